@@ -1,0 +1,168 @@
+// The condition sets and the exchange-rate list in the settings file.
+#include "conditions/ConditionStore.h"
+
+#include <algorithm>
+
+#include "platform/ConvertError.h"
+#include "platform/Cp932.h"
+#include "platform/NumberText.h"
+
+namespace
+{
+
+const char* const CondSection = "cond";
+const char* const SizeSection = "size";
+const char* const RatesSection = "rates";
+const char* const CondNameKey = "CondName";
+const char* const RatesKey = "colRates";
+
+// Stores the text that the k-th comma closes (k = 1..12) into field k - 1. False when the text
+// does not convert; the field is then left as it was.
+bool StoreField(ConditionSet& set, int field, std::string_view text)
+{
+    switch (field) {
+    case 0:
+        return TryStrToFloat(text, set.Rate);
+    case 1:
+        return TryStrToFloat(text, set.Sennen);
+    case 2:
+        set.SlotKind = DecodePattern(text, 0);
+        return true;
+    case 3:
+        set.NRule = DecodePattern(text, 1);
+        return true;
+    case 4:
+        set.SRule = DecodePattern(text, 2);
+        return true;
+    }
+    int32_t* const wholeFields[] = {&set.PlayStart, &set.PlayEnd,   &set.LnUnlimited, &set.LnLucky,
+                                    &set.LnNeutral, &set.LnUnlucky, &set.LnTiming};
+    return TryStrToInt(text, *wholeFields[field - 5]);
+}
+
+} // namespace
+
+void TRateList::Add(const std::string& text)
+{
+    const auto at = std::lower_bound(FItems.begin(), FItems.end(), text,
+                                     [](const std::string& item, const std::string& t) {
+                                         return Cp932CompareLines(item, t) < 0;
+                                     });
+    if (at != FItems.end() && Cp932CompareLines(*at, text) == 0)
+        return;
+    FItems.insert(at, text);
+}
+
+TConditionStore::TConditionStore(std::string settingsPath, bool readOnly)
+    : FSettings(std::make_unique<TIniFile>(std::move(settingsPath), readOnly))
+{
+}
+
+void TConditionStore::LoadRates()
+{
+    const std::string text = FSettings->ReadString(RatesSection, RatesKey, DefaultRatesText);
+    if (text.empty())
+        return;
+    colRates.Clear();
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = text.find(',', start);
+        colRates.Add(text.substr(start, comma - start));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+}
+
+void TConditionStore::SaveRates()
+{
+    std::string text;
+    for (const std::string& rate : colRates.Items()) {
+        if (&rate != &colRates.Items().front())
+            text += ',';
+        text += rate;
+    }
+    FSettings->WriteString(RatesSection, RatesKey, text);
+}
+
+bool TConditionStore::LoadConditionSet(const std::string& name)
+{
+    const std::string value = FSettings->ReadString(CondSection, name, " ");
+    // "," is never the second byte of a double-byte character, so a byte scan is safe.
+    bool converted = true;
+    int field = 0;
+    size_t start = 0;
+    for (size_t comma; (comma = value.find(',', start)) != std::string::npos; start = comma + 1) {
+        if (field < 12 && !StoreField(CurrentConditions, field,
+                                      std::string_view(value).substr(start, comma - start))) {
+            converted = false;
+            break;
+        }
+        ++field;
+    }
+    int32_t motidama = 0;
+    if (converted && TryStrToInt(std::string_view(value).substr(start), motidama)) {
+        CurrentConditions.Motidama = motidama != 0;
+        return true;
+    }
+
+    const int32_t kakutei = CurrentConditions.Kakutei;
+    CurrentConditions = DefaultConditions();
+    CurrentConditions.Kakutei = kakutei;
+    // A name the settings file cannot hold as a key (only a hand-edited file gives one) keeps
+    // the defaults in memory; storing them would corrupt the file.
+    if (IsValidConditionSetName(name))
+        SaveConditionSet(name);
+    return false;
+}
+
+void TConditionStore::SaveConditionSet(const std::string& name)
+{
+    const std::string problem = ConditionSetNameProblem(name);
+    if (!problem.empty())
+        throw EConvertError(problem);
+    // One file write for both keys, so the disk never holds the set without its selection.
+    FSettings->BeginBatch();
+    try {
+        FSettings->WriteString(CondSection, name, EncodeConditionSet(CurrentConditions));
+        CondName = name;
+        FSettings->WriteString(SizeSection, CondNameKey, name);
+    } catch (...) {
+        FSettings->EndBatch();
+        throw;
+    }
+    FSettings->EndBatch();
+}
+
+std::string TConditionStore::DeleteConditionSet(const std::string& name)
+{
+    // The last set is never deleted: a run always has a current set to show and edit.
+    if (FSettings->ReadSection(CondSection).size() <= 1)
+        return name;
+    FSettings->DeleteKey(CondSection, name);
+    const std::vector<std::string> rest = FSettings->ReadSection(CondSection);
+    if (rest.empty())
+        return name;
+    const std::string first = rest.front();
+    LoadConditionSet(first);
+    CondName = first;
+    FSettings->WriteString(SizeSection, CondNameKey, first);
+    return first;
+}
+
+std::vector<std::string> TConditionStore::ConditionSetNames() const
+{
+    return FSettings->ReadSection(CondSection);
+}
+
+void TConditionStore::LoadStartConditions()
+{
+    LoadRates();
+    CondName = FSettings->ReadString(SizeSection, CondNameKey, Sj("標準"));
+    // A hand-edited selection that can name no set falls back to the default name, which
+    // LoadConditionSet then creates if it is missing.
+    if (!IsValidConditionSetName(CondName))
+        CondName = Sj("標準");
+    LoadConditionSet(CondName);
+    CurrentConditions.Kakutei = 1;
+}

@@ -1,0 +1,93 @@
+#pragma once
+// The condition sets of the settings file and the current one. TPFile (library/TPFile.h) is a
+// TConditionStore, so the program reaches these as members of its one data library object.
+//
+// Stored form: section "cond", one key per set (the set's name), the value the thirteen fields
+// Rate "0.000", Sennen "0.0", the three slot patterns as sixteen digits, PlayStart..LnTiming
+// "0", Motidama "1"/"0", joined by ",". Key "CondName" of "size" names the current set; key
+// "colRates" of "rates" holds the exchange-rate list.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conditions/ConditionSet.h"
+#include "platform/IniFile.h"
+
+// The defaults of a new set (fields 0..12; Kakutei is not part of them).
+ConditionSet DefaultConditions();
+inline constexpr const char* DefaultSlotKindText = "0011111111111100";
+inline constexpr const char* DefaultNRuleText = "2222222222222222";
+inline constexpr const char* DefaultSRuleText = "0000000000000000";
+inline constexpr const char* DefaultRatesText = "2.500,3.000,4.000";
+
+// kind: 0 SlotKind, 1 NRule, 2 SRule. A text shorter than 16 bytes gives the kind's default.
+SlotPattern DecodePattern(std::string_view text, int kind);
+std::string EncodePattern(const SlotPattern& values);
+
+// The stored value of a set (fields 0..12), as written under its key.
+std::string EncodeConditionSet(const ConditionSet& set);
+
+// Set names are keys of the settings file: at most 40 bytes, not empty, no "=", no control
+// characters (a line break would split the line), no leading "[" or ";" (the line would read
+// as a section header or a comment) and no blanks at either end (the file trims keys, so the
+// name would not read back). ConditionSetNameProblem gives the reason (CP932) or "".
+inline constexpr size_t MaxConditionSetNameBytes = 40;
+std::string ConditionSetNameProblem(std::string_view name);
+bool IsValidConditionSetName(std::string_view name);
+
+// Answers about one set.
+std::string RuleName(const ConditionSet& set); // CP932: "1回交換", "完全無制限" or "LN制"
+double PlayHours(const ConditionSet& set);
+int ServiceHours(const ConditionSet& set);
+int FindLastOpenSlot(const ConditionSet& set);
+
+// A list of exchange-rate texts kept sorted by text (letter case ignored), without duplicates.
+class TRateList
+{
+public:
+    void Add(const std::string& text);
+    void Clear() { FItems.clear(); }
+    const std::vector<std::string>& Items() const { return FItems; }
+    size_t Count() const { return FItems.size(); }
+
+private:
+    std::vector<std::string> FItems;
+};
+
+class TConditionStore
+{
+public:
+    // Reads nothing; TPFile's construction runs the start in its own order.
+    explicit TConditionStore(std::string settingsPath, bool readOnly = false);
+    virtual ~TConditionStore() = default;
+
+    ConditionSet CurrentConditions;
+    std::string CondName; // CP932
+    TRateList colRates;
+
+    void LoadRates();
+    void SaveRates();
+    bool LoadConditionSet(const std::string& name);
+    // Throws EConvertError for a name that IsValidConditionSetName refuses; nothing is written.
+    void SaveConditionSet(const std::string& name);
+    std::string DeleteConditionSet(const std::string& name);
+    // The names of all sets in file order, for lists shown to the user.
+    std::vector<std::string> ConditionSetNames() const;
+
+    // Answers about CurrentConditions.
+    std::string RuleName() const { return ::RuleName(CurrentConditions); }
+    double PlayHours() const { return ::PlayHours(CurrentConditions); }
+    int ServiceHours() const { return ::ServiceHours(CurrentConditions); }
+    int FindLastOpenSlot() const { return ::FindLastOpenSlot(CurrentConditions); }
+
+    TIniFile& Settings() { return *FSettings; }
+    const TIniFile& Settings() const { return *FSettings; }
+
+protected:
+    // The start of a run: LoadRates, CondName from "CondName", LoadConditionSet, Kakutei 1.
+    void LoadStartConditions();
+
+private:
+    std::unique_ptr<TIniFile> FSettings;
+};
