@@ -1,0 +1,57 @@
+#pragma once
+// The theory: the payout multiplier by a Monte-Carlo run over first hits, the spins per hour,
+// and the theoretical hourly wage. They work on the current machine and condition set, which
+// the callers pass (TPFile's CurrentMachine and CurrentConditions).
+//
+// Results are bit-identical for a seed on every build: plain double arithmetic in the order
+// written below, except the per-mille rates and the bonus percentage, whose products are taken
+// exactly. A calculation that has no sound result throws ECalculationError with the user's
+// message instead of letting a NaN or an infinity reach a text.
+#include <cstdint>
+
+#include "conditions/ConditionSet.h"
+#include "library/MachineRecord.h"
+#include "platform/Random.h"
+
+// The messages of the calculations that have no result (UTF-8 here; thrown as CP932).
+namespace TheoryMessage {
+inline constexpr const char* KakuhenZero = "確変時出玉が0の機種は時給を計算できません。";
+inline constexpr const char* DedamaZero = "基本出玉が0の機種は割増率を計算できません。";
+inline constexpr const char* SpinsNotPositive = "千円あたりの回転数が0以下では計算できません。";
+inline constexpr const char* NoSpinTime = "この機種の出玉時間では1時間あたりの回転数を計算できません。";
+inline constexpr const char* NoWage = "この機種と交換率では時給を計算できません。";
+} // namespace TheoryMessage
+
+// First hits simulated per estimate of Bairitsu.
+inline constexpr int32_t BairitsuTrials = 200000;
+
+// The constants one estimate draws against, taken from the machine once.
+struct EstimateRates {
+    int32_t EntryPm = 0;    // trunc(Totunyu × 1000): a first hit enters probability change below it
+    int32_t ContinuePm = 0; // trunc(Keizoku × 1000): a continuation draw succeeds below it
+    int32_t Limit = 1;      // jackpots a trial allows; Limit below 1 counts as 1
+    int32_t BonusPct = 0;   // trunc(100 × (1 − q^Omake)): a bonus-spin draw (0..99) hits below it
+};
+EstimateRates MakeEstimateRates(const MachineRecord& machine);
+
+// Overwrites machine.Bairitsu. Reseeds `gen` with ReseedValue() first. Throws
+// ECalculationError (Bairitsu unchanged) for a machine whose Dedama is 0.
+void EstimateBairitsu(MachineRecord& machine, TRandom& gen = ThreadRandom());
+
+// Spins in one hour of play at s spins per 1000 yen. Throws ECalculationError when the machine
+// has no result: Kakuhen 0, s not above 0, or jackpot times that leave no positive time per spin.
+int32_t SpinsPerHour(const MachineRecord& machine, double s);
+
+struct WageParts {
+    double ValuePerSpin = 0;
+    double CostPerBall = 0;
+    double CostPerSpin = 0;
+    double NetPerSpin = 0;
+};
+
+// Yen per hour, not rounded. With recomputeMultiplier it runs EstimateBairitsu first (so
+// machine.Bairitsu changes). Throws ECalculationError as SpinsPerHour, and when the result
+// would not be a finite number; `parts` is filled only on success.
+double TheoreticalWage(MachineRecord& machine, const ConditionSet& conditions,
+                       bool recomputeMultiplier, double s, double motiRatio,
+                       WageParts* parts = nullptr);
