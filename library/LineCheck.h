@@ -1,0 +1,56 @@
+#pragma once
+// The machine line check, shared by TPFile's line operations, its loader and its paste, which
+// differ only in how they look a name up. Internal to library/.
+#include <array>
+#include <string>
+#include <string_view>
+
+inline constexpr int MachineFieldCount = 14;
+
+enum class LineVerdict { Accepted, FieldCount, EmptyName, NameTaken, OutOfRange };
+
+struct LineCheckResult {
+    LineVerdict Verdict = LineVerdict::Accepted;
+    int Field = -1;      // OutOfRange: the field (1..13) whose value failed
+    int FieldsFound = 0; // FieldCount: how many fields the line has
+    bool Accepted() const { return Verdict == LineVerdict::Accepted; }
+};
+
+using MachineFields = std::array<std::string_view, MachineFieldCount>;
+
+// Splits a line at its commas; false (and `found` set) unless it has exactly fourteen fields.
+bool SplitMachineFields(std::string_view line, MachineFields& fields, int& found);
+
+// Converts and range-checks fields 1..13 in order: the first field out of its range, or -1.
+// A field that does not convert throws EConvertError.
+int FirstFieldOutOfRange(const MachineFields& fields);
+
+// The user's reason for a rejection (CP932).
+std::string RejectionReason(const LineCheckResult& result);
+
+// The whole check. `nameNote(name)` answers as FindNameInFile does (0 absent, 1 the current
+// record's own name, 2 another line's). Lines of other than fourteen fields are rejected
+// before any field is converted; an empty name before any number is read.
+template <class NameNote>
+LineCheckResult CheckLineFields(std::string_view line, int checkMode, NameNote&& nameNote)
+{
+    LineCheckResult result;
+    MachineFields fields;
+    if (!SplitMachineFields(line, fields, result.FieldsFound)) {
+        result.Verdict = LineVerdict::FieldCount;
+        return result;
+    }
+    if (fields[0].empty()) {
+        result.Verdict = LineVerdict::EmptyName;
+        return result;
+    }
+    int note = nameNote(fields[0]);
+    if ((checkMode == 0 && note != 0) || (checkMode != 0 && note == 2)) {
+        result.Verdict = LineVerdict::NameTaken;
+        return result;
+    }
+    result.Field = FirstFieldOutOfRange(fields);
+    if (result.Field >= 0)
+        result.Verdict = LineVerdict::OutOfRange;
+    return result;
+}

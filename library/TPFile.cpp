@@ -1,0 +1,443 @@
+// The library store: the files of the library, the current file and machine, undo, the name
+// search and the duplicate scan. The single-line operations are in MachineLine.cpp.
+#include "library/TPFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <deque>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "library/LineCheck.h"
+#include "platform/ConvertError.h"
+#include "platform/Cp932.h"
+#include "platform/IniFile.h"
+
+namespace {
+
+// Removes every byte with a code of 32 or below from both ends.
+std::string_view TrimBlanks(std::string_view text)
+{
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && static_cast<unsigned char>(text[first]) <= 32)
+        ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32)
+        --last;
+    return text.substr(first, last - first);
+}
+
+// The name the operating system gets for one of our (CP932) paths.
+std::string NativePath(const std::string& path)
+{
+    return Cp932ToUtf8(path);
+}
+
+// Opens for appending, which creates an empty file when there is none, and closes again.
+bool TouchFile(const std::string& nativePath)
+{
+    int fd = ::open(nativePath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+// Reads a machine file whole; a folder is not a file that can be opened.
+bool ReadMachineFile(const std::string& nativePath, std::string& bytes)
+{
+    struct stat info {};
+    if (::stat(nativePath.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+        return false;
+    return ReadWholeFile(nativePath, bytes);
+}
+
+} // namespace
+
+TPFile::TPFile(std::string settingsPath, bool readOnly)
+    : TConditionStore(settingsPath, readOnly), SettingsPath(std::move(settingsPath))
+{
+    LoadStartConditions();
+}
+
+TPFile::~TPFile()
+{
+    if (Settings().ReadOnly())
+        return;
+    try {
+        SaveRates();
+    } catch (const EWriteError&) {
+        // The close has no one left to tell; the settings written before it are kept.
+    }
+}
+
+bool TPFile::CanAddFile(const std::string& path) const
+{
+    if (FileCount >= MaxLibraryFiles)
+        return false;
+    for (int i = 0; i < FileCount; ++i)
+        if (FilePaths[i] == path)
+            return false;
+    return true;
+}
+
+bool TPFile::AddLibraryFile(const std::string& path)
+{
+    if (!CanAddFile(path))
+        return false;
+    FilePaths[FileCount] = path;
+    FileLines[FileCount].Clear();
+    ++FileCount;
+    CurrentFile = FileCount - 1;
+    Modified = false;
+    return true;
+}
+
+bool TPFile::LoadLibraryFile(const std::string& path, OpenMode mode)
+{
+    FSkipped.clear();
+    std::string bytes;
+    if (mode == OpenMode::Read) {
+        if (!ReadMachineFile(NativePath(path), bytes))
+            return false;
+    } else {
+        // A refused path must not leave a new empty file behind.
+        if (!CanAddFile(path) || !TouchFile(NativePath(path)))
+            return false;
+    }
+    if (!AddLibraryFile(path))
+        return false;
+    if (mode == OpenMode::Read)
+        ReadMachineLines(bytes);
+    CurrentRecord = FileLines[CurrentFile].Count() - 1;
+    return true;
+}
+
+// Reads the lines of the file just added (the current one, empty so far). Each line is
+// checked against the lines taken before it, as if added one by one; the lines are collected
+// and sorted once, so a large file loads without shifting the list for every line.
+void TPFile::ReadMachineLines(std::string_view bytes)
+{
+    std::unordered_set<std::string_view> names; // views into `bytes`
+    std::unordered_set<std::string_view> keys;  // views into `taken`, whose entries stay put
+    std::deque<TLineEntry> taken;
+    auto nameNote = [&names](std::string_view name) { return names.count(name) ? 2 : 0; };
+    auto skip = [&](std::string_view line, int lineNumber, std::string reason) {
+        // A repeat of a line already taken (ignoring letter case) loses nothing: not reported.
+        if (keys.count(Cp932SortKey(line)))
+            return;
+        FSkipped.push_back({lineNumber, std::move(reason)});
+    };
+
+    int lineNumber = 1;
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        size_t limit = std::min(bytes.size() - pos, LinePieceBytes);
+        size_t lf = bytes.substr(pos, limit).find('\n');
+        size_t length = lf == std::string_view::npos ? limit : lf + 1;
+        std::string_view line = TrimBlanks(bytes.substr(pos, length));
+        int thisLine = lineNumber;
+        pos += length;
+        if (lf != std::string_view::npos)
+            ++lineNumber;
+        if (line.empty())
+            continue;
+
+        LineCheckResult result;
+        try {
+            result = CheckLineFields(line, 0, nameNote);
+        } catch (const EConvertError& error) {
+            skip(line, thisLine, error.Message);
+            continue;
+        }
+        if (!result.Accepted()) {
+            skip(line, thisLine, RejectionReason(result));
+            continue;
+        }
+        TLineEntry entry{std::string(line), Cp932SortKey(line)};
+        if (keys.count(entry.Key))
+            continue; // equal to a line taken, ignoring letter case: counts as that line
+        taken.push_back(std::move(entry));
+        keys.insert(taken.back().Key);
+        names.insert(line.substr(0, line.find(',')));
+    }
+    keys.clear();
+    FileLines[CurrentFile].AddMany(
+        std::vector<TLineEntry>(std::make_move_iterator(taken.begin()),
+                                std::make_move_iterator(taken.end())));
+}
+
+bool TPFile::WriteLines(const std::string& path, const TLineList& lines) const
+{
+    size_t size = 0;
+    for (const std::string& line : lines)
+        size += line.size() + 2;
+    std::string bytes;
+    bytes.reserve(size);
+    for (const std::string& line : lines) {
+        bytes += line;
+        bytes += "\r\n";
+    }
+    return WriteFileAtomically(NativePath(path), bytes);
+}
+
+bool TPFile::WriteAllFiles()
+{
+    for (int i = 0; i < FileCount; ++i)
+        if (!WriteLines(FilePaths[i], FileLines[i]))
+            return false;
+    return true;
+}
+
+bool TPFile::SaveFileAs(const std::string& path)
+{
+    if (CurrentFile < 0 || CurrentFile >= FileCount)
+        return false;
+    return WriteLines(path, FileLines[CurrentFile]);
+}
+
+int TPFile::RemoveFile()
+{
+    if (CurrentFile < 0 || CurrentFile >= FileCount)
+        return FileCount;
+    if (CurrentFile == FileCount - 1) {
+        --FileCount;
+        --CurrentFile;
+    } else {
+        for (int i = CurrentFile; i < FileCount - 1; ++i) {
+            FileLines[i] = std::move(FileLines[i + 1]);
+            FilePaths[i] = std::move(FilePaths[i + 1]);
+        }
+        --FileCount;
+    }
+    FileLines[FileCount].Clear();
+    FilePaths[FileCount].clear();
+    return FileCount;
+}
+
+void TPFile::SwapFiles(int step)
+{
+    if (step != -1 && step != 1)
+        return;
+    if (CurrentFile < 0 || CurrentFile >= FileCount)
+        return;
+    int other = CurrentFile + step;
+    if (other < 0 || other >= FileCount)
+        return;
+    std::swap(FileLines[CurrentFile], FileLines[other]);
+    std::swap(FilePaths[CurrentFile], FilePaths[other]);
+    CurrentFile = other;
+}
+
+bool TPFile::SelectMachine(int file, int line)
+{
+    if (file < 0 || file >= FileCount || line < 0 || line >= FileLines[file].Count())
+        return false;
+    CurrentFile = file;
+    CurrentRecord = line;
+    ParseMachineLine(FileLines[file][line]);
+    return true;
+}
+
+bool TPFile::StoreMachine(int checkMode)
+{
+    if (CurrentFile < 0 || CurrentFile >= FileCount)
+        return false;
+    TLineList& lines = FileLines[CurrentFile];
+    if (checkMode != 0 && (CurrentRecord < 0 || CurrentRecord >= lines.Count()))
+        return false;
+    std::string line = FormatMachineLine();
+    if (!CheckMachineLine(line, checkMode))
+        return false;
+    if (checkMode == 0)
+        lines.Add(std::move(line));
+    else
+        lines.Replace(CurrentRecord, std::move(line));
+    Modified = true;
+    int found = lines.LastIndexOfName(CurrentMachine.Name);
+    if (found >= 0)
+        CurrentRecord = found;
+    return true;
+}
+
+bool TPFile::DeleteMachine()
+{
+    if (CurrentRecord == -1)
+        return false;
+    if (CurrentFile < 0 || CurrentFile >= FileCount)
+        return false;
+    TLineList& lines = FileLines[CurrentFile];
+    if (CurrentRecord < 0 || CurrentRecord >= lines.Count())
+        return false;
+    lines.Delete(CurrentRecord);
+    Modified = true;
+    if (CurrentRecord > lines.Count() - 1)
+        CurrentRecord = lines.Count() - 1;
+    if (CurrentRecord >= 0)
+        SelectMachine(CurrentFile, CurrentRecord);
+    return true;
+}
+
+// Each accepted line is added as if one by one (checked against the file and the lines pasted
+// before it); the lines are merged into the file at the end, or when a line that does not
+// convert ends the paste.
+void TPFile::PasteMachines(std::string_view text)
+{
+    if (text.size() < 10)
+        return;
+    if (CurrentFile < 0 || CurrentFile >= FileCount)
+        return;
+    TLineList& lines = FileLines[CurrentFile];
+    std::vector<TLineEntry> added;
+    std::unordered_set<std::string> addedKeys;
+    std::unordered_set<std::string> addedNames;
+    std::string lastName;
+    auto nameNote = [&](std::string_view name) {
+        return lines.ContainsName(name) || addedNames.count(std::string(name)) ? 2 : 0;
+    };
+    auto commit = [&] {
+        bool any = !added.empty();
+        lines.AddMany(std::move(added));
+        added.clear();
+        if (any)
+            CurrentRecord = lines.LastIndexOfName(lastName);
+    };
+
+    try {
+        size_t pos = 0;
+        while (pos <= text.size()) {
+            size_t lf = text.find('\n', pos);
+            size_t end = lf == std::string_view::npos ? text.size() : lf;
+            std::string_view line = TrimBlanks(text.substr(pos, end - pos));
+            pos = end + 1;
+            if (!CheckLineFields(line, 0, nameNote).Accepted())
+                continue;
+            Modified = true;
+            std::string key = Cp932SortKey(line);
+            if (lines.ContainsKey(key) || !addedKeys.insert(key).second)
+                continue; // equal to a line of the file, ignoring letter case
+            std::string name = LineName(line);
+            addedNames.insert(name);
+            lastName = name;
+            added.push_back({std::string(line), std::move(key)});
+        }
+    } catch (const EConvertError&) {
+        commit();
+        throw;
+    }
+    commit();
+}
+
+void TPFile::TakeSnapshot()
+{
+    FUndo.Lines.assign(FileLines.begin(), FileLines.begin() + FileCount);
+    FUndo.Paths.assign(FilePaths.begin(), FilePaths.begin() + FileCount);
+    FUndo.FileCount = FileCount;
+    FUndo.CurrentFile = CurrentFile;
+    FUndo.CurrentRecord = CurrentRecord;
+    FUndo.Modified = Modified;
+    FUndo.MachineName = CurrentMachine.Name;
+    UndoAvailable = true;
+}
+
+void TPFile::RestoreSnapshot()
+{
+    if (!UndoAvailable)
+        return;
+    for (int i = 0; i < FUndo.FileCount; ++i) {
+        FileLines[i] = std::move(FUndo.Lines[i]);
+        FilePaths[i] = std::move(FUndo.Paths[i]);
+    }
+    // Slots beyond the restored files (a file opened since the snapshot) are free again.
+    for (int i = FUndo.FileCount; i < FileCount; ++i) {
+        FileLines[i].Clear();
+        FilePaths[i].clear();
+    }
+    FileCount = FUndo.FileCount;
+    CurrentFile = FUndo.CurrentFile;
+    CurrentRecord = FUndo.CurrentRecord;
+    Modified = FUndo.Modified;
+    CurrentMachine.Name = FUndo.MachineName;
+    FUndo.Lines.clear();
+    FUndo.Paths.clear();
+    UndoAvailable = false;
+}
+
+bool TPFile::FindNextByName()
+{
+    if (SearchText.empty())
+        return false;
+    if (SearchText != FSearch.Text) {
+        FSearch.File = 0;
+        FSearch.Line = 0;
+    }
+    FSearch.Text = SearchText;
+    std::string key = Cp932Upper(SearchText);
+    for (int f = std::max(FSearch.File, 0); f < FileCount; ++f) {
+        const TLineList& lines = FileLines[f];
+        for (int i = f == FSearch.File ? std::max(FSearch.Line, 0) : 0; i < lines.Count(); ++i) {
+            if (Cp932Find(Cp932Upper(LineName(lines[i])), key) == std::string::npos)
+                continue;
+            FSearch.File = f;
+            FSearch.Line = i + 1;
+            SelectMachine(f, i);
+            return true;
+        }
+    }
+    FSearch.File = 0;
+    FSearch.Line = 0;
+    return false;
+}
+
+// Every (line of file i, line of a later file k) pair with equal upper-cased names appends the
+// name of file i's line, in the order of i, its lines, k and k's lines. Counting each name's
+// occurrences in the later files gives the same list without comparing every pair.
+bool TPFile::FindDuplicateNames(std::vector<std::string>& list)
+{
+    std::vector<std::vector<std::string>> upper(FileCount);
+    for (int f = 0; f < FileCount; ++f) {
+        upper[f].reserve(FileLines[f].Count());
+        for (const std::string& line : FileLines[f])
+            upper[f].push_back(Cp932Upper(LineName(line)));
+    }
+    // hits[f][j]: how many lines of files after f bear the name of line j of file f.
+    std::vector<std::vector<int>> hits(FileCount);
+    std::unordered_map<std::string, int> later;
+    for (int f = FileCount - 1; f >= 0; --f) {
+        hits[f].reserve(upper[f].size());
+        for (const std::string& name : upper[f]) {
+            auto found = later.find(name);
+            hits[f].push_back(found == later.end() ? 0 : found->second);
+        }
+        for (const std::string& name : upper[f])
+            ++later[name];
+    }
+    bool any = false;
+    for (int f = 0; f < FileCount; ++f)
+        for (int j = 0; j < FileLines[f].Count(); ++j)
+            for (int n = 0; n < hits[f][j]; ++n) {
+                list.push_back(LineName(FileLines[f][j]));
+                any = true;
+            }
+    return any;
+}
+
+std::string TPFile::FileStem(std::string_view path)
+{
+    // Walk whole characters: "\" is also the second byte of some double-byte characters.
+    size_t start = 0;
+    for (size_t i = 0; i < path.size(); i += Cp932CharLength(path, i)) {
+        char c = path[i];
+        if (c == '\\' || c == ':' || c == '/')
+            start = i + 1;
+    }
+    std::string_view name = path.substr(start);
+    size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos)
+        name = name.substr(0, dot);
+    return std::string(name);
+}
