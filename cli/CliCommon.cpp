@@ -1,0 +1,128 @@
+#include "cli/CliCommon.h"
+
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+
+#include "platform/Cp932.h"
+#include "platform/Random.h"
+
+std::unique_ptr<TPFile> CliContext::OpenLibrary() const
+{
+    if (Seed)
+        SetFixedSeed(static_cast<uint32_t>(*Seed));
+    auto library = std::make_unique<TPFile>(SettingsPath, true);
+    if (!CondName.empty())
+        library->LoadConditionSet(Utf8ToCp932(CondName));
+    return library;
+}
+
+std::string U8(const std::string& cp932) { return Cp932ToUtf8(cp932); }
+
+void ReportSkippedLines(const TPFile& library, const std::string& pathUtf8)
+{
+    for (const SkippedLine& skipped : library.LastSkippedLines())
+        std::cerr << pathUtf8 << ":" << skipped.LineNumber << ": " << U8(skipped.Reason) << "\n";
+}
+
+int LoadFileOrThrow(TPFile& library, const std::string& pathUtf8)
+{
+    std::string path;
+    if (!TryUtf8ToCp932(pathUtf8, path))
+        throw CliError(pathUtf8 + " のパスはShift-JISで表せません");
+    if (!library.LoadLibraryFile(path, OpenMode::Read))
+        throw CliError(pathUtf8 + " を開けません");
+    ReportSkippedLines(library, pathUtf8);
+    return library.CurrentFile;
+}
+
+void SelectMachineByName(TPFile& library, const std::string& pathUtf8,
+                         const std::string& nameUtf8)
+{
+    int file = LoadFileOrThrow(library, pathUtf8);
+    std::string name;
+    if (TryUtf8ToCp932(nameUtf8, name)) {
+        const TLineList& lines = library.FileLines[static_cast<size_t>(file)];
+        for (int i = 0; i < lines.Count(); ++i) {
+            if (TPFile::LineName(lines[i]) == name) {
+                library.SelectMachine(file, i);
+                return;
+            }
+        }
+    }
+    throw CliError("機種「" + nameUtf8 + "」は " + pathUtf8 + " にありません");
+}
+
+namespace {
+
+void DumpValue(const Json& value, int indent, int depth, std::string& out)
+{
+    auto newline = [&](int d) {
+        if (indent >= 0) {
+            out.push_back('\n');
+            out.append(static_cast<size_t>(indent * d), ' ');
+        }
+    };
+    switch (value.type()) {
+    case Json::value_t::object: {
+        if (value.empty()) {
+            out += "{}";
+            return;
+        }
+        out.push_back('{');
+        bool first = true;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (!first)
+                out.push_back(',');
+            first = false;
+            newline(depth + 1);
+            out += Json(it.key()).dump();
+            out += indent >= 0 ? ": " : ":";
+            DumpValue(it.value(), indent, depth + 1, out);
+        }
+        newline(depth);
+        out.push_back('}');
+        return;
+    }
+    case Json::value_t::array: {
+        if (value.empty()) {
+            out += "[]";
+            return;
+        }
+        out.push_back('[');
+        bool first = true;
+        for (const Json& item : value) {
+            if (!first)
+                out.push_back(',');
+            first = false;
+            newline(depth + 1);
+            DumpValue(item, indent, depth + 1, out);
+        }
+        newline(depth);
+        out.push_back(']');
+        return;
+    }
+    case Json::value_t::number_float: {
+        double d = value.get<double>();
+        if (!std::isfinite(d)) {
+            out += "null";
+            return;
+        }
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, "%.17g", d);
+        out += buffer;
+        return;
+    }
+    default:
+        out += value.dump();
+    }
+}
+
+} // namespace
+
+std::string DumpJson(const Json& value, int indent)
+{
+    std::string out;
+    DumpValue(value, indent, 0, out);
+    return out;
+}

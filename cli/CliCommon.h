@@ -1,0 +1,64 @@
+#pragma once
+// tessaryn-cli: the headless front end on the same core. It reads the machine files and the
+// settings file (CP932) and prints UTF-8; it never writes either file.
+//
+// Each command lives in a file of its own and registers itself with a CommandRegistrar, so
+// main.cpp knows none of them. A command adds its subcommand and options to the app in its
+// setup function and sets a callback that does the work; a callback reports a data error by
+// throwing (EConvertError, ECalculationError, CliError), which main turns into exit status 1
+// with the message on stderr.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include "library/TPFile.h"
+
+enum ExitStatus { ExitOk = 0, ExitDataError = 1, ExitUsage = 2 };
+
+// A data error of the CLI itself (unknown machine, unreadable file), message in UTF-8.
+class CliError : public std::runtime_error {
+public:
+    explicit CliError(const std::string& messageUtf8) : std::runtime_error(messageUtf8) {}
+};
+
+// The global options, shared by every command.
+struct CliContext {
+    std::string SettingsPath;            // UTF-8; default Tsryn.ini beside the executable
+    std::string CondName;                // UTF-8; empty: the start's set
+    std::optional<uint64_t> Seed;        // --seed
+    int Status = ExitOk;                 // a command may raise it (e.g. skipped files)
+
+    // A read-only TPFile on the settings file, with --cond applied and --seed in force.
+    std::unique_ptr<TPFile> OpenLibrary() const;
+};
+
+using CommandSetup = void (*)(CLI::App& app, CliContext& context);
+
+// Registers a command; `order` sorts the help listing (list 1, theory 2, simulate 3, ...).
+struct CommandRegistrar {
+    CommandRegistrar(int order, CommandSetup setup);
+};
+
+// Loads FILE (UTF-8 path) into the library as LoadLibraryFile(path, read) does, reports its
+// skipped lines on stderr, and returns the file's index. Throws CliError when it cannot be read.
+int LoadFileOrThrow(TPFile& library, const std::string& pathUtf8);
+
+// Loads FILE and selects the machine whose name equals NAME byte for byte (NAME in UTF-8,
+// compared after conversion to CP932). Throws CliError for an unknown name.
+void SelectMachineByName(TPFile& library, const std::string& pathUtf8,
+                         const std::string& nameUtf8);
+
+// "PATH:N: REASON" on stderr for each line the last load skipped.
+void ReportSkippedLines(const TPFile& library, const std::string& pathUtf8);
+
+// CP932 text of the core as UTF-8 for output.
+std::string U8(const std::string& cp932);
+
+// JSON output: ordered objects, doubles with 17 significant digits (round-trip exact).
+using Json = nlohmann::ordered_json;
+std::string DumpJson(const Json& value, int indent = 2);

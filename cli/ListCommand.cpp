@@ -1,0 +1,42 @@
+// tessaryn-cli list FILE...: each file's accepted lines in library order, as stored.
+#include <iostream>
+
+#include "cli/CliCommon.h"
+
+namespace {
+
+struct ListOptions {
+    std::vector<std::string> Files;
+};
+
+void RunList(const ListOptions& options, CliContext& context)
+{
+    auto library = context.OpenLibrary();
+    for (const std::string& path : options.Files) {
+        int file;
+        try {
+            file = LoadFileOrThrow(*library, path);
+        } catch (const CliError& e) {
+            // One unreadable file does not hide the others.
+            std::cerr << e.what() << "\n";
+            context.Status = ExitDataError;
+            continue;
+        }
+        const TLineList& lines = library->FileLines[static_cast<size_t>(file)];
+        std::cout << "# " << path << ": " << lines.Count() << " machines\n";
+        for (int i = 0; i < lines.Count(); ++i)
+            std::cout << U8(lines[i]) << "\n";
+    }
+}
+
+void SetupList(CLI::App& app, CliContext& context)
+{
+    static ListOptions options;
+    CLI::App* command = app.add_subcommand("list", "list the machines of machine files");
+    command->add_option("FILE", options.Files, "machine files")->required();
+    command->callback([&context] { RunList(options, context); });
+}
+
+CommandRegistrar registrar(1, SetupList);
+
+} // namespace
