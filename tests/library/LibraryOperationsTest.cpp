@@ -1,0 +1,328 @@
+// The library operations on loaded files: the current record after each edit, the file table,
+// the paste, undo, writing files.
+#include "LibraryTestSupport.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include "platform/ConvertError.h"
+
+namespace {
+
+class OperationsTest : public LibraryTest {
+protected:
+    // Loads a file with one line per name.
+    std::string LoadNames(const std::string& file, const std::vector<std::string>& names)
+    {
+        std::string bytes;
+        for (const std::string& name : names)
+            bytes += MachineLine(name) + "\r\n";
+        return Load(file, bytes);
+    }
+};
+
+TEST_F(OperationsTest, SelectMachineReadsTheLineOrRefusesOutOfRange)
+{
+    LoadNames("a.csv", {"A", "B"});
+    EXPECT_TRUE(Lib->SelectMachine(0, 1));
+    EXPECT_EQ(Lib->CurrentMachine.Name, "B");
+    EXPECT_EQ(Lib->CurrentRecord, 1);
+    EXPECT_EQ(Lib->CurrentConditions.Kakutei, 0); // Type 3
+    for (auto [f, i] : {std::pair{0, 2}, {0, -1}, {1, 0}, {-1, 0}})
+        EXPECT_FALSE(Lib->SelectMachine(f, i));
+    EXPECT_EQ(Lib->CurrentRecord, 1);
+    EXPECT_EQ(Lib->CurrentFile, 0);
+}
+
+TEST_F(OperationsTest, AddingAMachineMakesItsLineCurrent)
+{
+    LoadNames("a.csv", {"B", "D"});
+    Lib->SelectMachine(0, 0);
+    Lib->CurrentMachine.Name = "Z";
+    EXPECT_TRUE(Lib->StoreMachine(0));
+    EXPECT_EQ(Lib->CurrentRecord, 2);
+    EXPECT_TRUE(Lib->Modified);
+    Lib->CurrentMachine.Name = "A";
+    EXPECT_TRUE(Lib->StoreMachine(0));
+    EXPECT_EQ(Lib->CurrentRecord, 0);
+    EXPECT_EQ(Names(0), (std::vector<std::string>{"A", "B", "D", "Z"}));
+    // The name is taken now.
+    Lib->CurrentMachine.Ratio = 500;
+    EXPECT_FALSE(Lib->StoreMachine(0));
+    EXPECT_EQ(Lib->FileLines[0].Count(), 4);
+}
+
+TEST_F(OperationsTest, ReplacingFollowsTheLineToItsNewPlace)
+{
+    LoadNames("a.csv", {"B", "D", "F"});
+    Lib->SelectMachine(0, 0);
+    Lib->CurrentMachine.Name = "E";
+    EXPECT_TRUE(Lib->StoreMachine(1));
+    EXPECT_EQ(Names(0), (std::vector<std::string>{"D", "E", "F"}));
+    EXPECT_EQ(Lib->CurrentRecord, 1);
+    // Keeping its own name, with new values.
+    Lib->CurrentMachine.Dedama = 1500;
+    EXPECT_TRUE(Lib->StoreMachine(1));
+    EXPECT_EQ(Lines(0)[1], MachineLine("E", 2, "1500"));
+    // Another machine's name is refused and nothing changes.
+    Lib->CurrentMachine.Name = "F";
+    EXPECT_FALSE(Lib->StoreMachine(1));
+    EXPECT_EQ(Names(0), (std::vector<std::string>{"D", "E", "F"}));
+}
+
+TEST_F(OperationsTest, StoreRefusesALineWithAComma)
+{
+    LoadNames("a.csv", {"A"});
+    Lib->SelectMachine(0, 0);
+    Lib->Modified = false;
+    Lib->CurrentMachine.Name = "X,Y";
+    EXPECT_FALSE(Lib->StoreMachine(0));
+    EXPECT_FALSE(Lib->StoreMachine(1));
+    EXPECT_FALSE(Lib->Modified);
+    EXPECT_EQ(Names(0), std::vector<std::string>{"A"});
+}
+
+TEST_F(OperationsTest, DeletingMakesTheFollowingOrTheNewLastLineCurrent)
+{
+    LoadNames("a.csv", {"A", "B", "C"});
+    Lib->SelectMachine(0, 1);
+    EXPECT_TRUE(Lib->DeleteMachine());
+    EXPECT_EQ(Lib->CurrentRecord, 1);
+    EXPECT_EQ(Lib->CurrentMachine.Name, "C");
+    EXPECT_TRUE(Lib->DeleteMachine());
+    EXPECT_EQ(Lib->CurrentRecord, 0);
+    EXPECT_EQ(Lib->CurrentMachine.Name, "A");
+    EXPECT_TRUE(Lib->DeleteMachine());
+    EXPECT_EQ(Lib->CurrentRecord, -1);
+    EXPECT_EQ(Lib->CurrentMachine.Name, "A"); // the deleted machine's values stay
+    EXPECT_FALSE(Lib->DeleteMachine());
+}
+
+// RemoveFile on one of three files: the files left, in order, and the current one.
+struct RemoveCase {
+    int Current;
+    std::vector<std::string> Left;
+    int NewCurrent;
+};
+
+class RemoveFileTest : public OperationsTest, public testing::WithParamInterface<RemoveCase> {};
+
+TEST_P(RemoveFileTest, ShiftsTheLaterFilesDown)
+{
+    const RemoveCase& c = GetParam();
+    LoadNames("0.csv", {"A"});
+    LoadNames("1.csv", {"B"});
+    LoadNames("2.csv", {"C"});
+    Lib->CurrentFile = c.Current;
+    EXPECT_EQ(Lib->RemoveFile(), 2);
+    EXPECT_EQ(Lib->CurrentFile, c.NewCurrent);
+    std::vector<std::string> left;
+    for (int f = 0; f < Lib->FileCount; ++f) {
+        left.push_back(Lib->FileLines[f][0].substr(0, 1));
+        EXPECT_EQ(Lib->FilePaths[f], Dir.File(left.back() == "A" ? "0.csv"
+                                              : left.back() == "B" ? "1.csv"
+                                                                   : "2.csv"));
+    }
+    EXPECT_EQ(left, c.Left);
+    EXPECT_TRUE(Lib->FileLines[2].Empty());
+    EXPECT_TRUE(Lib->FilePaths[2].empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RemoveFileTest,
+                         testing::Values(RemoveCase{0, {"B", "C"}, 0},
+                                         RemoveCase{1, {"A", "C"}, 1},
+                                         RemoveCase{2, {"A", "B"}, 1}));
+
+TEST_F(OperationsTest, RemovingTheOnlyFileEmptiesTheLibrary)
+{
+    LoadNames("0.csv", {"A"});
+    EXPECT_EQ(Lib->RemoveFile(), 0);
+    EXPECT_EQ(Lib->CurrentFile, -1);
+    EXPECT_EQ(Lib->RemoveFile(), 0);
+}
+
+TEST_F(OperationsTest, SwapFilesMovesTheCurrentFileAndStopsAtTheEnds)
+{
+    LoadNames("0.csv", {"A"});
+    LoadNames("1.csv", {"B"});
+    Lib->CurrentFile = 0;
+    Lib->SwapFiles(-1);
+    EXPECT_EQ(Lib->CurrentFile, 0);
+    Lib->SwapFiles(1);
+    EXPECT_EQ(Lib->CurrentFile, 1);
+    EXPECT_EQ(Names(0), std::vector<std::string>{"B"});
+    EXPECT_EQ(Names(1), std::vector<std::string>{"A"});
+    EXPECT_EQ(Lib->FilePaths[1], Dir.File("0.csv"));
+    Lib->SwapFiles(1);
+    EXPECT_EQ(Lib->CurrentFile, 1);
+    EXPECT_EQ(Names(1), std::vector<std::string>{"A"});
+}
+
+TEST_F(OperationsTest, PasteOfAShortTextDoesNothing)
+{
+    LoadNames("a.csv", {"B"});
+    Lib->PasteMachines("A,1,1,0,1");
+    EXPECT_EQ(Lib->FileLines[0].Count(), 1);
+    EXPECT_FALSE(Lib->Modified);
+}
+
+TEST_F(OperationsTest, PasteAddsTheValidLinesAndTheLastOneAddedIsCurrent)
+{
+    LoadNames("a.csv", {"M"});
+    std::string text = "  " + MachineLine("Z") + "\r\n" + MachineLine("Q", 2, "0") + "\r\n" +
+                       MachineLine("A") + "\r\n";
+    Lib->PasteMachines(text);
+    EXPECT_EQ(Names(0), (std::vector<std::string>{"A", "M", "Z"}));
+    EXPECT_EQ(Lib->CurrentRecord, 0);
+    EXPECT_TRUE(Lib->Modified);
+}
+
+TEST_F(OperationsTest, PasteChecksEachLineAgainstTheLinesPastedBeforeIt)
+{
+    LoadNames("a.csv", {"M"});
+    Lib->SelectMachine(0, 0);
+    // "M" is taken by the file, the second "B" by the first, "b" only differs in case.
+    Lib->PasteMachines(MachineLine("M", 1, "500.0") + "\n" + MachineLine("B") + "\n" +
+                       MachineLine("B", 1, "500.0") + "\n" + MachineLine("b") + "\n");
+    EXPECT_EQ(Lines(0), (std::vector<std::string>{MachineLine("B"), MachineLine("M")}));
+    EXPECT_EQ(Lib->CurrentRecord, 0);
+}
+
+TEST_F(OperationsTest, PasteEndsAtALineThatDoesNotConvert)
+{
+    LoadNames("a.csv", {"M"});
+    Lib->Modified = false;
+    std::string text = MachineLine("Z") + "\n" + MachineLine("C", 2, "12a") + "\n" +
+                       MachineLine("A") + "\n";
+    try {
+        Lib->PasteMachines(text);
+        FAIL() << "no conversion error";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message, Sj("'12a' は数値ではありません"));
+    }
+    EXPECT_EQ(Names(0), (std::vector<std::string>{"M", "Z"}));
+    EXPECT_EQ(Lib->CurrentRecord, 1);
+    EXPECT_TRUE(Lib->Modified);
+}
+
+TEST_F(OperationsTest, UndoGoesBackToTheSnapshot)
+{
+    LoadNames("a.csv", {"A", "B"});
+    Lib->SelectMachine(0, 1);
+    Lib->TakeSnapshot();
+    EXPECT_TRUE(Lib->UndoAvailable);
+    Lib->DeleteMachine();
+    Lib->CurrentMachine.Name = "changed";
+    Lib->RestoreSnapshot();
+    EXPECT_FALSE(Lib->UndoAvailable);
+    EXPECT_EQ(Names(0), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(Lib->CurrentRecord, 1);
+    EXPECT_FALSE(Lib->Modified);
+    EXPECT_EQ(Lib->CurrentMachine.Name, "B");
+    // One level only.
+    Lib->DeleteMachine();
+    Lib->RestoreSnapshot();
+    EXPECT_EQ(Names(0), std::vector<std::string>{"A"});
+}
+
+TEST_F(OperationsTest, UndoAfterOpenDropsTheOpenedFile)
+{
+    LoadNames("a.csv", {"A"});
+    Lib->TakeSnapshot();
+    LoadNames("b.csv", {"B1", "B2"});
+    Lib->Modified = true;
+    Lib->RestoreSnapshot();
+    EXPECT_EQ(Lib->FileCount, 1);
+    EXPECT_EQ(Lib->CurrentFile, 0);
+    EXPECT_FALSE(Lib->Modified);
+    EXPECT_TRUE(Lib->FileLines[1].Empty());
+    // The next file opened starts empty, not with the dropped file's lines.
+    LoadNames("c.csv", {"C"});
+    EXPECT_EQ(Names(1), std::vector<std::string>{"C"});
+    EXPECT_EQ(Lib->FilePaths[1], Dir.File("c.csv"));
+}
+
+TEST_F(OperationsTest, UndoAfterRemoveBringsTheFileBack)
+{
+    LoadNames("a.csv", {"A"});
+    LoadNames("b.csv", {"B"});
+    Lib->CurrentFile = 0;
+    Lib->TakeSnapshot();
+    Lib->RemoveFile();
+    Lib->RestoreSnapshot();
+    EXPECT_EQ(Lib->FileCount, 2);
+    EXPECT_EQ(Names(0), std::vector<std::string>{"A"});
+    EXPECT_EQ(Lib->FilePaths[1], Dir.File("b.csv"));
+}
+
+TEST_F(OperationsTest, WriteAllFilesWritesEveryFileSortedWithCrLf)
+{
+    std::string a = Load("a.csv", MachineLine("b") + "\n" + MachineLine("A") + "\n");
+    std::string b = LoadNames("b.csv", {"C"});
+    Lib->Modified = true;
+    EXPECT_TRUE(Lib->WriteAllFiles());
+    EXPECT_EQ(ReadBytes(a), MachineLine("A") + "\r\n" + MachineLine("b") + "\r\n");
+    EXPECT_EQ(ReadBytes(b), MachineLine("C") + "\r\n");
+    EXPECT_TRUE(Lib->Modified);
+}
+
+TEST_F(OperationsTest, WriteAllFilesStopsAtTheFirstFileThatCannotBeWritten)
+{
+    std::string a = LoadNames("a.csv", {"A"});
+    std::string b = LoadNames("b.csv", {"B"});
+    std::string c = LoadNames("c.csv", {"C"});
+    fs::remove(b);
+    fs::create_directory(b); // no file can replace a folder
+    Lib->CurrentFile = 0;
+    Lib->SelectMachine(0, 0);
+    Lib->CurrentMachine.Name = "A2";
+    Lib->StoreMachine(0);
+    Lib->CurrentFile = 2;
+    Lib->CurrentRecord = -1;
+    Lib->CurrentMachine.Name = "C2";
+    Lib->StoreMachine(0);
+    EXPECT_FALSE(Lib->WriteAllFiles());
+    EXPECT_EQ(ReadBytes(a), MachineLine("A") + "\r\n" + MachineLine("A2") + "\r\n");
+    EXPECT_EQ(ReadBytes(c), MachineLine("C") + "\r\n");
+}
+
+TEST_F(OperationsTest, SaveFileAsWritesTheCurrentFileAndChangesNothing)
+{
+    LoadNames("a.csv", {"A", "B"});
+    std::string copy = Dir.File("copy.txt");
+    EXPECT_TRUE(Lib->SaveFileAs(copy));
+    EXPECT_EQ(ReadBytes(copy), MachineLine("A") + "\r\n" + MachineLine("B") + "\r\n");
+    EXPECT_EQ(Lib->FileCount, 1);
+    EXPECT_FALSE(Lib->SaveFileAs(Dir.File("missing/copy.txt")));
+}
+
+TEST_F(OperationsTest, AFailedWriteLeavesTheOldFileWhole)
+{
+    std::string path = LoadNames("a.csv", {"A"});
+    std::string old = ReadBytes(path);
+    Lib->SelectMachine(0, 0);
+    for (int i = 0; i < 200; ++i) {
+        Lib->CurrentMachine.Name = "N" + std::to_string(i);
+        ASSERT_TRUE(Lib->StoreMachine(0));
+    }
+    // A file size limit below the new content makes the write fail part way (as a full disk
+    // would), whoever runs the test.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previous {};
+    sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    bool written = Lib->WriteAllFiles();
+    bool savedAs = Lib->SaveFileAs(path);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &previous, nullptr);
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(savedAs);
+    EXPECT_EQ(ReadBytes(path), old);
+}
+
+} // namespace
