@@ -1,0 +1,218 @@
+#pragma once
+// TForm1, the main window. It owns the one data library (TPFile) for the whole run, shows it
+// in the browser (tree TV, machine list LV, status bar HintStatus), and runs every menu
+// command. The handlers are split by concern:
+//   Unit1.cpp          creation, menus and shortcuts, the first showing, the close, settings
+//   Unit1_Browser.cpp  BrowserRefresh, StatusRefresh and the tree, list and status-bar events
+//   Unit1_File.cpp     the library file commands (open, create, save as, move, remove)
+//   Unit1_Edit.cpp     the machine commands (edit, new, copy, cut, paste, delete, undo, ...)
+//   Unit1_Search.cpp   find machine, find next, check duplicates, FormKeyDown
+//   Unit1_Graphs.cpp   the graph window launchers (JikyuMenuClick, Graph3MenuClick, tree nodes)
+//   Unit1_Calc.cpp     the calculators' message boxes
+//   Unit1_Options.cpp  the condition-set editor and the options dialog
+//   Unit1_Help.cpp     help contents, the version box, F1
+//   Unit1_Html.cpp     the library list as HTML
+// A handler reads its controls, calls one core operation and shows the result; dialogs go
+// through Ui() (ui/platform/UiServices.h).
+#include <QMainWindow>
+#include <memory>
+#include <string>
+
+#include "library/TPFile.h"
+
+class QAction;
+class QMenu;
+class QSplitter;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TStatusPanels;
+class TForm3;
+
+// The main window's help topics.
+namespace HelpTopic {
+inline constexpr int MainWindow = 120;
+inline constexpr int FileMenu = 160;
+inline constexpr int MoveItems = 165;
+inline constexpr int RemoveAndExit = 170;
+inline constexpr int EditMenu = 180;
+inline constexpr int ClipboardItems = 190;
+inline constexpr int SearchMenu = 200;
+inline constexpr int GraphSpins = 210;
+inline constexpr int GraphPlayTime = 220;
+inline constexpr int GraphHamari = 230;
+inline constexpr int Calculators = 240;
+inline constexpr int Conditions = 70;
+inline constexpr int Options = 260;
+inline constexpr int HelpMenu = 270;
+} // namespace HelpTopic
+
+// The machine list's short type names, by Type.
+extern const char* const TypeNames[5];
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    // settingsPath: the Tsryn.ini to use (the program passes the one beside the executable).
+    explicit TForm1(const std::string& settingsPath, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // State the other windows read.
+    std::string SettingsPath;          // OS path (UTF-8)
+    std::unique_ptr<TPFile> PFile;     // the data library; destroyed at close
+    int GraphMode = 0;
+    int GraphSize = 7;
+    int SimulationDays = 1000;
+    std::string LibraryNumber = "0";
+    std::string NextLibraryNumber = "0";
+    int FontSize = 10;
+
+    // Controls.
+    QTreeWidget* TV = nullptr;
+    QTreeWidget* LV = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    TStatusPanels* HintStatus = nullptr;
+    TForm3* Form3 = nullptr;
+
+    // Menus and items (names as in the menu tables).
+    QMenu* FileMenu = nullptr;
+    QMenu* Edit1 = nullptr;
+    QMenu* KisyuMenu = nullptr;
+    QMenu* ToolMenu = nullptr;
+    QMenu* Option1 = nullptr;
+    QMenu* HelpMenu = nullptr;
+    QAction* OpenMenu = nullptr;
+    QAction* CreateMenu = nullptr;
+    QAction* AnotherMenu = nullptr;
+    QAction* HTMLmenu = nullptr;
+    QAction* MoveUpMenu = nullptr;
+    QAction* MoveBelowMenu = nullptr;
+    QAction* DeleLibMenu = nullptr;
+    QAction* Exit1 = nullptr;
+    QAction* Undo1 = nullptr;
+    QAction* UpdateDataMenu = nullptr;
+    QAction* AddDataMenu = nullptr;
+    QAction* CloneMenu = nullptr;
+    QAction* CutMenu = nullptr;
+    QAction* CopyMenu = nullptr;
+    QAction* PasteMenu = nullptr;
+    QAction* DeleteDataMenu = nullptr;
+    QAction* SelectAll = nullptr;
+    QAction* SearchMenu = nullptr;
+    QAction* FindNext = nullptr;
+    QAction* KD1 = nullptr;
+    QAction* GraphMenu = nullptr;
+    QAction* Graph2Menu = nullptr;
+    QAction* Graph3Menu = nullptr;
+    QAction* JikyuMenu = nullptr;
+    QAction* OneTimeMenu = nullptr;
+    QAction* HamariMenu = nullptr;
+    QAction* HakoMenu = nullptr;
+    QAction* doubleborder = nullptr;
+    QAction* CondMenu = nullptr;
+    QAction* K1 = nullptr;
+    QAction* ContentsMenu = nullptr;
+    QAction* VersionMenu = nullptr;
+    // Pop-up menus and their items.
+    QMenu* kPop = nullptr;
+    QMenu* fcPop = nullptr;
+    QAction* UpdateDataMenu1 = nullptr;
+    QAction* CloneMenu2 = nullptr;
+    QAction* CutMenu1 = nullptr;
+    QAction* CopyMenu1 = nullptr;
+    QAction* DeleteDataMenu1 = nullptr;
+    QAction* AnotherMenu2 = nullptr;
+    QAction* KU1 = nullptr;
+    QAction* KB1 = nullptr;
+    QAction* DelLibMenu2 = nullptr;
+    QAction* AddDataMenu2 = nullptr;
+    QAction* PasteMenu2 = nullptr;
+    QAction* SelectAll1 = nullptr;
+
+    // Start and close (Unit1.cpp).
+    void FormShow();
+    bool FormCloseQuery();
+    void SaveSettings(bool writeLibraryList);
+    void ApplyFontSize(int size);
+
+    // Browser (Unit1_Browser.cpp).
+    void BrowserRefresh(int rebuildTree);
+    void StatusRefresh();
+    void TVMouseDown(Qt::MouseButton button, const QPoint& pos);
+    bool TVKeyDown(int key); // true when the key was taken (the tree must not move)
+    void HintStatusMouseDown(Qt::MouseButton button, int x);
+    void LVMouseDown(Qt::MouseButton button, const QPoint& pos);
+    bool LVKeyDown(int key);
+    void LVDblClick();
+    // Absolute index of a tree node counted from the top; -1 for none.
+    int TreeIndex(QTreeWidgetItem* item) const;
+    int SelectedRowCount() const;
+    int FirstSelectedRow() const;
+    bool MachineAvailable() const;
+
+    // Menu enabling (Unit1.cpp).
+    void KisyuMenuClick();
+    void ToolMenuClick();
+    void EnableMoveItems(QAction* up, QAction* down);
+
+    // File commands (Unit1_File.cpp).
+    void OpenMenuClick();
+    void CreateMenuClick();
+    void AnotherMenuClick();
+    void MoveUpMenuClick(int tag);
+    void DeleLibMenuClick();
+    void Exit1Click();
+
+    // Machine commands (Unit1_Edit.cpp).
+    enum class SelectionMode { Copy, Cut, Delete };
+    void Undo1Click();
+    void UpdateDataMenuClick();
+    void AddDataMenuClick();
+    void CloneMenuClick();
+    void CutMenuClick();
+    void CopyMenuClick();
+    void PasteMenuClick();
+    void DeleteDataMenuClick();
+    void SelectAllClick();
+    void ProcessSelection(SelectionMode mode);
+
+    // Search (Unit1_Search.cpp).
+    void SearchMenuClick();
+    void FindNextClick();
+    void KD1Click();
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers); // true when handled
+
+    // Graphs (Unit1_Graphs.cpp).
+    void JikyuMenuClick(int tag);
+    void Graph3MenuClick();
+    // The tree's graph nodes: mode 1 or 2 (rounds Sennen first).
+    void OpenGraphNode(int mode);
+
+    // Calculators (Unit1_Calc.cpp).
+    void OneTimeMenuClick();
+    void HamariMenuClick();
+    void HakoMenuClick();
+    void doubleborderClick();
+
+    // Options (Unit1_Options.cpp).
+    void CondMenuClick();
+    void K1Click();
+
+    // Help (Unit1_Help.cpp).
+    void ContentsMenuClick();
+    void VersionMenuClick();
+    void ShowHelpFor(QWidget* focused); // F1
+
+    // HTML list (Unit1_Html.cpp).
+    void HTMLmenuClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateControls();
+    void CreateMenus();
+    bool FShown = false;
+    bool FClosed = false;
+};

@@ -1,0 +1,4 @@
+// Placeholder until this window's commands land.
+#include "ui/Unit1.h"
+
+void TForm1::HTMLmenuClick() {}

@@ -1,0 +1,5 @@
+// Placeholder until this window's commands land.
+#include "ui/Unit1.h"
+
+void TForm1::CondMenuClick() {}
+void TForm1::K1Click() {}

@@ -1,0 +1,199 @@
+#include "ui/platform/QtUiServices.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScreen>
+
+#include "ui/platform/HelpViewer.h"
+
+namespace {
+
+TUiServices* current = nullptr;
+
+QtUiServices& QtServices()
+{
+    static QtUiServices services;
+    return services;
+}
+
+} // namespace
+
+TUiServices& Ui() { return current ? *current : QtServices(); }
+void SetUi(TUiServices* services) { current = services; }
+
+QtUiServices::~QtUiServices() = default;
+
+MsgResult QtUiServices::MessageBox(QWidget* parent, const QString& text, const QString& caption,
+                                   MsgIcon icon, MsgButtons buttons)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(caption);
+    box.setText(text);
+    switch (icon) {
+    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
+    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MsgIcon::None: break;
+    }
+    // Japanese button texts, as a Japanese desktop shows them.
+    auto add = [&box](QMessageBox::StandardButton b, const char* label) {
+        box.addButton(b)->setText(QString::fromUtf8(label));
+    };
+    switch (buttons) {
+    case MsgButtons::Ok: add(QMessageBox::Ok, "OK"); break;
+    case MsgButtons::OkCancel:
+        add(QMessageBox::Ok, "OK");
+        add(QMessageBox::Cancel, "キャンセル");
+        break;
+    case MsgButtons::YesNo:
+        add(QMessageBox::Yes, "はい(&Y)");
+        add(QMessageBox::No, "いいえ(&N)");
+        break;
+    case MsgButtons::YesNoCancel:
+        add(QMessageBox::Yes, "はい(&Y)");
+        add(QMessageBox::No, "いいえ(&N)");
+        add(QMessageBox::Cancel, "キャンセル");
+        break;
+    case MsgButtons::AbortRetryIgnore:
+        add(QMessageBox::Abort, "中止(&A)");
+        add(QMessageBox::Retry, "再試行(&R)");
+        add(QMessageBox::Ignore, "無視(&I)");
+        break;
+    }
+    box.exec();
+    switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Yes: return MsgResult::Yes;
+    case QMessageBox::No: return MsgResult::No;
+    case QMessageBox::Abort: return MsgResult::Abort;
+    case QMessageBox::Retry: return MsgResult::Retry;
+    case QMessageBox::Ignore: return MsgResult::Ignore;
+    case QMessageBox::Ok: return MsgResult::Ok;
+    default:
+        // Closing the box with Esc or the title bar answers its cancelling button.
+        if (buttons == MsgButtons::YesNo)
+            return MsgResult::No;
+        if (buttons == MsgButtons::AbortRetryIgnore)
+            return MsgResult::Abort;
+        return buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::Cancel;
+    }
+}
+
+QString QtUiServices::InputBox(QWidget* parent, const QString& caption, const QString& prompt,
+                               const QString& initial)
+{
+    bool ok = false;
+    QString answer = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, initial, &ok);
+    return ok ? answer : initial;
+}
+
+QStringList QtNameFilters(const QString& programFilter)
+{
+    QStringList parts = programFilter.split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    return filters;
+}
+
+namespace {
+
+void Prepare(QFileDialog& dialog, const FileDialogOptions& options)
+{
+    dialog.setWindowTitle(options.Title);
+    QStringList filters = QtNameFilters(options.Filter);
+    dialog.setNameFilters(filters);
+    if (options.FilterIndex >= 1 && options.FilterIndex <= filters.size())
+        dialog.selectNameFilter(filters[options.FilterIndex - 1]);
+    dialog.setDefaultSuffix(options.DefaultExt);
+    if (!options.FileName.isEmpty()) {
+        QFileInfo info(options.FileName);
+        if (info.isAbsolute())
+            dialog.setDirectory(info.absolutePath());
+        dialog.selectFile(info.fileName());
+    }
+}
+
+void RememberFilter(const QFileDialog& dialog, FileDialogOptions& options)
+{
+    int index = dialog.nameFilters().indexOf(dialog.selectedNameFilter());
+    if (index >= 0)
+        options.FilterIndex = index + 1;
+}
+
+} // namespace
+
+QStringList QtUiServices::OpenFiles(QWidget* parent, FileDialogOptions& options)
+{
+    QFileDialog dialog(parent);
+    Prepare(dialog, options);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(options.MultiSelect ? QFileDialog::ExistingFiles
+                                           : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    RememberFilter(dialog, options);
+    return dialog.selectedFiles();
+}
+
+QString QtUiServices::SaveFile(QWidget* parent, FileDialogOptions& options)
+{
+    QFileDialog dialog(parent);
+    Prepare(dialog, options);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.OverwritePrompt);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    RememberFilter(dialog, options);
+    return dialog.selectedFiles().first();
+}
+
+QString QtUiServices::ClipboardText() { return QGuiApplication::clipboard()->text(); }
+
+void QtUiServices::SetClipboardText(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}
+
+THelpViewer* QtUiServices::Viewer()
+{
+    if (FViewer == nullptr)
+        FViewer = new THelpViewer(nullptr);
+    return FViewer;
+}
+
+void QtUiServices::ShowHelp(int topic) { Viewer()->ShowTopic(topic); }
+void QtUiServices::ShowHelpContents() { Viewer()->ShowContents(); }
+
+bool QtUiServices::HasPrinter() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
+
+bool QtUiServices::PrintPage(bool landscape,
+                             const std::function<void(QPainter&, const QRect&)>& draw)
+{
+    if (!HasPrinter())
+        return false;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    draw(painter, printer.pageLayout().paintRectPixels(printer.resolution()));
+    return painter.end();
+}
+
+QSize QtUiServices::ScreenSize()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->size() : QSize(1024, 768);
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Text at the edge between the CP932 core and Qt.
+#include <QString>
+#include <string>
+
+#include "platform/Cp932.h"
+
+inline QString Qs(const std::string& cp932) { return QString::fromStdString(Cp932ToUtf8(cp932)); }
+
+// False when the text holds a character CP932 cannot hold.
+inline bool TryToCp932(const QString& text, std::string& out)
+{
+    return TryUtf8ToCp932(text.toStdString(), out);
+}
+
+// Throws EConvertError naming the character CP932 cannot hold.
+inline std::string ToCp932(const QString& text) { return Utf8ToCp932(text.toStdString()); }
