@@ -14,11 +14,13 @@
 #include "platform/Random.h"
 
 // The messages of the calculations that have no result (UTF-8 here; thrown as CP932).
-namespace TheoryMessage {
+namespace TheoryMessage
+{
 inline constexpr const char* KakuhenZero = "確変時出玉が0の機種は時給を計算できません。";
 inline constexpr const char* DedamaZero = "基本出玉が0の機種は割増率を計算できません。";
 inline constexpr const char* SpinsNotPositive = "千円あたりの回転数が0以下では計算できません。";
-inline constexpr const char* NoSpinTime = "この機種の出玉時間では1時間あたりの回転数を計算できません。";
+inline constexpr const char* NoSpinTime =
+    "この機種の出玉時間では1時間あたりの回転数を計算できません。";
 inline constexpr const char* NoWage = "この機種と交換率では時給を計算できません。";
 } // namespace TheoryMessage
 
@@ -26,11 +28,15 @@ inline constexpr const char* NoWage = "この機種と交換率では時給を�
 inline constexpr int32_t BairitsuTrials = 200000;
 
 // The constants one estimate draws against, taken from the machine once.
+// EntryPm = trunc(Totunyu × 1000): a first hit enters probability change when its draw
+// (0..999) is below it. ContinuePm = trunc(Keizoku × 1000), likewise for continuation draws.
+// Limit: the jackpots a trial allows, 1 for a Limit below 1. BonusPct = trunc(100 × (1 −
+// q^Omake)): a bonus-spin draw (0..99) below it is a new first hit.
 struct EstimateRates {
-    int32_t EntryPm = 0;    // trunc(Totunyu × 1000): a first hit enters probability change below it
-    int32_t ContinuePm = 0; // trunc(Keizoku × 1000): a continuation draw succeeds below it
-    int32_t Limit = 1;      // jackpots a trial allows; Limit below 1 counts as 1
-    int32_t BonusPct = 0;   // trunc(100 × (1 − q^Omake)): a bonus-spin draw (0..99) hits below it
+    int32_t EntryPm = 0;
+    int32_t ContinuePm = 0;
+    int32_t Limit = 1;
+    int32_t BonusPct = 0;
 };
 EstimateRates MakeEstimateRates(const MachineRecord& machine);
 

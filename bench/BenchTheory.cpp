@@ -1,0 +1,63 @@
+// One estimate of the payout multiplier (200000 first hits) and the standard border listing
+// (five estimates and their texts), on the card-reader machine and on a long-streak machine.
+#include <benchmark/benchmark.h>
+
+#include "conditions/Calculators.h"
+#include "conditions/Theory.h"
+
+namespace
+{
+
+MachineRecord CardReaderMachine()
+{
+    MachineRecord m;
+    m.Name = "CR";
+    m.Ratio = 359;
+    m.Dedama = 2300;
+    m.Sidou = 6;
+    m.Type = 3;
+    m.Totunyu = 0.5;
+    m.Uwanose = 1;
+    m.Kakuhen = 2300;
+    m.KeizokuMode = 1;
+    m.Keizoku = 0.5;
+    m.Limit = 5;
+    return m;
+}
+
+// Certain entry, 80% continuation every time, bonus spins: about ten draws per first hit.
+MachineRecord LongStreakMachine()
+{
+    MachineRecord m = CardReaderMachine();
+    m.Totunyu = 1;
+    m.Keizoku = 0.8;
+    m.Limit = NoLimiter;
+    m.Omake = 100;
+    return m;
+}
+
+void BM_EstimateBairitsu(benchmark::State& state, MachineRecord m)
+{
+    SetFixedSeed(1);
+    for (auto _ : state) {
+        EstimateBairitsu(m);
+        benchmark::DoNotOptimize(m.Bairitsu);
+    }
+    state.SetItemsProcessed(state.iterations() * BairitsuTrials);
+}
+BENCHMARK_CAPTURE(BM_EstimateBairitsu, CardReader, CardReaderMachine())
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EstimateBairitsu, LongStreak, LongStreakMachine())
+    ->Unit(benchmark::kMillisecond);
+
+void BM_StandardBorderText(benchmark::State& state)
+{
+    SetFixedSeed(1);
+    MachineRecord m = CardReaderMachine();
+    ConditionSet c;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(StandardBorderText(m, c));
+}
+BENCHMARK(BM_StandardBorderText)->Unit(benchmark::kMillisecond);
+
+} // namespace
