@@ -9,7 +9,8 @@
 //   Unit1_Search.cpp   find machine, find next, check duplicates, FormKeyDown
 //   Unit1_Graphs.cpp   the graph window launchers (JikyuMenuClick, Graph3MenuClick, tree nodes)
 //   Unit1_Calc.cpp     the calculators' message boxes
-//   Unit1_Options.cpp  the condition-set editor and the options dialog
+//   Unit1_Options.cpp  the condition-set editor
+//   Unit1_Settings.cpp the options dialog
 //   Unit1_Help.cpp     help contents, the version box, F1
 //   Unit1_Html.cpp     the library list as HTML
 // A handler reads its controls, calls one core operation and shows the result; dialogs go
@@ -193,8 +194,9 @@ public:
     void HakoMenuClick();
     void doubleborderClick();
 
-    // Options (Unit1_Options.cpp).
+    // Condition-set editor (Unit1_Options.cpp).
     void CondMenuClick();
+    // Options dialog (Unit1_Settings.cpp).
     void K1Click();
 
     // Help (Unit1_Help.cpp).

@@ -2,4 +2,3 @@
 #include "ui/Unit1.h"
 
 void TForm1::CondMenuClick() {}
-void TForm1::K1Click() {}
