@@ -9,8 +9,12 @@
 //
 // The list also indexes the lines by name (the text before the first comma) so that the name
 // checks of the machine editor, the loader and the paste need no scan of the file.
+//
+// Entries are immutable and shared: copying a list (the undo snapshot) copies no text, and
+// adding a line shifts pointers, not strings.
 #include <cstddef>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -23,7 +27,12 @@ struct TLineEntry {
     bool operator==(const TLineEntry&) const = default;
 };
 
+// Cp932SortKey of every text, computed on several threads when there are many.
+std::vector<std::string> SortKeys(const std::vector<std::string_view>& texts);
+
 class TLineList {
+    using EntryPtr = std::shared_ptr<const TLineEntry>;
+
 public:
     // Iterates over the lines (not the keys).
     class const_iterator {
@@ -35,9 +44,9 @@ public:
         using iterator_category = std::forward_iterator_tag;
 
         const_iterator() = default;
-        explicit const_iterator(std::vector<TLineEntry>::const_iterator it) : FIt(it) {}
-        reference operator*() const { return FIt->Line; }
-        pointer operator->() const { return &FIt->Line; }
+        explicit const_iterator(std::vector<EntryPtr>::const_iterator it) : FIt(it) {}
+        reference operator*() const { return (*FIt)->Line; }
+        pointer operator->() const { return &(*FIt)->Line; }
         const_iterator& operator++()
         {
             ++FIt;
@@ -52,13 +61,13 @@ public:
         bool operator==(const const_iterator&) const = default;
 
     private:
-        std::vector<TLineEntry>::const_iterator FIt;
+        std::vector<EntryPtr>::const_iterator FIt;
     };
 
     int Count() const { return static_cast<int>(FEntries.size()); }
     bool Empty() const { return FEntries.empty(); }
-    const std::string& operator[](int index) const { return FEntries[index].Line; }
-    const std::string& Key(int index) const { return FEntries[index].Key; }
+    const std::string& operator[](int index) const { return FEntries[index]->Line; }
+    const std::string& Key(int index) const { return FEntries[index]->Key; }
     const_iterator begin() const { return const_iterator(FEntries.begin()); }
     const_iterator end() const { return const_iterator(FEntries.end()); }
     // The lines in order, as a copy.
@@ -90,15 +99,19 @@ public:
     int LastIndexOfName(std::string_view name) const;
     bool ContainsName(std::string_view name) const;
 
-    bool operator==(const TLineList& other) const { return FEntries == other.FEntries; }
+    // Same lines in the same order.
+    bool operator==(const TLineList& other) const;
 
 private:
     size_t LowerBound(std::string_view key) const;
-    void IndexName(const TLineEntry& entry);
-    void UnindexName(const TLineEntry& entry);
+    void IndexName(const EntryPtr& entry);
+    void UnindexName(const EntryPtr& entry);
+    void RefreshNames() const;
 
-    std::vector<TLineEntry> FEntries;
-    // Name -> the keys of the lines bearing it (one key unless a name occurs twice, which the
-    // line check prevents but the list does not rely on).
-    std::unordered_map<std::string, std::vector<std::string>> FNames;
+    std::vector<EntryPtr> FEntries;
+    // Name (a view into the entry's own line) -> the entry. A name occurs once unless the
+    // lines were not checked; the list does not rely on it.
+    // After a bulk add it is rebuilt on first use, so a load pays for it only when edited.
+    mutable std::unordered_multimap<std::string_view, const TLineEntry*> FNames;
+    mutable bool FNamesStale = false;
 };

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <deque>
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -55,6 +57,46 @@ bool ReadMachineFile(const std::string& nativePath, std::string& bytes)
         return false;
     return ReadWholeFile(nativePath, bytes);
 }
+
+// A set of indices into a table of texts with their hashes, where two indices are the same
+// member when their texts are equal: open addressing over a flat array, since the loader
+// asks it twice for every line of a file that may hold 100000.
+class TTextIndexSet {
+public:
+    TTextIndexSet(const std::vector<std::string_view>& texts, const std::vector<size_t>& hashes)
+        : FTexts(texts), FHashes(hashes)
+    {
+        size_t size = 16;
+        while (size < texts.size() * 2)
+            size *= 2;
+        FSlots.assign(size, 0);
+    }
+    bool Contains(size_t index) const { return FSlots[SlotOf(index)] != 0; }
+    void Insert(size_t index)
+    {
+        uint32_t& slot = FSlots[SlotOf(index)];
+        if (slot == 0)
+            slot = static_cast<uint32_t>(index + 1);
+    }
+
+private:
+    // The slot holding a member equal to `index`, or the empty slot where it would go.
+    size_t SlotOf(size_t index) const
+    {
+        size_t mask = FSlots.size() - 1;
+        for (size_t s = FHashes[index] & mask;; s = (s + 1) & mask) {
+            uint32_t member = FSlots[s];
+            if (member == 0)
+                return s;
+            if (FHashes[member - 1] == FHashes[index] && FTexts[member - 1] == FTexts[index])
+                return s;
+        }
+    }
+
+    const std::vector<std::string_view>& FTexts;
+    const std::vector<size_t>& FHashes;
+    std::vector<uint32_t> FSlots; // index + 1 of a member; 0 empty
+};
 
 } // namespace
 
@@ -118,57 +160,73 @@ bool TPFile::LoadLibraryFile(const std::string& path, OpenMode mode)
 }
 
 // Reads the lines of the file just added (the current one, empty so far). Each line is
-// checked against the lines taken before it, as if added one by one; the lines are collected
-// and sorted once, so a large file loads without shifting the list for every line.
+// checked against the lines taken before it, as if added one by one; the keys are computed
+// for all lines at once and the lines taken are sorted once, so a large file loads without
+// shifting the list for every line.
 void TPFile::ReadMachineLines(std::string_view bytes)
 {
-    std::unordered_set<std::string_view> names; // views into `bytes`
-    std::unordered_set<std::string_view> keys;  // views into `taken`, whose entries stay put
-    std::deque<TLineEntry> taken;
-    auto nameNote = [&names](std::string_view name) { return names.count(name) ? 2 : 0; };
-    auto skip = [&](std::string_view line, int lineNumber, std::string reason) {
-        // A repeat of a line already taken (ignoring letter case) loses nothing: not reported.
-        if (keys.count(Cp932SortKey(line)))
-            return;
-        FSkipped.push_back({lineNumber, std::move(reason)});
-    };
-
+    // Step 1: the pieces, trimmed, with the number of the line each belongs to.
+    std::vector<std::string_view> pieces;
+    std::vector<int> pieceLines;
     int lineNumber = 1;
-    size_t pos = 0;
-    while (pos < bytes.size()) {
+    for (size_t pos = 0; pos < bytes.size();) {
         size_t limit = std::min(bytes.size() - pos, LinePieceBytes);
         size_t lf = bytes.substr(pos, limit).find('\n');
         size_t length = lf == std::string_view::npos ? limit : lf + 1;
-        std::string_view line = TrimBlanks(bytes.substr(pos, length));
-        int thisLine = lineNumber;
+        std::string_view piece = TrimBlanks(bytes.substr(pos, length));
+        if (!piece.empty()) {
+            pieces.push_back(piece);
+            pieceLines.push_back(lineNumber);
+        }
         pos += length;
         if (lf != std::string_view::npos)
             ++lineNumber;
-        if (line.empty())
-            continue;
-
-        LineCheckResult result;
-        try {
-            result = CheckLineFields(line, 0, nameNote);
-        } catch (const EConvertError& error) {
-            skip(line, thisLine, error.Message);
-            continue;
-        }
-        if (!result.Accepted()) {
-            skip(line, thisLine, RejectionReason(result));
-            continue;
-        }
-        TLineEntry entry{std::string(line), Cp932SortKey(line)};
-        if (keys.count(entry.Key))
-            continue; // equal to a line taken, ignoring letter case: counts as that line
-        taken.push_back(std::move(entry));
-        keys.insert(taken.back().Key);
-        names.insert(line.substr(0, line.find(',')));
     }
-    keys.clear();
-    FileLines[CurrentFile].AddMany(
-        std::vector<TLineEntry>(std::make_move_iterator(taken.begin()),
-                                std::make_move_iterator(taken.end())));
+    std::vector<std::string> keys = SortKeys(pieces);
+    std::vector<std::string_view> keyViews(keys.begin(), keys.end());
+    std::vector<std::string_view> names(pieces.size());
+    std::vector<size_t> keyHashes(pieces.size());
+    std::vector<size_t> nameHashes(pieces.size());
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        names[i] = pieces[i].substr(0, pieces[i].find(','));
+        keyHashes[i] = std::hash<std::string_view>()(keyViews[i]);
+        nameHashes[i] = std::hash<std::string_view>()(names[i]);
+    }
+
+    // Step 2: the checks, in file order, against the names and keys of the lines taken.
+    TTextIndexSet takenNames(names, nameHashes);
+    TTextIndexSet takenKeys(keyViews, keyHashes);
+    std::vector<size_t> taken;
+    size_t current = 0;
+    // The name the check asks about is always the current line's own, names[current].
+    auto nameNote = [&](std::string_view) { return takenNames.Contains(current) ? 2 : 0; };
+    for (; current < pieces.size(); ++current) {
+        std::string reason;
+        try {
+            LineCheckResult result = CheckLineFields(pieces[current], 0, nameNote);
+            if (!result.Accepted())
+                reason = RejectionReason(result);
+        } catch (const EConvertError& error) {
+            reason = error.Message;
+        }
+        // A line equal to a line taken, ignoring letter case, counts as that line: dropped,
+        // and not reported when it was refused, since nothing of it is lost.
+        if (takenKeys.Contains(current))
+            continue;
+        if (!reason.empty()) {
+            FSkipped.push_back({pieceLines[current], std::move(reason)});
+            continue;
+        }
+        takenKeys.Insert(current);
+        takenNames.Insert(current);
+        taken.push_back(current);
+    }
+
+    std::vector<TLineEntry> entries;
+    entries.reserve(taken.size());
+    for (size_t i : taken)
+        entries.push_back({std::string(pieces[i]), std::move(keys[i])});
+    FileLines[CurrentFile].AddMany(std::move(entries));
 }
 
 bool TPFile::WriteLines(const std::string& path, const TLineList& lines) const
