@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/ConvertError.h"
+
 namespace {
 
 const std::string Fixtures = TSR_TEST_DATA_DIR "/library/";
@@ -115,6 +117,42 @@ TEST_F(LoadTest, BytesBelowBlankAreTrimmedAtBothEnds)
     std::string bytes = std::string("\t \x01") + MachineLine("A") + " \x1f\r\n";
     Load("trim.csv", bytes);
     EXPECT_EQ(Lines(0), std::vector<std::string>{MachineLine("A")});
+}
+
+TEST_F(LoadTest, ALargeFileLoadsAsIfItsLinesWereAddedOneByOne)
+{
+    // Enough lines for the keys to be computed on several threads; names and whole lines
+    // repeat in other letter cases and with other values, and some lines are bad.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 20000; ++i) {
+        int n = i * 7919 % 6007;
+        std::string name = (n % 3 ? "cr" : "CR") + std::to_string(n % 2000) + Sj("号機");
+        std::string line = MachineLine(name, 2, std::to_string(1000 + n % 4));
+        if (i % 97 == 0)
+            line = MachineLine(name, 13, "x");
+        lines.push_back(line);
+    }
+    std::string bytes;
+    for (const std::string& line : lines)
+        bytes += line + "\r\n";
+    Load("large.csv", bytes);
+
+    TPFile reference(Dir.File("reference.ini"), true);
+    ASSERT_TRUE(reference.AddLibraryFile("one-by-one"));
+    int skipped = 0;
+    for (const std::string& line : lines) {
+        try {
+            if (reference.CheckMachineLine(line, 0)) {
+                reference.FileLines[0].Add(line);
+                continue;
+            }
+        } catch (const EConvertError&) {
+        }
+        if (reference.FileLines[0].IndexOf(line) < 0)
+            ++skipped;
+    }
+    EXPECT_EQ(Lines(0), reference.FileLines[0].Lines());
+    EXPECT_EQ(static_cast<int>(Lib->LastSkippedLines().size()), skipped);
 }
 
 TEST_F(LoadTest, CreateModeMakesAnEmptyFileAndReadsNothingOfAnExistingOne)
