@@ -55,13 +55,19 @@ const std::string& CannotCalculateText()
     return Sj("計算できません。");
 }
 
-std::string OneTimeBorder(MachineRecord& machine, const ConditionSet& conditions, TRandom& gen)
+double BorderSpins(const MachineRecord& machine, const ConditionSet& conditions)
 {
-    EstimateBairitsu(machine, gen);
     const double value = machine.Dedama * machine.Bairitsu * conditions.Rate / machine.Ratio;
     const double border = 1000 / value;
     if (!std::isfinite(border))
         Refuse("割増率または交換率が0のため、ボーダーを計算できません。");
+    return border;
+}
+
+std::string OneTimeBorder(MachineRecord& machine, const ConditionSet& conditions, TRandom& gen)
+{
+    EstimateBairitsu(machine, gen);
+    const double border = BorderSpins(machine, conditions);
     return Sj("一回交換ﾎﾞｰﾀﾞｰ   ") + Format("%0.2f", border) + Sj("回／千円") +
            Format("  @%0.3f\n", conditions.Rate);
 }

@@ -20,9 +20,13 @@ const std::string& NoMachineMessage();
 // "計算できません。": the answer of the losing-streak and box calculations without a current file.
 const std::string& CannotCalculateText();
 
+// The one-time-exchange border for the machine's current Bairitsu: 1000 / (Dedama × Bairitsu ×
+// Rate / Ratio) spins per 1000 yen. Throws ECalculationError when the payout per spin is 0 (a
+// multiplier or rate of 0).
+double BorderSpins(const MachineRecord& machine, const ConditionSet& conditions);
+
 // Runs EstimateBairitsu, then gives the line "一回交換ﾎﾞｰﾀﾞｰ   %0.2f回／千円  @%0.3f\n" with the
-// border in spins per 1000 yen and the rate. Throws ECalculationError when the payout per spin
-// is 0 (a multiplier or rate of 0).
+// border in spins per 1000 yen and the rate. Throws ECalculationError as BorderSpins.
 std::string OneTimeBorder(MachineRecord& machine, const ConditionSet& conditions,
                           TRandom& gen = ThreadRandom());
 

@@ -1,0 +1,74 @@
+// tessaryn-cli theory FILE NAME: the payout multiplier, spins per hour, wage and the
+// calculators' texts of one machine, as one JSON object.
+#include <iostream>
+#include <optional>
+
+#include "cli/CliCommon.h"
+#include "conditions/Calculators.h"
+#include "conditions/Theory.h"
+#include "platform/NumberText.h"
+
+namespace
+{
+
+struct TheoryOptions {
+    std::string File;
+    std::string Name;
+    std::optional<double> Sennen;
+    double Moti = 0;
+};
+
+void RunTheory(const TheoryOptions& options, CliContext& context)
+{
+    auto library = context.OpenLibrary();
+    SelectMachineByName(*library, options.File, options.Name);
+    MachineRecord& machine = library->CurrentMachine;
+    ConditionSet& conditions = library->CurrentConditions;
+    // The spins given to the wage; the set keeps its Sennen for the box calculation.
+    const double sennen = options.Sennen.value_or(conditions.Sennen);
+
+    EstimateBairitsu(machine);
+    const double bairitsu = machine.Bairitsu;
+    WageParts parts;
+    const double wage = TheoreticalWage(machine, conditions, false, sennen, options.Moti, &parts);
+    const int32_t spinsPerHour = SpinsPerHour(machine, sennen);
+    // Each box text runs its own estimates, as the menu items do.
+    const std::string borderText = OneTimeBorderBoxText(machine, conditions);
+    const std::string standardText = StandardBorderText(machine, conditions);
+    const std::string boxText = BoxLossText(machine, conditions, library->CurrentFile);
+    const LosingStreak hamari =
+        LosingStreakProbability(machine, library->CurrentFile, TruncToInt(machine.Ratio));
+
+    Json out;
+    out["name"] = U8(machine.Name);
+    out["bairitsu"] = bairitsu;
+    out["spins_per_hour"] = spinsPerHour;
+    out["value_per_spin"] = parts.ValuePerSpin;
+    out["cost_per_ball"] = parts.CostPerBall;
+    out["cost_per_spin"] = parts.CostPerSpin;
+    out["net_per_spin"] = parts.NetPerSpin;
+    out["wage"] = wage;
+    out["border_text"] = U8(borderText);
+    out["standard_border_text"] = U8(standardText);
+    out["box_text"] = U8(boxText);
+    out["hamari_text"] = U8(hamari.Text);
+    std::cout << DumpJson(out) << "\n";
+}
+
+void SetupTheory(CLI::App& app, CliContext& context)
+{
+    static TheoryOptions options;
+    CLI::App* command =
+        app.add_subcommand("theory", "payout multiplier, hourly wage and borders of a machine");
+    command->add_option("FILE", options.File, "machine file")->required();
+    command->add_option("NAME", options.Name, "machine name")->required();
+    command->add_option("--sennen", options.Sennen, "spins per 1000 yen (default: the set's)")
+        ->check(CLI::PositiveNumber);
+    command->add_option("--moti", options.Moti, "share of held balls played, 0..1")
+        ->check(CLI::Range(0.0, 1.0));
+    command->callback([&context] { RunTheory(options, context); });
+}
+
+CommandRegistrar registrar(2, SetupTheory);
+
+} // namespace

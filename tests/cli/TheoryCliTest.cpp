@@ -1,0 +1,248 @@
+// tessaryn-cli theory and rank on the sample library, checked against the core run in this
+// process with the same seed and the same condition set.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/CliRunner.h"
+#include "conditions/Calculators.h"
+#include "conditions/Theory.h"
+#include "library/TPFile.h"
+#include "platform/Cp932.h"
+#include "platform/NumberText.h"
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+namespace
+{
+
+const std::string Samples = TSR_SAMPLES_DIR;
+const std::string Settings = Samples + "/Tsryn.ini";
+
+std::string Quote(const std::string& text)
+{
+    return "'" + text + "'";
+}
+
+CliRun RunWithSamples(const std::string& arguments)
+{
+    return RunCli("--settings " + Quote(Settings) + " " + arguments);
+}
+
+// The sample library as the CLI opens it: read-only, with a condition set applied.
+struct Library {
+    TPFile File{Settings, true};
+
+    bool UseConditionSet(const std::string& condUtf8)
+    {
+        return condUtf8.empty() || File.LoadConditionSet(Utf8ToCp932(condUtf8));
+    }
+    bool Select(const std::string& path, const std::string& nameUtf8)
+    {
+        if (!File.LoadLibraryFile(path, OpenMode::Read))
+            return false;
+        const TLineList& lines = File.FileLines[static_cast<size_t>(File.CurrentFile)];
+        for (int i = 0; i < lines.Count(); ++i)
+            if (TPFile::LineName(lines[i]) == Utf8ToCp932(nameUtf8))
+                return File.SelectMachine(File.CurrentFile, i);
+        return false;
+    }
+};
+
+Json ParseOut(const CliRun& run)
+{
+    Json out = Json::parse(run.Out, nullptr, false);
+    EXPECT_FALSE(out.is_discarded()) << run.Out << run.Err;
+    return out;
+}
+
+class SeededCli : public ::testing::Test
+{
+protected:
+    void TearDown() override { ClearFixedSeed(); }
+};
+
+} // namespace
+
+struct TheoryCase {
+    const char* Options; // after FILE NAME
+    const char* Cond;    // UTF-8, empty for the start's set
+    double Sennen;       // 0: the set's
+    double Moti;
+};
+
+class TheoryCli : public SeededCli, public ::testing::WithParamInterface<TheoryCase>
+{
+};
+
+TEST_P(TheoryCli, PrintsWhatTheCoreComputes)
+{
+    const TheoryCase& c = GetParam();
+    const std::string file = Samples + "/standard.txt";
+    const std::string name = "CR銀河ランナーST";
+    std::string cond = c.Cond[0] ? std::string(" --cond ") + c.Cond : "";
+    CliRun run =
+        RunWithSamples("--seed 42" + cond + " theory " + file + " " + name + " " + c.Options);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    Json out = ParseOut(run);
+
+    std::vector<std::string> keys;
+    for (auto it = out.begin(); it != out.end(); ++it)
+        keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"name", "bairitsu", "spins_per_hour",
+                                              "value_per_spin", "cost_per_ball", "cost_per_spin",
+                                              "net_per_spin", "wage", "border_text",
+                                              "standard_border_text", "box_text", "hamari_text"}));
+
+    SetFixedSeed(42);
+    Library library;
+    ASSERT_TRUE(library.UseConditionSet(c.Cond));
+    ASSERT_TRUE(library.Select(file, name));
+    MachineRecord& m = library.File.CurrentMachine;
+    ConditionSet& set = library.File.CurrentConditions;
+    const double sennen = c.Sennen > 0 ? c.Sennen : set.Sennen;
+    EstimateBairitsu(m);
+    WageParts parts;
+    const double wage = TheoreticalWage(m, set, false, sennen, c.Moti, &parts);
+
+    EXPECT_EQ(out["name"], name);
+    EXPECT_EQ(out["bairitsu"].get<double>(), m.Bairitsu);
+    EXPECT_EQ(out["spins_per_hour"].get<int>(), SpinsPerHour(m, sennen));
+    EXPECT_EQ(out["value_per_spin"].get<double>(), parts.ValuePerSpin);
+    EXPECT_EQ(out["cost_per_ball"].get<double>(), parts.CostPerBall);
+    EXPECT_EQ(out["cost_per_spin"].get<double>(), parts.CostPerSpin);
+    EXPECT_EQ(out["net_per_spin"].get<double>(), parts.NetPerSpin);
+    EXPECT_EQ(out["wage"].get<double>(), wage);
+    EXPECT_EQ(out["border_text"], Cp932ToUtf8(OneTimeBorderBoxText(m, set)));
+    EXPECT_EQ(out["standard_border_text"], Cp932ToUtf8(StandardBorderText(m, set)));
+    // The box uses the set's Sennen whatever --sennen says.
+    EXPECT_EQ(out["box_text"], Cp932ToUtf8(BoxLossText(m, set, library.File.CurrentFile)));
+    EXPECT_EQ(out["hamari_text"], LosingStreakProbability(m, 0, TruncToInt(m.Ratio)).Text); // ASCII
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, TheoryCli,
+                         ::testing::Values(TheoryCase{"", "", 0, 0},
+                                           TheoryCase{"--sennen 30 --moti 0.5", "", 30, 0.5},
+                                           TheoryCase{"--moti 1", "駅前3円交換", 0, 1}));
+
+TEST(TheoryCliSamples, EveryMachineGetsFiniteFiguresAndTexts)
+{
+    for (const char* stem : {"standard.txt", "highspec.txt", "lightspec.txt", "timeshort.csv"}) {
+        const std::string file = Samples + "/" + stem;
+        Library library;
+        ASSERT_TRUE(library.File.LoadLibraryFile(file, OpenMode::Read));
+        const TLineList& lines =
+            library.File.FileLines[static_cast<size_t>(library.File.CurrentFile)];
+        for (int i = 0; i < lines.Count(); ++i) {
+            const std::string name = Cp932ToUtf8(TPFile::LineName(lines[i]));
+            CliRun run = RunWithSamples("--seed 7 theory " + file + " " + Quote(name));
+            ASSERT_EQ(run.Status, 0) << name << ": " << run.Err;
+            Json out = ParseOut(run);
+            for (const char* key : {"bairitsu", "value_per_spin", "cost_per_ball", "cost_per_spin",
+                                    "net_per_spin", "wage"})
+                EXPECT_TRUE(out[key].is_number() && std::isfinite(out[key].get<double>()))
+                    << name << " " << key;
+            EXPECT_GT(out["spins_per_hour"].get<int>(), 0) << name;
+            EXPECT_GE(out["bairitsu"].get<double>(), 1) << name;
+            for (const char* key :
+                 {"border_text", "standard_border_text", "box_text", "hamari_text"}) {
+                const std::string text = out[key];
+                EXPECT_EQ(text.find("nan"), std::string::npos) << name << " " << key;
+                EXPECT_EQ(text.find("inf"), std::string::npos) << name << " " << key;
+            }
+        }
+    }
+}
+
+TEST(TheoryCliSamples, UsageAndDataErrors)
+{
+    const std::string file = Samples + "/standard.txt ";
+    EXPECT_EQ(RunWithSamples("theory " + file + "CR銀河ランナーST --moti 1.5").Status, 2);
+    EXPECT_EQ(RunWithSamples("theory " + file + "CR銀河ランナーST --sennen 0").Status, 2);
+    EXPECT_EQ(RunWithSamples("theory " + file).Status, 2);
+    EXPECT_EQ(RunWithSamples("rank --moti -1 " + file).Status, 2);
+    CliRun unknown = RunWithSamples("theory " + file + "no-such-machine");
+    EXPECT_EQ(unknown.Status, 1);
+    EXPECT_EQ(unknown.Out, "");
+}
+
+TEST(TheoryCliSamples, KakuhenZeroEndsTheTheoryAndIsRankedLast)
+{
+    fs::path dir = fs::temp_directory_path() / ("tsr-theory-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string file = (dir / "zero.txt").string();
+    std::ofstream(file, std::ios::binary)
+        << Utf8ToCp932("CR確変ゼロ,299.4,1500,4,1.000,3,0.500,1,0,0,1,0.500,9999,0\r\n"
+                       "CR普通,299.4,1500,4,1.000,3,0.500,1,1500,0,1,0.500,9999,0\r\n");
+    const std::string message = "確変時出玉が0の機種は時給を計算できません。";
+
+    CliRun theory = RunWithSamples("--seed 3 theory " + file + " CR確変ゼロ");
+    EXPECT_EQ(theory.Status, 1);
+    EXPECT_EQ(theory.Out, "");
+    EXPECT_NE(theory.Err.find(message), std::string::npos) << theory.Err;
+
+    CliRun rank = RunWithSamples("--seed 3 rank --json " + file);
+    EXPECT_EQ(rank.Status, 0) << rank.Err;
+    EXPECT_NE(rank.Err.find(message), std::string::npos) << rank.Err;
+    Json rows = ParseOut(rank);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]["name"], "CR普通");
+    EXPECT_EQ(rows[0]["error"], nullptr);
+    EXPECT_EQ(rows[1]["name"], "CR確変ゼロ");
+    EXPECT_EQ(rows[1]["wage"], nullptr);
+    EXPECT_EQ(rows[1]["error"], message);
+    // Its border needs no spins per hour.
+    EXPECT_TRUE(rows[1]["border"].is_number());
+    fs::remove_all(dir);
+}
+
+TEST(RankCli, RanksTheSampleLibraryBestFirst)
+{
+    const std::string files = Samples + "/standard.txt " + Samples + "/highspec.txt " + Samples +
+                              "/lightspec.txt " + Samples + "/timeshort.csv";
+    CliRun run = RunWithSamples("--seed 11 rank --json --sennen 27 --moti 0.3 " + files);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    Json rows = ParseOut(run);
+    ASSERT_EQ(rows.size(), 31u); // every line of the four files
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i]["rank"].get<size_t>(), i + 1);
+        if (i > 0) {
+            EXPECT_GE(rows[i - 1]["wage"].get<double>(), rows[i]["wage"].get<double>());
+        }
+    }
+
+    // A row holds the figures theory gives for that machine with the same seed and spins.
+    const Json& best = rows[0];
+    const std::string file = Samples + "/" + best["file"].get<std::string>();
+    const std::string path = fs::exists(file + ".txt") ? file + ".txt" : file + ".csv";
+    CliRun theory =
+        RunWithSamples("--seed 11 theory " + path + " " + Quote(best["name"].get<std::string>()) +
+                       " --sennen 27 --moti 0.3");
+    Json one = ParseOut(theory);
+    EXPECT_EQ(best["bairitsu"].get<double>(), one["bairitsu"].get<double>());
+    EXPECT_EQ(best["wage"].get<double>(), one["wage"].get<double>());
+    EXPECT_EQ(best["spins_per_hour"], one["spins_per_hour"]);
+
+    // The table: a condition line, a header, then the same order.
+    CliRun table = RunWithSamples("--seed 11 rank --sennen 27 --moti 0.3 " + files);
+    ASSERT_EQ(table.Status, 0);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = table.Out.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(table.Out.substr(start, end - start));
+    ASSERT_EQ(lines.size(), 33u);
+    EXPECT_EQ(lines[0], "# 標準: 交換率 2.500円  千円あたり 27.0回転  持ち玉比率 0.30");
+    EXPECT_EQ(lines[2].rfind("   1  " + best["name"].get<std::string>(), 0), 0u) << lines[2];
+    EXPECT_NE(lines[2].find(" " + std::to_string(TruncToInt(best["wage"].get<double>()))),
+              std::string::npos)
+        << lines[2];
+}
