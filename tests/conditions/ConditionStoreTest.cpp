@@ -276,6 +276,27 @@ TEST_F(SettingsDir, AValueThatDoesNotConvertIsReplacedByTheDefaults)
     }
 }
 
+TEST_F(SettingsDir, AFailedSetWhoseNameNoKeyMayHoldKeepsTheDefaultsInMemory)
+{
+    // A hand-edited key longer than a name may be, holding a value that does not convert.
+    const std::string longName(41, 'L');
+    WriteSettings("[size]\nCondName=B\n[cond]\n" + longName + "=2.5,,\nB=" + DefaultValue + "\n");
+    const std::string before = FileBytes();
+    TConditionStore store(path);
+    store.CondName = "B";
+    store.CurrentConditions.Rate = 4.0;
+
+    EXPECT_FALSE(store.LoadConditionSet(longName));
+    EXPECT_EQ(store.CurrentConditions.Rate, 2.5);
+    EXPECT_EQ(store.CondName, "B");
+    EXPECT_EQ(FileBytes(), before);
+
+    // Deleting "B" makes the long set current; its defaults again stay in memory only.
+    EXPECT_EQ(store.DeleteConditionSet("B"), longName);
+    EXPECT_EQ(store.CondName, longName);
+    EXPECT_EQ(OnDisk("cond", longName), "2.5,,");
+}
+
 // --- Saving and deleting ----------------------------------------------------------------------
 
 TEST_F(SettingsDir, SavingWritesTheSetAndMakesItCurrent)
