@@ -131,7 +131,13 @@ void TIniFile::Reload()
                 sawLf = true;
             }
         } else {
-            FFinalEol = false;
+            // A last line without LF may still end in CR; its value must not keep it.
+            if (!text.empty() && text.back() == '\r') {
+                text.pop_back();
+                sawCrLf = true;
+            } else {
+                FFinalEol = false;
+            }
         }
         FLines.push_back(ParseLine(std::move(text)));
         if (lf == std::string::npos)

@@ -121,3 +121,13 @@ TEST_F(IniFileTest, BatchWritesOnce)
     ini.EndBatch();
     EXPECT_EQ(Get(), "[size]\r\nA=1\r\nB=2\r\n");
 }
+
+TEST_F(IniFileTest, LastLineEndingInCrKeepsNoCrInItsValue)
+{
+    Put("[rates]\ncolRates=4\r");
+    TIniFile ini(Path);
+    EXPECT_EQ(ini.ReadString("rates", "colRates", ""), "4");
+    ini.WriteString("rates", "x", "1");
+    TIniFile again(Path);
+    EXPECT_EQ(again.ReadString("rates", "colRates", ""), "4");
+}
