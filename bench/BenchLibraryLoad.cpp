@@ -11,7 +11,8 @@
 #include "library/TPFile.h"
 #include "platform/Cp932.h"
 
-namespace {
+namespace
+{
 
 namespace fs = std::filesystem;
 
@@ -25,7 +26,7 @@ struct TBenchFiles {
         Machines = (Dir / "machines.csv").string();
         std::ofstream out(Machines, std::ios::binary);
         const std::string prefixes[] = {Sj("CR花火"), Sj("ぱちんこ"), Sj("海峡ライト"),
-                                        Sj("ﾊﾈﾓﾉ"), "CR Sky", Sj("羽根物")};
+                                        Sj("ﾊﾈﾓﾉ"),   "CR Sky",       Sj("羽根物")};
         for (int i = 0; i < LineCount; ++i) {
             // A multiplicative scramble of i, so neighbours in the file are far apart sorted.
             unsigned n = static_cast<unsigned>(i) * 2654435761u % 1000003u;

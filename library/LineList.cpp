@@ -6,7 +6,8 @@
 
 #include "platform/Cp932.h"
 
-namespace {
+namespace
+{
 
 std::string_view NameOf(std::string_view line)
 {

@@ -30,12 +30,14 @@ struct TLineEntry {
 // Cp932SortKey of every text, computed on several threads when there are many.
 std::vector<std::string> SortKeys(const std::vector<std::string_view>& texts);
 
-class TLineList {
+class TLineList
+{
     using EntryPtr = std::shared_ptr<const TLineEntry>;
 
 public:
     // Iterates over the lines (not the keys).
-    class const_iterator {
+    class const_iterator
+    {
     public:
         using value_type = std::string;
         using difference_type = std::ptrdiff_t;

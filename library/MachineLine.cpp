@@ -7,7 +7,8 @@
 #include "platform/Cp932.h"
 #include "platform/NumberText.h"
 
-namespace {
+namespace
+{
 
 // Field numbers in line order.
 enum Field {
@@ -43,23 +44,36 @@ bool InRange(int field, std::string_view text)
     if (IsDecimalField(field)) {
         double v = StrToFloat(text);
         switch (field) {
-        case FRatio: return v > 1;
-        case FBairitsu: return v >= 1;
-        case FTotunyu: return v >= 0 && v <= 1;
-        default: return v >= 0 && v < 1; // Keizoku
+        case FRatio:
+            return v > 1;
+        case FBairitsu:
+            return v >= 1;
+        case FTotunyu:
+            return v >= 0 && v <= 1;
+        default:
+            return v >= 0 && v < 1; // Keizoku
         }
     }
     int32_t v = StrToInt(text);
     switch (field) {
-    case FDedama: return v >= 1 && v <= 10000;
-    case FSidou: return v >= 0 && v <= 7;
-    case FType: return v >= 0 && v <= 4;
-    case FUwanose: return v >= 0 && v <= 20;
-    case FKakuhen: return v >= 0 && v <= 10000;
-    case FZougen: return v >= -10000 && v <= 10000;
-    case FKeizokuMode: return v >= 0 && v <= 2;
-    case FLimit: return v >= 1;
-    default: return v >= 0; // Omake
+    case FDedama:
+        return v >= 1 && v <= 10000;
+    case FSidou:
+        return v >= 0 && v <= 7;
+    case FType:
+        return v >= 0 && v <= 4;
+    case FUwanose:
+        return v >= 0 && v <= 20;
+    case FKakuhen:
+        return v >= 0 && v <= 10000;
+    case FZougen:
+        return v >= -10000 && v <= 10000;
+    case FKeizokuMode:
+        return v >= 0 && v <= 2;
+    case FLimit:
+        return v >= 1;
+    default:
+        return v >= 0; // Omake
     }
 }
 
@@ -93,10 +107,14 @@ std::string RejectionReason(const LineCheckResult& result)
     switch (result.Verdict) {
     case LineVerdict::FieldCount:
         return Sj("項目が14個ではありません（") + std::to_string(result.FieldsFound) + Sj("個）");
-    case LineVerdict::EmptyName: return Sj("機種名がありません");
-    case LineVerdict::NameTaken: return Sj("同じ機種名がすでにあります");
-    case LineVerdict::OutOfRange: return Sj(FieldLabels[result.Field]) + Sj("の値が範囲外です");
-    default: return {};
+    case LineVerdict::EmptyName:
+        return Sj("機種名がありません");
+    case LineVerdict::NameTaken:
+        return Sj("同じ機種名がすでにあります");
+    case LineVerdict::OutOfRange:
+        return Sj(FieldLabels[result.Field]) + Sj("の値が範囲外です");
+    default:
+        return {};
     }
 }
 
@@ -132,23 +150,48 @@ void TPFile::ParseMachineLine(std::string_view line)
     // are thrown away); a bad number ends the reading there, with the fields before it stored.
     auto store = [&](int field, std::string_view text) {
         switch (field) {
-        case FName: m.Name = std::string(text); break;
-        case FRatio: m.Ratio = StrToFloat(text); break;
-        case FDedama: m.Dedama = StrToInt(text); break;
-        case FSidou: m.Sidou = StrToInt(text); break;
-        case FBairitsu: m.Bairitsu = StrToFloat(text); break;
+        case FName:
+            m.Name = std::string(text);
+            break;
+        case FRatio:
+            m.Ratio = StrToFloat(text);
+            break;
+        case FDedama:
+            m.Dedama = StrToInt(text);
+            break;
+        case FSidou:
+            m.Sidou = StrToInt(text);
+            break;
+        case FBairitsu:
+            m.Bairitsu = StrToFloat(text);
+            break;
         case FType:
             m.Type = StrToInt(text);
             CurrentConditions.Kakutei = (m.Type == 2 || m.Type == 3) ? 0 : 1;
             break;
-        case FTotunyu: m.Totunyu = StrToFloat(text); break;
-        case FUwanose: m.Uwanose = StrToInt(text); break;
-        case FKakuhen: m.Kakuhen = StrToInt(text); break;
-        case FZougen: m.Zougen = StrToInt(text); break;
-        case FKeizokuMode: m.KeizokuMode = StrToInt(text); break;
-        case FKeizoku: m.Keizoku = StrToFloat(text); break;
-        case FLimit: m.Limit = StrToInt(text); break;
-        default: break;
+        case FTotunyu:
+            m.Totunyu = StrToFloat(text);
+            break;
+        case FUwanose:
+            m.Uwanose = StrToInt(text);
+            break;
+        case FKakuhen:
+            m.Kakuhen = StrToInt(text);
+            break;
+        case FZougen:
+            m.Zougen = StrToInt(text);
+            break;
+        case FKeizokuMode:
+            m.KeizokuMode = StrToInt(text);
+            break;
+        case FKeizoku:
+            m.Keizoku = StrToFloat(text);
+            break;
+        case FLimit:
+            m.Limit = StrToInt(text);
+            break;
+        default:
+            break;
         }
     };
     size_t start = 0;

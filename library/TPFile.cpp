@@ -19,7 +19,8 @@
 #include "platform/Cp932.h"
 #include "platform/IniFile.h"
 
-namespace {
+namespace
+{
 
 // Removes every byte with a code of 32 or below from both ends.
 std::string_view TrimBlanks(std::string_view text)
@@ -52,7 +53,8 @@ bool TouchFile(const std::string& nativePath)
 // Reads a machine file whole; a folder is not a file that can be opened.
 bool ReadMachineFile(const std::string& nativePath, std::string& bytes)
 {
-    struct stat info {};
+    struct stat info {
+    };
     if (::stat(nativePath.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
         return false;
     return ReadWholeFile(nativePath, bytes);
@@ -61,7 +63,8 @@ bool ReadMachineFile(const std::string& nativePath, std::string& bytes)
 // A set of indices into a table of texts with their hashes, where two indices are the same
 // member when their texts are equal: open addressing over a flat array, since the loader
 // asks it twice for every line of a file that may hold 100000.
-class TTextIndexSet {
+class TTextIndexSet
+{
 public:
     TTextIndexSet(const std::vector<std::string_view>& texts, const std::vector<size_t>& hashes)
         : FTexts(texts), FHashes(hashes)
@@ -112,7 +115,7 @@ TPFile::~TPFile()
         return;
     try {
         SaveRates();
-    } catch (const EWriteError&) {
+    } catch (const std::exception&) {
         // The close has no one left to tell; the settings written before it are kept.
     }
 }

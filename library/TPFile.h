@@ -23,11 +23,12 @@ enum class OpenMode { Read, Create };
 
 // A line the loader skipped, for the windows and the CLI to report.
 struct SkippedLine {
-    int LineNumber = 0;   // from 1, over LF-terminated lines
-    std::string Reason;   // CP932: the conversion message or why the line was rejected
+    int LineNumber = 0; // from 1, over LF-terminated lines
+    std::string Reason; // CP932: the conversion message or why the line was rejected
 };
 
-class TPFile : public TConditionStore {
+class TPFile : public TConditionStore
+{
 public:
     // Reads the exchange rates and the current condition set from the settings file (creating
     // the set with the defaults when it is missing or unreadable). A read-only TPFile never

@@ -7,9 +7,11 @@
 
 #include "platform/ConvertError.h"
 
-namespace {
+namespace
+{
 
-class OperationsTest : public LibraryTest {
+class OperationsTest : public LibraryTest
+{
 protected:
     // Loads a file with one line per name.
     std::string LoadNames(const std::string& file, const std::vector<std::string>& names)
@@ -105,7 +107,9 @@ struct RemoveCase {
     int NewCurrent;
 };
 
-class RemoveFileTest : public OperationsTest, public testing::WithParamInterface<RemoveCase> {};
+class RemoveFileTest : public OperationsTest, public testing::WithParamInterface<RemoveCase>
+{
+};
 
 TEST_P(RemoveFileTest, ShiftsTheLaterFilesDown)
 {
@@ -119,7 +123,7 @@ TEST_P(RemoveFileTest, ShiftsTheLaterFilesDown)
     std::vector<std::string> left;
     for (int f = 0; f < Lib->FileCount; ++f) {
         left.push_back(Lib->FileLines[f][0].substr(0, 1));
-        EXPECT_EQ(Lib->FilePaths[f], Dir.File(left.back() == "A" ? "0.csv"
+        EXPECT_EQ(Lib->FilePaths[f], Dir.File(left.back() == "A"   ? "0.csv"
                                               : left.back() == "B" ? "1.csv"
                                                                    : "2.csv"));
     }
@@ -129,8 +133,7 @@ TEST_P(RemoveFileTest, ShiftsTheLaterFilesDown)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RemoveFileTest,
-                         testing::Values(RemoveCase{0, {"B", "C"}, 0},
-                                         RemoveCase{1, {"A", "C"}, 1},
+                         testing::Values(RemoveCase{0, {"B", "C"}, 0}, RemoveCase{1, {"A", "C"}, 1},
                                          RemoveCase{2, {"A", "B"}, 1}));
 
 TEST_F(OperationsTest, RemovingTheOnlyFileEmptiesTheLibrary)
@@ -192,8 +195,8 @@ TEST_F(OperationsTest, PasteEndsAtALineThatDoesNotConvert)
 {
     LoadNames("a.csv", {"M"});
     Lib->Modified = false;
-    std::string text = MachineLine("Z") + "\n" + MachineLine("C", 2, "12a") + "\n" +
-                       MachineLine("A") + "\n";
+    std::string text =
+        MachineLine("Z") + "\n" + MachineLine("C", 2, "12a") + "\n" + MachineLine("A") + "\n";
     try {
         Lib->PasteMachines(text);
         FAIL() << "no conversion error";
@@ -307,9 +310,11 @@ TEST_F(OperationsTest, AFailedWriteLeavesTheOldFileWhole)
     }
     // A file size limit below the new content makes the write fail part way (as a full disk
     // would), whoever runs the test.
-    struct sigaction ignore {};
+    struct sigaction ignore {
+    };
     ignore.sa_handler = SIG_IGN;
-    struct sigaction previous {};
+    struct sigaction previous {
+    };
     sigaction(SIGXFSZ, &ignore, &previous);
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);

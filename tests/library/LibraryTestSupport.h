@@ -17,7 +17,8 @@
 namespace fs = std::filesystem;
 
 // A folder of its own for each test, removed afterwards.
-class TScratchDir {
+class TScratchDir
+{
 public:
     TScratchDir()
     {
@@ -55,8 +56,8 @@ inline std::string ReadBytes(const std::string& path)
 // The fields of a machine that passes every check.
 inline std::array<std::string, 14> ValidFields(const std::string& name = "A")
 {
-    return {name, "359.0", "2300", "6", "1.940", "3", "0.500", "1", "2300", "0", "1", "0.500",
-            "5",  "0"};
+    return {name, "359.0", "2300", "6", "1.940", "3", "0.500",
+            "1",  "2300",  "0",    "1", "0.500", "5", "0"};
 }
 
 inline std::string JoinFields(const std::vector<std::string>& fields)
@@ -78,7 +79,8 @@ inline std::string MachineLine(const std::string& name, int field = -1,
 }
 
 // A TPFile with its settings file in a scratch folder.
-class LibraryTest : public testing::Test {
+class LibraryTest : public testing::Test
+{
 protected:
     LibraryTest() : Lib(std::make_unique<TPFile>(Dir.File("Tsryn.ini"))) {}
 

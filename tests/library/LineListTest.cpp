@@ -8,12 +8,13 @@
 #include "library/LineList.h"
 #include "platform/Cp932.h"
 
-namespace {
+namespace
+{
 
 std::vector<std::string> SomeLines()
 {
-    return {Sj("ぱちんこ,1"), "beta,2", "Alpha,3", Sj("アルファ,4"), "alpha,5", "ALPHA,3",
-            Sj("ｱﾙﾌｧ,6"),    "gamma,7", "Beta,2",  Sj("漢字,8"),     "alpha,5", "b,1"};
+    return {Sj("ぱちんこ,1"), "beta,2",  "Alpha,3", Sj("アルファ,4"), "alpha,5", "ALPHA,3",
+            Sj("ｱﾙﾌｧ,6"),     "gamma,7", "Beta,2",  Sj("漢字,8"),     "alpha,5", "b,1"};
 }
 
 TEST(LineListTest, KeepsLinesInCollationOrder)

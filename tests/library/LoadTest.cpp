@@ -6,11 +6,13 @@
 
 #include "platform/ConvertError.h"
 
-namespace {
+namespace
+{
 
 const std::string Fixtures = TSR_TEST_DATA_DIR "/library/";
 
-class LoadTest : public LibraryTest {
+class LoadTest : public LibraryTest
+{
 protected:
     std::vector<std::pair<int, std::string>> Skipped() const
     {
@@ -41,8 +43,8 @@ TEST_F(LoadTest, KeepsTheFirstOfLinesEqualByNameOrIgnoringCase)
     EXPECT_EQ(sortedLines, expected);
     EXPECT_EQ(Lib->CurrentRecord, 3);
     // Only the repeated name with other values is worth telling; the repeats lose nothing.
-    EXPECT_EQ(Skipped(), (std::vector<std::pair<int, std::string>>{
-                             {4, Sj("同じ機種名がすでにあります")}}));
+    EXPECT_EQ(Skipped(),
+              (std::vector<std::pair<int, std::string>>{{4, Sj("同じ機種名がすでにあります")}}));
 }
 
 TEST_F(LoadTest, SkipsBadLinesReadsOnAndReportsThemByLineNumber)
@@ -89,8 +91,8 @@ TEST_F(LoadTest, ALongLineIsReadIn199BytePiecesOfBytes)
 TEST_F(LoadTest, PiecesOfOneLineShareItsLineNumber)
 {
     // 450 bytes before the line end: three pieces (199, 199, 52 bytes), each of one field.
-    std::string bytes = MachineLine("A") + "\n" + std::string(450, 'y') + "\n" +
-                        MachineLine("B", 13, "x");
+    std::string bytes =
+        MachineLine("A") + "\n" + std::string(450, 'y') + "\n" + MachineLine("B", 13, "x");
     Load("pieces.csv", bytes);
     std::vector<int> numbers;
     for (const SkippedLine& s : Lib->LastSkippedLines())

@@ -3,9 +3,12 @@
 
 #include "platform/ConvertError.h"
 
-namespace {
+namespace
+{
 
-class MachineLineTest : public LibraryTest {};
+class MachineLineTest : public LibraryTest
+{
+};
 
 TEST_F(MachineLineTest, FormatsTheWorkedExample)
 {
@@ -55,7 +58,9 @@ TEST_F(MachineLineTest, ParseStopsAtABadFieldKeepingTheFieldsBefore)
     EXPECT_EQ(Lib->CurrentMachine.Sidou, 4);
 }
 
-class KakuteiFromType : public MachineLineTest, public testing::WithParamInterface<int> {};
+class KakuteiFromType : public MachineLineTest, public testing::WithParamInterface<int>
+{
+};
 
 TEST_P(KakuteiFromType, IsZeroOnlyForRightTypeAndCardReader)
 {
@@ -74,13 +79,15 @@ struct RangeCase {
     bool Accepted;
 };
 
-class CheckRange : public MachineLineTest, public testing::WithParamInterface<RangeCase> {};
+class CheckRange : public MachineLineTest, public testing::WithParamInterface<RangeCase>
+{
+};
 
 TEST_P(CheckRange, AcceptsExactlyTheRange)
 {
     const RangeCase& c = GetParam();
     // Every field at the lower end of its range...
-    std::vector<std::string> fields = {"X", "1.0001", "1", "0",  "1", "0", "0",
+    std::vector<std::string> fields = {"X", "1.0001", "1",      "0", "1", "0", "0",
                                        "0", "0",      "-10000", "0", "0", "1", "0"};
     ASSERT_TRUE(Lib->AddLibraryFile(Dir.File("a.csv")));
     ASSERT_TRUE(Lib->CheckMachineLine(JoinFields(fields), 0));
@@ -91,27 +98,25 @@ TEST_P(CheckRange, AcceptsExactlyTheRange)
 
 INSTANTIATE_TEST_SUITE_P(
     Bounds, CheckRange,
-    testing::Values(RangeCase{1, "1", false}, RangeCase{1, "1.0", false},
-                    RangeCase{1, "99999", true}, RangeCase{2, "0", false},
-                    RangeCase{2, "10000", true}, RangeCase{2, "10001", false},
-                    RangeCase{3, "-1", false}, RangeCase{3, "7", true}, RangeCase{3, "8", false},
-                    RangeCase{4, "0.999", false}, RangeCase{4, "25", true},
-                    RangeCase{5, "-1", false}, RangeCase{5, "4", true}, RangeCase{5, "5", false},
-                    RangeCase{6, "-0.001", false}, RangeCase{6, "1", true},
-                    RangeCase{6, "1.001", false}, RangeCase{7, "-1", false},
-                    RangeCase{7, "20", true}, RangeCase{7, "21", false},
-                    RangeCase{8, "-1", false}, RangeCase{8, "10000", true},
-                    RangeCase{8, "10001", false}, RangeCase{9, "-10001", false},
-                    RangeCase{9, "10000", true}, RangeCase{9, "10001", false},
-                    RangeCase{10, "-1", false}, RangeCase{10, "2", true},
-                    RangeCase{10, "3", false}, RangeCase{11, "-0.001", false},
-                    RangeCase{11, "0.999", true}, RangeCase{11, "1", false},
-                    RangeCase{12, "0", false}, RangeCase{12, "9999", true},
-                    RangeCase{13, "-1", false}, RangeCase{13, "100", true}));
+    testing::Values(
+        RangeCase{1, "1", false}, RangeCase{1, "1.0", false}, RangeCase{1, "99999", true},
+        RangeCase{2, "0", false}, RangeCase{2, "10000", true}, RangeCase{2, "10001", false},
+        RangeCase{3, "-1", false}, RangeCase{3, "7", true}, RangeCase{3, "8", false},
+        RangeCase{4, "0.999", false}, RangeCase{4, "25", true}, RangeCase{5, "-1", false},
+        RangeCase{5, "4", true}, RangeCase{5, "5", false}, RangeCase{6, "-0.001", false},
+        RangeCase{6, "1", true}, RangeCase{6, "1.001", false}, RangeCase{7, "-1", false},
+        RangeCase{7, "20", true}, RangeCase{7, "21", false}, RangeCase{8, "-1", false},
+        RangeCase{8, "10000", true}, RangeCase{8, "10001", false}, RangeCase{9, "-10001", false},
+        RangeCase{9, "10000", true}, RangeCase{9, "10001", false}, RangeCase{10, "-1", false},
+        RangeCase{10, "2", true}, RangeCase{10, "3", false}, RangeCase{11, "-0.001", false},
+        RangeCase{11, "0.999", true}, RangeCase{11, "1", false}, RangeCase{12, "0", false},
+        RangeCase{12, "9999", true}, RangeCase{13, "-1", false}, RangeCase{13, "100", true}));
 
 // Lines that are not machine lines are rejected before any field is converted, so none of
 // these raises a conversion error.
-class CheckShape : public MachineLineTest, public testing::WithParamInterface<std::string> {};
+class CheckShape : public MachineLineTest, public testing::WithParamInterface<std::string>
+{
+};
 
 TEST_P(CheckShape, RejectsWithoutConverting)
 {
@@ -141,8 +146,9 @@ struct ConversionCase {
     const char* Message; // UTF-8
 };
 
-class CheckConversion : public MachineLineTest,
-                        public testing::WithParamInterface<ConversionCase> {};
+class CheckConversion : public MachineLineTest, public testing::WithParamInterface<ConversionCase>
+{
+};
 
 TEST_P(CheckConversion, ThrowsTheFieldsMessage)
 {
@@ -156,19 +162,19 @@ TEST_P(CheckConversion, ThrowsTheFieldsMessage)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, CheckConversion,
-    testing::Values(ConversionCase{2, "12a", "'12a' は数値ではありません"},
-                    ConversionCase{13, "", "'' は数値ではありません"},
-                    ConversionCase{1, "x", "'x' は浮動小数点数ではありません"},
-                    ConversionCase{11, "0.5.1", "'0.5.1' は浮動小数点数ではありません"}));
+INSTANTIATE_TEST_SUITE_P(Fields, CheckConversion,
+                         testing::Values(ConversionCase{2, "12a", "'12a' は数値ではありません"},
+                                         ConversionCase{13, "", "'' は数値ではありません"},
+                                         ConversionCase{1, "x", "'x' は浮動小数点数ではありません"},
+                                         ConversionCase{11, "0.5.1",
+                                                        "'0.5.1' は浮動小数点数ではありません"}));
 
 TEST_F(MachineLineTest, AFieldOutOfRangeStopsTheCheckBeforeALaterBadNumber)
 {
     ASSERT_TRUE(Lib->AddLibraryFile(Dir.File("a.csv")));
     auto fields = ValidFields("A");
-    fields[2] = "0";   // Dedama out of range
-    fields[12] = "z";  // Limit not a number
+    fields[2] = "0";  // Dedama out of range
+    fields[12] = "z"; // Limit not a number
     EXPECT_FALSE(Lib->CheckMachineLine(JoinFields({fields.begin(), fields.end()}), 0));
 }
 

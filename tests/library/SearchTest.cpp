@@ -1,9 +1,11 @@
 // The name search with its resume position, the duplicate scan and the file stem.
 #include "LibraryTestSupport.h"
 
-namespace {
+namespace
+{
 
-class SearchTest : public LibraryTest {
+class SearchTest : public LibraryTest
+{
 protected:
     void LoadNames(const std::string& file, const std::vector<std::string>& names)
     {
@@ -74,7 +76,9 @@ struct DuplicateCase {
     std::vector<std::string> Found;
 };
 
-class DuplicateTest : public SearchTest, public testing::WithParamInterface<DuplicateCase> {};
+class DuplicateTest : public SearchTest, public testing::WithParamInterface<DuplicateCase>
+{
+};
 
 TEST_P(DuplicateTest, ListsEveryPairAcrossFiles)
 {
@@ -86,15 +90,15 @@ TEST_P(DuplicateTest, ListsEveryPairAcrossFiles)
     EXPECT_EQ(list, c.Found);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, DuplicateTest,
-    testing::Values(DuplicateCase{{{"X", "Y"}, {"X"}}, {"X"}},
-                    DuplicateCase{{{"X"}, {"X"}, {"X"}}, {"X", "X", "X"}},
-                    // letter case ignored; file 0's spelling is listed
-                    DuplicateCase{{{"abc"}, {"ABC"}}, {"abc"}},
-                    // each (earlier, later) pair appends the earlier name
-                    DuplicateCase{{{"b", "Q"}, {"B"}, {"Q", "b"}}, {"b", "b", "Q", "B"}},
-                    DuplicateCase{{{"A"}, {"B"}}, {}}));
+INSTANTIATE_TEST_SUITE_P(Files, DuplicateTest,
+                         testing::Values(DuplicateCase{{{"X", "Y"}, {"X"}}, {"X"}},
+                                         DuplicateCase{{{"X"}, {"X"}, {"X"}}, {"X", "X", "X"}},
+                                         // letter case ignored; file 0's spelling is listed
+                                         DuplicateCase{{{"abc"}, {"ABC"}}, {"abc"}},
+                                         // each (earlier, later) pair appends the earlier name
+                                         DuplicateCase{{{"b", "Q"}, {"B"}, {"Q", "b"}},
+                                                       {"b", "b", "Q", "B"}},
+                                         DuplicateCase{{{"A"}, {"B"}}, {}}));
 
 TEST_F(SearchTest, NamesRepeatedInOneFileAreNotDuplicates)
 {
@@ -114,23 +118,22 @@ struct StemCase {
     const char* Stem;
 };
 
-class FileStemTest : public testing::TestWithParam<StemCase> {};
+class FileStemTest : public testing::TestWithParam<StemCase>
+{
+};
 
 TEST_P(FileStemTest, CutsFolderAndExtension)
 {
     EXPECT_EQ(TPFile::FileStem(Sj(GetParam().Path)), Sj(GetParam().Stem));
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, FileStemTest,
-                         testing::Values(StemCase{"C:\\data\\hall.csv", "hall"},
-                                         StemCase{"C:\\data\\hall", "hall"},
-                                         StemCase{"C:\\data\\a.b.txt", "a.b"},
-                                         StemCase{"C:hall.csv", "hall"},
-                                         StemCase{"/home/u/machines/hall.csv", "hall"},
-                                         StemCase{"hall", "hall"},
-                                         // the trail byte of 表 is not a folder separator
-                                         StemCase{"C:\\data\\表.csv", "表"},
-                                         StemCase{"/data/表示機.txt", "表示機"},
-                                         StemCase{"C:\\data.d\\hall", "hall"}));
+INSTANTIATE_TEST_SUITE_P(
+    Paths, FileStemTest,
+    testing::Values(StemCase{"C:\\data\\hall.csv", "hall"}, StemCase{"C:\\data\\hall", "hall"},
+                    StemCase{"C:\\data\\a.b.txt", "a.b"}, StemCase{"C:hall.csv", "hall"},
+                    StemCase{"/home/u/machines/hall.csv", "hall"}, StemCase{"hall", "hall"},
+                    // the trail byte of 表 is not a folder separator
+                    StemCase{"C:\\data\\表.csv", "表"}, StemCase{"/data/表示機.txt", "表示機"},
+                    StemCase{"C:\\data.d\\hall", "hall"}));
 
 } // namespace

@@ -1,7 +1,8 @@
 // The start of a run from an empty folder, and the read-only mode of the CLI.
 #include "LibraryTestSupport.h"
 
-namespace {
+namespace
+{
 
 TEST(StartTest, AnEmptyFolderGetsTheStandardConditionSet)
 {
@@ -16,8 +17,7 @@ TEST(StartTest, AnEmptyFolderGetsTheStandardConditionSet)
         EXPECT_EQ(lib.CurrentRecord, -1);
         EXPECT_FALSE(lib.Modified);
         EXPECT_FALSE(lib.UndoAvailable);
-        EXPECT_EQ(lib.colRates.Items(),
-                  (std::vector<std::string>{"2.500", "3.000", "4.000"}));
+        EXPECT_EQ(lib.colRates.Items(), (std::vector<std::string>{"2.500", "3.000", "4.000"}));
     }
     std::string text = ReadBytes(settings);
     std::string line =
