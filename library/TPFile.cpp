@@ -314,10 +314,13 @@ bool TPFile::StoreMachine(int checkMode)
     std::string line = FormatMachineLine();
     if (!CheckMachineLine(line, checkMode))
         return false;
-    if (checkMode == 0)
+    if (checkMode == 0) {
         lines.Add(std::move(line));
-    else
-        lines.Replace(CurrentRecord, std::move(line));
+    } else if (lines.Replace(CurrentRecord, line) < 0) {
+        // The new line equals another line ignoring letter case and merged into it: that line
+        // is the machine now (the old index may lie past the end).
+        CurrentRecord = lines.IndexOf(line);
+    }
     Modified = true;
     int found = lines.LastIndexOfName(CurrentMachine.Name);
     if (found >= 0)

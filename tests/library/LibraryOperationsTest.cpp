@@ -72,6 +72,16 @@ TEST_F(OperationsTest, ReplacingFollowsTheLineToItsNewPlace)
     EXPECT_EQ(Names(0), (std::vector<std::string>{"D", "E", "F"}));
 }
 
+TEST_F(OperationsTest, ReplacingWithALineEqualToAnotherIgnoringCaseMergesIntoIt)
+{
+    LoadNames("a.csv", {"ABC", "Z"});
+    Lib->SelectMachine(0, 1);
+    Lib->CurrentMachine.Name = "abc"; // another name byte for byte, the same line otherwise
+    EXPECT_TRUE(Lib->StoreMachine(1));
+    EXPECT_EQ(Names(0), std::vector<std::string>{"ABC"});
+    EXPECT_EQ(Lib->CurrentRecord, 0);
+}
+
 TEST_F(OperationsTest, StoreRefusesALineWithAComma)
 {
     LoadNames("a.csv", {"A"});
