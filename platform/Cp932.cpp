@@ -345,7 +345,8 @@ std::string Cp932SortKey(std::string_view cp932)
     UCollator* collator = ThreadCollator();
     const auto* units = reinterpret_cast<const UChar*>(folded.data());
     auto length = static_cast<int32_t>(folded.size());
-    std::string key(64, '\0');
+    // Sized for typical keys so ICU is asked only once.
+    std::string key(static_cast<size_t>(length) * 6 + 32, '\0');
     int32_t size = ucol_getSortKey(collator, units, length,
                                    reinterpret_cast<uint8_t*>(key.data()),
                                    static_cast<int32_t>(key.size()));
