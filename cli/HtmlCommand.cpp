@@ -1,0 +1,48 @@
+// tessaryn-cli html [--out FILE] [--date TEXT]: the library list page of the settings file's
+// current library, byte for byte as the window program writes it (CP932, CR LF).
+#include <iostream>
+#include <optional>
+
+#include "cli/CliCommon.h"
+#include "library/LibraryHtml.h"
+#include "platform/Clock.h"
+#include "platform/Cp932.h"
+#include "platform/IniFile.h"
+
+namespace
+{
+
+struct HtmlOptions {
+    std::optional<std::string> Out;
+    std::optional<std::string> Date;
+};
+
+void RunHtml(const HtmlOptions& options, CliContext& context)
+{
+    const TIniFile settings(context.SettingsPath, true);
+    const std::string date = options.Date ? Utf8ToCp932(*options.Date) : ShortDateText();
+    const std::string page = BuildLibraryHtml(settings, date);
+    if (!options.Out) {
+        std::cout.write(page.data(), static_cast<std::streamsize>(page.size()));
+        std::cout.flush();
+        if (!std::cout)
+            throw CliError("標準出力に書き込めません");
+        return;
+    }
+    if (!WriteFileAtomically(*options.Out, page))
+        throw CliError(*options.Out + " に書き込めません");
+}
+
+void SetupHtml(CLI::App& app, CliContext& context)
+{
+    static HtmlOptions options;
+    CLI::App* command =
+        app.add_subcommand("html", "write the library list page of the current library");
+    command->add_option("--out", options.Out, "file to write (default: standard output)");
+    command->add_option("--date", options.Date, "date text in place of today's");
+    command->callback([&context] { RunHtml(options, context); });
+}
+
+CommandRegistrar registrar(5, SetupHtml);
+
+} // namespace
