@@ -1,0 +1,141 @@
+// The simulation engine's speed: nanoseconds per simulated spin for the engine's days and for
+// a bare loop of the generator's draw and the hit test alone (the floor set by the generator's
+// serial multiply), and the time of a whole 20000-day run of mode 1 (nine passes).
+#include <benchmark/benchmark.h>
+
+#include "simulation/HitTest.h"
+#include "simulation/TMsimu.h"
+
+namespace
+{
+
+// The card-reader machine of the library's example line.
+MachineRecord CardReaderMachine()
+{
+    MachineRecord m;
+    m.Name = "CR";
+    m.Ratio = 359;
+    m.Dedama = 2300;
+    m.Sidou = 6;
+    m.Bairitsu = 1.94;
+    m.Type = 3;
+    m.Totunyu = 0.5;
+    m.Uwanose = 1;
+    m.Kakuhen = 2300;
+    m.KeizokuMode = 1;
+    m.Keizoku = 0.5;
+    m.Limit = 5;
+    return m;
+}
+
+// The default set (play 10:00-18:00, lucky numbers), or a hall open and played all 16 hours.
+ConditionSet Conditions(bool wholeDay)
+{
+    ConditionSet c;
+    c.SlotKind = {0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0};
+    c.NRule.fill(2);
+    if (wholeDay) {
+        c.SlotKind.fill(1);
+        c.PlayStart = 0;
+        c.PlayEnd = 15;
+    }
+    return c;
+}
+
+class TBenchHost : public TSimHost
+{
+public:
+    TBenchHost(bool wholeDay, int32_t days) : FConditions(Conditions(wholeDay)), FDays(days) {}
+    MachineRecord& CurrentMachine() override { return FMachine; }
+    const ConditionSet& CurrentConditions() override { return FConditions; }
+    int32_t SimulationDays() override { return FDays; }
+    void PassEnded(const PassResult& pass) override { Spins += pass.Totals.Spins; }
+    int64_t Spins = 0;
+
+private:
+    MachineRecord FMachine = CardReaderMachine();
+    ConditionSet FConditions;
+    int32_t FDays;
+};
+
+constexpr int32_t DaysPerIteration = 2000;
+
+void BM_EngineDays(benchmark::State& state)
+{
+    TBenchHost host(state.range(0) != 0, DaysPerIteration);
+    TMsimu engine(1, 51, 49, 0, host);
+    engine.LoadInputs();
+    engine.PreparePass(25);
+    engine.Generator.Seed(1);
+    int64_t spins = 0;
+    for (auto _ : state) {
+        int64_t before = engine.Spins;
+        for (engine.DayIndex = 0; engine.DayIndex < DaysPerIteration; ++engine.DayIndex)
+            engine.SimulateDay();
+        spins += engine.Spins - before;
+    }
+    benchmark::DoNotOptimize(engine.BalanceTotal);
+    state.counters["per_spin"] = benchmark::Counter(double(spins), benchmark::Counter::kIsRate |
+                                                                       benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EngineDays)->Arg(0)->Arg(1)->ArgNames({"whole_day"})->Unit(benchmark::kMillisecond);
+
+// The draw and the hit test, as the engine takes them, and nothing else.
+void BM_BareDrawAndHitTest(benchmark::State& state)
+{
+    const THitTest hitTest(718); // trunc(2 × 359)
+    const int64_t spinsPerIteration = 5'000'000;
+    TRandom gen(1);
+    int64_t hits = 0;
+    for (auto _ : state) {
+        for (int64_t i = 0; i < spinsPerIteration; ++i)
+            hits += hitTest.Hits(gen.Next());
+    }
+    benchmark::DoNotOptimize(hits);
+    state.counters["per_spin"] =
+        benchmark::Counter(double(state.iterations()) * spinsPerIteration,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BareDrawAndHitTest)->Unit(benchmark::kMillisecond);
+
+// The same with a plain division, for comparison.
+void BM_BareDrawAndDivision(benchmark::State& state)
+{
+    volatile uint32_t rangeSource = 718;
+    const uint32_t range = rangeSource;
+    const int64_t spinsPerIteration = 5'000'000;
+    TRandom gen(1);
+    int64_t hits = 0;
+    for (auto _ : state) {
+        for (int64_t i = 0; i < spinsPerIteration; ++i)
+            hits += gen.Next() % range <= 1;
+    }
+    benchmark::DoNotOptimize(hits);
+    state.counters["per_spin"] =
+        benchmark::Counter(double(state.iterations()) * spinsPerIteration,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BareDrawAndDivision)->Unit(benchmark::kMillisecond);
+
+// A whole run as the graph window starts it: 20000 days, nine passes, the hand-overs direct.
+void BM_Mode1Run20000Days(benchmark::State& state)
+{
+    SetFixedSeed(1);
+    int64_t spins = 0;
+    for (auto _ : state) {
+        TBenchHost host(state.range(0) != 0, 20000);
+        TMsimu engine(1, 51, 49, 0, host);
+        engine.RunHere();
+        spins += host.Spins;
+    }
+    ClearFixedSeed();
+    state.counters["spins_per_run"] = double(spins) / double(state.iterations());
+}
+BENCHMARK(BM_Mode1Run20000Days)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"whole_day"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+} // namespace

@@ -1,0 +1,486 @@
+// Whole runs through Execute with the direct dispatcher: the passes of the three modes, the
+// hand-overs they make, the early ends, and seeded runs pinned to the bit.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "SimTestHost.h"
+#include "conditions/Theory.h"
+#include "platform/Cp932.h"
+#include "platform/NumberText.h"
+
+namespace
+{
+
+class EngineRun : public ::testing::Test
+{
+protected:
+    TRecordingHost host;
+    std::unique_ptr<TMsimu> engine;
+
+    void SetUp() override { SetFixedSeed(42); }
+    void TearDown() override { ClearFixedSeed(); }
+
+    void Make(int mode) { engine = std::make_unique<TMsimu>(mode, 51, 49, 0, host); }
+    void Run(int mode)
+    {
+        Make(mode);
+        engine->RunHere();
+        ASSERT_EQ(engine->FailureText(), "");
+    }
+    // The wage as the theory gives it for a copy of the machine as it was before the run.
+    double Wage(MachineRecord machine, bool recompute, double sennen, double moti)
+    {
+        return TheoreticalWage(machine, host.Conditions, recompute, sennen, moti);
+    }
+};
+
+int Leading(const std::string& text)
+{
+    return std::atoi(text.c_str());
+}
+
+TEST_F(EngineRun, Mode0PlaysOnePassAtSennenAndShowsOneTable)
+{
+    const MachineRecord before = host.Machine;
+    Run(0);
+    ASSERT_EQ(host.Passes.size(), 1u);
+    const PassResult& pass = host.Passes[0];
+    EXPECT_EQ(pass.PassIndex, 4);
+    EXPECT_EQ(pass.PassSennen, 25);
+    EXPECT_GT(pass.Totals.Spins, 0);
+    ASSERT_EQ(host.Reports.size(), 1u);
+    EXPECT_EQ(host.ReportName, host.Machine.Name);
+    EXPECT_EQ(host.Progress.size(), 20u); // 40 days, a step every 2
+    EXPECT_TRUE(host.Points.empty());
+
+    // The wage row is the theory at the share shown in row 3, with a new payout multiplier.
+    const auto& v = host.Reports[0].Values;
+    EXPECT_EQ(v[0], "25.0");
+    EXPECT_EQ(StrToFloat(v[2]), pass.Moti);
+    EXPECT_EQ(Leading(v[3]), TruncToInt(Wage(before, true, 25, pass.Moti)));
+    EXPECT_NE(host.Machine.Bairitsu, before.Bairitsu);
+    EXPECT_EQ(Leading(v[5]), Leading(v[4]) - Leading(v[3]));
+    EXPECT_EQ(Leading(v[8]), Leading(v[7]) - Leading(v[6]));
+    EXPECT_EQ(v[11], std::to_string(pass.Totals.FirstHits));
+
+    // The table closes the window: nothing more is handed over, and every total is cleared.
+    EXPECT_TRUE(engine->Terminated());
+    EXPECT_EQ(host.Finishes, 0);
+    EXPECT_EQ(engine->Spins, 0);
+    EXPECT_EQ(engine->PlayTime, 0);
+    EXPECT_EQ(engine->HeldTotal, 0);
+}
+
+TEST_F(EngineRun, Mode1PlotsNinePassesAroundSennen)
+{
+    Run(1);
+    ASSERT_EQ(host.Passes.size(), 9u);
+    ASSERT_EQ(host.Points.size(), 9u);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(host.Passes[i].PassSennen, 21 + i);
+        EXPECT_EQ(host.Points[i].X, i * 51 + 50);
+    }
+    EXPECT_FALSE(host.Points[0].HasLines);
+    const PassPoint& second = host.Points[1];
+    EXPECT_TRUE(second.HasLines);
+    EXPECT_EQ(second.Lime.X1, host.Points[0].X);
+    EXPECT_EQ(second.Lime.Y1, host.Points[0].Y);
+    EXPECT_EQ(second.Green.X1, host.Points[0].X + 2);
+    EXPECT_EQ(second.Green.Y2, second.Y + 3);
+    EXPECT_EQ(host.Progress.size(), 9u * 20);
+    EXPECT_EQ(host.ProgressClears, 1);
+    EXPECT_EQ(host.Finishes, 1);
+    EXPECT_TRUE(host.Stops.empty());
+    // The graph modes keep the play time from pass to pass.
+    EXPECT_GT(host.Passes[8].Totals.PlayTime, host.Passes[0].Totals.PlayTime * 8);
+}
+
+TEST_F(EngineRun, MultiplierIsEstimatedForTheFirstPointOnly)
+{
+    const MachineRecord before = host.Machine;
+    MachineRecord afterFirst = before;
+    host.OnPoint = [&](const PassPoint& point) {
+        if (point.PassIndex == 0) {
+            afterFirst.Bairitsu = host.Machine.Bairitsu;
+            host.Machine.Bairitsu = 3; // a later estimate would overwrite this
+        }
+    };
+    Run(1);
+    ASSERT_EQ(host.Passes.size(), 9u);
+    EXPECT_EQ(host.Passes[0].Wage, Wage(before, true, 21, host.Passes[0].Moti));
+    MachineRecord fixed = before;
+    fixed.Bairitsu = 3;
+    EXPECT_EQ(host.Passes[1].Wage, Wage(fixed, false, 22, host.Passes[1].Moti));
+    EXPECT_EQ(host.Machine.Bairitsu, 3);
+}
+
+// Spins per 1000 yen of 0 or less: those passes are refused and the graph keeps the others;
+// the first point drawn starts the line and gets the new payout multiplier.
+TEST_F(EngineRun, PassesAtNoSpinsAreRefused)
+{
+    host.Conditions.Sennen = 2;
+    const MachineRecord before = host.Machine;
+    Run(1);
+    ASSERT_EQ(host.Passes.size(), 9u);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(host.Passes[i].Skipped, i < 3) << i;
+    EXPECT_EQ(host.Passes[0].Totals.Spins, 0);
+    ASSERT_EQ(host.Points.size(), 6u);
+    EXPECT_EQ(host.Points[0].PassIndex, 3);
+    EXPECT_FALSE(host.Points[0].HasLines);
+    EXPECT_EQ(host.Passes[3].Wage, Wage(before, true, 1, host.Passes[3].Moti));
+    EXPECT_TRUE(host.Stops.empty());
+    EXPECT_EQ(host.Finishes, 1);
+}
+
+TEST_F(EngineRun, RunWithoutAnyPlayablePassEndsWithAMessage)
+{
+    host.Conditions.Sennen = 0;
+    Run(0);
+    ASSERT_EQ(host.Passes.size(), 1u);
+    EXPECT_TRUE(host.Passes[0].Skipped);
+    EXPECT_TRUE(host.Reports.empty());
+    ASSERT_EQ(host.Stops.size(), 1u);
+    EXPECT_EQ(host.Stops[0], StopReason::NoPass);
+    EXPECT_FALSE(host.StopMessage.empty());
+    EXPECT_EQ(host.Finishes, 1);
+}
+
+// Mode 2 moves the play end from base − 4 to base + 4 and stops at the first pass that passes
+// the last open slot (13 here), keeping the points already drawn.
+TEST_F(EngineRun, Mode2StopsAtClosingTime)
+{
+    host.Conditions.PlayEnd = 11;
+    Run(2);
+    ASSERT_EQ(host.Passes.size(), 7u);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(host.Passes[i].PlayEnd, 7 + i);
+        EXPECT_EQ(host.Passes[i].PassSennen, 25);
+    }
+    EXPECT_EQ(host.Points.size(), 7u);
+    ASSERT_EQ(host.Stops.size(), 1u);
+    EXPECT_EQ(host.Stops[0], StopReason::ClosingTime);
+    EXPECT_EQ(host.StopMessage,
+              Sj("閉店時間に到達したので、これ以上ｸﾞﾗﾌを作成出来ません。\nﾌﾟﾚｰ開始時間などを修"
+                 "正してみてください。"));
+    EXPECT_EQ(host.Finishes, 1);
+}
+
+// Five play hours: the first pass plays a single slot, and with the play end 4 slots before
+// the last open one every pass is made.
+TEST_F(EngineRun, Mode2WithFivePlayHoursStartsWithOneSlot)
+{
+    host.Conditions.PlayStart = 2;
+    host.Conditions.PlayEnd = 6;
+    host.Machine.Ratio = 1e9; // no hits: a slot is exactly 340 spins
+    Run(2);
+    ASSERT_EQ(host.Passes.size(), 9u);
+    EXPECT_EQ(host.Passes[0].PlayEnd, 2);
+    EXPECT_EQ(host.Passes[0].Totals.Spins, 40 * 340);
+    EXPECT_EQ(host.Passes[8].Totals.Spins, 40 * 9 * 340);
+    EXPECT_TRUE(host.Stops.empty());
+}
+
+// A pass that plays no slot has no held-ball share and so no point.
+TEST_F(EngineRun, PassWithoutPlayedSlotsHasNoPoint)
+{
+    host.Conditions.PlayStart = 2;
+    host.Conditions.PlayEnd = 5; // pass 0 ends at slot 1, before the start
+    Run(2);
+    ASSERT_EQ(host.Passes.size(), 9u);
+    EXPECT_FALSE(host.Passes[0].HasMoti);
+    EXPECT_FALSE(host.Passes[0].HasWage);
+    EXPECT_EQ(host.Passes[0].Totals.LoseDays, 40);
+    EXPECT_EQ(host.Passes[0].Totals.BalanceTotal, 0);
+    ASSERT_EQ(host.Points.size(), 8u);
+    EXPECT_EQ(host.Points[0].PassIndex, 1);
+    EXPECT_FALSE(host.Points[0].HasLines);
+}
+
+TEST_F(EngineRun, StopDuringTheFirstDayOfAPassEndsAfterThatDay)
+{
+    Make(1);
+    host.OnProgress = [&] {
+        if (host.Progress.size() == 21) // day 0 of pass 1
+            engine->Terminate();
+    };
+    engine->RunHere();
+    EXPECT_EQ(host.Passes.size(), 1u);
+    EXPECT_EQ(host.Points.size(), 1u);
+    EXPECT_EQ(host.Progress.size(), 21u);
+    EXPECT_EQ(host.Finishes, 0);
+    EXPECT_EQ(engine->PassIndex, 1);
+    EXPECT_EQ(engine->DayIndex, 0);
+    EXPECT_GT(engine->Spins, 0); // the day was played out
+    EXPECT_EQ(engine->HeldTotal, 0);
+    EXPECT_EQ(engine->BoughtTotal, 0);
+    EXPECT_EQ(engine->BalanceTotal, 0);
+    EXPECT_EQ(engine->InvestTotal, 0);
+    EXPECT_EQ(engine->CollectTotal, 0);
+}
+
+TEST_F(EngineRun, FewerThanTwentyDaysStepEveryDay)
+{
+    host.Days = 7;
+    Run(0);
+    EXPECT_EQ(host.Progress.size(), 7u);
+    ASSERT_EQ(host.Reports.size(), 1u);
+}
+
+// No day at all: every row that would divide by zero shows "-".
+TEST_F(EngineRun, ReportWithoutDaysShowsDashes)
+{
+    host.Days = 0;
+    Run(0);
+    ASSERT_EQ(host.Reports.size(), 1u);
+    const auto& v = host.Reports[0].Values;
+    for (int row : {2, 3, 4, 5, 6, 7, 8, 9, 10})
+        EXPECT_EQ(v[row], "-") << row;
+    EXPECT_EQ(v[11], "0");
+}
+
+TEST_F(EngineRun, MachineOutsideTheLineRangesIsRefused)
+{
+    host.Machine.Dedama = -5; // a payout that would take time away: the slot could never end
+    Run(1);
+    ASSERT_EQ(host.Stops.size(), 1u);
+    EXPECT_EQ(host.Stops[0], StopReason::InvalidMachine);
+    EXPECT_TRUE(host.Passes.empty());
+    EXPECT_TRUE(host.Progress.empty());
+    EXPECT_EQ(host.Finishes, 1);
+}
+
+TEST_F(EngineRun, LimitBelowOneCountsAsOne)
+{
+    host.Machine.Limit = 0;
+    Make(0);
+    engine->LoadInputs();
+    EXPECT_EQ(engine->Limit, 1);
+}
+
+// A machine the theory has no wage for: the graph stops at the first point with the
+// theory's message; the table shows "-" for the wage and the difference.
+TEST_F(EngineRun, MachineWithoutWage)
+{
+    host.Machine.Kakuhen = 0;
+    Run(1);
+    ASSERT_EQ(host.Passes.size(), 1u);
+    EXPECT_FALSE(host.Passes[0].HasWage);
+    EXPECT_TRUE(host.Points.empty());
+    ASSERT_EQ(host.Stops.size(), 1u);
+    EXPECT_EQ(host.Stops[0], StopReason::NoWage);
+    EXPECT_EQ(host.StopMessage, Sj(TheoryMessage::KakuhenZero));
+    EXPECT_EQ(host.Finishes, 1);
+
+    TRecordingHost tableHost;
+    tableHost.Machine.Kakuhen = 0;
+    TMsimu table(0, 51, 49, 0, tableHost);
+    table.RunHere();
+    ASSERT_EQ(tableHost.Reports.size(), 1u);
+    EXPECT_EQ(tableHost.Reports[0].Values[3], "-");
+    EXPECT_EQ(tableHost.Reports[0].Values[5], "-");
+    EXPECT_NE(tableHost.Reports[0].Values[4], "-");
+}
+
+// ---- Seeded runs pinned to the bit ------------------------------------------------------
+// Checked against a separate implementation of the steps, after a one-slot day by hand
+// (EngineStepsTest). Any change of a draw or of the order of a floating addition shows here.
+
+struct Pinned {
+    int PassIndex;
+    int32_t PlayEnd;
+    PassTotals Totals;
+};
+
+struct PinnedRun {
+    const char* Name;
+    int Mode;
+    int32_t Days;
+    uint32_t Seed;
+    void (*Setup)(TRecordingHost&);
+    size_t PassCount;
+    bool ClosingTime;
+    std::vector<Pinned> Expected;
+};
+
+// PassTotals in the order HeldTotal, BoughtTotal, BalanceTotal, InvestTotal, CollectTotal,
+// PlayTime, Spins, FirstHits, WinDays, LoseDays.
+const PinnedRun pinnedRuns[] = {
+    {"CardReaderMode1",
+     1,
+     5,
+     42,
+     [](TRecordingHost&) {},
+     9,
+     false,
+     {{0,
+       9,
+       {0x1.5672aaaaaaa96p+13, 0x1.c985p+16, -0x1.24a033cf3cf3ap+17, 0x1.c985p+18,
+        0x1.3734e61861863p+18, 0x1.19050af8af8cbp+17, 10723, 33, 1, 4}},
+      {8,
+       9,
+       {0x1.5743dcb08d388p+13, 0x1.8141p+16, -0x1.909369ee58457p+15, 0x1.8141p+18,
+        0x1.4f2e92c234f75p+18, 0x1.4472ebe5b339ap+20, 12590, 37, 1, 4}}}},
+    {"ServiceTimeCertainNextHitMode0",
+     0,
+     10,
+     7,
+     [](TRecordingHost& h) {
+         MachineRecord& m = h.Machine;
+         m.Ratio = 99.9;
+         m.Dedama = 1500;
+         m.Sidou = 4;
+         m.Type = 2;
+         m.Totunyu = 0.29;
+         m.Uwanose = 2;
+         m.Kakuhen = 1400;
+         m.Zougen = 30;
+         m.KeizokuMode = 2;
+         m.Keizoku = 0.65;
+         m.Limit = 7;
+         m.Omake = 50;
+         ConditionSet& c = h.Conditions;
+         c.Rate = 3.0;
+         c.Sennen = 21.5;
+         c.SlotKind = {0, 1, 1, 2, 2, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 0};
+         c.SRule = {0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
+         c.PlayStart = 1;
+         c.PlayEnd = 12;
+         c.LnUnlimited = 1;
+         c.LnLucky = 2;
+         c.LnNeutral = 3;
+         c.LnUnlucky = 1;
+         c.LnTiming = 1;
+         c.Motidama = true;
+         c.Kakutei = 0;
+     },
+     1,
+     false,
+     {{4,
+       12,
+       {0x1.3c7c7711dc468p+18, 0x1.9a28p+14, 0x1.abf837d05f54ep+20, 0x1.9a28p+16,
+        0x1.c59ab7d05f54ep+20, 0x1.b80ff37f67964p+18, 30130, 291, 10, 0}}}},
+    {"CashTimeShortMode2",
+     2,
+     3,
+     1234,
+     [](TRecordingHost& h) {
+         MachineRecord& m = h.Machine;
+         m.Ratio = 150.3;
+         m.Dedama = 800;
+         m.Sidou = 3;
+         m.Type = 4;
+         m.Totunyu = 1.0;
+         m.Uwanose = 1;
+         m.Kakuhen = 700;
+         m.Zougen = -50;
+         m.KeizokuMode = 0;
+         m.Keizoku = 0;
+         m.Limit = 9999;
+         m.Omake = 30;
+         ConditionSet& c = h.Conditions;
+         c.Rate = 4.0;
+         c.Sennen = 33.3;
+         c.NRule.fill(1);
+         c.PlayStart = 3;
+         c.PlayEnd = 10;
+     },
+     8,
+     true,
+     {{0,
+       6,
+       {0x1.dbc4657a3bef5p+13, 0x1.f4p+11, 0x1.03de2049cd48dp+15, 0x1.f4p+13, 0x1.80de2049cd48dp+15,
+        0x1.4330ccccccccep+15, 2562, 15, 2, 1}},
+      {7,
+       13,
+       {0x1.7d5e54908747cp+15, 0x1.bd5p+12, 0x1.2ff83759f2352p+16, 0x1.bd5p+14,
+        0x1.9f4c3759f2352p+16, 0x1.5008b33333333p+19, 7452, 43, 3, 0}}}},
+    {"EverySpinHitsMode1",
+     1,
+     4,
+     99,
+     [](TRecordingHost& h) {
+         MachineRecord& m = h.Machine;
+         m.Ratio = 1.3;
+         m.Dedama = 100;
+         m.Sidou = 0;
+         m.Type = 1;
+         m.Totunyu = 0.9;
+         m.Uwanose = 3;
+         m.Kakuhen = 120;
+         m.Zougen = -10;
+         m.KeizokuMode = 1;
+         m.Keizoku = 0.8;
+         m.Limit = 10;
+         m.Omake = 4;
+         ConditionSet& c = h.Conditions;
+         c.Sennen = 5;
+         c.SlotKind.fill(1);
+         c.PlayStart = 0;
+         c.PlayEnd = 1;
+         c.LnUnlimited = 2;
+         c.LnLucky = 2;
+         c.LnNeutral = 1;
+         c.LnUnlucky = 1;
+         c.LnTiming = 2;
+         c.Motidama = true;
+     },
+     9,
+     false,
+     {{0,
+       1,
+       {0x1.f4p+12, 0x1.f4p+8, 0x1.51cbp+17, 0x1.f4p+10, 0x1.55b3p+17, 0x1.06ba7ae147ae2p+15, 34,
+        34, 4, 0}},
+      {8,
+       1,
+       {0x1.3f71c71c71c71p+9, 0x1.f4p+8, 0x1.af5a638e38e3ap+17, 0x1.f4p+10, 0x1.b342638e38e39p+17,
+        0x1.4a06cb9c86954p+18, 41, 41, 4, 0}}}},
+};
+
+class PinnedTest : public ::testing::TestWithParam<PinnedRun>
+{
+};
+
+TEST_P(PinnedTest, TotalsAreExact)
+{
+    const PinnedRun& run = GetParam();
+    TRecordingHost host;
+    host.Days = run.Days;
+    run.Setup(host);
+    SetFixedSeed(run.Seed);
+    TMsimu engine(run.Mode, 51, 49, 0, host);
+    engine.RunHere();
+    ClearFixedSeed();
+    ASSERT_EQ(host.Passes.size(), run.PassCount);
+    EXPECT_EQ(!host.Stops.empty() && host.Stops[0] == StopReason::ClosingTime, run.ClosingTime);
+    for (const Pinned& pin : run.Expected) {
+        const PassResult* pass = nullptr;
+        for (const PassResult& p : host.Passes)
+            if (p.PassIndex == pin.PassIndex)
+                pass = &p;
+        ASSERT_NE(pass, nullptr) << pin.PassIndex;
+        const PassTotals& t = pass->Totals;
+        const PassTotals& e = pin.Totals;
+        SCOPED_TRACE(pin.PassIndex);
+        EXPECT_EQ(pass->PlayEnd, pin.PlayEnd);
+        EXPECT_EQ(t.HeldTotal, e.HeldTotal);
+        EXPECT_EQ(t.BoughtTotal, e.BoughtTotal);
+        EXPECT_EQ(t.BalanceTotal, e.BalanceTotal);
+        EXPECT_EQ(t.InvestTotal, e.InvestTotal);
+        EXPECT_EQ(t.CollectTotal, e.CollectTotal);
+        EXPECT_EQ(t.PlayTime, e.PlayTime);
+        EXPECT_EQ(t.Spins, e.Spins);
+        EXPECT_EQ(t.FirstHits, e.FirstHits);
+        EXPECT_EQ(t.WinDays, e.WinDays);
+        EXPECT_EQ(t.LoseDays, e.LoseDays);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, PinnedTest, ::testing::ValuesIn(pinnedRuns),
+                         [](const ::testing::TestParamInfo<PinnedRun>& info) {
+                             return info.param.Name;
+                         });
+
+} // namespace

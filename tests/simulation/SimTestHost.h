@@ -1,0 +1,90 @@
+#pragma once
+// A UI side for engine tests: holds the machine and the condition set and records every
+// hand-over it receives.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "simulation/TMsimu.h"
+
+// The card-reader machine of the library's example line.
+inline MachineRecord SampleMachine()
+{
+    MachineRecord m;
+    m.Name = "CR";
+    m.Ratio = 359;
+    m.Dedama = 2300;
+    m.Sidou = 6;
+    m.Bairitsu = 1.94;
+    m.Type = 3;
+    m.Totunyu = 0.5;
+    m.Uwanose = 1;
+    m.Kakuhen = 2300;
+    m.Zougen = 0;
+    m.KeizokuMode = 1;
+    m.Keizoku = 0.5;
+    m.Limit = 5;
+    m.Omake = 0;
+    return m;
+}
+
+// The default condition set: open 10:00-22:00 (slots 2..13), play slots 2..9, lucky numbers.
+inline ConditionSet SampleConditions()
+{
+    ConditionSet c;
+    c.SlotKind = {0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0};
+    c.NRule.fill(2);
+    c.SRule.fill(0);
+    return c;
+}
+
+class TRecordingHost : public TSimHost
+{
+public:
+    MachineRecord Machine = SampleMachine();
+    ConditionSet Conditions = SampleConditions();
+    int32_t Days = 40;
+
+    std::vector<ProgressStep> Progress;
+    int ProgressClears = 0;
+    std::vector<PassResult> Passes;
+    std::vector<PassPoint> Points;
+    std::vector<ReportTable> Reports;
+    std::string ReportName;
+    std::vector<StopReason> Stops;
+    std::string StopMessage;
+    int Finishes = 0;
+    // Called at every progress step, for tests that act in the middle of a run.
+    std::function<void()> OnProgress;
+    std::function<void(const PassPoint&)> OnPoint;
+
+    MachineRecord& CurrentMachine() override { return Machine; }
+    const ConditionSet& CurrentConditions() override { return Conditions; }
+    int32_t SimulationDays() override { return Days; }
+
+    void ProgressCleared(Rgb) override { ++ProgressClears; }
+    void ProgressDrawn(const ProgressStep& step) override
+    {
+        Progress.push_back(step);
+        if (OnProgress)
+            OnProgress();
+    }
+    void PassEnded(const PassResult& pass) override { Passes.push_back(pass); }
+    void ReportShown(const std::string& name, const ReportTable& table) override
+    {
+        ReportName = name;
+        Reports.push_back(table);
+    }
+    void PointPlotted(const PassPoint& point) override
+    {
+        Points.push_back(point);
+        if (OnPoint)
+            OnPoint(point);
+    }
+    void RunStopped(StopReason reason, const std::string& message) override
+    {
+        Stops.push_back(reason);
+        StopMessage = message;
+    }
+    void RunFinished() override { ++Finishes; }
+};
