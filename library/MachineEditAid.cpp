@@ -9,7 +9,8 @@
 
 static_assert(MaxMachineLineBytes + 2 == TPFile::LinePieceBytes);
 
-namespace {
+namespace
+{
 
 // A decimal text that must be at least `least`; below it, the text is no number the aid can
 // use, and says so as the conversion of a decimal field does.
@@ -17,8 +18,8 @@ double ReadAtLeast(std::string_view text, double least)
 {
     double value = StrToFloat(text);
     if (value < least)
-        throw EConvertError(Format(Sj("'%s' は浮動小数点数ではありません").c_str(),
-                                   std::string(text).c_str()));
+        throw EConvertError(
+            Format(Sj("'%s' は浮動小数点数ではありません").c_str(), std::string(text).c_str()));
     return value;
 }
 

@@ -11,8 +11,8 @@ inline constexpr int AidRows = 6;
 
 // The share display of the aid's six rows, as the window shows it after a recount.
 struct ShareCount {
-    int Total = 0;                             // sum of the six shares
-    std::array<std::string, AidRows> Display;  // "share/total", or "-" for a share of 0
+    int Total = 0;                            // sum of the six shares
+    std::array<std::string, AidRows> Display; // "share/total", or "-" for a share of 0
 };
 ShareCount CountShares(const std::array<int, AidRows>& shares);
 
@@ -36,4 +36,7 @@ std::string MachineNameProblem(std::string_view name);
 // The longest machine line the loader reads back as one line: its pieces hold at most
 // TPFile::LinePieceBytes bytes with the CR LF, so a longer line would come back as fragments.
 inline constexpr size_t MaxMachineLineBytes = 197;
-inline bool LineFitsFile(std::string_view line) { return line.size() <= MaxMachineLineBytes; }
+inline bool LineFitsFile(std::string_view line)
+{
+    return line.size() <= MaxMachineLineBytes;
+}

@@ -1,0 +1,479 @@
+// The machine-spec editor: filling, the linked fields, the limiter, the Insert key, the
+// calculation aid, OK and cancel, help topics.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <cmath>
+#include <memory>
+
+#include "MachineEditorSupport.h"
+#include "library/MachineEditAid.h"
+#include "platform/ConvertError.h"
+#include "ui/Unit6.h"
+#include "ui/platform/ScriptedUiServices.h"
+
+namespace
+{
+
+const char* const LineCr = "CR新基準,359.0,2300,6,1.940,3,0.500,1,1500,0,1,0.800,5,0";
+const char* const LineAbc = "ABC,99.9,1000,5,1.500,1,0.250,0,1000,-50,0,0.300,9999,100";
+const char* const LineXyz = "XYZ,319.7,2000,4,2.000,3,0.600,1,2000,3000,1,0.600,10,0";
+
+const char* const StoreFailed = "ﾃﾞｰﾀ更新に失敗しました。機種名の重複、またはﾃﾞｰﾀが不適切です。";
+
+// Presses and releases the mouse on the upper (up) or lower (down) arrow of a spinner.
+void ClickArrow(TUpDown* upDown, bool up)
+{
+    QPoint at(upDown->width() / 2, up ? upDown->height() / 4 : upDown->height() * 3 / 4);
+    QTest::mouseClick(upDown, Qt::LeftButton, {}, at);
+}
+
+} // namespace
+
+class MachineEditorTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TScratchLibrary> Scratch;
+    std::unique_ptr<TPFile> Library;
+    std::unique_ptr<ScopedScriptedUi> Scripted;
+
+    ScriptedUiServices& Services() { return Scripted->Services; }
+
+    // Selects the machine of the sample file named nameUtf8 and opens an editor on it.
+    std::unique_ptr<TForm6> Open(const char* nameUtf8, int mode = 1)
+    {
+        int line = LineOf(*Library, 0, nameUtf8);
+        if (line < 0 || !Library->SelectMachine(0, line))
+            return nullptr;
+        auto form = std::make_unique<TForm6>(*Library, 10);
+        form->EditMode = mode;
+        form->show();
+        return form;
+    }
+
+private slots:
+    void init()
+    {
+        Scripted = std::make_unique<ScopedScriptedUi>();
+        Scratch = std::make_unique<TScratchLibrary>();
+        Scratch->WriteFile("m.txt", {LineCr, LineAbc, LineXyz});
+        Library = std::make_unique<TPFile>(Scratch->SettingsPath());
+        QVERIFY(Library->LoadLibraryFile(Scratch->LibraryPath("m.txt"), OpenMode::Read));
+        QCOMPARE(Library->FileLines[0].Count(), 3);
+    }
+    void cleanup()
+    {
+        Library.reset();
+        Scratch.reset();
+        Scripted.reset();
+    }
+
+    void FillsEveryFieldAndTheLinksKeepTheStoredValues()
+    {
+        auto form = Open("CR新基準");
+        QVERIFY(form);
+        QCOMPARE(form->NameEdit->text(), QString::fromUtf8("CR新基準"));
+        QCOMPARE(form->RatioEdit->text(), QString("359.0"));
+        QCOMPARE(form->DedamaEdit->text(), QString("2300"));
+        QCOMPARE(form->SidouEdit->text(), QString("6"));
+        QCOMPARE(form->TypeCombo->currentIndex(), 3);
+        QCOMPARE(form->TotunyuEdit->text(), QString("0.500"));
+        // The links copied at filling, then the stored values were put in.
+        QCOMPARE(form->KakuhenEdit->text(), QString("1500"));
+        QCOMPARE(form->KeizokuEdit->text(), QString("0.800"));
+        QCOMPARE(form->UwanoseEdit->text(), QString("1"));
+        QCOMPARE(form->KeizokuCombo->currentIndex(), 1);
+        QCOMPARE(form->LimitEdit->text(), QString("5"));
+        QVERIFY(!form->LimitChk->isChecked());
+        QCOMPARE(form->OmakeEdit->text(), QString("0"));
+        QCOMPARE(form->PageControl1->currentIndex(), 0);
+
+        // Typing overwrites the linked fields.
+        form->DedamaEdit->clear();
+        QTest::keyClicks(form->DedamaEdit, "2400");
+        QCOMPARE(form->KakuhenEdit->text(), QString("2400"));
+        form->TotunyuEdit->clear();
+        QTest::keyClicks(form->TotunyuEdit, "0.6");
+        QCOMPARE(form->KeizokuEdit->text(), QString("0.6"));
+    }
+
+    void ReDrawChoiceSetsTheContinuationRateOnlyWhenChosen()
+    {
+        // KeizokuMode 0 chosen at filling does not count as the user's choice.
+        auto form = Open("ABC");
+        QCOMPARE(form->KeizokuCombo->currentIndex(), 0);
+        QCOMPARE(form->KeizokuEdit->text(), QString("0.300"));
+
+        form = Open("CR新基準");
+        form->KeizokuCombo->setFocus();
+        QTest::keyClick(form->KeizokuCombo, Qt::Key_Up); // 毎回 -> 再抽選なし
+        QCOMPARE(form->KeizokuCombo->currentIndex(), 0);
+        QCOMPARE(form->KeizokuEdit->text(), QString("0.000"));
+        QVERIFY(form->KeizokuEdit->isEnabled() && !form->KeizokuEdit->isReadOnly());
+        QTest::keyClick(form->KeizokuCombo, Qt::Key_Down);
+        QTest::keyClick(form->KeizokuCombo, Qt::Key_Down); // 権利終了時
+        QCOMPARE(form->KeizokuCombo->currentIndex(), 2);
+        QCOMPARE(form->KeizokuEdit->text(), QString("0.000"));
+    }
+
+    void LimiterCheckBoxSwitchesBetween9999And5()
+    {
+        auto form = Open("ABC");
+        form->PageControl1->setCurrentIndex(2);
+        QVERIFY(form->LimitChk->isChecked());
+        QVERIFY(!form->LimitEdit->isEnabled());
+        QCOMPARE(form->LimitEdit->text(), QString("9999"));
+        QTest::mouseClick(form->LimitChk, Qt::LeftButton);
+        QVERIFY(form->LimitEdit->isEnabled());
+        QCOMPARE(form->LimitEdit->text(), QString("5"));
+        QTest::mouseClick(form->LimitChk, Qt::LeftButton);
+        QVERIFY(!form->LimitEdit->isEnabled());
+        QCOMPARE(form->LimitEdit->text(), QString("9999"));
+    }
+
+    void InsertKeyWrapsTheNameEachTime()
+    {
+        auto form = Open("ABC");
+        QTest::keyClick(form->NameEdit, Qt::Key_Insert);
+        QCOMPARE(form->NameEdit->text(), QString::fromUtf8("CRABC(設定3）"));
+        QTest::keyClick(form->NameEdit, Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(form->NameEdit->text(), QString::fromUtf8("CRCRABC(設定3）(設定3）"));
+        QTest::keyClick(form->NameEdit, Qt::Key_X);
+        QCOMPARE(form->NameEdit->text(), QString::fromUtf8("CRCRABC(設定3）(設定3）x"));
+    }
+
+    void ZougenIsClampedToTheSpinnerRangeAndStoredSo()
+    {
+        auto form = Open("XYZ");
+        QCOMPARE(form->ZougenEdit->text(), QString("2400"));
+        form->OkButtonClick();
+        int line = LineOf(*Library, 0, "XYZ");
+        QCOMPARE(LineText(*Library, 0, line),
+                 QString("XYZ,319.7,2000,4,2.000,3,0.600,1,2000,2400,1,0.600,10,0"));
+        QVERIFY(Services().Messages.empty());
+
+        // The spinner steps by 50 and stops at its ends.
+        form = Open("ABC");
+        form->PageControl1->setCurrentIndex(2);
+        QCOMPARE(form->ZougenEdit->text(), QString("-50"));
+        ClickArrow(form->ud2, false);
+        QCOMPARE(form->ZougenEdit->text(), QString("-100"));
+        form->ud2->SetPosition(-2390);
+        ClickArrow(form->ud2, false);
+        QCOMPARE(form->ud2->Position(), -2400);
+        ClickArrow(form->ud2, false);
+        QCOMPARE(form->ud2->Position(), -2400);
+        // The arrow keys in the read-only field step it as well.
+        form->ZougenEdit->setFocus();
+        QTest::keyClick(form->ZougenEdit, Qt::Key_Up);
+        QCOMPARE(form->ZougenEdit->text(), QString("-2350"));
+    }
+
+    void AidPanelTogglesAndStartsAfresh()
+    {
+        auto form = Open("CR新基準");
+        form->PageControl1->setCurrentIndex(1);
+        QVERIFY(!form->Panel1->isVisible());
+        QTest::mouseClick(form->Button3, Qt::LeftButton);
+        QVERIFY(form->Panel1->isVisible());
+        for (int i = 0; i < 6; ++i) {
+            QVERIFY(!form->cb[i]->isChecked());
+            QCOMPARE(form->udf[i]->Position(), 0);
+            QVERIFY(form->udf[i]->isEnabled());
+            QCOMPARE(form->fwr[i]->text(), QString("-"));
+        }
+        QCOMPARE(form->fwc[0]->text(), QString::fromUtf8("次回迄"));
+        QCOMPARE(form->fwc[1]->text(), QString("100"));
+        QCOMPARE(form->fwc[4]->text(), QString("10"));
+        QCOMPARE(form->fwc[5]->text(), QString("0"));
+        QTest::mouseClick(form->Button3, Qt::LeftButton);
+        QVERIFY(!form->Panel1->isVisible());
+    }
+
+    void ShareSpinnerClickRecountsAndGreysTheOtherRows()
+    {
+        auto form = Open("CR新基準");
+        form->PageControl1->setCurrentIndex(1);
+        form->Button3Click();
+        ClickArrow(form->udf[2], true);
+        QCOMPARE(form->fwr[2]->text(), QString("1/1"));
+        QCOMPARE(form->ShareTotal, 1);
+        for (int row : {1, 2, 4, 5, 6}) {
+            QVERIFY2(!form->RowLit(row), qPrintable(QString("row %1").arg(row)));
+            QVERIFY(!form->udf[row - 1]->isEnabled());
+            QCOMPARE(form->fwr[row - 1]->text(), QString("-"));
+        }
+        QVERIFY(form->RowLit(3));
+        for (QCheckBox* box : form->cb)
+            QVERIFY(!box->isChecked());
+
+        QTest::mouseClick(form->cb[0], Qt::LeftButton);
+        QCOMPARE(form->fwr[0]->text(), QString("1/2"));
+        QCOMPARE(form->fwr[2]->text(), QString("1/2"));
+        QVERIFY(form->RowLit(1));
+        QVERIFY(form->udf[0]->isEnabled());
+
+        // Unticking sets the share to 0 and greys the row.
+        QTest::mouseClick(form->cb[0], Qt::LeftButton);
+        QCOMPARE(form->fwr[0]->text(), QString("-"));
+        QCOMPARE(form->fwr[2]->text(), QString("1/1"));
+        QVERIFY(!form->RowLit(1));
+        QVERIFY(!form->udf[0]->isEnabled());
+    }
+
+    void RecalculateGivesTheEntryRate()
+    {
+        auto form = Open("CR新基準");
+        form->PageControl1->setCurrentIndex(1);
+        form->Button3Click();
+        // Every share 0.
+        form->Button6Click();
+        QCOMPARE(form->TotunyuEdit->text(), QString("0.000"));
+        QCOMPARE(form->KeizokuEdit->text(), QString("0.000"));
+
+        // Row 1 and row 2 (100 spins) at one share each, at 1 in 359: 0.62171.
+        QTest::mouseClick(form->cb[0], Qt::LeftButton);
+        QTest::mouseClick(form->cb[1], Qt::LeftButton);
+        QTest::mouseClick(form->Button6, Qt::LeftButton);
+        QCOMPARE(form->TotunyuEdit->text(), QString("0.622"));
+        QCOMPARE(form->KeizokuEdit->text(), QString("0.622"));
+        QVERIFY(Services().Messages.empty());
+    }
+
+    void RecalculateCountsASpinnerMovedFromTheKeyboard()
+    {
+        auto form = Open("CR新基準");
+        form->PageControl1->setCurrentIndex(1);
+        form->Button3Click();
+        QTest::mouseClick(form->cb[0], Qt::LeftButton);
+        QTest::mouseClick(form->cb[1], Qt::LeftButton);
+        form->udf[1]->setFocus();
+        QTest::keyClick(form->udf[1], Qt::Key_Up); // row 2: share 2, not yet counted
+        QCOMPARE(form->fwr[1]->text(), QString("1/2"));
+        // 1/3 + 2/3 × (1 − (358/359)^100), not 1/2 + 2/2 × (...) with the old total.
+        form->Button6Click();
+        QCOMPARE(form->TotunyuEdit->text(), QString("0.496"));
+        QCOMPARE(form->fwr[1]->text(), QString("2/3"));
+    }
+
+    void RecalculateRefusesTextsThatAreNoNumberOfIt_data()
+    {
+        QTest::addColumn<QString>("ratio");
+        QTest::addColumn<QString>("row6");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("ratio text") << "abc"
+                                    << "0"
+                                    << "'abc' は浮動小数点数ではありません";
+        QTest::newRow("ratio 0") << "0"
+                                 << "0"
+                                 << "'0' は浮動小数点数ではありません";
+        QTest::newRow("ratio below 1") << "0.5"
+                                       << "0"
+                                       << "'0.5' は浮動小数点数ではありません";
+        QTest::newRow("row 6 text") << "359"
+                                    << "x1"
+                                    << "'x1' は浮動小数点数ではありません";
+        QTest::newRow("row 6 negative") << "359"
+                                        << "-5"
+                                        << "'-5' は浮動小数点数ではありません";
+    }
+    void RecalculateRefusesTextsThatAreNoNumberOfIt()
+    {
+        QFETCH(QString, ratio);
+        QFETCH(QString, row6);
+        QFETCH(QString, message);
+        auto form = Open("CR新基準");
+        form->cb[0]->click();
+        form->RatioEdit->setText(ratio);
+        form->fwc[5]->setText(row6);
+        form->Button6Click();
+        QCOMPARE(form->TotunyuEdit->text(), QString("0.500"));
+        QCOMPARE(Services().Messages.size(), size_t(1));
+        QCOMPARE(Services().Messages[0].Text, message);
+    }
+
+    void EntryRateOfADistribution_data()
+    {
+        QTest::addColumn<QString>("ratio");
+        QTest::addColumn<QList<int>>("shares");
+        QTest::addColumn<QString>("row2");
+        QTest::addColumn<QString>("row6");
+        QTest::addColumn<double>("rate"); // -1: a conversion error
+        QTest::newRow("worked example") << "359" << QList<int>{1, 1, 0, 0, 0, 0} << "100"
+                                        << "0" << 0.62171;
+        // 1/2 × 1 + 1/2 × (1 − (358/359)^0) = 0.5
+        QTest::newRow("row 6 of 0 spins") << "359" << QList<int>{1, 0, 0, 0, 0, 1} << "100"
+                                          << "0" << 0.5;
+        QTest::newRow("1 in 1 hits at once") << "1" << QList<int>{0, 3, 0, 0, 0, 0} << "5"
+                                             << "0" << 1.0;
+        QTest::newRow("total 0 reads no spin count") << "359" << QList<int>{0, 0, 0, 0, 0, 0} << "x"
+                                                     << "x" << 0.0;
+        QTest::newRow("a share-0 row is read") << "359" << QList<int>{1, 0, 0, 0, 0, 0} << "100"
+                                               << "x" << -1.0;
+    }
+    void EntryRateOfADistribution()
+    {
+        QFETCH(QString, ratio);
+        QFETCH(QList<int>, shares);
+        QFETCH(QString, row2);
+        QFETCH(QString, row6);
+        QFETCH(double, rate);
+        std::array<int, AidRows> s{};
+        std::copy(shares.begin(), shares.end(), s.begin());
+        const std::string r2 = row2.toStdString(), r6 = row6.toStdString();
+        const std::array<std::string_view, AidRows - 1> spins{r2, "50", "20", "10", r6};
+        if (rate < 0) {
+            QVERIFY_THROWS_EXCEPTION(EConvertError,
+                                     ComputeEntryRate(ratio.toStdString(), s, spins));
+            return;
+        }
+        QVERIFY(std::abs(ComputeEntryRate(ratio.toStdString(), s, spins) - rate) < 5e-6);
+    }
+
+    void OkStoresEveryFieldInUpdateMode()
+    {
+        auto form = Open("CR新基準");
+        form->NameEdit->setText(QString::fromUtf8("CR新基準改"));
+        form->RatioEdit->setText("315.5");
+        form->DedamaEdit->setText("2000"); // Kakuhen follows
+        ClickArrow(form->ud6, false);      // Sidou 5
+        form->TypeCombo->setCurrentIndex(4);
+        form->TotunyuEdit->setText("0.65");
+        form->PageControl1->setCurrentIndex(2);
+        ClickArrow(form->ud1, true); // Uwanose 2
+        ClickArrow(form->ud2, true); // Zougen 50
+        form->KeizokuEdit->setText("0.7");
+        form->KeizokuCombo->setCurrentIndex(2);
+        form->LimitChk->click();
+        form->OmakeEdit->setText("100");
+        QTest::mouseClick(form->OkButton, Qt::LeftButton);
+
+        QVERIFY(form->isHidden());
+        QCOMPARE(form->result(), int(QDialog::Accepted));
+        QVERIFY(Services().Messages.empty());
+        QCOMPARE(Library->FileLines[0].Count(), 3);
+        QCOMPARE(LineOf(*Library, 0, "CR新基準"), -1);
+        int line = LineOf(*Library, 0, "CR新基準改");
+        QCOMPARE(Library->CurrentRecord, line);
+        // Bairitsu is not shown and is stored as the machine had it.
+        QCOMPARE(
+            LineText(*Library, 0, line),
+            QString::fromUtf8("CR新基準改,315.5,2000,5,1.940,4,0.650,2,2000,50,2,0.700,9999,100"));
+        QVERIFY(Library->Modified);
+    }
+
+    void OkRefusesAnotherMachinesName_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("add, a name of the file") << 0 << "ABC" << false;
+        QTest::newRow("add, differing in case") << 0 << "abc" << true;
+        QTest::newRow("update, another's name") << 1 << "XYZ" << false;
+        QTest::newRow("update, its own name") << 1 << "ABC" << true;
+        QTest::newRow("empty name") << 0 << "" << false;
+    }
+    void OkRefusesAnotherMachinesName()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, name);
+        QFETCH(bool, stored);
+        auto form = Open("ABC", mode);
+        form->NameEdit->setText(name);
+        form->OmakeEdit->setText("50");
+        const auto before = Library->FileLines[0];
+        form->OkButtonClick();
+        QVERIFY(form->isHidden());
+        if (stored) {
+            QVERIFY(Services().Messages.empty());
+            QVERIFY(Library->Modified);
+            QVERIFY(!(Library->FileLines[0] == before));
+        } else {
+            QCOMPARE(Services().Messages.size(), size_t(1));
+            QCOMPARE(Services().Messages[0].Text, QString::fromUtf8(StoreFailed));
+            QVERIFY(Library->FileLines[0] == before);
+            QVERIFY(!Library->Modified);
+        }
+    }
+
+    void OkRefusesWhatTheFileCannotHold_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("dedama");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not a number") << "ABC"
+                                      << "12a"
+                                      << "'12a' は数値ではありません";
+        QTest::newRow("comma in the name") << "A,B"
+                                           << "1000"
+                                           << "機種名にｶﾝﾏ（,）は使えません。";
+        QTest::newRow("line end in the name") << "A\nB"
+                                              << "1000"
+                                              << "機種名に制御文字は使えません。";
+        QTest::newRow("leading blank") << " AB"
+                                       << "1000"
+                                       << "機種名の先頭に空白は使えません。";
+        QTest::newRow("not Shift-JIS") << "AB\u20ac"
+                                       << "1000"
+                                       << "機種名の「€」はShift-JISで表せない文字です。";
+        QTest::newRow("too long") << QString(190, 'W') << "1000"
+                                  << "機種名が長すぎます。";
+        QTest::newRow("out of range") << "ABC"
+                                      << "0" << StoreFailed;
+    }
+    void OkRefusesWhatTheFileCannotHold()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, dedama);
+        QFETCH(QString, message);
+        auto form = Open("ABC");
+        form->NameEdit->setText(name);
+        form->DedamaEdit->setText(dedama);
+        const auto before = Library->FileLines[0];
+        form->OkButtonClick();
+        QVERIFY(form->isHidden());
+        QCOMPARE(Services().Messages.size(), size_t(1));
+        QCOMPARE(Services().Messages[0].Text, message);
+        QVERIFY(Library->FileLines[0] == before);
+        QVERIFY(!Library->Modified);
+    }
+
+    void CancelEscAndEnterRunTheUndo()
+    {
+        int undone = 0;
+        auto run = [&](auto&& close) {
+            auto form = Open("ABC");
+            form->OnCancel = [&undone] { ++undone; };
+            close(*form);
+            QVERIFY(form->isHidden());
+            QCOMPARE(form->result(), int(QDialog::Rejected));
+        };
+        run([](TForm6& f) { QTest::mouseClick(f.Button2, Qt::LeftButton); });
+        run([](TForm6& f) { QTest::keyClick(&f, Qt::Key_Escape); });
+        run([](TForm6& f) {
+            f.DedamaEdit->setFocus();
+            QTest::keyClick(f.DedamaEdit, Qt::Key_Return);
+        });
+        QCOMPARE(undone, 3);
+        QCOMPARE(LineOf(*Library, 0, "ABC"), 0);
+    }
+
+    void HelpTopicFollowsThePage()
+    {
+        auto form = Open("ABC");
+        QCOMPARE(form->HelpTopicFor(form->NameEdit), 67);
+        QCOMPARE(form->HelpTopicFor(form->OkButton), 67);
+        QCOMPARE(form->HelpTopicFor(form->fwc[5]), 68);
+        QCOMPARE(form->HelpTopicFor(form->LimitEdit), 69);
+        form->NameEdit->setFocus();
+        QTest::keyClick(form->NameEdit, Qt::Key_F1);
+        QCOMPARE(Services().HelpTopics, std::vector<int>{67});
+    }
+};
+
+QTEST_MAIN(MachineEditorTest)
+#include "MachineEditorTest.moc"
