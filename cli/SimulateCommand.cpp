@@ -1,0 +1,198 @@
+// tessaryn-cli simulate FILE NAME --mode 0|1|2: the engine's run as the graph window starts it
+// (the same passes, hand-overs and clearing), with the hand-overs made directly on this thread.
+// Plain output: mode 0 the result table, modes 1 and 2 one line per pass with the wage; --json
+// gives every pass's totals as the hand-over saw them.
+#include <iostream>
+#include <unistd.h>
+
+#include "cli/CliCommon.h"
+#include "platform/Cp932.h"
+#include "platform/NumberText.h"
+#include "simulation/TMsimu.h"
+
+namespace
+{
+
+struct SimulateOptions {
+    std::string File;
+    std::string Name;
+    int Mode = 0;
+    std::optional<int32_t> Days;
+    bool JsonOutput = false;
+};
+
+// The days the settings give, as the main window takes them.
+int32_t SettingsDays(const TPFile& library)
+{
+    int32_t days = library.Settings().ReadInteger("size", "Simdays", 1000);
+    return days >= 1 && days <= 1000000 ? days : 1000;
+}
+
+// The window geometry of a 500 × 400 graph at font size 10; it only shapes the points, which
+// the CLI does not print.
+constexpr int GridStepX = 51;
+constexpr int GridStepY = 49;
+constexpr int GraphMargin = 4;
+
+class TCliHost : public TSimHost
+{
+public:
+    TCliHost(TPFile& library, int32_t days, int passCount, bool showProgress)
+        : FLibrary(library), FDays(days), FPassCount(passCount), FShowProgress(showProgress)
+    {
+        int32_t step = days / 20 > 0 ? days / 20 : 1;
+        FStepsPerPass = (days + step - 1) / step;
+    }
+
+    MachineRecord& CurrentMachine() override { return FLibrary.CurrentMachine; }
+    const ConditionSet& CurrentConditions() override { return FLibrary.CurrentConditions; }
+    int32_t SimulationDays() override { return FDays; }
+
+    void ProgressDrawn(const ProgressStep&) override
+    {
+        if (!FShowProgress)
+            return;
+        ++FStep;
+        if (FStep > FStepsPerPass)
+            FStep = 1;
+        constexpr int width = 20;
+        int filled = FStepsPerPass > 0 ? FStep * width / FStepsPerPass : width;
+        std::cerr << "\rpass " << std::min<size_t>(Passes.size() + 1, size_t(FPassCount)) << "/"
+                  << FPassCount << " [" << std::string(size_t(filled), '#')
+                  << std::string(size_t(width - filled), ' ') << "]" << std::flush;
+    }
+    void PassEnded(const PassResult& pass) override
+    {
+        Passes.push_back(pass);
+        FStep = 0;
+    }
+    void ReportShown(const std::string&, const ReportTable& table) override { Report = table; }
+    void RunStopped(StopReason reason, const std::string& message) override
+    {
+        Stop = reason;
+        StopMessage = message;
+    }
+
+    void ClearProgress() const
+    {
+        if (FShowProgress)
+            std::cerr << "\r" << std::string(40, ' ') << "\r" << std::flush;
+    }
+
+    std::vector<PassResult> Passes;
+    std::optional<ReportTable> Report;
+    std::optional<StopReason> Stop;
+    std::string StopMessage; // CP932
+
+private:
+    TPFile& FLibrary;
+    int32_t FDays;
+    int FPassCount;
+    bool FShowProgress;
+    int32_t FStepsPerPass = 20;
+    int32_t FStep = 0;
+};
+
+Json PassJson(const PassResult& pass)
+{
+    Json out;
+    out["index"] = pass.PassIndex;
+    out["sennen"] = pass.PassSennen;
+    if (pass.Skipped) {
+        out["skipped"] = true;
+        return out;
+    }
+    const PassTotals& t = pass.Totals;
+    out["play_end"] = pass.PlayEnd;
+    out["held_total"] = t.HeldTotal;
+    out["bought_total"] = t.BoughtTotal;
+    out["balance_total"] = t.BalanceTotal;
+    out["invest_total"] = t.InvestTotal;
+    out["collect_total"] = t.CollectTotal;
+    out["play_time"] = t.PlayTime;
+    out["spins"] = t.Spins;
+    out["first_hits"] = t.FirstHits;
+    out["win_days"] = t.WinDays;
+    out["lose_days"] = t.LoseDays;
+    out["moti"] = pass.HasMoti ? Json(pass.Moti) : Json(nullptr);
+    out["wage"] = pass.HasWage ? Json(pass.Wage) : Json(nullptr);
+    return out;
+}
+
+void RunSimulate(const SimulateOptions& options, CliContext& context)
+{
+    auto library = context.OpenLibrary();
+    SelectMachineByName(*library, options.File, options.Name);
+    const int32_t days = options.Days.value_or(SettingsDays(*library));
+    const int passCount = options.Mode == 0 ? 1 : 9;
+
+    TCliHost host(*library, days, passCount, ::isatty(STDERR_FILENO) == 1);
+    TMsimu engine(options.Mode, GridStepX, GridStepY, GraphMargin, host);
+    engine.RunHere();
+    host.ClearProgress();
+    if (!engine.FailureText().empty())
+        throw CliError(engine.FailureText());
+
+    if (options.JsonOutput) {
+        Json out;
+        out["mode"] = options.Mode;
+        out["days"] = days;
+        Json passes = Json::array();
+        for (const PassResult& pass : host.Passes)
+            passes.push_back(PassJson(pass));
+        out["passes"] = passes;
+        if (options.Mode == 0) {
+            Json rows = Json::array();
+            if (host.Report)
+                for (int i = 0; i < ReportRowCount; ++i)
+                    rows.push_back(Json::array(
+                        {U8(host.Report->Labels[size_t(i)]), U8(host.Report->Values[size_t(i)])}));
+            out["report"] = host.Report ? rows : Json(nullptr);
+        }
+        out["stopped"] = host.Stop ? Json(U8(host.StopMessage)) : Json(nullptr);
+        std::cout << DumpJson(out) << "\n";
+    } else if (options.Mode == 0) {
+        if (host.Report)
+            for (int i = 0; i < ReportRowCount; ++i)
+                std::cout << U8(host.Report->Labels[size_t(i)]) << "\t"
+                          << U8(host.Report->Values[size_t(i)]) << "\n";
+    } else {
+        const ConditionSet& conditions = library->CurrentConditions;
+        for (const PassResult& pass : host.Passes) {
+            std::cout << U8(PassAxisLabel(options.Mode, conditions, pass.PassIndex)) << "\t";
+            if (pass.HasWage)
+                std::cout << TruncToInt(pass.Wage) << "\n";
+            else
+                std::cout << NoValueText << "\n";
+        }
+    }
+
+    if (host.Stop) {
+        std::cerr << U8(host.StopMessage) << "\n";
+        // Reaching closing time still leaves a graph; the other stops leave no result.
+        if (*host.Stop != StopReason::ClosingTime)
+            context.Status = ExitDataError;
+    }
+}
+
+void SetupSimulate(CLI::App& app, CliContext& context)
+{
+    static SimulateOptions options;
+    CLI::App* command =
+        app.add_subcommand("simulate", "simulate play days as the graph window does");
+    command->add_option("FILE", options.File, "machine file")->required();
+    command->add_option("NAME", options.Name, "machine name")->required();
+    command
+        ->add_option("--mode", options.Mode,
+                     "0 result table, 1 wage against spins, 2 wage against play time")
+        ->required()
+        ->check(CLI::Range(0, 2));
+    command->add_option("--days", options.Days, "days per pass (default: the settings' SimDays)")
+        ->check(CLI::Range(1, 1000000));
+    command->add_flag("--json", options.JsonOutput, "print the passes as JSON");
+    command->callback([&context] { RunSimulate(options, context); });
+}
+
+CommandRegistrar registrar(3, SetupSimulate);
+
+} // namespace
