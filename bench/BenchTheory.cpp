@@ -25,7 +25,7 @@ MachineRecord CardReaderMachine()
     return m;
 }
 
-// Certain entry, 80% continuation every time, bonus spins: about ten draws per first hit.
+// Certain entry, 80% continuation every time, bonus spins: several draws per first hit.
 MachineRecord LongStreakMachine()
 {
     MachineRecord m = CardReaderMachine();

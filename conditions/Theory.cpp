@@ -3,6 +3,7 @@
 // the same bits on every build (the core is compiled with -ffp-contract=off).
 #include "conditions/Theory.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -33,11 +34,11 @@ int32_t PerMille(double rate)
     return static_cast<int32_t>(TruncProductExact(ClampRate(rate), 1000));
 }
 
-// One first hit and everything that follows from it; returns the balls it brings in.
-// Specialised on the continuation mode so the streak loop carries no mode test.
-template <int Mode>
-int64_t RunTrial(TRandom& gen, const EstimateRates& rates, int64_t dedama, int64_t streakPay,
-                 int32_t uwanose, bool bonusSpins)
+// The trials step by step, for machines whose add-on lies outside the editor's range (the
+// step table below has a state per add-on). One call is one first hit and everything that
+// follows from it; it returns the balls the trial brings in.
+int64_t RunTrialStepByStep(TRandom& gen, const EstimateRates& rates, const MachineRecord& m,
+                           int64_t streakPay)
 {
     int64_t balls = 0;
     int32_t left = rates.Limit;
@@ -45,25 +46,20 @@ int64_t RunTrial(TRandom& gen, const EstimateRates& rates, int64_t dedama, int64
         if (left == 0)
             return balls;
         if (static_cast<int32_t>(gen.Next() % 1000) >= rates.EntryPm)
-            return balls + dedama;
-        int32_t addOn = uwanose;
+            return balls + m.Dedama;
+        int32_t addOn = m.Uwanose;
         do {
             balls += streakPay;
             --addOn;
             if (--left == 0)
                 return balls; // the limiter cuts the streak before its closing jackpot
-            if constexpr (Mode == 1) {
+            if (m.KeizokuMode == 1 || (m.KeizokuMode == 2 && addOn == 0)) {
                 if (static_cast<int32_t>(gen.Next() % 1000) < rates.ContinuePm)
-                    addOn = uwanose;
-            } else if constexpr (Mode == 2) {
-                if (addOn == 0 && static_cast<int32_t>(gen.Next() % 1000) < rates.ContinuePm)
-                    addOn = uwanose;
+                    addOn = m.Uwanose;
             }
         } while (addOn > 0);
-        balls += dedama;
-        if (--left == 0)
-            return balls;
-        if (!bonusSpins)
+        balls += m.Dedama;
+        if (--left == 0 || m.Omake <= 0)
             return balls;
         // A new first hit within the bonus spins starts over with the limiter carried on.
         if (!(rates.BonusPct > static_cast<int32_t>(gen.Next() % 100)))
@@ -71,18 +67,165 @@ int64_t RunTrial(TRandom& gen, const EstimateRates& rates, int64_t dedama, int64
     }
 }
 
-template <int Mode>
-int64_t RunTrials(TRandom& gen, const EstimateRates& rates, const MachineRecord& machine)
+int64_t RunTrialsStepByStep(TRandom& gen, const EstimateRates& rates, const MachineRecord& machine)
 {
-    // The generator works on a local copy so its state stays in a register.
-    TRandom local = gen;
+    const int64_t streakPay = static_cast<int64_t>(machine.Kakuhen) + machine.Zougen;
+    int64_t total = 0;
+    for (int32_t trial = 0; trial < BairitsuTrials; ++trial)
+        total += RunTrialStepByStep(gen, rates, machine, streakPay);
+    return total;
+}
+
+// The trials as a machine of draw states: state 0 waits for an entry draw, state 1 for a
+// bonus-spin draw, state 3 + addOn for a continuation draw with addOn jackpots left of the
+// right. One step takes one draw and pays, by a table built for the machine, what follows from
+// it up to the next draw. The outcome of a draw is random, so a branch on it would be
+// mispredicted half the time; the table walk has no such branch. Each state has eight entries,
+// one for every combination of the draw's three outcomes (entry, bonus, continuation), so the
+// next entry is found without first asking which kind of draw the state waits for.
+inline constexpr int32_t TableUwanose = 20; // the editor's range
+inline constexpr int32_t TableStates = 3 + TableUwanose;
+
+// The outcomes of one draw, as bits of the entry index within a state.
+inline constexpr uint32_t EntryHit = 1;
+inline constexpr uint32_t BonusHit = 2;
+inline constexpr uint32_t ContinueHit = 4;
+inline constexpr uint32_t Outcomes = 8;
+
+struct alignas(32) Step {
+    const Step* Next = nullptr; // the next state's entries; state 0's when the trial ends
+    int64_t Pay = 0;            // balls, when the limiter does not cut the step
+    int16_t Jackpots = 0;       // streak jackpots of the step
+    int16_t Used = 0;           // jackpots it takes from the limiter: Jackpots, +1 if it closes
+    int16_t Ends = 0;           // 1 when the trial ends with this step
+    // The jackpots the limiter allows after the step are (left & Keep) + Add: left − Used, or
+    // the next trial's limit when the trial ends.
+    int32_t Keep = 0;
+    int32_t Add = 0;
+};
+
+using StepTable = std::array<Step, Outcomes * TableStates>;
+
+// Fills `table` for the machine (Uwanose within 0..TableUwanose) and its limit.
+void MakeStepTable(StepTable& table, const MachineRecord& machine, int32_t limit)
+{
     const int64_t dedama = machine.Dedama;
     const int64_t streakPay = static_cast<int64_t>(machine.Kakuhen) + machine.Zougen;
     const int32_t uwanose = machine.Uwanose;
-    const bool bonusSpins = machine.Omake > 0;
+    const bool bonus = machine.Omake > 0;
+    const int32_t mode =
+        machine.KeizokuMode == 1 || machine.KeizokuMode == 2 ? machine.KeizokuMode : 0;
+    const Step* const entryState = &table[0];
+    const Step* const bonusState = &table[Outcomes];
+    auto continueState = [&](int32_t addOn) { return &table[Outcomes * (3 + addOn)]; };
+    auto streak = [&](Step& step, int32_t jackpots) {
+        step.Jackpots = static_cast<int16_t>(jackpots);
+        step.Used = static_cast<int16_t>(jackpots);
+        step.Pay = jackpots * streakPay;
+    };
+    // The normal jackpot that ends a streak; the bonus spins follow when there are any.
+    auto close = [&](Step& step) {
+        step.Pay += dedama;
+        step.Used += 1;
+        step.Ends = bonus ? 0 : 1;
+        step.Next = bonus ? bonusState : entryState;
+    };
+
+    // The two steps of a state, by the outcome of the draw it waits for.
+    Step miss;
+    Step hit;
+    auto fill = [&](int32_t state, uint32_t hitBit) {
+        for (uint32_t outcomes = 0; outcomes < Outcomes; ++outcomes)
+            table[Outcomes * state + outcomes] = (outcomes & hitBit) ? hit : miss;
+    };
+
+    // Entry: a first hit that does not enter pays Dedama and ends the trial; one that enters
+    // pays the streak jackpots up to the first continuation draw, or the whole streak.
+    miss = Step{entryState, dedama, 0, 0, 1};
+    hit = Step{};
+    if (mode == 1) {
+        streak(hit, 1);
+        hit.Next = continueState(uwanose - 1);
+    } else if (mode == 2 && uwanose >= 1) {
+        streak(hit, uwanose);
+        hit.Next = continueState(0);
+    } else {
+        // No re-draw, or a right of no add-on, whose count passes 0 without a draw.
+        streak(hit, uwanose < 1 ? 1 : uwanose);
+        close(hit);
+    }
+    fill(0, EntryHit);
+
+    // Bonus spins: a hit is a new first hit of the same trial; a miss ends the trial.
+    miss = Step{entryState, 0, 0, 0, 1};
+    hit = Step{entryState, 0, 0, 0, 0};
+    fill(1, BonusHit);
+
+    // Continuation: every time, a hit renews the add-on and the streak goes on while it is
+    // above 0; when the right ends (reached only with the add-on at 0), only a hit renews it.
+    for (int32_t addOn = -1; addOn < uwanose; ++addOn) {
+        for (Step* step : {&miss, &hit}) {
+            *step = Step{};
+            const int32_t renewed = step == &hit ? uwanose : (mode == 1 ? addOn : 0);
+            if (renewed > 0) {
+                streak(*step, mode == 1 ? 1 : renewed);
+                step->Next = continueState(mode == 1 ? renewed - 1 : 0);
+            } else {
+                close(*step);
+            }
+        }
+        fill(3 + addOn, ContinueHit);
+    }
+    for (Step& step : table) {
+        step.Keep = step.Ends ? 0 : -1;
+        step.Add = step.Ends ? limit : -step.Used;
+    }
+}
+
+int64_t RunTrialsByTable(TRandom& gen, const EstimateRates& rates, const MachineRecord& machine)
+{
+    StepTable table;
+    MakeStepTable(table, machine, rates.Limit);
+    const int64_t dedama = machine.Dedama;
+    const int64_t streakPay = static_cast<int64_t>(machine.Kakuhen) + machine.Zougen;
+    const uint32_t entryPm = static_cast<uint32_t>(rates.EntryPm);
+    const uint32_t continuePm = static_cast<uint32_t>(rates.ContinuePm);
+    const uint32_t bonusPct = static_cast<uint32_t>(rates.BonusPct);
+    const int32_t limit = rates.Limit;
+
+    // The outcomes of a draw by its value mod 1000; its value mod 100, which the bonus spins
+    // draw against, is that mod 100.
+    std::array<uint8_t, 1000> outcomesOf;
+    for (uint32_t r = 0; r < 1000; ++r)
+        outcomesOf[r] = static_cast<uint8_t>((r < entryPm ? EntryHit : 0) |
+                                             (r % 100 < bonusPct ? BonusHit : 0) |
+                                             (r < continuePm ? ContinueHit : 0));
+
+    TRandom local = gen; // the state stays in a register
     int64_t total = 0;
-    for (int32_t trial = 0; trial < BairitsuTrials; ++trial)
-        total += RunTrial<Mode>(local, rates, dedama, streakPay, uwanose, bonusSpins);
+    int32_t left = limit; // jackpots the limiter still allows in this trial
+    const Step* state = &table[0];
+    int32_t trials = 0;
+    while (trials < BairitsuTrials) {
+        const Step& step = state[outcomesOf[local.Next() % 1000]];
+        state = step.Next;
+        if (left > step.Used) [[likely]] {
+            total += step.Pay;
+            left = (left & step.Keep) + step.Add;
+            trials += step.Ends;
+        } else {
+            // The limiter ends the trial within this step: the streak jackpots it still
+            // allows, then the closing jackpot if one is left for it.
+            const int32_t paid = step.Jackpots < left ? step.Jackpots : left;
+            total += paid * streakPay + (left > step.Jackpots ? dedama : 0);
+            left = limit;
+            trials += 1;
+            state = &table[0];
+        }
+        // Keeps the compiler from branching on the trial's end to skip the loop test: that
+        // branch would be as random as the draws.
+        asm("" : "+r"(trials));
+    }
     gen = local;
     return total;
 }
@@ -109,18 +252,9 @@ void EstimateBairitsu(MachineRecord& machine, TRandom& gen)
         Refuse(TheoryMessage::DedamaZero);
     const EstimateRates rates = MakeEstimateRates(machine);
     gen.Seed(ReseedValue());
-    int64_t total;
-    switch (machine.KeizokuMode) {
-    case 1:
-        total = RunTrials<1>(gen, rates, machine);
-        break;
-    case 2:
-        total = RunTrials<2>(gen, rates, machine);
-        break;
-    default:
-        total = RunTrials<0>(gen, rates, machine);
-        break;
-    }
+    const bool tableFits = machine.Uwanose >= 0 && machine.Uwanose <= TableUwanose;
+    const int64_t total = tableFits ? RunTrialsByTable(gen, rates, machine)
+                                    : RunTrialsStepByStep(gen, rates, machine);
     machine.Bairitsu = static_cast<double>(total) * 5e-6 / machine.Dedama;
 }
 

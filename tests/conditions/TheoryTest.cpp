@@ -151,6 +151,10 @@ INSTANTIATE_TEST_SUITE_P(
                         m.Omake = 200;
                     },
                     1},
+        CertainCase{"the largest add-on of the editor", [](MachineRecord& m) { m.Uwanose = 20; },
+                    21},
+        CertainCase{"an add-on beyond the editor's range", [](MachineRecord& m) { m.Uwanose = 25; },
+                    26},
         // 200000 × 400001 balls pass the range of 32 bits many times over.
         CertainCase{"the ball total is 64-bit",
                     [](MachineRecord& m) {
@@ -243,6 +247,78 @@ TEST(Theory, SeededEstimateIsPinned)
     EstimateBairitsu(m);
     ClearFixedSeed();
     EXPECT_EQ(m.Bairitsu, 1.9329850000000004);
+}
+
+// The trials as the steps read, one draw at a time, for comparison with the estimate.
+double StepByStepBairitsu(const MachineRecord& m, uint32_t seed)
+{
+    const EstimateRates rates = MakeEstimateRates(m);
+    TRandom g(seed);
+    int64_t total = 0;
+    for (int trial = 0; trial < BairitsuTrials; ++trial) {
+        int32_t left = rates.Limit;
+        bool again = true;
+        while (again && left > 0) {
+            again = false;
+            if (static_cast<int32_t>(g.Next() % 1000) >= rates.EntryPm) {
+                total += m.Dedama;
+                break;
+            }
+            int32_t addOn = m.Uwanose;
+            bool cut = false;
+            do {
+                total += m.Kakuhen + m.Zougen;
+                addOn -= 1;
+                left -= 1;
+                if (left == 0) {
+                    cut = true;
+                    break;
+                }
+                if (m.KeizokuMode == 1 && static_cast<int32_t>(g.Next() % 1000) < rates.ContinuePm)
+                    addOn = m.Uwanose;
+                if (m.KeizokuMode == 2 && addOn == 0 &&
+                    static_cast<int32_t>(g.Next() % 1000) < rates.ContinuePm)
+                    addOn = m.Uwanose;
+            } while (addOn > 0);
+            if (cut)
+                break;
+            total += m.Dedama;
+            left -= 1;
+            if (left == 0 || m.Omake <= 0)
+                break;
+            again = rates.BonusPct > static_cast<int32_t>(g.Next() % 100);
+        }
+    }
+    return static_cast<double>(total) * 5e-6 / m.Dedama;
+}
+
+// Machines of every mode, add-on, limiter and bonus chance (a few outside the editor's ranges)
+// give exactly the estimate of the steps as they read.
+TEST(Theory, EstimateFollowsTheStepsForManyMachines)
+{
+    uint32_t seed = 500;
+    for (int32_t mode : {0, 1, 2, 5})
+        for (int32_t uwanose : {0, 1, 2, 20, 25, -1})
+            for (int32_t limit : {1, 3, NoLimiter})
+                for (int32_t omake : {0, 30}) {
+                    // Every time with a large add-on, a streak ends only after that many
+                    // misses in a row: without a limiter each trial runs to 9999 jackpots.
+                    if (mode == 1 && uwanose > 3 && limit == NoLimiter)
+                        continue;
+                    MachineRecord m = CardReaderMachine();
+                    m.Ratio = 40; // 30 bonus spins: a new first hit 53% of the time
+                    m.KeizokuMode = mode;
+                    m.Uwanose = uwanose;
+                    m.Limit = limit;
+                    m.Omake = omake;
+                    m.Totunyu = seed % 2 ? 1 : 0.5;
+                    m.Zougen = seed % 3 ? -100 : 0;
+                    SetFixedSeed(++seed);
+                    EXPECT_EQ(Estimate(m), StepByStepBairitsu(m, seed))
+                        << "mode " << mode << " Uwanose " << uwanose << " Limit " << limit
+                        << " Omake " << omake;
+                }
+    ClearFixedSeed();
 }
 
 TEST(Theory, RatesTakeTheExactProducts)
