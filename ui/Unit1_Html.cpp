@@ -1,4 +1,30 @@
-// Placeholder until this window's commands land.
-#include "ui/Unit1.h"
+// The library list as an HTML page.
+#include <QApplication>
 
-void TForm1::HTMLmenuClick() {}
+#include "library/LibraryHtml.h"
+#include "platform/Clock.h"
+#include "platform/Cp932.h"
+#include "platform/IniFile.h"
+#include "ui/Unit1.h"
+#include "ui/platform/UiServices.h"
+#include "ui/platform/UiText.h"
+
+void TForm1::HTMLmenuClick()
+{
+    // The page shows the library as stored: the list in the settings file, the files on disk.
+    const std::string page = BuildLibraryHtml(TIniFile(SettingsPath, true), ShortDateText());
+
+    FileDialogOptions options;
+    options.Title = QString::fromUtf8("機種数一覧表をHTMLで保存する");
+    options.Filter = QString::fromUtf8("HTMLﾄﾞｷｭﾒﾝﾄ|*.html");
+    options.DefaultExt = "html";
+    options.FileName = "PDataList.html";
+    options.OverwritePrompt = true;
+    const QString path = Ui().SaveFile(this, options);
+    if (path.isEmpty())
+        return;
+    // A page that did not reach the disk is said so, rather than looking saved.
+    if (!WriteFileAtomically(path.toStdString(), page))
+        Ui().MessageBox(this, Qs(Utf8ToCp932Lossy(path.toStdString()) + Sj(u8" に書き込めません")),
+                        QApplication::applicationDisplayName(), MsgIcon::Error, MsgButtons::Ok);
+}

@@ -1,7 +1,118 @@
-// Placeholder until this window's commands land.
-#include "ui/Unit1.h"
+// Find machine, find next and the duplicate check.
+#include <QApplication>
+#include <QKeyEvent>
 
-void TForm1::SearchMenuClick() {}
-void TForm1::FindNextClick() {}
-void TForm1::KD1Click() {}
-bool TForm1::FormKeyDown(int, Qt::KeyboardModifiers) { return false; }
+#include "platform/Cp932.h"
+#include "ui/Unit1.h"
+#include "ui/platform/UiServices.h"
+#include "ui/platform/UiText.h"
+
+namespace
+{
+
+void Tell(QWidget* parent, const std::string& cp932)
+{
+    Ui().MessageBox(parent, Qs(cp932), QApplication::applicationDisplayName(), MsgIcon::None,
+                    MsgButtons::Ok);
+}
+
+// F3 with Shift, Ctrl or Alt is no menu shortcut, and the main window must see it whichever
+// of its controls has the focus (the menu bar, the splitter, the status bar included). One
+// filter for the whole application hands those presses to the window they are meant for.
+class TFindNextKeyFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F3 || !watched->isWidgetType())
+            return false;
+        auto* form = qobject_cast<TForm1*>(static_cast<QWidget*>(watched)->window());
+        return form && form->FormKeyDown(key->key(), key->modifiers());
+    }
+};
+
+void InstallFindNextKey()
+{
+    qApp->installEventFilter(new TFindNextKeyFilter(qApp));
+}
+
+Q_COREAPP_STARTUP_FUNCTION(InstallFindNextKey)
+
+// Shows the busy cursor for as long as it lives.
+class TBusyCursor
+{
+public:
+    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+};
+
+} // namespace
+
+void TForm1::SearchMenuClick()
+{
+    // Cancelling answers the initial text, so a search text already set is searched again.
+    const QString answer = Ui().InputBox(this, QString::fromUtf8("機種名ｻｰﾁで開く"),
+                                         QString::fromUtf8("機種名（の一部）を入力して下さい。"),
+                                         Qs(PFile->SearchText));
+    if (answer.isEmpty())
+        return;
+    // No machine name holds a character CP932 cannot: refuse the text, naming the character.
+    std::string text, bad;
+    if (!TryUtf8ToCp932(answer.toStdString(), text, &bad)) {
+        Ui().MessageBox(this, QString::fromUtf8("「" + bad + "」はShift-JISで表せない文字です"),
+                        QApplication::applicationDisplayName(), MsgIcon::Error, MsgButtons::Ok);
+        return;
+    }
+    PFile->SearchText = text;
+    FindNextClick();
+}
+
+void TForm1::FindNextClick()
+{
+    if (PFile->SearchText.empty())
+        return;
+    if (PFile->FindNextByName()) {
+        BrowserRefresh(1);
+        return;
+    }
+    Tell(this, "' " + PFile->SearchText + Sj(u8" ' を含む機種名は見つかりませんでした。"));
+}
+
+void TForm1::KD1Click()
+{
+    std::string text;
+    {
+        TBusyCursor busy;
+        std::vector<std::string> duplicates;
+        if (PFile->FindDuplicateNames(duplicates)) {
+            for (const std::string& name : duplicates)
+                text += Sj(u8"・") + name + "\n";
+            text += Sj(u8"\nが、重複しています。");
+            text += Sj(u8"\nF3 で ' ") + duplicates.front() + Sj(u8" ' を検索できます。");
+            PFile->SearchText = duplicates.front();
+        } else {
+            text = Sj(u8"機種名の重複は、ありません。");
+        }
+    }
+    Tell(this, text);
+}
+
+bool TForm1::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    // F3 alone is the menu item's shortcut, which runs the menu's enabling first. With a
+    // modifier it runs Find next at once, whether or not a library file is selected.
+    const Qt::KeyboardModifiers held =
+        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (key != Qt::Key_F3 || held == Qt::NoModifier)
+        return false;
+    FindNextClick();
+    return true;
+}

@@ -1,0 +1,211 @@
+// The options dialog: what it shows, what OK and cancel leave behind, and how it is left.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "ui/Unit1.h"
+#include "ui/Unit8.h"
+#include "ui/platform/ScriptedUiServices.h"
+
+namespace
+{
+
+struct Values {
+    int FontSize;
+    int GraphSize;
+    std::string Library;
+    int Days;
+};
+
+Values Read(const TForm1& form)
+{
+    return {form.FontSize, form.GraphSize, form.NextLibraryNumber, form.SimulationDays};
+}
+
+void Set(TForm1& form, const Values& v)
+{
+    form.ApplyFontSize(v.FontSize);
+    form.GraphSize = v.GraphSize;
+    form.NextLibraryNumber = v.Library;
+    form.SimulationDays = v.Days;
+}
+
+bool operator==(const Values& a, const Values& b)
+{
+    return a.FontSize == b.FontSize && a.GraphSize == b.GraphSize && a.Library == b.Library &&
+           a.Days == b.Days;
+}
+
+char* Describe(const Values& v)
+{
+    return QTest::toString(QString("font %1 graph %2 library %3 days %4")
+                               .arg(v.FontSize)
+                               .arg(v.GraphSize)
+                               .arg(QString::fromStdString(v.Library))
+                               .arg(v.Days));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Values)
+
+namespace QTest
+{
+template <> char* toString(const Values& v)
+{
+    return Describe(v);
+}
+} // namespace QTest
+
+class OptionsDialogTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { Form = std::make_unique<TForm1>(Dir.filePath("Tsryn.ini").toStdString()); }
+    void cleanup() { Form.reset(); }
+
+    void ShowsTheWindowsValuesInItsSpinners()
+    {
+        Set(*Form, {12, 5, "3", 2500});
+        TForm8 dialog(Form.get());
+        dialog.show();
+        QCOMPARE(dialog.FontSizeUpDown->value(), 12);
+        QCOMPARE(dialog.GraphSizeUpDown->value(), 5);
+        QCOMPARE(dialog.LibNoUpDown->value(), 3);
+        QCOMPARE(dialog.SimDaysUpDown->text(), QString("2,500"));
+        QCOMPARE(dialog.font().pointSize(), 12);
+        QCOMPARE(dialog.windowTitle(), QString::fromUtf8("ｵﾌﾟｼｮﾝ設定"));
+        QVERIFY(dialog.OKBtn->isDefault());
+    }
+
+    void OkAndCancel_data()
+    {
+        QTest::addColumn<Values>("before");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<Values>("after");
+        const Values defaults{10, 7, "0", 1000};
+        const Values other{12, 5, "3", 2500};
+        QTest::newRow("OK untouched") << defaults << true << 0 << defaults;
+        QTest::newRow("OK untouched, other values") << other << true << 0 << other;
+        QTest::newRow("OK after a step up") << defaults << true << 1 << Values{11, 8, "1", 1500};
+        QTest::newRow("OK after two steps down") << other << true << -2 << Values{10, 4, "1", 1500};
+        QTest::newRow("cancel after steps") << defaults << false << 3 << defaults;
+        // Values no spinner can show are kept unless their spinner was moved.
+        QTest::newRow("OK keeps out-of-range values")
+            << Values{20, 12, "15", 30000} << true << 0 << Values{20, 12, "15", 30000};
+    }
+    void OkAndCancel()
+    {
+        QFETCH(Values, before);
+        QFETCH(bool, ok);
+        QFETCH(int, steps);
+        QFETCH(Values, after);
+        Set(*Form, before);
+        TForm8 dialog(Form.get());
+        dialog.show();
+        for (QSpinBox* spinner : {static_cast<QSpinBox*>(dialog.FontSizeUpDown),
+                                  static_cast<QSpinBox*>(dialog.GraphSizeUpDown),
+                                  static_cast<QSpinBox*>(dialog.LibNoUpDown),
+                                  static_cast<QSpinBox*>(dialog.SimDaysUpDown)})
+            for (int i = 0; i < std::abs(steps); ++i)
+                QTest::keyClick(spinner, steps > 0 ? Qt::Key_Up : Qt::Key_Down);
+        QTest::mouseClick(ok ? dialog.OKBtn : dialog.CancelBtn, Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), ok ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        QCOMPARE(Read(*Form), after);
+    }
+
+    void SpinnersStopAtTheirEndsAndTakeNoTyping_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("minimum");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<QString>("maximumText");
+        QTest::newRow("font size") << 0 << 8 << 16 << "16";
+        QTest::newRow("graph size") << 1 << 4 << 10 << "10";
+        QTest::newRow("library") << 2 << 0 << 9 << "9";
+        QTest::newRow("days") << 3 << 500 << 20000 << "20,000";
+    }
+    void SpinnersStopAtTheirEndsAndTakeNoTyping()
+    {
+        QFETCH(int, index);
+        QFETCH(int, minimum);
+        QFETCH(int, maximum);
+        QFETCH(QString, maximumText);
+        TForm8 dialog(Form.get());
+        dialog.show();
+        QSpinBox* spinners[] = {dialog.FontSizeUpDown, dialog.GraphSizeUpDown, dialog.LibNoUpDown,
+                                dialog.SimDaysUpDown};
+        QSpinBox* spinner = spinners[index];
+        for (int i = 0; i < 60; ++i)
+            QTest::keyClick(spinner, Qt::Key_Up);
+        QCOMPARE(spinner->value(), maximum);
+        QCOMPARE(spinner->text(), maximumText);
+        for (int i = 0; i < 60; ++i)
+            QTest::keyClick(spinner, Qt::Key_Down);
+        QCOMPARE(spinner->value(), minimum);
+        QTest::keyClicks(spinner, "7");
+        QCOMPARE(spinner->value(), minimum);
+    }
+
+    void EscAndTheWindowCloseDoNotLeave()
+    {
+        TForm8 dialog(Form.get());
+        dialog.show();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!dialog.close());
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
+        QVERIFY(!(dialog.windowFlags() & Qt::WindowSystemMenuHint));
+        // Enter presses OK.
+        QTest::keyClick(dialog.FontSizeUpDown, Qt::Key_Up);
+        QTest::keyClick(dialog.FontSizeUpDown, Qt::Key_Return);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(Form->FontSize, 11);
+    }
+
+    // The menu command opens the dialog modally; a font size chosen there reaches the tree
+    // and the list at once.
+    void MenuCommandAppliesTheFontSizeAtOnce()
+    {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TForm8*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            seen = true;
+            for (int i = 0; i < 4; ++i)
+                QTest::keyClick(dialog->FontSizeUpDown, Qt::Key_Up);
+            QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+        });
+        Form->K1Click();
+        QVERIFY(seen);
+        QCOMPARE(Form->FontSize, 14);
+        QCOMPARE(Form->TV->font().pointSize(), 14);
+        QCOMPARE(Form->LV->font().pointSize(), 14);
+        QVERIFY(Form->findChildren<TForm8*>().isEmpty());
+    }
+
+    void F1OpensTheDialogsHelp()
+    {
+        ScopedScriptedUi ui;
+        TForm8 dialog(Form.get());
+        dialog.show();
+        QTest::keyClick(dialog.FontSizeUpDown, Qt::Key_F1);
+        QCOMPARE(ui.Services.HelpTopics, std::vector<int>{HelpTopic::Options});
+    }
+
+private:
+    QTemporaryDir Dir;
+    std::unique_ptr<TForm1> Form;
+};
+
+QTEST_MAIN(OptionsDialogTest)
+#include "OptionsDialogTest.moc"
