@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,10 @@ struct TheoryCase {
     double Sennen;       // 0: the set's
     double Moti;
 };
+void PrintTo(const TheoryCase& c, std::ostream* os)
+{
+    *os << "[" << c.Options << "] " << c.Cond;
+}
 
 class TheoryCli : public SeededCli, public ::testing::WithParamInterface<TheoryCase>
 {

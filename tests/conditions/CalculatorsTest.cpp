@@ -1,5 +1,6 @@
 #include "conditions/Calculators.h"
 
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -111,6 +112,10 @@ struct StreakCase {
     int32_t Spins;
     const char* Text;
 };
+void PrintTo(const StreakCase& c, std::ostream* os)
+{
+    *os << c.Spins << " spins";
+}
 
 class LosingStreakTable : public ::testing::TestWithParam<StreakCase>
 {

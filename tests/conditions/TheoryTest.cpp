@@ -1,6 +1,7 @@
 #include "conditions/Theory.h"
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -75,6 +76,10 @@ struct CertainCase {
     std::function<void(MachineRecord&)> Change;
     double Bairitsu;
 };
+void PrintTo(const CertainCase& c, std::ostream* os)
+{
+    *os << c.Label;
+}
 
 class CertainEstimate : public ::testing::TestWithParam<CertainCase>
 {
@@ -173,6 +178,10 @@ struct DrawnCase {
     double Expected;
     double Tolerance;
 };
+void PrintTo(const DrawnCase& c, std::ostream* os)
+{
+    *os << c.Label;
+}
 
 class DrawnEstimate : public FixedSeed, public ::testing::WithParamInterface<DrawnCase>
 {
@@ -358,6 +367,10 @@ struct SpinsCase {
     double Sennen;
     int32_t Spins;
 };
+void PrintTo(const SpinsCase& c, std::ostream* os)
+{
+    *os << "Type " << c.Type << " at " << c.Sennen;
+}
 
 class SpinsPerHourTable : public ::testing::TestWithParam<SpinsCase>
 {
