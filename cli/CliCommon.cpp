@@ -111,6 +111,9 @@ void DumpValue(const Json& value, int indent, int depth, std::string& out)
         char buffer[40];
         std::snprintf(buffer, sizeof buffer, "%.17g", d);
         out += buffer;
+        // A whole value keeps its floating type for the reader.
+        if (std::string_view(buffer).find_first_of(".eE") == std::string_view::npos)
+            out += ".0";
         return;
     }
     default:

@@ -237,7 +237,10 @@ EstimateRates MakeEstimateRates(const MachineRecord& machine)
     EstimateRates rates;
     rates.EntryPm = PerMille(machine.Totunyu);
     rates.ContinuePm = PerMille(machine.Keizoku);
-    rates.Limit = machine.Limit < 1 ? 1 : machine.Limit;
+    // 9999 is the program's "no limiter"; a larger hand-written Limit means the same, and
+    // taking it at face value would let a machine whose bonus spins always hit again run a
+    // single first hit for billions of jackpots.
+    rates.Limit = machine.Limit < 1 ? 1 : (machine.Limit > NoLimiter ? NoLimiter : machine.Limit);
     if (machine.Omake > 0) {
         const double q = (machine.Ratio - 1) / machine.Ratio;
         const double chance = 1 - std::pow(q, machine.Omake);

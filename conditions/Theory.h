@@ -30,8 +30,8 @@ inline constexpr int32_t BairitsuTrials = 200000;
 // The constants one estimate draws against, taken from the machine once.
 // EntryPm = trunc(Totunyu × 1000): a first hit enters probability change when its draw
 // (0..999) is below it. ContinuePm = trunc(Keizoku × 1000), likewise for continuation draws.
-// Limit: the jackpots a trial allows, 1 for a Limit below 1. BonusPct = trunc(100 × (1 −
-// q^Omake)): a bonus-spin draw (0..99) below it is a new first hit.
+// Limit: the jackpots a trial allows, 1 for a Limit below 1, at most 9999 (no limiter).
+// BonusPct = trunc(100 × (1 − q^Omake)): a bonus-spin draw (0..99) below it is a new first hit.
 struct EstimateRates {
     int32_t EntryPm = 0;
     int32_t ContinuePm = 0;

@@ -354,6 +354,15 @@ TEST(Theory, RatesTakeTheExactProducts)
     EXPECT_EQ(r.BonusPct, 0);
 }
 
+TEST(Theory, LimitAboveNoLimiterIsNoLimiter)
+{
+    // A hand-written Limit far above 9999 with bonus spins that always hit again would keep
+    // one first hit going for billions of jackpots.
+    MachineRecord m = CardReaderMachine();
+    m.Limit = 2000000000;
+    EXPECT_EQ(MakeEstimateRates(m).Limit, NoLimiter);
+}
+
 TEST(Theory, EstimateRefusesDedamaZero)
 {
     MachineRecord m = CardReaderMachine();
