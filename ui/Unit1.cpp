@@ -10,26 +10,81 @@
 #include <QMouseEvent>
 #include <QShortcut>
 #include <QSplitter>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "platform/ConvertError.h"
+#include "platform/IniFile.h"
+#include "platform/NumberText.h"
 #include "ui/StatusPanels.h"
 #include "ui/Unit3.h"
+#include "ui/platform/HelpContext.h"
+#include "ui/platform/TApplication.h"
 #include "ui/platform/UiServices.h"
+#include "ui/platform/UiText.h"
 
-namespace {
+namespace
+{
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+QString U(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// The thirteen integer keys of section "size", in the order they are read and written.
+enum SizeKey {
+    KeyFontSize,
+    KeyGraph,
+    KeyFWidth,
+    KeyFHeight,
+    KeyTVWidth,
+    KeyTVHeight,
+    KeyLVcol,
+    KeyLVcol2,
+    KeyLVcol3,
+    KeyLibNo,
+    KeyfLeft,
+    KeyfTop,
+    KeySimDays,
+    SizeKeyCount
+};
+struct TSizeKey {
+    const char* ReadName;
+    const char* WriteName; // the file has always been read as "Simdays", written as "SimDays"
+    int Default;
+};
+constexpr TSizeKey SizeKeys[SizeKeyCount] = {
+    {"FontSize", "FontSize", 10}, {"Graph", "Graph", 7},       {"FWidth", "FWidth", 674},
+    {"FHeight", "FHeight", 481},  {"TVWidth", "TVWidth", 349}, {"TVHeight", "TVHeight", 217},
+    {"LVcol", "LVcol", 168},      {"LVcol2", "LVcol2", 150},   {"LVcol3", "LVcol3", 150},
+    {"LibNo", "LibNo", 0},        {"fLeft", "fLeft", 80},      {"fTop", "fTop", 80},
+    {"Simdays", "SimDays", 1000},
+};
 
 } // namespace
+
+// The pictures and help pages live in the window library, which the program and the window
+// tests link statically; registering them here makes them present wherever a TForm1 is.
+static void InitResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
 
 TForm1::TForm1(const std::string& settingsPath, QWidget* parent)
     : QMainWindow(parent), SettingsPath(settingsPath)
 {
+    InitResources();
     PFile = std::make_unique<TPFile>(SettingsPath);
     GraphMode = 0;
+    setWindowTitle(AppTitle());
+    setWindowIcon(QIcon(":/icons/tessaryn.png"));
+    SetHelpTopic(this, HelpTopic::MainWindow);
+    InstallHelpKey();
     CreateControls();
     CreateMenus();
+    ApplyFontSize(FontSize);
     Form3 = new TForm3(this);
 }
 
@@ -48,6 +103,7 @@ void TForm1::CreateControls()
     TV->setIndentation(40);
     TV->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TV->setSelectionMode(QAbstractItemView::SingleSelection);
+    TV->setIconSize(QSize(16, 16));
 
     LV = new QTreeWidget(Splitter1);
     LV->setRootIsDecorated(false);
@@ -55,8 +111,11 @@ void TForm1::CreateControls()
     LV->setEditTriggers(QAbstractItemView::NoEditTriggers);
     LV->setSelectionMode(QAbstractItemView::ExtendedSelection);
     LV->setAllColumnsShowFocus(true);
+    LV->setUniformRowHeights(true);
     LV->header()->setStretchLastSection(false);
     Splitter1->setChildrenCollapsible(false);
+    Splitter1->setHandleWidth(6);
+    Splitter1->setStretchFactor(1, 1);
 
     HintStatus = new TStatusPanels(central);
     layout->addWidget(Splitter1, 1);
@@ -138,7 +197,8 @@ void TForm1::CreateMenus()
     item(Edit1, PasteMenu, "貼り付け(&P)", "Ctrl+V", 190, kisyu, [this] { PasteMenuClick(); });
     item(Edit1, DeleteDataMenu, "削除(&D)", "Ctrl+Del", 190, kisyu,
          [this] { DeleteDataMenuClick(); });
-    DeleteDataMenu->setStatusTip(U("ﾃﾞｰﾀをﾒﾓﾘ上から削除します。終了時にﾌｧｲﾙからも削除するか決められます。"));
+    DeleteDataMenu->setStatusTip(
+        U("ﾃﾞｰﾀをﾒﾓﾘ上から削除します。終了時にﾌｧｲﾙからも削除するか決められます。"));
     item(Edit1, SelectAll, "すべて選択(&L)", nullptr, 190, kisyu, [this] { SelectAllClick(); });
 
     top(KisyuMenu, "検索(&S)", HelpTopic::SearchMenu);
@@ -245,19 +305,174 @@ void TForm1::EnableMoveItems(QAction* up, QAction* down)
 void TForm1::ApplyFontSize(int size)
 {
     FontSize = size;
-    QFont font("IPAPGothic", size);
+    QFont font(WindowFontFamily, size);
     TV->setFont(font);
     LV->setFont(font);
     HintStatus->setFont(font);
 }
 
-void TForm1::FormShow() {}
+void TForm1::FormShow()
+{
+    TIniFile& ini = PFile->Settings();
+    setWindowTitle(AppTitle());
 
-bool TForm1::FormCloseQuery() { return true; }
+    int values[SizeKeyCount];
+    for (int i = 0; i < SizeKeyCount; ++i)
+        values[i] = ini.ReadInteger("size", SizeKeys[i].ReadName, SizeKeys[i].Default);
+    // Values the window cannot use (a hand-edited file) count as missing.
+    auto usable = [&values](int key, int least, int most) {
+        if (values[key] < least || values[key] > most)
+            values[key] = SizeKeys[key].Default;
+        return values[key];
+    };
+    ApplyFontSize(usable(KeyFontSize, 6, 72));
+    GraphSize = usable(KeyGraph, 1, 12);
+    resize(values[KeyFWidth], values[KeyFHeight]);
+    // The tree fills the window's height, as the list does; only its width is the user's.
+    int treeWidth = std::max(values[KeyTVWidth], 0);
+    Splitter1->setSizes({treeWidth, std::max(values[KeyFWidth] - treeWidth - 16, 0)});
+    LV->setColumnWidth(0, values[KeyLVcol]);
+    LV->setColumnWidth(1, values[KeyLVcol2]);
+    LV->setColumnWidth(2, values[KeyLVcol3]);
+    LibraryNumber = std::to_string(values[KeyLibNo]);
+    NextLibraryNumber = LibraryNumber;
+    move(values[KeyfLeft], values[KeyfTop]);
+    SimulationDays = usable(KeySimDays, 1, 1000000);
 
-void TForm1::SaveSettings(bool) {}
+    // The library list: file0, file1, ... up to the first missing key.
+    const std::string section = "FileLib" + LibraryNumber;
+    std::vector<SkippedFileLines> skipped;
+    bool listChanged = false;
+    for (int k = 0; k < LibrarySlots; ++k) {
+        std::string path = ini.ReadString(section, "file" + std::to_string(k), "");
+        if (path.empty())
+            break;
+        // A file that cannot be read (or is listed twice, or one too many) drops out of the
+        // list if the user saves at close.
+        if (!PFile->LoadLibraryFile(path, OpenMode::Read))
+            listChanged = true;
+        else if (!PFile->LastSkippedLines().empty())
+            skipped.push_back({path, PFile->LastSkippedLines()});
+    }
+    // Loading a file clears the mark, so it is set once all are read: a missing file early in
+    // the list must still bring the save question.
+    if (listChanged)
+        PFile->Modified = true;
 
-void TForm1::Exit1Click() { close(); }
+    PFile->SearchText = ini.ReadString("size", "LKName", "");
+    PFile->FindNextByName();
+
+    BrowserRefresh(1);
+    StatusRefresh();
+    // After the window has come up, so the message stands over a finished window.
+    if (!skipped.empty())
+        QTimer::singleShot(0, this, [this, skipped] { ReportSkippedLines(skipped); });
+}
+
+void TForm1::ReportSkippedLines(const std::vector<SkippedFileLines>& files)
+{
+    // A file can have thousands of bad lines; the first few tell the user what is wrong.
+    constexpr size_t ShownPerFile = 10;
+    QStringList text;
+    for (const SkippedFileLines& file : files) {
+        if (file.Lines.empty())
+            continue;
+        text << QString();
+        text << U("%1: %2行").arg(Qs(file.Path)).arg(file.Lines.size());
+        for (size_t i = 0; i < file.Lines.size() && i < ShownPerFile; ++i)
+            text << U("  %1行目: %2").arg(file.Lines[i].LineNumber).arg(Qs(file.Lines[i].Reason));
+        if (file.Lines.size() > ShownPerFile)
+            text << U("  ほか%1行").arg(file.Lines.size() - ShownPerFile);
+    }
+    if (text.isEmpty())
+        return;
+    text.prepend(U("次のﾌｧｲﾙで、機種ﾃﾞｰﾀとして読めない行を読み飛ばしました。\n"
+                   "ﾗｲﾌﾞﾗﾘを保存すると、これらの行はﾌｧｲﾙから消えます。"));
+    Ui().MessageBox(this, text.join('\n'), AppTitle(), MsgIcon::Warning, MsgButtons::Ok);
+}
+
+bool TForm1::FormCloseQuery()
+{
+    bool writeLibraryList = true;
+    if (PFile->Modified) {
+        MsgResult answer =
+            Ui().MessageBox(this, U("ﾃﾞｰﾀまたはﾗｲﾌﾞﾗﾘが、変更されています。保存しますか？"),
+                            U("変更の保存確認"), MsgIcon::Question, MsgButtons::YesNoCancel);
+        if (answer == MsgResult::Cancel)
+            return false;
+        if (answer == MsgResult::Yes) {
+            while (!PFile->WriteAllFiles()) {
+                MsgResult failed =
+                    Ui().MessageBox(this, U("保存に失敗しました。"), U("ドライブが使えない?"),
+                                    MsgIcon::Error, MsgButtons::AbortRetryIgnore);
+                if (failed == MsgResult::Abort)
+                    return false;
+                if (failed == MsgResult::Ignore)
+                    break;
+            }
+        } else {
+            writeLibraryList = false;
+        }
+    }
+    try {
+        SaveSettings(writeLibraryList);
+    } catch (const EWriteError& error) {
+        // The machine files are written by now; the user learns the settings were not, and
+        // the program still closes.
+        Ui().MessageBox(this, Qs(error.Message), AppTitle(), MsgIcon::Error, MsgButtons::Ok);
+    }
+    return true;
+}
+
+void TForm1::SaveSettings(bool writeLibraryList)
+{
+    TIniFile& ini = PFile->Settings();
+    // A maximised window keeps the size and place the user gave it.
+    QRect frame = frameGeometry();
+    QSize size = this->size();
+    if (isMaximized() || isMinimized() || isFullScreen()) {
+        QRect normal = normalGeometry();
+        frame.moveTopLeft(normal.topLeft() - (geometry().topLeft() - frameGeometry().topLeft()));
+        size = normal.size();
+    }
+    int values[SizeKeyCount];
+    values[KeyFontSize] = FontSize;
+    values[KeyGraph] = GraphSize;
+    values[KeyFWidth] = size.width();
+    values[KeyFHeight] = size.height();
+    values[KeyTVWidth] = TV->width();
+    values[KeyTVHeight] = TV->height();
+    values[KeyLVcol] = LV->columnWidth(0);
+    values[KeyLVcol2] = LV->columnWidth(1);
+    values[KeyLVcol3] = LV->columnWidth(2);
+    values[KeyLibNo] = StrToIntDef(NextLibraryNumber, 0);
+    values[KeyfLeft] = frame.left();
+    values[KeyfTop] = frame.top();
+    values[KeySimDays] = SimulationDays;
+
+    // One write of the file for the whole close.
+    ini.BeginBatch();
+    try {
+        for (int i = 0; i < SizeKeyCount; ++i)
+            ini.WriteInteger("size", SizeKeys[i].WriteName, values[i]);
+        if (writeLibraryList) {
+            const std::string section = "FileLib" + LibraryNumber;
+            ini.EraseSection(section);
+            for (int i = 0; i < PFile->FileCount; ++i)
+                ini.WriteString(section, "file" + std::to_string(i), PFile->FilePaths[i]);
+        }
+        ini.WriteString("size", "LKName", PFile->CurrentMachine.Name);
+    } catch (...) {
+        ini.EndBatch();
+        throw;
+    }
+    ini.EndBatch();
+}
+
+void TForm1::Exit1Click()
+{
+    close();
+}
 
 void TForm1::showEvent(QShowEvent* event)
 {
@@ -282,17 +497,26 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (watched == TV->viewport())
+        if (watched == TV->viewport()) {
             TVMouseDown(mouse->button(), mouse->position().toPoint());
-        else if (watched == LV->viewport())
+        } else if (watched == LV->viewport() && !FInListPress) {
+            // The list's handler works on the selection the press has just made, so the
+            // list takes the press first.
+            FInListPress = true;
+            QCoreApplication::sendEvent(watched, event);
+            FInListPress = false;
             LVMouseDown(mouse->button(), mouse->position().toPoint());
+            return true;
+        }
     } else if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (FormKeyDown(key->key(), key->modifiers()))
             return true;
         if (watched == TV && TVKeyDown(key->key()))
             return true;
-        if (watched == LV && LVKeyDown(key->key()))
+        // Shift and Ctrl with the arrows keep the list's own range and extra selection.
+        if (watched == LV && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) &&
+            LVKeyDown(key->key()))
             return true;
     }
     return QMainWindow::eventFilter(watched, event);

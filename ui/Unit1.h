@@ -18,6 +18,7 @@
 #include <QMainWindow>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "library/TPFile.h"
 
@@ -47,7 +48,7 @@ inline constexpr int Options = 260;
 inline constexpr int HelpMenu = 270;
 } // namespace HelpTopic
 
-// The machine list's short type names, by Type.
+// The machine list's short type names, by Type (UTF-8).
 extern const char* const TypeNames[5];
 
 class TForm1 : public QMainWindow {
@@ -134,6 +135,14 @@ public:
     bool FormCloseQuery();
     void SaveSettings(bool writeLibraryList);
     void ApplyFontSize(int size);
+    // Reports, in one message, the lines the loader skipped in the files just loaded (each
+    // file with LastSkippedLines() taken right after its LoadLibraryFile); no message when
+    // none was skipped. Used after start-up and after Open.
+    struct SkippedFileLines {
+        std::string Path; // CP932, as in FilePaths
+        std::vector<SkippedLine> Lines;
+    };
+    void ReportSkippedLines(const std::vector<SkippedFileLines>& files);
 
     // Browser (Unit1_Browser.cpp).
     void BrowserRefresh(int rebuildTree);
@@ -217,4 +226,5 @@ private:
     void CreateMenus();
     bool FShown = false;
     bool FClosed = false;
+    bool FInListPress = false; // the list is handling a press the window passed on
 };

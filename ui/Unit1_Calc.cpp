@@ -1,7 +1,89 @@
-// Placeholder until this window's commands land.
-#include "ui/Unit1.h"
+// The calculators of the graphs-and-calculations menu: each one answers in a message box.
+#include <QTreeWidget>
 
-void TForm1::OneTimeMenuClick() {}
-void TForm1::HamariMenuClick() {}
-void TForm1::HakoMenuClick() {}
-void TForm1::doubleborderClick() {}
+#include "conditions/Calculators.h"
+#include "platform/ConvertError.h"
+#include "ui/Unit1.h"
+#include "ui/platform/TApplication.h"
+#include "ui/platform/UiServices.h"
+#include "ui/platform/UiText.h"
+
+namespace
+{
+
+QString U(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// Every calculator needs a selected machine; says so when there is none.
+bool MachineGuard(TForm1& form)
+{
+    if (MachineSelected(form.PFile->CurrentMachine, form.LV->topLevelItemCount()))
+        return true;
+    Ui().MessageBox(&form, Qs(NoMachineMessage()), AppTitle(), MsgIcon::None, MsgButtons::Ok);
+    return false;
+}
+
+// Runs a calculation that gives the text of its box; a calculation without a sound result
+// shows its reason in the same box instead.
+template <typename Calculation>
+void ShowAnswer(TForm1& form, const QString& caption, Calculation calculation)
+{
+    QString text;
+    MsgIcon icon = MsgIcon::None;
+    try {
+        text = Qs(calculation());
+    } catch (const ECalculationError& error) {
+        text = Qs(error.Message);
+        icon = MsgIcon::Warning;
+    }
+    Ui().MessageBox(&form, text, caption, icon, MsgButtons::Ok);
+}
+
+} // namespace
+
+void TForm1::OneTimeMenuClick()
+{
+    if (!MachineGuard(*this))
+        return;
+    TPFile& lib = *PFile;
+    ShowAnswer(*this, Qs(lib.CurrentMachine.Name),
+               [&lib] { return OneTimeBorderBoxText(lib.CurrentMachine, lib.CurrentConditions); });
+}
+
+void TForm1::HamariMenuClick()
+{
+    if (!MachineGuard(*this))
+        return;
+    TPFile& lib = *PFile;
+    QString answer = Ui().InputBox(this, U("ﾊﾏﾘ確率の計算"), U("ﾊﾏﾘ回数を入力して下さい。"),
+                                   Qs(HamariStartText(lib.CurrentMachine.Ratio)));
+    // Only the leading number counts, so a character CP932 lacks after it does no harm.
+    std::string text;
+    if (!TryToCp932(answer, text))
+        text = answer.toStdString();
+    const int32_t n = HamariCount(text);
+    ShowAnswer(*this, AppTitle(), [&lib, n] {
+        return LosingStreakProbability(lib.CurrentMachine, lib.CurrentFile, n).Text;
+    });
+}
+
+void TForm1::HakoMenuClick()
+{
+    if (!MachineGuard(*this))
+        return;
+    TPFile& lib = *PFile;
+    ShowAnswer(*this, AppTitle(), [&lib] {
+        return BoxLossText(lib.CurrentMachine, lib.CurrentConditions, lib.CurrentFile);
+    });
+}
+
+void TForm1::doubleborderClick()
+{
+    if (!MachineGuard(*this))
+        return;
+    TPFile& lib = *PFile;
+    ShowAnswer(*this, Qs(lib.CurrentMachine.Name),
+               [&lib] { return StandardBorderText(lib.CurrentMachine, lib.CurrentConditions); });
+}

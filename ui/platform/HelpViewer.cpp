@@ -1,38 +1,148 @@
 #include "ui/platform/HelpViewer.h"
 
+#include <algorithm>
+
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QSplitter>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+namespace
+{
+
+QString U(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+const QString ContentsUrl = "qrc:/help/index.html";
+
+QString ReadPage(const QString& resource)
+{
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
 
 THelpViewer::THelpViewer(QWidget* parent) : QWidget(parent, Qt::Window)
 {
-    setWindowTitle(QString::fromUtf8("Tessaryn ヘルプ"));
-    resize(640, 520);
+    setWindowTitle(U("Tessaryn ヘルプ"));
+    // The help stays open beside the program but never keeps it running on its own.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    resize(760, 540);
+
+    FSearch = new QLineEdit(this);
+    FSearch->setPlaceholderText(U("キーワードで検索"));
+    FSearch->setClearButtonEnabled(true);
+    FList = new QListWidget(this);
     FBrowser = new QTextBrowser(this);
     FBrowser->setOpenLinks(true);
-    auto* layout = new QVBoxLayout(this);
+
+    auto* side = new QWidget(this);
+    auto* sideLayout = new QVBoxLayout(side);
+    sideLayout->setContentsMargins(4, 4, 0, 4);
+    sideLayout->addWidget(new QLabel(U("トピック"), side));
+    sideLayout->addWidget(FSearch);
+    sideLayout->addWidget(FList, 1);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(side);
+    splitter->addWidget(FBrowser);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({220, 540});
+    auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(FBrowser);
+    layout->addWidget(splitter);
+
+    LoadTopics();
+    FillList(QString());
+    connect(FSearch, &QLineEdit::textChanged, this, &THelpViewer::FillList);
+    connect(FList, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { Open(item->data(Qt::UserRole).toString()); });
+    connect(FList, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { Open(item->data(Qt::UserRole).toString()); });
 }
 
 QString THelpViewer::TopicUrl(int topic)
 {
     QString page = QString(":/help/%1.html").arg(topic);
-    return QFile::exists(page) ? "qrc" + page : QString("qrc:/help/index.html");
+    return QFile::exists(page) ? "qrc" + page : ContentsUrl;
+}
+
+void THelpViewer::LoadTopics()
+{
+    // The contents first, then the topics in the order of their numbers.
+    QStringList pages = QDir(":/help").entryList({"*.html"}, QDir::Files);
+    std::sort(pages.begin(), pages.end(), [](const QString& a, const QString& b) {
+        bool aNumber = false;
+        bool bNumber = false;
+        int an = QFileInfo(a).baseName().toInt(&aNumber);
+        int bn = QFileInfo(b).baseName().toInt(&bNumber);
+        if (aNumber != bNumber)
+            return !aNumber;
+        return aNumber ? an < bn : a < b;
+    });
+    static const QRegularExpression title("<title>(.*)</title>",
+                                          QRegularExpression::DotMatchesEverythingOption);
+    for (const QString& page : pages) {
+        QString html = ReadPage(":/help/" + page);
+        QTextDocument document;
+        document.setHtml(html);
+        QRegularExpressionMatch match = title.match(html);
+        QString name = match.hasMatch() ? match.captured(1).trimmed() : page;
+        FTopics.push_back({"qrc:/help/" + page, name, document.toPlainText()});
+    }
+}
+
+QStringList THelpViewer::Search(const QString& text) const
+{
+    QString needle = text.trimmed();
+    QStringList found;
+    for (const TTopic& topic : FTopics)
+        if (needle.isEmpty() || topic.Title.contains(needle, Qt::CaseInsensitive) ||
+            topic.PlainText.contains(needle, Qt::CaseInsensitive))
+            found << topic.Url;
+    return found;
+}
+
+void THelpViewer::FillList(const QString& filter)
+{
+    QStringList found = Search(filter);
+    FList->clear();
+    for (const TTopic& topic : FTopics) {
+        if (!found.contains(topic.Url))
+            continue;
+        auto* item = new QListWidgetItem(topic.Title, FList);
+        item->setData(Qt::UserRole, topic.Url);
+    }
+}
+
+void THelpViewer::Open(const QString& url)
+{
+    FBrowser->setSource(QUrl(url));
+    show();
+    raise();
+    activateWindow();
 }
 
 void THelpViewer::ShowTopic(int topic)
 {
-    FBrowser->setSource(QUrl(TopicUrl(topic)));
-    show();
-    raise();
-    activateWindow();
+    Open(TopicUrl(topic));
 }
 
 void THelpViewer::ShowContents()
 {
-    FBrowser->setSource(QUrl("qrc:/help/index.html"));
-    show();
-    raise();
-    activateWindow();
+    Open(ContentsUrl);
+    FSearch->setFocus();
 }

@@ -15,7 +15,8 @@
 
 #include "ui/platform/HelpViewer.h"
 
-namespace {
+namespace
+{
 
 TUiServices* current = nullptr;
 
@@ -27,8 +28,14 @@ QtUiServices& QtServices()
 
 } // namespace
 
-TUiServices& Ui() { return current ? *current : QtServices(); }
-void SetUi(TUiServices* services) { current = services; }
+TUiServices& Ui()
+{
+    return current ? *current : QtServices();
+}
+void SetUi(TUiServices* services)
+{
+    current = services;
+}
 
 QtUiServices::~QtUiServices() = default;
 
@@ -39,18 +46,29 @@ MsgResult QtUiServices::MessageBox(QWidget* parent, const QString& text, const Q
     box.setWindowTitle(caption);
     box.setText(text);
     switch (icon) {
-    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
-    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
-    case MsgIcon::None: break;
+    case MsgIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MsgIcon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MsgIcon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MsgIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MsgIcon::None:
+        break;
     }
     // Japanese button texts, as a Japanese desktop shows them.
     auto add = [&box](QMessageBox::StandardButton b, const char* label) {
         box.addButton(b)->setText(QString::fromUtf8(label));
     };
     switch (buttons) {
-    case MsgButtons::Ok: add(QMessageBox::Ok, "OK"); break;
+    case MsgButtons::Ok:
+        add(QMessageBox::Ok, "OK");
+        break;
     case MsgButtons::OkCancel:
         add(QMessageBox::Ok, "OK");
         add(QMessageBox::Cancel, "キャンセル");
@@ -72,12 +90,18 @@ MsgResult QtUiServices::MessageBox(QWidget* parent, const QString& text, const Q
     }
     box.exec();
     switch (box.standardButton(box.clickedButton())) {
-    case QMessageBox::Yes: return MsgResult::Yes;
-    case QMessageBox::No: return MsgResult::No;
-    case QMessageBox::Abort: return MsgResult::Abort;
-    case QMessageBox::Retry: return MsgResult::Retry;
-    case QMessageBox::Ignore: return MsgResult::Ignore;
-    case QMessageBox::Ok: return MsgResult::Ok;
+    case QMessageBox::Yes:
+        return MsgResult::Yes;
+    case QMessageBox::No:
+        return MsgResult::No;
+    case QMessageBox::Abort:
+        return MsgResult::Abort;
+    case QMessageBox::Retry:
+        return MsgResult::Retry;
+    case QMessageBox::Ignore:
+        return MsgResult::Ignore;
+    case QMessageBox::Ok:
+        return MsgResult::Ok;
     default:
         // Closing the box with Esc or the title bar answers its cancelling button.
         if (buttons == MsgButtons::YesNo)
@@ -92,7 +116,8 @@ QString QtUiServices::InputBox(QWidget* parent, const QString& caption, const QS
                                const QString& initial)
 {
     bool ok = false;
-    QString answer = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, initial, &ok);
+    QString answer =
+        QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, initial, &ok);
     return ok ? answer : initial;
 }
 
@@ -105,7 +130,8 @@ QStringList QtNameFilters(const QString& programFilter)
     return filters;
 }
 
-namespace {
+namespace
+{
 
 void Prepare(QFileDialog& dialog, const FileDialogOptions& options)
 {
@@ -159,7 +185,10 @@ QString QtUiServices::SaveFile(QWidget* parent, FileDialogOptions& options)
     return dialog.selectedFiles().first();
 }
 
-QString QtUiServices::ClipboardText() { return QGuiApplication::clipboard()->text(); }
+QString QtUiServices::ClipboardText()
+{
+    return QGuiApplication::clipboard()->text();
+}
 
 void QtUiServices::SetClipboardText(const QString& text)
 {
@@ -173,10 +202,19 @@ THelpViewer* QtUiServices::Viewer()
     return FViewer;
 }
 
-void QtUiServices::ShowHelp(int topic) { Viewer()->ShowTopic(topic); }
-void QtUiServices::ShowHelpContents() { Viewer()->ShowContents(); }
+void QtUiServices::ShowHelp(int topic)
+{
+    Viewer()->ShowTopic(topic);
+}
+void QtUiServices::ShowHelpContents()
+{
+    Viewer()->ShowContents();
+}
 
-bool QtUiServices::HasPrinter() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
+bool QtUiServices::HasPrinter()
+{
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
+}
 
 bool QtUiServices::PrintPage(bool landscape,
                              const std::function<void(QPainter&, const QRect&)>& draw)

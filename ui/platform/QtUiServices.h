@@ -3,11 +3,12 @@
 
 class THelpViewer;
 
-class QtUiServices : public TUiServices {
+class QtUiServices : public TUiServices
+{
 public:
     ~QtUiServices() override;
-    MsgResult MessageBox(QWidget* parent, const QString& text, const QString& caption,
-                         MsgIcon icon, MsgButtons buttons) override;
+    MsgResult MessageBox(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon,
+                         MsgButtons buttons) override;
     QString InputBox(QWidget* parent, const QString& caption, const QString& prompt,
                      const QString& initial) override;
     QStringList OpenFiles(QWidget* parent, FileDialogOptions& options) override;

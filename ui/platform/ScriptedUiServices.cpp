@@ -6,6 +6,10 @@ MsgResult ScriptedUiServices::MessageBox(QWidget*, const QString& text, const QS
                                          MsgIcon icon, MsgButtons buttons)
 {
     Messages.push_back({text, caption, icon, buttons});
+    if (OnMessage) {
+        const Message asked = Messages.back();
+        OnMessage(asked);
+    }
     if (!MessageAnswers.empty()) {
         MsgResult answer = MessageAnswers.front();
         MessageAnswers.pop_front();
@@ -13,9 +17,12 @@ MsgResult ScriptedUiServices::MessageBox(QWidget*, const QString& text, const QS
     }
     switch (buttons) {
     case MsgButtons::YesNo:
-    case MsgButtons::YesNoCancel: return MsgResult::Yes;
-    case MsgButtons::AbortRetryIgnore: return MsgResult::Abort;
-    default: return MsgResult::Ok;
+    case MsgButtons::YesNoCancel:
+        return MsgResult::Yes;
+    case MsgButtons::AbortRetryIgnore:
+        return MsgResult::Abort;
+    default:
+        return MsgResult::Ok;
     }
 }
 

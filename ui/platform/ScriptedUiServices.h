@@ -8,7 +8,8 @@
 
 #include "ui/platform/UiServices.h"
 
-class ScriptedUiServices : public TUiServices {
+class ScriptedUiServices : public TUiServices
+{
 public:
     struct Message {
         QString Text;
@@ -28,6 +29,9 @@ public:
     std::deque<QStringList> OpenAnswers;
     std::deque<QString> SaveAnswers;
     bool PrinterInstalled = false;
+    // Runs when a message box is asked, before it is answered: a test can change the world
+    // there, as a user would before pressing Retry.
+    std::function<void(const Message&)> OnMessage;
     QSize Screen{1280, 1024};
 
     // What was asked.
@@ -39,8 +43,8 @@ public:
     QImage LastPrintedPage;
     QString Clipboard;
 
-    MsgResult MessageBox(QWidget* parent, const QString& text, const QString& caption,
-                         MsgIcon icon, MsgButtons buttons) override;
+    MsgResult MessageBox(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon,
+                         MsgButtons buttons) override;
     QString InputBox(QWidget* parent, const QString& caption, const QString& prompt,
                      const QString& initial) override;
     QStringList OpenFiles(QWidget* parent, FileDialogOptions& options) override;
@@ -56,7 +60,8 @@ public:
 };
 
 // Installs scripted services for the lifetime of the object.
-class ScopedScriptedUi {
+class ScopedScriptedUi
+{
 public:
     ScopedScriptedUi() { SetUi(&Services); }
     ~ScopedScriptedUi() { SetUi(nullptr); }

@@ -6,7 +6,8 @@
 #include <QString>
 #include <memory>
 
-class TSingleInstance {
+class TSingleInstance
+{
 public:
     explicit TSingleInstance(const QString& name);
     // True when this instance now owns the guard; false when another instance runs.

@@ -1,18 +1,30 @@
 #include "ui/platform/TApplication.h"
 
+#include <QFont>
 #include <clocale>
 #include <exception>
 
 #include "platform/ConvertError.h"
+#include "ui/platform/HelpContext.h"
 #include "ui/platform/UiServices.h"
 #include "ui/platform/UiText.h"
+
+QString AppTitle()
+{
+    return QString::fromUtf8(ApplicationTitle);
+}
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     // Qt takes the user's locale for everything; the number texts need C's decimal point.
     std::setlocale(LC_NUMERIC, "C");
     setApplicationName("Tessaryn");
-    setApplicationDisplayName("Tessaryn 3.00");
+    setApplicationDisplayName(AppTitle());
+    // Dialogs and message boxes read Japanese in the same face as the main window.
+    QFont face = font();
+    face.setFamily(WindowFontFamily);
+    setFont(face);
+    InstallHelpKey();
 }
 
 void TApplication::ShowCurrentError()
@@ -31,8 +43,7 @@ void TApplication::ShowCurrentError()
     } catch (...) {
         text = QString::fromUtf8("予期しないエラーが発生しました。");
     }
-    Ui().MessageBox(activeWindow(), text, applicationDisplayName(), MsgIcon::Error,
-                    MsgButtons::Ok);
+    Ui().MessageBox(activeWindow(), text, AppTitle(), MsgIcon::Error, MsgButtons::Ok);
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)

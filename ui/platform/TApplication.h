@@ -4,7 +4,15 @@
 // program goes on, as the operation in progress simply ends there.
 #include <QApplication>
 
-class TApplication : public QApplication {
+// The program's title: the main window's caption and the caption of its plain messages.
+inline constexpr const char* ApplicationTitle = "Tessaryn 3.00";
+QString AppTitle();
+
+// The window font: the Japanese proportional Gothic face at `pointSize`.
+inline constexpr const char* WindowFontFamily = "IPAPGothic";
+
+class TApplication : public QApplication
+{
 public:
     TApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;

@@ -19,16 +19,17 @@ enum class MsgResult { Ok, Cancel, Yes, No, Abort, Retry, Ignore };
 
 struct FileDialogOptions {
     QString Title;
-    QString Filter;          // as the program writes it: "CSVﾌｧｲﾙ|*.csv|ﾃｷｽﾄﾌｧｲﾙ|*.txt"
-    int FilterIndex = 1;     // 1-based; the dialog writes back the user's choice
-    QString DefaultExt;      // without the dot: "txt"
-    QString FileName;        // initial file name or path
+    QString Filter; // as the program writes it: "CSVﾌｧｲﾙ|*.csv|ﾃｷｽﾄﾌｧｲﾙ|*.txt"
+    int FilterIndex = 1; // 1-based; the dialog writes back the user's choice
+    QString DefaultExt;  // without the dot: "txt"
+    QString FileName;    // initial file name or path
     bool MultiSelect = false;
     bool MustExist = false;
     bool OverwritePrompt = false;
 };
 
-class TUiServices {
+class TUiServices
+{
 public:
     virtual ~TUiServices() = default;
 

@@ -5,7 +5,10 @@
 
 #include "platform/Cp932.h"
 
-inline QString Qs(const std::string& cp932) { return QString::fromStdString(Cp932ToUtf8(cp932)); }
+inline QString Qs(const std::string& cp932)
+{
+    return QString::fromStdString(Cp932ToUtf8(cp932));
+}
 
 // False when the text holds a character CP932 cannot hold.
 inline bool TryToCp932(const QString& text, std::string& out)
@@ -14,4 +17,7 @@ inline bool TryToCp932(const QString& text, std::string& out)
 }
 
 // Throws EConvertError naming the character CP932 cannot hold.
-inline std::string ToCp932(const QString& text) { return Utf8ToCp932(text.toStdString()); }
+inline std::string ToCp932(const QString& text)
+{
+    return Utf8ToCp932(text.toStdString());
+}
