@@ -42,6 +42,10 @@ struct PassTotals {
 // a number: the value the wage is computed with. False when no ball was played at all.
 bool ShownMotiRatio(const PassTotals& totals, double& moti);
 
+// The result table replaces the machine list's captions with the machine's name, this text
+// (UTF-8; Sj() gives the CP932) and an empty third caption.
+inline constexpr const char* ReportValueCaption = "計算結果";
+
 // The twelve rows of the result table.
 inline constexpr int ReportRowCount = 12;
 struct ReportTable {

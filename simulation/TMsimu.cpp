@@ -219,8 +219,8 @@ void TMsimu::HitChain()
     for (;;) {
         // The chain's top: a first hit, or a hit out of the bonus spins.
         if (Kakutei == 1)
-            JudgeSymbol(Draw(1000));
-        if (Draw(1000) >= TotunyuPm) {
+            JudgeSymbol(DrawPerMille());
+        if (DrawPerMille() >= TotunyuPm) {
             // A normal jackpot. InRun is left as it is (set, after a bonus-spin hit).
             if (Kakutei == 0)
                 JudgeSymbol(TotunyuPm + Draw(1000 - TotunyuPm));
@@ -240,10 +240,10 @@ void TMsimu::HitChain()
             SlotTime += TypeExtraTime;
             Balls += Zougen;
             if (Kakutei == 1)
-                JudgeSymbol(Draw(1000));
+                JudgeSymbol(DrawPerMille());
             // Continuation draws stop once no full add-on fits under the limiter.
             if (LimitLeft > Uwanose && (KeizokuMode == 1 || (KeizokuMode == 2 && AddOnLeft == 0))) {
-                if (Draw(1000) < KeizokuPm) {
+                if (DrawPerMille() < KeizokuPm) {
                     AddOnLeft = Uwanose;
                     if (Kakutei == 0)
                         JudgeSymbol(Draw(KeizokuPm));
@@ -257,7 +257,7 @@ void TMsimu::HitChain()
         // The bonus spins count against the limiter as well; only exactly 0 stops them.
         if (Omake > 0) {
             LimitLeft -= 1;
-            if (LimitLeft != 0 && OmakeHitPct > Draw(100) && reentries < MaxChainReentries) {
+            if (LimitLeft != 0 && OmakeHitPct > DrawPercent() && reentries < MaxChainReentries) {
                 ++reentries;
                 continue;
             }
@@ -316,6 +316,16 @@ void TMsimu::EndDay()
     BalanceTotal += DayBalance;
     InvestTotal += Invested;
     CollectTotal += Balls * Rate + Collected;
+}
+
+int32_t TMsimu::DrawPerMille()
+{
+    return static_cast<int32_t>(Generator.Next() % 1000u);
+}
+
+int32_t TMsimu::DrawPercent()
+{
+    return static_cast<int32_t>(Generator.Next() % 100u);
 }
 
 int32_t TMsimu::Draw(int32_t n)

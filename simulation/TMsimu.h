@@ -211,7 +211,11 @@ protected:
     void Execute() override;
 
 private:
+    // draw mod n, 0 without a draw when n ≤ 0; the fixed divisors get their own, so that the
+    // hit chain divides only by the machine's rates.
     int32_t Draw(int32_t n);
+    int32_t DrawPerMille();
+    int32_t DrawPercent();
     void HandOver(void (TMsimu::*method)());
     void RefusePass();
     void StopRun(StopReason reason, const std::string& messageCp932);
