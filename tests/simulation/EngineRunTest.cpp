@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "SimTestHost.h"
+#include "RecordingHost.h"
 #include "conditions/Theory.h"
 #include "platform/Cp932.h"
 #include "platform/NumberText.h"

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "SimTestHost.h"
+#include "RecordingHost.h"
 #include "simulation/HitTest.h"
 
 namespace

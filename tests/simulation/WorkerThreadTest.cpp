@@ -10,7 +10,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "SimTestHost.h"
+#include "RecordingHost.h"
 #include "platform/Thread.h"
 
 namespace
