@@ -1,8 +1,145 @@
-// Placeholder until this window's commands land.
-#include "ui/Unit1.h"
+// The library file commands: open and add, create and add, save as and add, move up and down,
+// remove from the library. Adding a file takes no undo snapshot; moving and removing do.
+// Every command that changes the file table sets Modified afterwards (adding a file clears
+// it) and rebuilds the tree.
 
-void TForm1::OpenMenuClick() {}
-void TForm1::CreateMenuClick() {}
-void TForm1::AnotherMenuClick() {}
-void TForm1::MoveUpMenuClick(int) {}
-void TForm1::DeleLibMenuClick() {}
+#include "ui/Unit1.h"
+#include "ui/platform/TApplication.h"
+#include "ui/platform/UiServices.h"
+#include "ui/platform/UiText.h"
+
+namespace
+{
+
+QString U(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+const char* const FileFilter = "csvﾌｧｲﾙ|*.csv|ﾃｷｽﾄﾌｧｲﾙ|*.txt";
+// The dialogs keep the user's last choice of filter for the run; the text files at first.
+int OpenFilterIndex = 2;
+int SaveFilterIndex = 2;
+
+FileDialogOptions DialogOptions(const char* title, int filterIndex)
+{
+    FileDialogOptions options;
+    options.Title = U(title);
+    options.Filter = U(FileFilter);
+    options.FilterIndex = filterIndex;
+    options.DefaultExt = "txt";
+    return options;
+}
+
+void Tell(QWidget* parent, const QString& text)
+{
+    Ui().MessageBox(parent, text, AppTitle(), MsgIcon::Warning, MsgButtons::Ok);
+}
+
+// The library keeps paths as CP932 texts: a path it cannot hold is refused, never mangled.
+bool LibraryPath(QWidget* parent, const QString& path, std::string& out)
+{
+    if (TryToCp932(path, out))
+        return true;
+    Tell(parent,
+         U("「%1」は、Shift-JISで表せない文字を含むため、ﾗｲﾌﾞﾗﾘに追加できません。").arg(path));
+    return false;
+}
+
+} // namespace
+
+void TForm1::OpenMenuClick()
+{
+    FileDialogOptions options = DialogOptions("開いてﾗｲﾌﾞﾗﾘに追加", OpenFilterIndex);
+    options.MultiSelect = true;
+    options.MustExist = true;
+    const QStringList files = Ui().OpenFiles(this, options);
+    OpenFilterIndex = options.FilterIndex;
+    if (files.isEmpty())
+        return;
+    // A file that cannot be read, or is in the library already, adds nothing, silently.
+    std::vector<SkippedFileLines> skipped;
+    for (const QString& file : files) {
+        std::string path;
+        if (!LibraryPath(this, file, path))
+            continue;
+        if (PFile->LoadLibraryFile(path, OpenMode::Read) && !PFile->LastSkippedLines().empty())
+            skipped.push_back({path, PFile->LastSkippedLines()});
+    }
+    PFile->Modified = true;
+    BrowserRefresh(1);
+    ReportSkippedLines(skipped);
+}
+
+void TForm1::CreateMenuClick()
+{
+    FileDialogOptions options = DialogOptions("新規作成してﾗｲﾌﾞﾗﾘに追加", SaveFilterIndex);
+    options.FileName = U("新しいDATA");
+    options.OverwritePrompt = true;
+    const QString file = Ui().SaveFile(this, options);
+    SaveFilterIndex = options.FilterIndex;
+    std::string path;
+    if (file.isEmpty() || !LibraryPath(this, file, path))
+        return;
+    // An existing file is added with no machines; it is rewritten only when the library is
+    // saved at exit (the user confirmed the replacement in the dialog).
+    PFile->LoadLibraryFile(path, OpenMode::Create);
+    PFile->Modified = true;
+    BrowserRefresh(1);
+}
+
+void TForm1::AnotherMenuClick()
+{
+    TPFile& lib = *PFile;
+    if (lib.CurrentFile < 0 || lib.CurrentFile >= lib.FileCount)
+        return;
+    FileDialogOptions options = DialogOptions("別名保存してﾗｲﾌﾞﾗﾘに追加", SaveFilterIndex);
+    options.FileName = Qs(lib.FilePaths[lib.CurrentFile]);
+    options.OverwritePrompt = true;
+    const QString file = Ui().SaveFile(this, options);
+    SaveFilterIndex = options.FilterIndex;
+    std::string path;
+    if (file.isEmpty() || !LibraryPath(this, file, path))
+        return;
+    // Writing over another file of the library would leave the library showing machines that
+    // are no longer on the disk, and the save at exit would silently put them back.
+    for (int i = 0; i < lib.FileCount; ++i) {
+        if (i != lib.CurrentFile && lib.FilePaths[i] == path) {
+            Tell(this, U("「%1」はﾗｲﾌﾞﾗﾘにある別のﾌｧｲﾙです。別の名前を選んでください。").arg(file));
+            return;
+        }
+    }
+    if (!lib.SaveFileAs(path)) {
+        Tell(this, U("%1 に書き込めません").arg(file));
+        return;
+    }
+    // Under the current file's own path this rewrote it and adds nothing.
+    std::vector<SkippedFileLines> skipped;
+    if (lib.LoadLibraryFile(path, OpenMode::Read) && !lib.LastSkippedLines().empty())
+        skipped.push_back({path, lib.LastSkippedLines()});
+    lib.Modified = true;
+    BrowserRefresh(1);
+    ReportSkippedLines(skipped);
+}
+
+void TForm1::MoveUpMenuClick(int tag)
+{
+    TPFile& lib = *PFile;
+    if (lib.CurrentFile < 0 || (tag == -1 && lib.CurrentFile == 0) ||
+        (tag == 1 && lib.CurrentFile == lib.FileCount - 1) || (tag != -1 && tag != 1))
+        return;
+    lib.TakeSnapshot();
+    lib.SwapFiles(tag);
+    BrowserRefresh(1);
+    lib.Modified = true;
+}
+
+void TForm1::DeleLibMenuClick()
+{
+    if (PFile->CurrentFile < 0)
+        return;
+    PFile->TakeSnapshot();
+    PFile->RemoveFile();
+    BrowserRefresh(1);
+    PFile->Modified = true;
+}

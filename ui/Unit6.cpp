@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -48,8 +47,7 @@ std::string FieldText(const QLineEdit* edit)
 
 void Tell(QWidget* parent, const QString& text)
 {
-    Ui().MessageBox(parent, text, QApplication::applicationDisplayName(), MsgIcon::None,
-                    MsgButtons::Ok);
+    Ui().MessageBox(parent, text, AppTitle(), MsgIcon::None, MsgButtons::Ok);
 }
 
 } // namespace
@@ -177,7 +175,7 @@ TForm6::TForm6(TPFile& file, int fontSize, QWidget* parent) : QDialog(parent), F
     // A fixed border and no title-bar buttons: the dialog ends only through its two buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     // The font first, so the fields are measured in it.
-    setFont(QFont("IPAPGothic", fontSize));
+    setFont(QFont(WindowFontFamily, fontSize));
 
     auto* layout = new QVBoxLayout(this);
     PageControl1 = new QTabWidget(this);

@@ -1,0 +1,459 @@
+// The main window's library and machine commands against a real TForm1: open, create, save
+// as, move, remove, undo, edit and new through the editor, add a copy, cut, copy, paste,
+// delete and select all, with scripted dialogs and the real clipboard.
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+#include <memory>
+
+#include "MachineEditorSupport.h"
+#include "platform/NumberText.h"
+#include "ui/Unit1.h"
+#include "ui/Unit6.h"
+#include "ui/platform/ScriptedUiServices.h"
+
+namespace
+{
+
+// Scripted dialogs, but the clipboard is the application's own.
+class RealClipboardUi : public ScriptedUiServices
+{
+public:
+    QString ClipboardText() override { return QGuiApplication::clipboard()->text(); }
+    void SetClipboardText(const QString& text) override
+    {
+        QGuiApplication::clipboard()->setText(text);
+    }
+};
+
+// Seven machines; in the list's order A1, B2, C3, D4, E5, F6, G7.
+const std::initializer_list<const char*> SevenLines = {
+    "G7,300.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0",
+    "A1,300.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0",
+    "C3,310.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0",
+    "B2,320.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0",
+    "E5,330.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0",
+    "D4,340.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0",
+    "F6,350.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0",
+};
+
+QString Line(const char* name, int ratio)
+{
+    return QString("%1,%2.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0").arg(name).arg(ratio);
+}
+
+// Runs `act` on the machine-spec editor once it is open (modally, inside the command).
+void WhenEditorOpens(std::function<void(TForm6&)> act)
+{
+    QTimer::singleShot(0, [act] {
+        auto* editor = qobject_cast<TForm6*>(QApplication::activeModalWidget());
+        QVERIFY2(editor, "the machine-spec editor did not open");
+        act(*editor);
+        if (editor->isVisible())
+            editor->done(QDialog::Rejected);
+    });
+}
+
+} // namespace
+
+class LibraryCommandsTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<RealClipboardUi> Services;
+    std::unique_ptr<TScratchLibrary> Scratch;
+    std::unique_ptr<TForm1> Form;
+
+    TPFile& Lib() { return *Form->PFile; }
+    const TLineList& Lines(int file) { return Lib().FileLines[file]; }
+
+    // Adds the files of the scratch folder through "開いて追加".
+    void Open(const QStringList& names)
+    {
+        QStringList paths;
+        for (const QString& name : names)
+            paths << Scratch->Path(name);
+        Services->OpenAnswers.push_back(paths);
+        Form->OpenMenuClick();
+    }
+
+    void SelectRows(std::initializer_list<int> rows)
+    {
+        Form->LV->clearSelection();
+        for (int row : rows)
+            Form->LV->topLevelItem(row)->setSelected(true);
+    }
+
+    QStringList Names(int file)
+    {
+        QStringList names;
+        for (const std::string& line : Lines(file))
+            names << QString::fromStdString(Cp932ToUtf8(TPFile::LineName(line)));
+        return names;
+    }
+
+private slots:
+    void init()
+    {
+        Services = std::make_unique<RealClipboardUi>();
+        SetUi(Services.get());
+        QGuiApplication::clipboard()->clear();
+        Scratch = std::make_unique<TScratchLibrary>();
+        Scratch->WriteFile("seven.txt", SevenLines);
+        Scratch->WriteFile("two.txt", {"P1,300.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0",
+                                       "Q2,300.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0"});
+        Scratch->WriteFile("empty.csv", {});
+        Form = std::make_unique<TForm1>(Scratch->SettingsPath());
+    }
+    void cleanup()
+    {
+        Form.reset();
+        Scratch.reset();
+        SetUi(nullptr);
+        Services.reset();
+    }
+
+    void OpenAddsTheChosenFilesInOrder()
+    {
+        Scratch->WriteFile("bad.txt",
+                           {"OK1,300.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0",
+                            "bad,abc,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0",
+                            "OK2,300.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0", "short,line"});
+        Lib().Modified = false;
+        Open({"seven.txt", "missing.txt", "bad.txt", "seven.txt"});
+
+        const FileDialogOptions& asked = Services->Dialogs.at(0);
+        QCOMPARE(asked.Title, QString::fromUtf8("開いてﾗｲﾌﾞﾗﾘに追加"));
+        QCOMPARE(asked.Filter, QString::fromUtf8("csvﾌｧｲﾙ|*.csv|ﾃｷｽﾄﾌｧｲﾙ|*.txt"));
+        QCOMPARE(asked.DefaultExt, QString("txt"));
+        QVERIFY(asked.MultiSelect && asked.MustExist && !asked.OverwritePrompt);
+
+        // The missing file and the repeat add nothing, silently.
+        QCOMPARE(Lib().FileCount, 2);
+        QCOMPARE(Lib().CurrentFile, 1);
+        QCOMPARE(Lines(1).Count(), 2);
+        QCOMPARE(Lib().CurrentRecord, 1);
+        QVERIFY(Lib().Modified);
+        QCOMPARE(Form->TV->topLevelItem(0)->childCount(), 2);
+        QCOMPARE(Form->LV->topLevelItemCount(), 2);
+        QVERIFY(!Lib().UndoAvailable);
+
+        // One message for the skipped lines, naming the file and the lines.
+        QCOMPARE(Services->Messages.size(), size_t(1));
+        const QString& text = Services->Messages[0].Text;
+        QVERIFY2(text.contains(Scratch->Path("bad.txt")), qPrintable(text));
+        QVERIFY2(text.contains(QString::fromUtf8("2行目")) &&
+                     text.contains(QString::fromUtf8("4行目")),
+                 qPrintable(text));
+    }
+
+    void OpenRefusesAPathTheLibraryCannotHold()
+    {
+        const QString name = QString::fromUtf8("caf\u00e9\u20ac.txt");
+        Scratch->WriteFile(name, SevenLines);
+        Open({name, "two.txt"});
+        QCOMPARE(Lib().FileCount, 1);
+        QCOMPARE(Names(0), QStringList({"P1", "Q2"}));
+        QCOMPARE(Services->Messages.size(), size_t(1));
+        QVERIFY(Services->Messages[0].Text.contains(name));
+
+        // A cancelled dialog changes nothing.
+        Lib().Modified = false;
+        Form->OpenMenuClick();
+        QCOMPARE(Lib().FileCount, 1);
+        QVERIFY(!Lib().Modified);
+    }
+
+    void CopyPutsTheSelectedLinesEachWithCrLf()
+    {
+        Open({"seven.txt"});
+        SelectRows({0, 2, 5});
+        Form->CopyMenuClick();
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 Line("A1", 300) + "\r\n" + Line("C3", 310) + "\r\n" + Line("F6", 350) + "\r\n");
+        QCOMPARE(Lines(0).Count(), 7);
+        QVERIFY(!Lib().UndoAvailable);
+
+        // No row selected: an empty text, and a paste of it adds nothing.
+        Form->LV->clearSelection();
+        Form->CopyMenuClick();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+        Open({"two.txt"});
+        Form->PasteMenuClick();
+        QCOMPARE(Lines(1).Count(), 2);
+    }
+
+    void CutRemovesTheRowsAndOneUndoBringsThemBack()
+    {
+        Open({"seven.txt"});
+        Lib().Modified = false;
+        SelectRows({0, 2, 5});
+        Form->CutMenuClick();
+        QCOMPARE(Names(0), QStringList({"B2", "D4", "E5", "G7"}));
+        QCOMPARE(QGuiApplication::clipboard()->text().count("\r\n"), 3);
+        QVERIFY(Lib().Modified);
+        QCOMPARE(Form->LV->topLevelItemCount(), 4);
+
+        Form->Undo1Click();
+        QCOMPARE(Names(0), QStringList({"A1", "B2", "C3", "D4", "E5", "F6", "G7"}));
+        QVERIFY(!Lib().Modified);
+        QVERIFY(!Lib().UndoAvailable);
+        QCOMPARE(Form->LV->topLevelItemCount(), 7);
+
+        // A second undo has nothing left to restore.
+        SelectRows({1});
+        Form->DeleteDataMenuClick();
+        QCOMPARE(Lines(0).Count(), 6);
+        Form->Undo1Click();
+        Form->Undo1Click();
+        QCOMPARE(Lines(0).Count(), 7);
+    }
+
+    void PasteAddsTheLinesThatPass()
+    {
+        Open({"seven.txt", "two.txt"});
+        Lib().Modified = false;
+        const QString euro =
+            QString::fromUtf8("X\u20ac,300.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0");
+        QGuiApplication::clipboard()->setText(Line("N1", 300) + "\r\n" + euro + "\r\n" +
+                                              Line("P1", 305) + "\r\n" + Line("M2", 300) + "\r\n" +
+                                              Line(qPrintable(QString(190, 'L')), 300) + "\r\n");
+        Form->PasteMenuClick();
+        // P1 is taken, the euro sign has no CP932 code, the long line cannot be read back.
+        QCOMPARE(Names(1), QStringList({"M2", "N1", "P1", "Q2"}));
+        QCOMPARE(Lib().CurrentRecord, 0); // M2, the last one pasted
+        QCOMPARE(Form->LV->topLevelItemCount(), 4);
+        QVERIFY(Lib().Modified);
+        QVERIFY(Services->Messages.empty());
+
+        Form->Undo1Click();
+        QCOMPARE(Names(1), QStringList({"P1", "Q2"}));
+    }
+
+    void PasteEndsAtALineThatDoesNotConvert()
+    {
+        Open({"two.txt"});
+        QGuiApplication::clipboard()->setText(Line("R1", 300) + "\n" +
+                                              "R2,12a,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0\n" +
+                                              Line("R3", 300) + "\n");
+        Form->PasteMenuClick();
+        QCOMPARE(Names(0), QStringList({"P1", "Q2", "R1"}));
+        QCOMPARE(Services->Messages.size(), size_t(1));
+        QCOMPARE(Services->Messages[0].Text,
+                 QString::fromUtf8("'12a' は浮動小数点数ではありません"));
+        // The list shows the file's lines, so the rows still name the right machines.
+        QCOMPARE(Form->LV->topLevelItemCount(), 3);
+        QVERIFY(Lib().UndoAvailable);
+    }
+
+    void SelectAllAndDeleteMoreThanTenThousandRows()
+    {
+        std::string bytes;
+        for (int i = 0; i < 10050; ++i)
+            bytes += Format("M%05d,300.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0\r\n", i);
+        QFile file(Scratch->Path("many.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        file.close();
+        Open({"many.txt"});
+        QCOMPARE(Lines(0).Count(), 10050);
+        Form->SelectAllClick();
+        Form->DeleteDataMenuClick();
+        QCOMPARE(Lines(0).Count(), 0);
+        QCOMPARE(Lib().CurrentRecord, -1);
+        Form->Undo1Click();
+        QCOMPARE(Lines(0).Count(), 10050);
+    }
+
+    void MoveSwapsWithTheNeighbourUnlessAtTheEnd()
+    {
+        Open({"seven.txt", "two.txt", "empty.csv"});
+        Lib().Modified = false;
+        Form->MoveUpMenuClick(1); // down on the last file
+        QCOMPARE(Lib().CurrentFile, 2);
+        QVERIFY(!Lib().UndoAvailable && !Lib().Modified);
+
+        Lib().CurrentFile = 0;
+        Form->MoveUpMenuClick(-1); // up on the first file
+        QVERIFY(!Lib().UndoAvailable && !Lib().Modified);
+
+        Form->MoveUpMenuClick(1);
+        QCOMPARE(Lib().CurrentFile, 1);
+        QCOMPARE(Lib().FilePaths[0], Scratch->LibraryPath("two.txt"));
+        QCOMPARE(Lib().FilePaths[1], Scratch->LibraryPath("seven.txt"));
+        QCOMPARE(Lines(1).Count(), 7);
+        QVERIFY(Lib().UndoAvailable && Lib().Modified);
+        QCOMPARE(Form->TV->topLevelItem(0)->child(0)->text(0), QString("two"));
+        QCOMPARE(Form->TV->currentItem(), Form->TV->topLevelItem(0)->child(1));
+
+        Form->Undo1Click();
+        QCOMPARE(Lib().FilePaths[0], Scratch->LibraryPath("seven.txt"));
+        QCOMPARE(Lib().CurrentFile, 0);
+    }
+
+    void RemoveDropsTheFileButNotTheDisk()
+    {
+        Open({"seven.txt", "two.txt"});
+        const QByteArray onDisk = Scratch->ReadFile("two.txt");
+        Form->DeleLibMenuClick(); // the last file: the one before becomes current
+        QCOMPARE(Lib().FileCount, 1);
+        QCOMPARE(Lib().CurrentFile, 0);
+        QCOMPARE(Form->LV->topLevelItemCount(), 7);
+        QCOMPARE(Scratch->ReadFile("two.txt"), onDisk);
+
+        Form->DeleLibMenuClick(); // the only file
+        QCOMPARE(Lib().FileCount, 0);
+        QCOMPARE(Lib().CurrentFile, -1);
+        QCOMPARE(Form->LV->topLevelItemCount(), 0);
+        QCOMPARE(Form->TV->topLevelItem(0)->childCount(), 0);
+        QVERIFY(Lib().Modified);
+
+        Form->Undo1Click();
+        QCOMPARE(Lib().FileCount, 1);
+    }
+
+    void CreateAddsAnEmptyFileEvenOverAnExistingOne()
+    {
+        Services->SaveAnswers.push_back(Scratch->Path("seven.txt"));
+        const QByteArray before = Scratch->ReadFile("seven.txt");
+        Form->CreateMenuClick();
+        const FileDialogOptions& asked = Services->Dialogs.at(0);
+        QCOMPARE(asked.Title, QString::fromUtf8("新規作成してﾗｲﾌﾞﾗﾘに追加"));
+        QCOMPARE(asked.FileName, QString::fromUtf8("新しいDATA"));
+        QVERIFY(asked.OverwritePrompt);
+        QCOMPARE(asked.FilterIndex, 2);
+
+        QCOMPARE(Lib().FileCount, 1);
+        QCOMPARE(Lines(0).Count(), 0);
+        QVERIFY(Lib().Modified);
+        QVERIFY(!Lib().UndoAvailable);
+        // Replaced only when the library is written.
+        QCOMPARE(Scratch->ReadFile("seven.txt"), before);
+        QVERIFY(Lib().WriteAllFiles());
+        QCOMPARE(Scratch->ReadFile("seven.txt"), QByteArray());
+
+        // A new file is created on the disk.
+        Services->SaveAnswers.push_back(Scratch->Path("new.txt"));
+        Form->CreateMenuClick();
+        QCOMPARE(Lib().FileCount, 2);
+        QVERIFY(QFile::exists(Scratch->Path("new.txt")));
+    }
+
+    void SaveAsWritesTheCurrentFileAndAddsIt()
+    {
+        Open({"two.txt", "seven.txt"});
+        const std::string sevenPath = Scratch->LibraryPath("seven.txt");
+        Lib().DeleteMachine(); // in memory only; the save as writes what the library holds
+
+        // Under its own path: rewritten, nothing added.
+        Services->SaveAnswers.push_back(Scratch->Path("seven.txt"));
+        Form->AnotherMenuClick();
+        QCOMPARE(Services->Dialogs.at(1).FileName, Scratch->Path("seven.txt"));
+        QCOMPARE(Services->Dialogs.at(1).Title, QString::fromUtf8("別名保存してﾗｲﾌﾞﾗﾘに追加"));
+        QCOMPARE(Lib().FileCount, 2);
+        QCOMPARE(Scratch->ReadFile("seven.txt").count("\r\n"), 6);
+
+        // Under a new path: written and added as the current file.
+        Services->SaveAnswers.push_back(Scratch->Path("copy.txt"));
+        Form->AnotherMenuClick();
+        QCOMPARE(Lib().FileCount, 3);
+        QCOMPARE(Lib().CurrentFile, 2);
+        QVERIFY(Lines(2) == Lines(1));
+        QVERIFY(Lib().Modified);
+        QVERIFY(Services->Messages.empty());
+
+        // Over another file of the library, or where nothing can be written: refused.
+        const QByteArray two = Scratch->ReadFile("two.txt");
+        Services->SaveAnswers.push_back(Scratch->Path("two.txt"));
+        Form->AnotherMenuClick();
+        QCOMPARE(Scratch->ReadFile("two.txt"), two);
+        Services->SaveAnswers.push_back(Scratch->Path("no/such/folder.txt"));
+        Form->AnotherMenuClick();
+        QCOMPARE(Lib().FileCount, 3);
+        QCOMPARE(Services->Messages.size(), size_t(2));
+        QVERIFY(Services->Messages[1].Text.contains("no/such/folder.txt"));
+    }
+
+    void CloneAddsACopyOnce()
+    {
+        Open({"seven.txt"});
+        Lib().SelectMachine(0, 2); // C3
+        Form->CloneMenuClick();
+        const int copy = LineOf(Lib(), 0, "C3~ｺﾋﾟｰ");
+        QVERIFY(copy >= 0);
+        QCOMPARE(Lib().CurrentRecord, copy);
+        QCOMPARE(LineText(Lib(), 0, copy), Line("C3~ｺﾋﾟｰ", 310));
+        QVERIFY(Lib().UndoAvailable);
+
+        Lib().SelectMachine(0, LineOf(Lib(), 0, "C3"));
+        Form->BrowserRefresh(0);
+        Form->CloneMenuClick();
+        QCOMPARE(Lines(0).Count(), 8);
+        QVERIFY(Services->Messages.empty());
+        QCOMPARE(QString::fromStdString(Cp932ToUtf8(Lib().CurrentMachine.Name)), QString("C3"));
+    }
+
+    void EditStoresThroughTheEditorAndCancelUndoes()
+    {
+        Open({"seven.txt"});
+        Lib().SelectMachine(0, 1); // B2
+        Form->BrowserRefresh(0);
+        Lib().Modified = false;
+        WhenEditorOpens([](TForm6& editor) {
+            QCOMPARE(editor.windowTitle(), QString::fromUtf8("機種ﾃﾞｰﾀの編集"));
+            QCOMPARE(editor.EditMode, 1);
+            QCOMPARE(editor.NameEdit->text(), QString("B2"));
+            editor.NameEdit->setText("H8");
+            editor.OkButton->click();
+        });
+        Form->UpdateDataMenuClick();
+        QCOMPARE(Names(0), QStringList({"A1", "C3", "D4", "E5", "F6", "G7", "H8"}));
+        QCOMPARE(Lib().CurrentRecord, 6);
+        QVERIFY(Lib().Modified && Lib().UndoAvailable);
+
+        WhenEditorOpens([](TForm6& editor) {
+            editor.NameEdit->setText("Z9");
+            editor.Button2->click();
+        });
+        Form->UpdateDataMenuClick();
+        QCOMPARE(LineOf(Lib(), 0, "H8"), 6);
+        QVERIFY(!Lib().UndoAvailable);
+    }
+
+    void NewMachineStartsFromTheDefaults()
+    {
+        Form->AddDataMenuClick(); // no file: only the snapshot
+        QVERIFY(Lib().UndoAvailable);
+
+        Open({"two.txt"});
+        WhenEditorOpens([](TForm6& editor) {
+            QCOMPARE(editor.windowTitle(), QString::fromUtf8("機種ﾃﾞｰﾀの新規追加"));
+            QCOMPARE(editor.EditMode, 0);
+            QCOMPARE(editor.PageControl1->currentIndex(), 0);
+            editor.OkButton->click();
+        });
+        Form->AddDataMenuClick();
+        const int line = LineOf(Lib(), 0, "CR新基準");
+        QVERIFY(line >= 0);
+        QCOMPARE(LineText(Lib(), 0, line),
+                 QString::fromUtf8("CR新基準,359.0,2300,6,1.940,3,0.500,1,2300,0,1,0.500,5,0"));
+        QCOMPARE(Lib().CurrentRecord, line);
+
+        // The same again is a duplicate name: the message, and the file keeps three lines.
+        WhenEditorOpens([](TForm6& editor) { editor.OkButton->click(); });
+        Form->AddDataMenuClick();
+        QCOMPARE(Lines(0).Count(), 3);
+        QCOMPARE(Services->Messages.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(Cp932ToUtf8(Lib().CurrentMachine.Name)),
+                 QString::fromUtf8("CR新基準"));
+    }
+};
+
+QTEST_MAIN(LibraryCommandsTest)
+#include "LibraryCommandsTest.moc"
