@@ -1,11 +1,11 @@
 // The library list as an HTML page.
-#include <QApplication>
 
 #include "library/LibraryHtml.h"
 #include "platform/Clock.h"
 #include "platform/Cp932.h"
 #include "platform/IniFile.h"
 #include "ui/Unit1.h"
+#include "ui/platform/TApplication.h"
 #include "ui/platform/UiServices.h"
 #include "ui/platform/UiText.h"
 
@@ -26,5 +26,5 @@ void TForm1::HTMLmenuClick()
     // A page that did not reach the disk is said so, rather than looking saved.
     if (!WriteFileAtomically(path.toStdString(), page))
         Ui().MessageBox(this, Qs(Utf8ToCp932Lossy(path.toStdString()) + Sj(u8" に書き込めません")),
-                        QApplication::applicationDisplayName(), MsgIcon::Error, MsgButtons::Ok);
+                        AppTitle(), MsgIcon::Error, MsgButtons::Ok);
 }

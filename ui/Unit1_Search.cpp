@@ -4,6 +4,7 @@
 
 #include "platform/Cp932.h"
 #include "ui/Unit1.h"
+#include "ui/platform/TApplication.h"
 #include "ui/platform/UiServices.h"
 #include "ui/platform/UiText.h"
 
@@ -12,8 +13,7 @@ namespace
 
 void Tell(QWidget* parent, const std::string& cp932)
 {
-    Ui().MessageBox(parent, Qs(cp932), QApplication::applicationDisplayName(), MsgIcon::None,
-                    MsgButtons::Ok);
+    Ui().MessageBox(parent, Qs(cp932), AppTitle(), MsgIcon::None, MsgButtons::Ok);
 }
 
 // F3 with Shift, Ctrl or Alt is no menu shortcut, and the main window must see it whichever
@@ -68,7 +68,7 @@ void TForm1::SearchMenuClick()
     std::string text, bad;
     if (!TryUtf8ToCp932(answer.toStdString(), text, &bad)) {
         Ui().MessageBox(this, QString::fromUtf8("「" + bad + "」はShift-JISで表せない文字です"),
-                        QApplication::applicationDisplayName(), MsgIcon::Error, MsgButtons::Ok);
+                        AppTitle(), MsgIcon::Error, MsgButtons::Ok);
         return;
     }
     PFile->SearchText = text;

@@ -11,7 +11,8 @@
 
 #include "platform/NumberText.h"
 #include "ui/Unit1.h"
-#include "ui/platform/UiServices.h"
+#include "ui/platform/HelpContext.h"
+#include "ui/platform/TApplication.h"
 
 namespace
 {
@@ -49,6 +50,7 @@ TForm8::TForm8(TForm1* owner) : QDialog(owner), Owner(owner)
     // A title without buttons: OK and cancel are the only ways out.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
+    SetHelpTopic(this, HelpTopic::Options);
 
     FontSizeUpDown = new TOptionSpinner(8, 16, 1, false, this);
     GraphSizeUpDown = new TOptionSpinner(4, 10, 1, false, this);
@@ -96,7 +98,7 @@ TForm8::TForm8(TForm1* owner) : QDialog(owner), Owner(owner)
 
 void TForm8::FormShow()
 {
-    setFont(QFont("IPAPGothic", Owner->FontSize));
+    setFont(QFont(WindowFontFamily, Owner->FontSize));
     FontSizeUpDown->setValue(Owner->FontSize);
     GraphSizeUpDown->setValue(Owner->GraphSize);
     LibNoUpDown->setValue(StrToIntDef(Owner->NextLibraryNumber, 0));
@@ -133,18 +135,12 @@ void TForm8::showEvent(QShowEvent* event)
 
 void TForm8::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-        // Not a way out of this dialog.
+    // Esc is no way out of this dialog.
+    if (event->key() == Qt::Key_Escape) {
         event->accept();
         return;
-    case Qt::Key_F1:
-        Ui().ShowHelp(HelpTopic::Options);
-        event->accept();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
     }
+    QDialog::keyPressEvent(event);
 }
 
 void TForm8::closeEvent(QCloseEvent* event)

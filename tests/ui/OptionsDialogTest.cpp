@@ -6,7 +6,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <fstream>
 
+#include "platform/IniFile.h"
 #include "ui/Unit1.h"
 #include "ui/Unit8.h"
 #include "ui/platform/ScriptedUiServices.h"
@@ -191,6 +193,49 @@ private slots:
         QCOMPARE(Form->TV->font().pointSize(), 14);
         QCOMPARE(Form->LV->font().pointSize(), 14);
         QVERIFY(Form->findChildren<TForm8*>().isEmpty());
+    }
+
+    // The running program keeps its library; the next start reads the chosen one.
+    void ChosenLibraryIsReadAtTheNextStart()
+    {
+        QTemporaryDir dir;
+        const std::string settingsPath = dir.filePath("Tsryn.ini").toStdString();
+        const std::string first = dir.filePath("first.csv").toStdString();
+        const std::string third = dir.filePath("third.csv").toStdString();
+        for (const std::string& path : {first, third})
+            std::ofstream(path, std::ios::binary)
+                << "M,319.7,2000,3,2.304,3,0.500,2,2000,0,0,0.000,9999,100\r\n";
+        {
+            TIniFile settings(settingsPath);
+            settings.WriteString("FileLib0", "file0", first);
+            settings.WriteString("FileLib3", "file0", third);
+        }
+        auto form = std::make_unique<TForm1>(settingsPath);
+        form->show();
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<TForm8*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(dialog->LibNoUpDown, Qt::Key_Up);
+            QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+        });
+        form->K1Click();
+        QCOMPARE(form->NextLibraryNumber, std::string("3"));
+        QCOMPARE(form->LibraryNumber, std::string("0"));
+        QCOMPARE(form->PFile->FilePaths[0], first);
+        QCOMPARE(form->TV->topLevelItem(0)->text(0), QString::fromUtf8("ﾃﾞｰﾀﾗｲﾌﾞﾗﾘ [0]"));
+        QVERIFY(form->close());
+        form.reset();
+
+        TForm1 next(settingsPath);
+        next.show();
+        QCOMPARE(next.LibraryNumber, std::string("3"));
+        QCOMPARE(next.PFile->FileCount, 1);
+        QCOMPARE(next.PFile->FilePaths[0], third);
+        QCOMPARE(next.TV->topLevelItem(0)->text(0), QString::fromUtf8("ﾃﾞｰﾀﾗｲﾌﾞﾗﾘ [3]"));
+        // The library of the first run is kept under its own number.
+        QCOMPARE(TIniFile(settingsPath, true).ReadString("FileLib0", "file0", ""), first);
     }
 
     void F1OpensTheDialogsHelp()

@@ -1,0 +1,336 @@
+// The main window's search commands (find machine, find next, F3, the duplicate check) and
+// its library list export.
+#include <QApplication>
+#include <QDir>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <fstream>
+#include <sstream>
+
+#include "library/LibraryHtml.h"
+#include "platform/Clock.h"
+#include "platform/Cp932.h"
+#include "platform/IniFile.h"
+#include "ui/StatusPanels.h"
+#include "ui/Unit1.h"
+#include "ui/platform/ScriptedUiServices.h"
+
+namespace
+{
+
+QString U(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// A machine line with this name (UTF-8) that every check accepts, in CP932.
+std::string Line(const std::string& name)
+{
+    return Utf8ToCp932(name + ",319.7,2000,3,2.304,3,0.500,2,2000,0,0,0.000,9999,100\r\n");
+}
+
+std::string ReadBytes(const QString& path)
+{
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+} // namespace
+
+class SearchCommandsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        Dir = std::make_unique<QTemporaryDir>();
+        Ui = std::make_unique<ScopedScriptedUi>();
+        Form = std::make_unique<TForm1>(Dir->filePath("Tsryn.ini").toStdString());
+    }
+    void cleanup()
+    {
+        Form.reset();
+        Ui.reset();
+        Dir.reset();
+    }
+
+    void FindsInLibraryOrderThenReportsTheMissAndStartsAgain()
+    {
+        Library({{"ABC1", "XABC", "zzz"}, {"CRABC"}});
+        Script().InputAnswers.push_back("abc");
+        Form->SearchMenuClick();
+        QCOMPARE(Script().Inputs.size(), size_t(1));
+        QCOMPARE(Script().Inputs[0].Caption, U("機種名ｻｰﾁで開く"));
+        QCOMPARE(Script().Inputs[0].Prompt, U("機種名（の一部）を入力して下さい。"));
+        QCOMPARE(Current(), QString("0:ABC1"));
+        Form->FindNextClick();
+        QCOMPARE(Current(), QString("0:XABC"));
+        Form->FindNextClick();
+        QCOMPARE(Current(), QString("1:CRABC"));
+        QVERIFY(Script().Messages.empty());
+        Form->FindNextClick();
+        QCOMPARE(Script().Messages.size(), size_t(1));
+        QCOMPARE(Script().Messages[0].Text, U("' abc ' を含む機種名は見つかりませんでした。"));
+        QCOMPARE(Script().Messages[0].Icon, MsgIcon::None);
+        QCOMPARE(Current(), QString("1:CRABC"));
+        Form->FindNextClick();
+        QCOMPARE(Current(), QString("0:ABC1"));
+    }
+
+    void ANewTextStartsAtTheTopAndTheSameTextGoesOn()
+    {
+        Library({{"ABC1", "XABC"}, {"CRABC"}});
+        Script().InputAnswers = {"abc", "abc", "xabc"};
+        Form->SearchMenuClick();
+        Form->SearchMenuClick();
+        QCOMPARE(Current(), QString("0:XABC"));
+        // The current machine matches the new text, but the search starts again at the top.
+        Form->SearchMenuClick();
+        QCOMPARE(Current(), QString("0:XABC"));
+        // Cancelling answers the text already set: the search goes on after the last hit.
+        Form->SearchMenuClick();
+        QCOMPARE(Script().Inputs.back().Initial, QString("xabc"));
+        QCOMPARE(Script().Messages.size(), size_t(1));
+        QCOMPARE(Current(), QString("0:XABC"));
+    }
+
+    void EmptyTextsDoNothing()
+    {
+        Library({{"ABC1"}});
+        Form->PFile->SearchText.clear();
+        Form->SearchMenuClick(); // cancelled with an empty initial text
+        Form->FindNextClick();
+        Script().InputAnswers.push_back("");
+        Form->PFile->SearchText = "zz";
+        Form->SearchMenuClick();
+        QCOMPARE(Form->PFile->SearchText, std::string("zz"));
+        QVERIFY(Script().Messages.empty());
+    }
+
+    void NeverMatchesFromTheSecondByteOfACharacter()
+    {
+        // "ア" is 83 41 in CP932: its second byte is "A".
+        Library({{"アイ", "アAイ"}});
+        Script().InputAnswers.push_back("a");
+        Form->SearchMenuClick();
+        QCOMPARE(Current(), U("0:アAイ"));
+        Form->FindNextClick();
+        QCOMPARE(Script().Messages.size(), size_t(1));
+    }
+
+    void TextCp932CannotHoldIsRefusedWithItsName()
+    {
+        Library({{"ABC1"}});
+        Form->PFile->SearchText = "ABC";
+        Script().InputAnswers.push_back(U("A😀"));
+        Form->SearchMenuClick();
+        QCOMPARE(Form->PFile->SearchText, std::string("ABC"));
+        QCOMPARE(Script().Messages.size(), size_t(1));
+        QCOMPARE(Script().Messages[0].Text, U("「😀」はShift-JISで表せない文字です"));
+    }
+
+    void DuplicateCheck_data()
+    {
+        QTest::addColumn<QList<QStringList>>("files");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("searchText");
+        QTest::newRow("files 0 and 2, letter case differing")
+            << QList<QStringList>{{"abc", "b"}, {"c"}, {"ABC"}}
+            << U("・abc\n\nが、重複しています。\nF3 で ' abc ' を検索できます。") << "abc";
+        QTest::newRow("three files")
+            << QList<QStringList>{{"dup"}, {"dup", "x"}, {"DUP"}}
+            << U("・dup\n・dup\n・dup\n\nが、重複しています。\nF3 で ' dup ' を検索できます。")
+            << "dup";
+        QTest::newRow("two names")
+            << QList<QStringList>{{"A", "B"}, {"B", "a"}}
+            << U("・A\n・B\n\nが、重複しています。\nF3 で ' A ' を検索できます。") << "A";
+        QTest::newRow("none") << QList<QStringList>{{"a"}, {"b"}}
+                              << U("機種名の重複は、ありません。") << "before";
+        QTest::newRow("one file") << QList<QStringList>{{"a", "b"}}
+                                  << U("機種名の重複は、ありません。") << "before";
+        QTest::newRow("no file") << QList<QStringList>{} << U("機種名の重複は、ありません。")
+                                 << "before";
+    }
+    void DuplicateCheck()
+    {
+        QFETCH(QList<QStringList>, files);
+        QFETCH(QString, message);
+        QFETCH(QString, searchText);
+        std::vector<std::vector<std::string>> names;
+        for (const QStringList& file : files) {
+            names.emplace_back();
+            for (const QString& name : file)
+                names.back().push_back(name.toStdString());
+        }
+        Library(names);
+        Form->PFile->SearchText = "before";
+        Form->KD1Click();
+        QCOMPARE(Script().Messages.size(), size_t(1));
+        QCOMPARE(Script().Messages[0].Text, message);
+        QCOMPARE(QString::fromStdString(Form->PFile->SearchText), searchText);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // After the check, F3 searches for the first duplicate from the first file.
+    void FindNextAfterTheDuplicateCheck()
+    {
+        Library({{"dup", "x"}, {"y"}, {"DUP"}});
+        Form->PFile->SearchText = "x";
+        Form->FindNextClick();
+        Form->KD1Click();
+        Form->FindNextClick();
+        QCOMPARE(Current(), QString("0:dup"));
+        Form->FindNextClick();
+        QCOMPARE(Current(), QString("2:DUP"));
+    }
+
+    void F3WithAModifierRunsFindNextOnceFromAnywhere_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Shift") << int(Qt::ShiftModifier);
+        QTest::newRow("Ctrl") << int(Qt::ControlModifier);
+        QTest::newRow("Alt") << int(Qt::AltModifier);
+        QTest::newRow("Ctrl+Shift") << int(Qt::ControlModifier | Qt::ShiftModifier);
+    }
+    void F3WithAModifierRunsFindNextOnceFromAnywhere()
+    {
+        QFETCH(int, modifiers);
+        Show();
+        Library({{"ABC1", "XABC", "YABC"}});
+        Form->PFile->SearchText = "abc";
+        const auto mods = Qt::KeyboardModifiers(modifiers);
+        QTest::keyClick(Form->LV, Qt::Key_F3, mods);
+        QCOMPARE(Current(), QString("0:ABC1"));
+        QTest::keyClick(Form->HintStatus, Qt::Key_F3, mods);
+        QCOMPARE(Current(), QString("0:XABC"));
+        // Without a selected file too, which the menu item would refuse.
+        Form->PFile->CurrentFile = -1;
+        QTest::keyClick(Form->menuBar(), Qt::Key_F3, mods);
+        QCOMPARE(Current(), QString("0:YABC"));
+    }
+
+    void F3AloneIsTheMenuItemAndNeedsASelectedFile()
+    {
+        Show();
+        Library({{"ABC1", "XABC"}});
+        Form->PFile->SearchText = "abc";
+        QTest::keyClick(Form->TV, Qt::Key_F3);
+        QCOMPARE(Current(), QString("0:ABC1"));
+        QTest::keyClick(Form->LV, Qt::Key_F3);
+        QCOMPARE(Current(), QString("0:XABC"));
+        Form->PFile->CurrentFile = -1;
+        QTest::keyClick(Form->LV, Qt::Key_F3);
+        QVERIFY(Script().Messages.empty());
+        QCOMPARE(Form->PFile->CurrentFile, -1);
+    }
+
+    void HtmlExportWritesTheStoredLibraryList()
+    {
+        const QString listed = Dir->filePath("listed.csv");
+        const QString opened = Dir->filePath("opened.csv");
+        WriteFile(listed, Line("A") + Line("B"));
+        WriteFile(opened, Line("C"));
+        {
+            TIniFile settings(Form->SettingsPath);
+            settings.WriteString("FileLib0", "file0", listed.toStdString());
+        }
+        // Opened in this run but not yet in the settings file: not on the page.
+        Form->PFile->LoadLibraryFile(opened.toStdString(), OpenMode::Read);
+        const QString out = Dir->filePath("list.html");
+        Script().SaveAnswers.push_back(out);
+        Form->HTMLmenuClick();
+        QCOMPARE(Script().Dialogs.size(), size_t(1));
+        const FileDialogOptions& asked = Script().Dialogs[0];
+        QCOMPARE(asked.Title, U("機種数一覧表をHTMLで保存する"));
+        QCOMPARE(asked.Filter, U("HTMLﾄﾞｷｭﾒﾝﾄ|*.html"));
+        QCOMPARE(asked.DefaultExt, QString("html"));
+        QCOMPARE(asked.FileName, QString("PDataList.html"));
+        QVERIFY(asked.OverwritePrompt);
+        const std::string page = ReadBytes(out);
+        QCOMPARE(page, BuildLibraryHtml(TIniFile(Form->SettingsPath, true), ShortDateText()));
+        QVERIFY(page.find("listed.csv'>listed</a></td><td align=right>2<") != std::string::npos);
+        QVERIFY(page.find("opened") == std::string::npos);
+        QVERIFY(Script().Messages.empty());
+    }
+
+    void HtmlExportCancelledWritesNothingAndAFailedWriteIsReported()
+    {
+        Form->HTMLmenuClick();
+        QVERIFY(QDir(Dir->path()).entryList({"*.html"}).isEmpty());
+        QVERIFY(Script().Messages.empty());
+        Script().SaveAnswers.push_back(Dir->filePath("missing/list.html"));
+        Form->HTMLmenuClick();
+        QCOMPARE(Script().Messages.size(), size_t(1));
+        QVERIFY(Script().Messages[0].Text.endsWith(U("list.html に書き込めません")));
+    }
+
+    // The menu items reach the commands: the search menu's enabling lets them through once a
+    // file is selected.
+    void MenuItemsRunTheCommands()
+    {
+        Library({{"ABC1"}, {"abc1"}});
+        Form->KisyuMenuClick();
+        QVERIFY(Form->SearchMenu->isEnabled());
+        QVERIFY(Form->FindNext->isEnabled());
+        QVERIFY(Form->KD1->isEnabled());
+        Script().InputAnswers.push_back("abc");
+        Form->SearchMenu->trigger();
+        QCOMPARE(Current(), QString("0:ABC1"));
+        Form->FindNext->trigger();
+        QCOMPARE(Current(), QString("1:abc1"));
+        Form->KD1->trigger();
+        QCOMPARE(Script().Messages.size(), size_t(1));
+    }
+
+private:
+    ScriptedUiServices& Script() { return Ui->Services; }
+
+    void WriteFile(const QString& path, const std::string& bytes)
+    {
+        std::ofstream(path.toStdString(), std::ios::binary) << bytes;
+    }
+
+    // One machine file per list of names (UTF-8), loaded in order; the last is current.
+    void Library(const std::vector<std::vector<std::string>>& files)
+    {
+        for (size_t i = 0; i < files.size(); ++i) {
+            std::string bytes;
+            for (const std::string& name : files[i])
+                bytes += Line(name);
+            const QString path = Dir->filePath(QString("lib%1.csv").arg(i));
+            WriteFile(path, bytes);
+            QVERIFY(Form->PFile->LoadLibraryFile(path.toStdString(), OpenMode::Read));
+        }
+        Form->BrowserRefresh(1);
+    }
+
+    // "file:name" of the current machine; checks that the list shows it selected.
+    QString Current()
+    {
+        const TPFile& file = *Form->PFile;
+        const QString name = QString::fromStdString(Cp932ToUtf8(file.CurrentMachine.Name));
+        QTreeWidgetItem* row = Form->LV->currentItem();
+        if (!row || row->text(0) != name || !row->isSelected())
+            return "list shows " + (row ? row->text(0) : QString("nothing"));
+        return QString("%1:%2").arg(file.CurrentFile).arg(name);
+    }
+
+    void Show()
+    {
+        Form->show();
+        QApplication::setActiveWindow(Form.get());
+        QVERIFY(QTest::qWaitForWindowActive(Form.get()));
+    }
+
+    std::unique_ptr<QTemporaryDir> Dir;
+    std::unique_ptr<ScopedScriptedUi> Ui;
+    std::unique_ptr<TForm1> Form;
+};
+
+QTEST_MAIN(SearchCommandsTest)
+#include "SearchCommandsTest.moc"
