@@ -399,6 +399,26 @@ private slots:
         QCOMPARE(QString::fromStdString(Cp932ToUtf8(Lib().CurrentMachine.Name)), QString("C3"));
     }
 
+    void ShortcutsAndPopUpItemsReachTheCommands()
+    {
+        Open({"seven.txt"});
+        Form->show();
+        QApplication::setActiveWindow(Form.get());
+        QVERIFY(QTest::qWaitForWindowActive(Form.get()));
+        SelectRows({1, 3});
+        QTest::keyClick(Form.get(), Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(Names(0), QStringList({"A1", "C3", "E5", "F6", "G7"}));
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 Line("B2", 320) + "\r\n" + Line("D4", 340) + "\r\n");
+        QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Lines(0).Count(), 7);
+        // Undo is used up, so its shortcut does nothing now; the list's pop-up deletes.
+        QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
+        SelectRows({0});
+        Form->DeleteDataMenu1->trigger();
+        QCOMPARE(Lines(0).Count(), 6);
+    }
+
     void EditStoresThroughTheEditorAndCancelUndoes()
     {
         Open({"seven.txt"});
