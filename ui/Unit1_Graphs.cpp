@@ -1,6 +1,83 @@
-// Placeholder until this window's commands land.
-#include "ui/Unit1.h"
+// The graph window's launchers: the menu items and the tree's graph nodes.
+#include <QApplication>
+#include <QTreeWidget>
+#include <cmath>
 
-void TForm1::JikyuMenuClick(int) {}
-void TForm1::Graph3MenuClick() {}
-void TForm1::OpenGraphNode(int) {}
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/platform/UiServices.h"
+#include "ui/platform/UiText.h"
+
+namespace
+{
+
+QString U(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+void Tell(QWidget* parent, const char* utf8)
+{
+    Ui().MessageBox(parent, U(utf8), QApplication::applicationDisplayName(), MsgIcon::None,
+                    MsgButtons::Ok);
+}
+
+bool GraphMachineSelected(const TForm1& form)
+{
+    if (!form.PFile->CurrentMachine.Name.empty() && form.LV->topLevelItemCount() > 0)
+        return true;
+    Tell(const_cast<TForm1*>(&form), "機種を選択しないと計算出来ません。");
+    return false;
+}
+
+// The play-time graph varies the play end around the set's own: it needs five hours to start.
+bool PlayTimeLongEnough(TForm1& form)
+{
+    if (form.GraphMode != 2 || form.PFile->PlayHours() >= 5)
+        return true;
+    Tell(&form, "元になるﾌﾟﾚｰ時間が、短か過ぎます。");
+    return false;
+}
+
+// Shows the graph window modally; it is destroyed, its run ended, when it closes.
+void ShowGraphWindow(TForm1& form, const char* captionUtf8)
+{
+    TForm2 window(&form);
+    window.setWindowTitle(Qs(form.PFile->CurrentMachine.Name) + U(captionUtf8));
+    window.exec();
+}
+
+} // namespace
+
+void TForm1::JikyuMenuClick(int tag)
+{
+    if (!GraphMachineSelected(*this))
+        return;
+    GraphMode = tag;
+    if (!PlayTimeLongEnough(*this))
+        return;
+    ShowGraphWindow(*this, " の時給計算");
+}
+
+void TForm1::Graph3MenuClick()
+{
+    if (!GraphMachineSelected(*this))
+        return;
+    GraphMode = 3;
+    ShowGraphWindow(*this, " のﾊﾏﾘ確率ｸﾞﾗﾌ");
+}
+
+void TForm1::OpenGraphNode(int mode)
+{
+    if (!GraphMachineSelected(*this))
+        return;
+    GraphMode = mode;
+    // The tree's graphs start from whole spins; the rounding stays even when the play time
+    // then turns out too short.
+    ConditionSet& conditions = PFile->CurrentConditions;
+    conditions.Sennen = std::round(conditions.Sennen);
+    StatusRefresh();
+    if (!PlayTimeLongEnough(*this))
+        return;
+    ShowGraphWindow(*this, " の時給をｼｭﾐﾚｰｼｮﾝ計算中...");
+}

@@ -1,0 +1,738 @@
+// The graph window: its geometry, the pictures it draws (read back pixel by pixel), the
+// strip's hit zones, Save and Print, the launchers' checks and captions, and whole runs.
+//
+// Most tests activate the window without running the event loop: activation draws the
+// picture and starts the engine, whose first hand-over then waits, so nothing but the test
+// draws on the picture; destroying the window releases and joins the worker.
+#include <QPainter>
+#include <QPrinter>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+#include "GraphWindowSupport.h"
+#include "conditions/Calculators.h"
+#include "simulation/GraphGeometry.h"
+#include "ui/Unit2.h"
+#include "ui/platform/ScriptedUiServices.h"
+#include "ui/platform/UiText.h"
+
+namespace
+{
+
+QString U(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+const QColor Lime(0, 255, 0);
+const QColor Green(0, 128, 0);
+const QColor Navy(0, 0, 128);
+const QColor Gray(128, 128, 128);
+const QColor Face(240, 240, 240);
+
+QColor At(const QImage& image, int x, int y)
+{
+    return image.pixelColor(x, y);
+}
+
+bool ColumnHas(const QImage& image, int x, const QColor& color)
+{
+    for (int y = 0; y < image.height(); ++y)
+        if (image.pixelColor(x, y) == color)
+            return true;
+    return false;
+}
+
+int CountColor(const QImage& image, const QColor& color)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixelColor(x, y) == color;
+    return n;
+}
+
+// Text pixels drawn in a reddish or a yellowish colour (the fonts are antialiased).
+bool Reddish(const QColor& c)
+{
+    return c.red() > 150 && c.green() < 110 && c.blue() < 110;
+}
+bool Yellowish(const QColor& c)
+{
+    return c.red() > 150 && c.green() > 150 && c.blue() < 110;
+}
+
+bool AnyIn(const QImage& image, QRect area, const std::function<bool(const QColor&)>& test)
+{
+    area = area.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (test(image.pixelColor(x, y)))
+                return true;
+    return false;
+}
+
+// Runs `launch`; if it opens a graph window, `act` gets it (and must see that it closes).
+struct Opened {
+    bool Shown = false;
+    QString Caption;
+    int Mode = -1;
+};
+Opened Launch(
+    TForm1& form, const std::function<void()>& launch,
+    const std::function<void(TForm2&)>& act = [](TForm2& w) { w.done(0); })
+{
+    Opened seen;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* window = form.findChild<TForm2*>();
+        if (window == nullptr || !window->isVisible())
+            return;
+        timer.stop();
+        seen.Shown = true;
+        seen.Caption = window->windowTitle();
+        seen.Mode = window->GraphMode;
+        act(*window);
+    });
+    timer.start();
+    launch();
+    return seen;
+}
+
+} // namespace
+
+class GraphWindowTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void geometry_data();
+    void geometry();
+    void windowSize_data();
+    void windowSize();
+    void wageGrid();
+    void plottedPoints();
+    void hamariCurveStartsAtHundredPercent();
+    void progressDisc();
+    void stripHitZones_data();
+    void stripHitZones();
+    void escAndCancelOnlyWhileStripEnabled();
+    void saveAndPrintWaitForTheRun();
+    void saveWritesBitmap();
+    void saveFailureIsReported();
+    void printScalesPictureOntoLandscapePage();
+    void printWithoutPrinterSaysSo();
+    void printToPdf();
+    void launcherRefusals_data();
+    void launcherRefusals();
+    void launcherCaptions_data();
+    void launcherCaptions();
+    void treeNodeRoundsSennenFirst();
+    void mode0EndsWithReportInList();
+    void mode1RunDrawsNinePoints();
+    void mode2StopsAtClosingTime();
+};
+
+void GraphWindowTest::geometry_data()
+{
+    QTest::addColumn<int>("fontSize");
+    QTest::addColumn<int>("margin");
+    QTest::newRow("font 9") << 9 << 0;
+    QTest::newRow("font 16") << 16 << 28;
+    QTest::newRow("font 8") << 8 << -4;
+}
+
+void GraphWindowTest::geometry()
+{
+    QFETCH(int, fontSize);
+    QFETCH(int, margin);
+    GraphGeometry g = MakeGraphGeometry(500, 400, fontSize);
+    QCOMPARE(g.GraphMargin, margin);
+    QCOMPARE(g.PlotWidth, 460);
+    QCOMPARE(g.PlotHeight, 355);
+    QCOMPARE(g.GridStepX, 51);
+    QCOMPARE(g.GridStepY, 49);
+    QCOMPARE(g.HamariStepY, 32);
+    QCOMPARE(g.HamariStepX, 41);
+}
+
+void GraphWindowTest::windowSize_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("graphSize");
+    QTest::addColumn<QSize>("expected");
+    // The scripted screen is 1280 × 1024.
+    QTest::newRow("mode 0: 40 %") << 0 << 10 << QSize(512, 409);
+    QTest::newRow("size 6: half") << 1 << 6 << QSize(640, 512);
+    QTest::newRow("size 7") << 3 << 7 << QSize(746, 597);
+    QTest::newRow("size 0 from a hand-edited file") << 1 << 0 << QSize(240, 160);
+    QTest::newRow("size 40 from a hand-edited file") << 2 << 40 << QSize(1280, 1024);
+}
+
+void GraphWindowTest::windowSize()
+{
+    QFETCH(int, mode);
+    QFETCH(int, graphSize);
+    QFETCH(QSize, expected);
+    ScopedScriptedUi ui;
+    TGraphHost host;
+    host.Form->GraphMode = mode;
+    host.Form->GraphSize = graphSize;
+    TForm2 w(host.Form.get());
+    QCOMPARE(w.size(), expected);
+    // The picture fills the client width and leaves the strip and a gap above it.
+    QCOMPARE(w.timeImage->height(), 20);
+    QCOMPARE(w.GraphImage->Picture.width(), w.GraphImage->width());
+    QCOMPARE(w.GraphImage->Picture.height(), expected.height() - 4 - 35);
+    QCOMPARE(w.GraphImage->geometry().bottom(), expected.height() - 3);
+}
+
+void GraphWindowTest::wageGrid()
+{
+    ScopedScriptedUi ui;
+    TGraphHost host;
+    host.Form->GraphMode = 1;
+    TForm2 w(host.Form.get());
+    w.FormActivate();
+    const QImage& image = w.GraphImage->Picture;
+    const GraphGeometry& g = w.Geometry();
+    const int m = g.GraphMargin, h = g.PlotHeight;
+    QCOMPARE(w.GraphMargin, 4);
+    QCOMPARE(w.GridStepY, (image.height() - 45 - 10) / 7);
+
+    QCOMPARE(At(image, m + 60, WageGridY(g, 0)), QColor(Qt::black)); // 4000 yen
+    QCOMPARE(At(image, m + 60, WageGridY(g, 1)), Gray);
+    QCOMPARE(At(image, m + 60, WageGridY(g, 4)), QColor(Qt::red)); // 0 yen
+    QCOMPARE(At(image, m + 60, WageGridY(g, 7)), Gray);            // -3000 yen
+    QCOMPARE(At(image, m + 50, WageGridY(g, 2) + 5), QColor(Qt::black));
+    QCOMPARE(At(image, PassGridX(g, 3), WageGridY(g, 2) + 5), Gray);
+    QCOMPARE(At(image, m + 100, h), Navy);               // bottom axis
+    QCOMPARE(At(image, g.PlotRight() + 2, h / 2), Navy); // right axis
+    // Inside the plot white, outside it the button face.
+    QCOMPARE(At(image, PassGridX(g, 1) + g.GridStepX / 2, WageGridY(g, 2) + g.GridStepY / 2),
+             QColor(Qt::white));
+    QCOMPARE(At(image, 3, 3), Face);
+    QCOMPARE(At(image, g.PlotRight() + 10, h / 2), Face);
+    // The title's blue text at the top left of the plot.
+    QVERIFY(AnyIn(image, QRect(m + 55, 13, 200, 16),
+                  [](const QColor& c) { return c.blue() > 150 && c.red() < 110; }));
+    // The strip: blue, the number of days in yellow, no Save yet.
+    const QImage& strip = w.timeImage->Picture;
+    QCOMPARE(At(strip, 50, 1), QColor(Qt::blue));
+    QVERIFY(AnyIn(strip, QRect(26, 3, 30, 14), Yellowish));
+    QVERIFY(AnyIn(strip, QRect(120, 3, 40, 14), Yellowish));
+    QVERIFY(!AnyIn(strip, QRect(60, 3, 25, 14), Yellowish));
+}
+
+void GraphWindowTest::plottedPoints()
+{
+    ScopedScriptedUi ui;
+    TGraphHost host;
+    host.Form->GraphMode = 1;
+    TForm2 w(host.Form.get());
+    w.FormActivate();
+    const QImage& image = w.GraphImage->Picture;
+    const int sx = w.GridStepX, sy = w.GridStepY, m = w.GraphMargin;
+
+    PassPoint p0 = MakePassPoint(0, 1000, sx, sy, m, false, 0, 0);
+    w.PointPlotted(p0);
+    QCOMPARE(CountColor(image, Lime), 0); // the first point draws no line
+
+    PassPoint p1 = MakePassPoint(1, 2000, sx, sy, m, true, p0.X, p0.Y);
+    w.PointPlotted(p1);
+    QCOMPARE(At(image, p1.X, p1.Y), Lime);
+    QCOMPARE(At(image, (p0.X + p1.X) / 2, (p0.Y + p1.Y) / 2), Lime);
+    QCOMPARE(At(image, (p0.X + p1.X) / 2 + 2, (p0.Y + p1.Y) / 2 + 3), Green);
+
+    // A loss is labelled in red below its point.
+    PassPoint p2 = MakePassPoint(2, -500, sx, sy, m, true, p1.X, p1.Y);
+    w.PointPlotted(p2);
+    QVERIFY(AnyIn(image, QRect(p2.LabelX, p2.LabelY, 40, 14), Reddish));
+    QVERIFY(!AnyIn(image, QRect(p1.LabelX, p1.LabelY, 40, 14), Reddish));
+
+    // A wage far below the grid keeps its label above the bottom axis.
+    PassPoint low = MakePassPoint(8, -3500, sx, sy, m, false, 0, 0);
+    w.PointPlotted(low);
+    QCOMPARE(At(image, 100, w.PlotHeight), Navy);
+    QVERIFY(!AnyIn(image, QRect(low.LabelX, w.PlotHeight - 1, 60, 3),
+                   [](const QColor& c) { return c == QColor(Qt::white); }));
+}
+
+void GraphWindowTest::hamariCurveStartsAtHundredPercent()
+{
+    ScopedScriptedUi ui;
+    TGraphHost host;
+    host.Form->GraphMode = 3;
+    TForm2 w(host.Form.get());
+    w.FormActivate();
+    QVERIFY(w.GraphDone);
+    QVERIFY(w.Engine() == nullptr);
+    const QImage& image = w.GraphImage->Picture;
+    const GraphGeometry& g = w.Geometry();
+    const int m = g.GraphMargin;
+
+    HamariPoint start = MakeHamariPoint(g, 0, 1.0);
+    QCOMPARE(start.Y, HamariGridY(g, 1));
+    QCOMPARE(At(image, m + 50, start.Y), QColor(Qt::red));
+    double p = LosingStreakProbability(host.Lib().CurrentMachine, 0, 100).Probability;
+    HamariPoint first = MakeHamariPoint(g, 1, p);
+    QCOMPARE(At(image, first.X, first.Y), QColor(Qt::red));
+    QCOMPARE(At(image, m + 60, HamariGridY(g, 0)), QColor(Qt::black));
+    QCOMPARE(At(image, m + 100, g.PlotHeight + 12), Navy);
+    // The strip offers Save and Print at once.
+    QVERIFY(AnyIn(w.timeImage->Picture, QRect(60, 3, 25, 14), Yellowish));
+    QVERIFY(AnyIn(w.timeImage->Picture, QRect(90, 3, 25, 14), Yellowish));
+}
+
+void GraphWindowTest::progressDisc()
+{
+    ScopedScriptedUi ui;
+    TGraphHost host;
+    host.Form->GraphMode = 1;
+    TForm2 w(host.Form.get());
+    w.FormActivate();
+    double angle = 0;
+    int ticks = 0;
+    Rgb a = Colors::ButtonFace, b = Colors::Blue;
+
+    // The first step: the pie runs counter-clockwise from the top round to the hand just
+    // right of the top, leaving a thin wedge of the disc colour; the hand is at the top, so
+    // the strip takes nothing.
+    w.ProgressDrawn(AdvanceProgress(angle, ticks, a, b));
+    const QImage& strip = w.timeImage->Picture;
+    QCOMPARE(At(strip, 10, 16), QColor(Qt::blue));
+    QCOMPARE(At(strip, 3, 10), QColor(Qt::blue));
+    QCOMPARE(At(strip, 10, 3), Face);
+    QVERIFY(!w.StripEnabled());
+
+    w.ProgressDrawn(AdvanceProgress(angle, ticks, a, b));
+    QVERIFY(w.StripEnabled());
+}
+
+void GraphWindowTest::stripHitZones_data()
+{
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("y");
+    QTest::addColumn<QString>("effect");
+    QTest::newRow("Save") << 70 << 10 << "save";
+    QTest::newRow("Print") << 100 << 10 << "print";
+    QTest::newRow("Cancel") << 140 << 10 << "close";
+    QTest::newRow("between Save and Print") << 87 << 10 << "";
+    QTest::newRow("between Print and Cancel") << 117 << 10 << "";
+    QTest::newRow("the days") << 40 << 10 << "";
+    QTest::newRow("Save's left edge") << 60 << 10 << "";
+    QTest::newRow("Cancel's right edge") << 160 << 10 << "";
+    QTest::newRow("above Cancel") << 140 << 2 << "";
+    QTest::newRow("below Cancel") << 140 << 18 << "";
+}
+
+void GraphWindowTest::stripHitZones()
+{
+    QFETCH(int, x);
+    QFETCH(int, y);
+    QFETCH(QString, effect);
+    ScopedScriptedUi ui;
+    TGraphHost host;
+    host.Form->GraphMode = 3;
+    TForm2 w(host.Form.get());
+    w.FormActivate();
+    QSignalSpy finished(&w, &QDialog::finished);
+    QTest::mouseClick(w.timeImage, Qt::LeftButton, {}, QPoint(x, y));
+    QCOMPARE(ui.Services.Dialogs.size(), size_t(effect == "save"));
+    QCOMPARE(ui.Services.Messages.size(), size_t(effect == "print")); // no printer installed
+    QCOMPARE(finished.size(), int(effect == "close"));
+}
+
+void GraphWindowTest::escAndCancelOnlyWhileStripEnabled()
+{
+    ScopedScriptedUi ui;
+    TGraphHost host;
+    host.Form->GraphMode = 1;
+    TForm2 w(host.Form.get());
+    w.FormActivate();
+    QSignalSpy finished(&w, &QDialog::finished);
+    double angle = 0;
+    int ticks = 0;
+    Rgb a = Colors::ButtonFace, b = Colors::Blue;
+    auto esc = [&w] {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &key);
+    };
+    auto cancel = [&w] {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(140, 10), QPointF(140, 10),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.timeImage, &press);
+    };
+
+    w.ProgressDrawn(AdvanceProgress(angle, ticks, a, b)); // disables the strip
+    esc();
+    cancel();
+    QVERIFY(!w.Engine()->Terminated());
+    QCOMPARE(finished.size(), 0);
+
+    w.ProgressDrawn(AdvanceProgress(angle, ticks, a, b));
+    esc();
+    QVERIFY(w.Engine()->Terminated());
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
+}
+
+void GraphWindowTest::saveAndPrintWaitForTheRun()
+{
+    ScopedScriptedUi ui;
+    ui.Services.PrinterInstalled = true;
+    TGraphHost host;
+    QString path = host.Dir.filePath("early.bmp");
+    ui.Services.SaveAnswers.push_back(path);
+    host.Form->GraphMode = 1;
+    TForm2 w(host.Form.get());
+    w.FormActivate();
+    w.timeImageMouseDown(Qt::LeftButton, 70, 10);
+    w.timeImageMouseDown(Qt::LeftButton, 100, 10);
+    QVERIFY(ui.Services.Dialogs.empty());
+    QVERIFY(ui.Services.Messages.empty());
+    QCOMPARE(ui.Services.PagesPrinted, 0);
+    QVERIFY(!QFile::exists(path));
+}
+
+void GraphWindowTest::saveWritesBitmap()
+{
+    ScopedScriptedUi ui;
+    TGraphHost host;
+    QString path = host.Dir.filePath("graph.bmp");
+    {
+        QFile old(path); // an older file is replaced whole
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    ui.Services.SaveAnswers.push_back(path);
+    host.Form->GraphMode = 3;
+    TForm2 w(host.Form.get());
+    w.FormActivate();
+    w.timeImageMouseDown(Qt::LeftButton, 70, 10);
+
+    QCOMPARE(ui.Services.Dialogs.size(), size_t(1));
+    const FileDialogOptions& asked = ui.Services.Dialogs[0];
+    QCOMPARE(asked.FileName, QString("myGraph.bmp"));
+    QCOMPARE(asked.Filter, U("ﾋﾞｯﾄﾏｯﾌﾟ|*.bmp"));
+    QCOMPARE(asked.DefaultExt, QString("bmp"));
+    QCOMPARE(asked.Title, U("ｸﾞﾗﾌをﾋﾞｯﾄﾏｯﾌﾟとして保存する"));
+    QVERIFY(asked.OverwritePrompt);
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(2), QByteArray("BM"));
+    file.close();
+    QImage saved(path, "BMP");
+    QCOMPARE(saved.size(), w.GraphImage->Picture.size());
+    const GraphGeometry& g = w.Geometry();
+    QCOMPARE(saved.pixelColor(g.GraphMargin + 50, HamariGridY(g, 1)), QColor(Qt::red));
+    // Nothing but the bitmap is left beside it.
+    QCOMPARE(QDir(host.Dir.path()).entryList({"graph*"}, QDir::Files).size(), 1);
+    QVERIFY(ui.Services.Messages.empty());
+}
+
+void GraphWindowTest::saveFailureIsReported()
+{
+    ScopedScriptedUi ui;
+    TGraphHost host;
+    host.Form->GraphMode = 3;
+    TForm2 w(host.Form.get());
+    w.FormActivate();
+
+    w.timeImageMouseDown(Qt::LeftButton, 70, 10); // the dialog is cancelled
+    QCOMPARE(ui.Services.Dialogs.size(), size_t(1));
+    QVERIFY(ui.Services.Messages.empty());
+
+    QString path = host.Dir.filePath("missing/graph.bmp");
+    ui.Services.SaveAnswers.push_back(path);
+    w.timeImageMouseDown(Qt::LeftButton, 70, 10);
+    QCOMPARE(ui.Services.Messages.size(), size_t(1));
+    QVERIFY(ui.Services.Messages[0].Text.contains(path));
+    QVERIFY(ui.Services.Messages[0].Text.contains(U("に書き込めません")));
+    QVERIFY(!QFile::exists(path));
+}
+
+void GraphWindowTest::printScalesPictureOntoLandscapePage()
+{
+    ScopedScriptedUi ui;
+    ui.Services.PrinterInstalled = true;
+    ui.Services.MessageAnswers = {MsgResult::Cancel, MsgResult::Ok};
+    TGraphHost host;
+    host.Form->GraphMode = 3;
+    TForm2 w(host.Form.get());
+    w.FormActivate();
+
+    w.timeImageMouseDown(Qt::LeftButton, 100, 10); // answered Cancel
+    QCOMPARE(ui.Services.PagesPrinted, 0);
+    w.timeImageMouseDown(Qt::LeftButton, 100, 10);
+    QCOMPARE(ui.Services.PagesPrinted, 1);
+    QCOMPARE(ui.Services.Messages.size(), size_t(2));
+    const auto& question = ui.Services.Messages[0];
+    QCOMPARE(question.Text, U("ｸﾞﾗﾌを印刷します。"));
+    QCOMPARE(question.Caption, U("ｸﾞﾗﾌの印刷"));
+    QCOMPARE(question.Icon, MsgIcon::Question);
+    QCOMPARE(question.Buttons, MsgButtons::OkCancel);
+
+    const QImage& page = ui.Services.LastPrintedPage;
+    QVERIFY(page.width() > page.height());
+    // scale = page width / screen width × 7 / 12, the picture from (100, 200).
+    const QImage& picture = w.GraphImage->Picture;
+    double scale = page.width() / 1280.0 * 7 / 12;
+    int right = int(picture.width() * scale + 100);
+    int bottom = int(picture.height() * scale + 200);
+    QCOMPARE(At(page, 99, 250), QColor(Qt::white));
+    QCOMPARE(At(page, 101, 250), Face);
+    QCOMPARE(At(page, right - 2, 250), Face);
+    QCOMPARE(At(page, right + 1, 250), QColor(Qt::white));
+    QCOMPARE(At(page, 150, 199), QColor(Qt::white));
+    QCOMPARE(At(page, 150, bottom - 2), Face);
+    QCOMPARE(At(page, 150, bottom + 1), QColor(Qt::white));
+}
+
+void GraphWindowTest::printWithoutPrinterSaysSo()
+{
+    ScopedScriptedUi ui;
+    TGraphHost host;
+    host.Form->GraphMode = 3;
+    TForm2 w(host.Form.get());
+    w.FormActivate();
+    w.timeImageMouseDown(Qt::LeftButton, 100, 10);
+    QCOMPARE(ui.Services.Messages.size(), size_t(1));
+    QVERIFY(ui.Services.Messages[0].Text.contains(U("ﾌﾟﾘﾝﾀ")));
+    QCOMPARE(ui.Services.PagesPrinted, 0);
+}
+
+namespace
+{
+
+// Scripted services whose printer is a PDF file.
+class PdfPrinterUi : public ScriptedUiServices
+{
+public:
+    QString Path;
+    bool Landscape = false;
+    bool PrintPage(bool landscape,
+                   const std::function<void(QPainter&, const QRect&)>& draw) override
+    {
+        Landscape = landscape;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(Path);
+        printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        QPainter painter;
+        if (!painter.begin(&printer))
+            return false;
+        draw(painter, printer.pageLayout().paintRectPixels(printer.resolution()));
+        return painter.end();
+    }
+};
+
+} // namespace
+
+void GraphWindowTest::printToPdf()
+{
+    PdfPrinterUi pdf;
+    pdf.PrinterInstalled = true;
+    SetUi(&pdf);
+    {
+        TGraphHost host;
+        pdf.Path = host.Dir.filePath("graph.pdf");
+        host.Form->GraphMode = 3;
+        TForm2 w(host.Form.get());
+        w.FormActivate();
+        w.timeImageMouseDown(Qt::LeftButton, 100, 10);
+        QVERIFY(pdf.Landscape);
+        QFile file(pdf.Path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(5), QByteArray("%PDF-"));
+        QVERIFY(file.size() > 2000);
+        QCOMPARE(pdf.Messages.size(), size_t(1)); // the question only
+    }
+    SetUi(nullptr);
+}
+
+void GraphWindowTest::launcherRefusals_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("launch");
+    QTest::addColumn<QString>("message");
+    const QString noMachine = U("機種を選択しないと計算出来ません。");
+    const QString tooShort = U("元になるﾌﾟﾚｰ時間が、短か過ぎます。");
+    QTest::newRow("F5 without a name") << "no name"
+                                       << "F5" << noMachine;
+    QTest::newRow("F7 with an empty list") << "empty list"
+                                           << "F7" << noMachine;
+    QTest::newRow("losing streak without a name") << "no name"
+                                                  << "G3" << noMachine;
+    QTest::newRow("tree without a machine") << "empty list"
+                                            << "tree 1" << noMachine;
+    QTest::newRow("F6 with 4 play hours") << "4 hours"
+                                          << "F6" << tooShort;
+    QTest::newRow("tree with 4 play hours") << "4 hours"
+                                            << "tree 2" << tooShort;
+}
+
+void GraphWindowTest::launcherRefusals()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, launch);
+    QFETCH(QString, message);
+    ScopedScriptedUi ui;
+    TGraphHost host;
+    TForm1& form = *host.Form;
+    if (setup == "no name")
+        host.Lib().CurrentMachine.Name.clear();
+    if (setup == "empty list")
+        form.LV->clear();
+    if (setup == "4 hours") {
+        host.Conditions().PlayStart = 2;
+        host.Conditions().PlayEnd = 5;
+    }
+    Opened seen = Launch(form, [&] {
+        if (launch == "F5")
+            form.JikyuMenuClick(1);
+        else if (launch == "F6")
+            form.JikyuMenuClick(2);
+        else if (launch == "F7")
+            form.JikyuMenuClick(0);
+        else if (launch == "G3")
+            form.Graph3MenuClick();
+        else
+            form.OpenGraphNode(launch == "tree 1" ? 1 : 2);
+    });
+    QVERIFY(!seen.Shown);
+    QCOMPARE(ui.Services.Messages.size(), size_t(1));
+    QCOMPARE(ui.Services.Messages[0].Text, message);
+}
+
+void GraphWindowTest::launcherCaptions_data()
+{
+    QTest::addColumn<QString>("launch");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("F5") << "F5" << 1 << U(" の時給計算");
+    QTest::newRow("F6") << "F6" << 2 << U(" の時給計算");
+    QTest::newRow("F7") << "F7" << 0 << U(" の時給計算");
+    QTest::newRow("losing streak") << "G3" << 3 << U(" のﾊﾏﾘ確率ｸﾞﾗﾌ");
+    QTest::newRow("tree, spins") << "tree 1" << 1 << U(" の時給をｼｭﾐﾚｰｼｮﾝ計算中...");
+    QTest::newRow("tree, play time") << "tree 2" << 2 << U(" の時給をｼｭﾐﾚｰｼｮﾝ計算中...");
+}
+
+void GraphWindowTest::launcherCaptions()
+{
+    QFETCH(QString, launch);
+    QFETCH(int, mode);
+    QFETCH(QString, caption);
+    ScopedScriptedUi ui;
+    TGraphHost host;
+    TForm1& form = *host.Form;
+    Opened seen = Launch(form, [&] {
+        if (launch == "F5")
+            form.JikyuMenuClick(1);
+        else if (launch == "F6")
+            form.JikyuMenuClick(2);
+        else if (launch == "F7")
+            form.JikyuMenuClick(0);
+        else if (launch == "G3")
+            form.Graph3MenuClick();
+        else
+            form.OpenGraphNode(launch == "tree 1" ? 1 : 2);
+    });
+    QVERIFY(seen.Shown);
+    QCOMPARE(seen.Mode, mode);
+    QCOMPARE(form.GraphMode, mode);
+    QCOMPARE(seen.Caption, Qs(host.Lib().CurrentMachine.Name) + caption);
+    // The window is gone once it has closed.
+    QVERIFY(form.findChild<TForm2*>() == nullptr);
+}
+
+void GraphWindowTest::treeNodeRoundsSennenFirst()
+{
+    ScopedScriptedUi ui;
+    TGraphHost host;
+    host.Conditions().PlayEnd = host.Conditions().PlayStart + 3;
+    host.Conditions().Sennen = 50.5; // half away from zero, not to the even 50
+    host.Form->OpenGraphNode(2);
+    QCOMPARE(host.Conditions().Sennen, 51.0);
+    QCOMPARE(ui.Services.Messages.size(), size_t(1));
+
+    host.Conditions().Sennen = 24.4;
+    Opened seen = Launch(*host.Form, [&] { host.Form->OpenGraphNode(1); });
+    QVERIFY(seen.Shown);
+    QCOMPARE(host.Conditions().Sennen, 24.0);
+
+    // The menu items leave Sennen alone.
+    host.Conditions().Sennen = 24.4;
+    Launch(*host.Form, [&] { host.Form->JikyuMenuClick(1); });
+    QCOMPARE(host.Conditions().Sennen, 24.4);
+}
+
+void GraphWindowTest::mode0EndsWithReportInList()
+{
+    ScopedScriptedUi ui;
+    TGraphHost host;
+    TForm1& form = *host.Form;
+    // The window closes itself with the table shown; the guard only ends a hung test.
+    Opened seen = Launch(
+        form, [&] { form.JikyuMenuClick(0); },
+        [](TForm2& w) { QTimer::singleShot(60000, &w, [&w] { w.done(0); }); });
+    QVERIFY(seen.Shown);
+    QCOMPARE(form.LV->topLevelItemCount(), 12);
+    QTreeWidgetItem* header = form.LV->headerItem();
+    QCOMPARE(header->text(0), Qs(host.Lib().CurrentMachine.Name));
+    QCOMPARE(header->text(1), U("計算結果"));
+    QCOMPARE(header->text(2), QString());
+    QCOMPARE(form.LV->topLevelItem(0)->text(0), U("回転数／千円"));
+    QCOMPARE(form.LV->topLevelItem(0)->text(1), QString("25.0"));
+    QCOMPARE(form.LV->topLevelItem(11)->text(0), U("初当り回数"));
+    QVERIFY(form.LV->topLevelItem(11)->text(1).toInt() > 0);
+    QVERIFY(ui.Services.Messages.empty());
+}
+
+void GraphWindowTest::mode1RunDrawsNinePoints()
+{
+    ScopedScriptedUi ui;
+    TGraphHost host;
+    host.Form->GraphMode = 1;
+    TForm2 w(host.Form.get());
+    w.show();
+    QTRY_VERIFY_WITH_TIMEOUT(w.GraphDone, 60000);
+    QTRY_VERIFY(!w.RunActive());
+    const QImage& image = w.GraphImage->Picture;
+    for (int i = 0; i <= 8; ++i)
+        QVERIFY2(ColumnHas(image, PassGridX(w.Geometry(), i), Lime),
+                 qPrintable(QString::number(i)));
+    QVERIFY(w.StripEnabled());
+    QVERIFY(AnyIn(w.timeImage->Picture, QRect(60, 3, 25, 14), Yellowish));
+    // The disc turned: it is no longer the plain button face.
+    QVERIFY(AnyIn(w.timeImage->Picture, QRect(1, 1, 18, 18),
+                  [](const QColor& c) { return c == QColor(Qt::blue); }));
+    QVERIFY(ui.Services.Messages.empty());
+    w.done(0);
+}
+
+void GraphWindowTest::mode2StopsAtClosingTime()
+{
+    ScopedScriptedUi ui;
+    TGraphHost host;
+    // The hall's last open slot is 13; pass i plays to slot 12 + i - 4, too far from pass 6.
+    host.Conditions().PlayEnd = 12;
+    host.Form->GraphMode = 2;
+    TForm2 w(host.Form.get());
+    w.show();
+    QTRY_VERIFY_WITH_TIMEOUT(w.GraphDone, 60000);
+    QCOMPARE(ui.Services.Messages.size(), size_t(1));
+    QVERIFY(ui.Services.Messages[0].Text.startsWith(U("閉店時間に到達したので")));
+    const QImage& image = w.GraphImage->Picture;
+    for (int i = 0; i <= 5; ++i)
+        QVERIFY(ColumnHas(image, PassGridX(w.Geometry(), i), Lime));
+    QVERIFY(!ColumnHas(image, PassGridX(w.Geometry(), 8), Lime));
+    QVERIFY(AnyIn(w.timeImage->Picture, QRect(90, 3, 25, 14), Yellowish));
+    w.done(0);
+}
+
+QTEST_MAIN(GraphWindowTest)
+#include "GraphWindowTest.moc"

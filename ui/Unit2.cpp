@@ -1,0 +1,731 @@
+// The graph window: its picture and strip, the engine's run, and the hand-overs' drawing.
+#include "ui/Unit2.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSaveFile>
+#include <QThread>
+#include <QTreeWidget>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+#include "conditions/Calculators.h"
+#include "platform/ConvertError.h"
+#include "platform/NumberText.h"
+#include "ui/Unit1.h"
+#include "ui/platform/UiServices.h"
+#include "ui/platform/UiText.h"
+
+namespace
+{
+
+QString U(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QColor ToQColor(Rgb c)
+{
+    return QColor(c.R, c.G, c.B);
+}
+
+const QColor ButtonFace = ToQColor(Colors::ButtonFace);
+const QColor Gray(128, 128, 128);
+const QColor Navy(0, 0, 128);
+const QColor Purple(128, 0, 128);
+const QColor Maroon(128, 0, 0);
+
+// The window's thin dialog frame, inside which the client area lies.
+constexpr int FrameWidth = 2;
+
+QEvent::Type HandOverEventType()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+QEvent::Type RunEndedEventType()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+QFont CanvasFont(int points)
+{
+    QFont font("IPAPGothic");
+    font.setPixelSize(std::max(1, FontPixelHeight(points)));
+    return font;
+}
+
+QPen Pen(const QColor& color, int width)
+{
+    QPen pen(color);
+    pen.setWidth(width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+// Writes `text` with the top-left of its cell at (x, y), as the canvas does; with a background
+// colour the cell is filled first.
+void TextOut(QPainter& p, int x, int y, const QString& text, const QColor* background = nullptr)
+{
+    QFontMetrics metrics = p.fontMetrics();
+    if (background)
+        p.fillRect(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()), *background);
+    p.drawText(x, y + metrics.ascent(), text);
+}
+
+// An axis label whose place would let it run off the picture's right edge moves left; the
+// platform's fonts are wider than the layout allows at large font sizes.
+int KeepInside(QPainter& p, int x, const QString& text, int right)
+{
+    int width = p.fontMetrics().horizontalAdvance(text);
+    return std::min(x, right - width - 1);
+}
+
+// The fill of the canvas rectangle (l, t)-(r, b), which holds the pixels l..r-1 and t..b-1.
+void FillRect(QPainter& p, int l, int t, int r, int b, const QColor& color)
+{
+    if (r > l && b > t)
+        p.fillRect(QRect(l, t, r - l, b - t), color);
+}
+
+} // namespace
+
+// ---- TImageBox ------------------------------------------------------------------------------
+
+TImageBox::TImageBox(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TImageBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawImage(0, 0, Picture);
+}
+
+void TImageBox::mousePressEvent(QMouseEvent* event)
+{
+    QPoint pos = event->position().toPoint();
+    emit Pressed(event->button(), pos.x(), pos.y());
+}
+
+// ---- THandOverChannel -----------------------------------------------------------------------
+
+THandOverChannel::THandOverChannel(QObject* parent) : QObject(parent) {}
+
+THandOverChannel::~THandOverChannel()
+{
+    Close();
+}
+
+TUiDispatcher THandOverChannel::Dispatcher()
+{
+    return [this](const std::function<void()>& fn) { Dispatch(fn); };
+}
+
+void THandOverChannel::Dispatch(const std::function<void()>& fn)
+{
+    if (QThread::currentThread() == thread()) {
+        fn();
+        return;
+    }
+    std::unique_lock lock(FMutex);
+    if (FClosed)
+        return;
+    FPending = &fn;
+    FServed = false;
+    FError = nullptr;
+    // Posted under the lock: the UI side takes it before it reads the request, and Qt frees
+    // the event only after that.
+    QCoreApplication::postEvent(this, new QEvent(HandOverEventType()));
+    FServedCondition.wait(lock, [this] { return FServed || FClosed; });
+    FPending = nullptr;
+    std::exception_ptr error = std::exchange(FError, nullptr);
+    lock.unlock();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void THandOverChannel::Serve()
+{
+    const std::function<void()>* fn = nullptr;
+    {
+        std::lock_guard lock(FMutex);
+        if (FClosed || FServed)
+            return;
+        fn = FPending;
+    }
+    if (fn == nullptr)
+        return;
+    // Whatever the hand-over throws goes back to the worker, whose body reports it; it must
+    // not unwind through the event loop.
+    std::exception_ptr error;
+    try {
+        (*fn)();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    {
+        std::lock_guard lock(FMutex);
+        FError = error;
+        FServed = true;
+    }
+    FServedCondition.notify_all();
+}
+
+void THandOverChannel::PostRunEnded()
+{
+    std::lock_guard lock(FMutex);
+    if (!FClosed)
+        QCoreApplication::postEvent(this, new QEvent(RunEndedEventType()));
+}
+
+void THandOverChannel::Close()
+{
+    {
+        std::lock_guard lock(FMutex);
+        FClosed = true;
+    }
+    FServedCondition.notify_all();
+}
+
+bool THandOverChannel::event(QEvent* event)
+{
+    if (event->type() == HandOverEventType()) {
+        Serve();
+        return true;
+    }
+    if (event->type() == RunEndedEventType()) {
+        {
+            std::lock_guard lock(FMutex);
+            if (FClosed)
+                return true;
+        }
+        if (OnRunEnded)
+            OnRunEnded();
+        return true;
+    }
+    return QObject::event(event);
+}
+
+// ---- Creation and activation ----------------------------------------------------------------
+
+TForm2::TForm2(TForm1* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), Owner(owner)
+{
+    GraphMode = owner->GraphMode;
+    setModal(true);
+    setFocusPolicy(Qt::StrongFocus);
+
+    QSize screen = Ui().ScreenSize();
+    GraphWindowSize size =
+        GraphWindowSizeFor(GraphMode, owner->GraphSize, screen.width(), screen.height());
+    setFixedSize(size.Width, size.Height);
+    move((screen.width() - size.Width) / 2, (screen.height() - size.Height) / 2);
+
+    QRect client = ClientRect();
+    timeImage = new TImageBox(this);
+    timeImage->setGeometry(client.left(), client.top(), client.width(), GraphStripHeight);
+    timeImage->Picture = QImage(client.width(), GraphStripHeight, QImage::Format_RGB32);
+    timeImage->Picture.fill(ButtonFace);
+
+    int imageHeight = std::max(1, client.height() - GraphImageInset);
+    GraphImage = new TImageBox(this);
+    GraphImage->setGeometry(client.left(), client.bottom() + 1 - imageHeight, client.width(),
+                            imageHeight);
+    GraphImage->Picture = QImage(client.width(), imageHeight, QImage::Format_RGB32);
+    GraphImage->Picture.fill(ButtonFace);
+
+    connect(timeImage, &TImageBox::Pressed, this,
+            [this](Qt::MouseButton button, int x, int y) { timeImageMouseDown(button, x, y); });
+    FChannel = new THandOverChannel(this);
+    FChannel->OnRunEnded = [this] { RunEnded(); };
+}
+
+TForm2::~TForm2()
+{
+    ReleaseEngine();
+}
+
+QRect TForm2::ClientRect() const
+{
+    return rect().adjusted(FrameWidth, FrameWidth, -FrameWidth, -FrameWidth);
+}
+
+void TForm2::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormActivate();
+}
+
+void TForm2::FormActivate()
+{
+    // A window shown again (after a message box, say) keeps its picture and its run.
+    if (FActivated)
+        return;
+    FActivated = true;
+
+    const int fontSize = Owner->FontSize;
+    FCanvasFont = CanvasFont(fontSize);
+    FGeometry =
+        MakeGraphGeometry(GraphImage->Picture.width(), GraphImage->Picture.height(), fontSize);
+    GraphMargin = FGeometry.GraphMargin;
+    PlotWidth = FGeometry.PlotWidth;
+    PlotHeight = FGeometry.PlotHeight;
+    GridStepY = FGeometry.GridStepY;
+    GridStepX = FGeometry.GridStepX;
+
+    {
+        QPainter p(&timeImage->Picture);
+        p.fillRect(timeImage->Picture.rect(), ButtonFace);
+        FillRect(p, 0, 0, width(), GraphStripHeight, Qt::blue);
+    }
+    DrawStripText(120, "Cancel", true);
+    bool runs = GraphMode >= 0 && GraphMode <= 2;
+    if (GraphMode == 3) {
+        GraphDone = true;
+        DrawStripText(60, "Save", true);
+        DrawStripText(90, "Print", true);
+    } else if (runs) {
+        ProgressBitmap = QImage(20, 20, QImage::Format_RGB32);
+        ProgressBitmap.fill(ButtonFace);
+        GraphDone = false;
+        DrawStripText(26, QString::number(Owner->SimulationDays), false);
+    }
+
+    GraphImage->Picture.fill(ButtonFace);
+    if (GraphMode == 0) {
+        DrawMode0Text();
+    } else if (GraphMode == 1 || GraphMode == 2) {
+        DrawWageGrid();
+    } else if (GraphMode == 3) {
+        DrawHamariGrid();
+        DrawHamariCurve();
+    }
+    timeImage->update();
+    GraphImage->update();
+
+    // The engine's first hand-over reaches the UI thread only after this handler has
+    // returned, so the grid is complete before any progress step or point.
+    if (runs)
+        StartRun();
+}
+
+void TForm2::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), ButtonFace);
+    p.setPen(QColor(105, 105, 105));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    p.setPen(Qt::white);
+    p.drawRect(rect().adjusted(1, 1, -2, -2));
+}
+
+void TForm2::DrawStripText(int x, const QString& text, bool underline)
+{
+    QPainter p(&timeImage->Picture);
+    QFont font = CanvasFont(8);
+    font.setUnderline(underline);
+    p.setFont(font);
+    p.setPen(Qt::yellow);
+    QColor blue(Qt::blue);
+    TextOut(p, x, 3, text, &blue);
+}
+
+// ---- The pictures ---------------------------------------------------------------------------
+
+void TForm2::DrawMode0Text()
+{
+    QPainter p(&GraphImage->Picture);
+    p.setFont(FCanvasFont);
+    p.setPen(Qt::black);
+    const int h = p.fontMetrics().height();
+    const int x = 85 - 2 * GraphMargin;
+    const int y = ClientRect().height() / 5;
+    const char* const lines[] = {"回転数指定で、ｼﾐｭﾚｰｼｮﾝ中です。", "「回転数と時給のｸﾞﾗﾌ」は、",
+                                 "+4～-4回転の範囲を", "まとめて表示できます。"};
+    for (int k = 0; k < 4; ++k)
+        TextOut(p, x, y + k * h, U(lines[k]));
+}
+
+void TForm2::DrawWageGrid()
+{
+    const ConditionSet& conditions = CurrentConditions();
+    const GraphGeometry& g = FGeometry;
+    const int m = g.GraphMargin, w = g.PlotWidth, h = g.PlotHeight;
+    const int right = GraphImage->Picture.width();
+    const QColor white(Qt::white);
+
+    QPainter p(&GraphImage->Picture);
+    p.setFont(FCanvasFont);
+    FillRect(p, m + 50, 10, m + w, h, white);
+
+    for (int i = 0; i <= 7; ++i) {
+        int value = WageGridValue(i);
+        int y = WageGridY(g, i);
+        p.setPen(Pen(value == 0 ? QColor(Qt::red) : i == 0 ? QColor(Qt::black) : Gray, 1));
+        p.drawLine(m + 50, y, w + m, y);
+        p.setPen(Qt::black);
+        TextOut(p, 8, i * g.GridStepY + 6, QString::number(value));
+    }
+    p.setPen(Pen(Navy, 3));
+    p.drawLine(m + 54, h, w + m, h);
+
+    for (int i = 0; i <= 8; ++i) {
+        int x = PassGridX(g, i);
+        p.setPen(Pen(i == 0 ? QColor(Qt::black) : Gray, 1));
+        p.drawLine(x, 10, x, h);
+        p.setPen(Qt::black);
+        QString label = Qs(PassAxisLabel(GraphMode, conditions, i));
+        TextOut(p, KeepInside(p, i * g.GridStepX + m + 45, label, right), h + 5, label);
+    }
+    p.setPen(Pen(Navy, 3));
+    p.drawLine(w + m + 2, 14, w + m + 2, h);
+
+    p.setPen(Qt::blue);
+    TextOut(p, m + 55, 13, Qs(GraphTitle(GraphMode, CurrentMachine().Name)), &white);
+    p.setPen(Purple);
+    TextOut(p, w / 4 - m, h - m - 20, Qs(GraphLegend(GraphMode, conditions)), &white);
+
+    // The engine's value labels are written in this font, black on white unless red.
+    FCanvasFont.setBold(true);
+    FCanvasFont.setItalic(true);
+}
+
+void TForm2::DrawHamariGrid()
+{
+    const GraphGeometry& g = FGeometry;
+    const int m = g.GraphMargin, w = g.PlotWidth, h = g.PlotHeight;
+    const int right = GraphImage->Picture.width();
+    const QColor white(Qt::white);
+
+    QPainter p(&GraphImage->Picture);
+    p.setFont(FCanvasFont);
+    FillRect(p, m + 50, 10, m + w, h + 10, white);
+    for (int i = 0; i <= 11; ++i) {
+        int y = HamariGridY(g, i);
+        p.setPen(Pen(i == 0 ? QColor(Qt::black) : Gray, 1));
+        p.drawLine(m + 50, y, w + m, y);
+        p.setPen(Qt::black);
+        TextOut(p, 8, i * g.HamariStepY + 6, Qs(HamariPercentLabel(i)));
+    }
+    p.setPen(Pen(Navy, 3));
+    p.drawLine(m + 54, h + 12, w + m, h + 12);
+    for (int j = 0; j <= 10; ++j) {
+        int x = HamariGridX(g, j);
+        p.setPen(Pen(j == 0 ? QColor(Qt::black) : Gray, 1));
+        p.drawLine(x, 10, x, h + 10);
+        p.setPen(Qt::black);
+        QString label = Qs(HamariSpinLabel(j));
+        TextOut(p, KeepInside(p, j * g.HamariStepX + m + 45, label, right), h + 15, label);
+    }
+    p.setPen(Pen(Navy, 3));
+    p.drawLine(w + m + 2, 14, w + m + 2, h + 12);
+
+    p.setPen(Qt::blue);
+    TextOut(p, m + 55, 13, Qs(GraphTitle(3, CurrentMachine().Name)), &white);
+    FCanvasFont = CanvasFont(Owner->FontSize - 1);
+}
+
+void TForm2::DrawHamariCurve()
+{
+    const GraphGeometry& g = FGeometry;
+    const int m = g.GraphMargin;
+    const int right = GraphImage->Picture.width();
+    const QColor white(Qt::white);
+    const MachineRecord& machine = CurrentMachine();
+    const int currentFile = Owner->PFile->CurrentFile;
+
+    QPainter p(&GraphImage->Picture);
+    p.setFont(FCanvasFont);
+    QPoint pen;
+    for (int j = 0; j <= 10; ++j) {
+        LosingStreak streak;
+        try {
+            streak = LosingStreakProbability(machine, currentFile, 100 * j);
+        } catch (const ECalculationError& error) {
+            p.end();
+            Tell(Qs(error.Message));
+            return;
+        }
+        if (streak.Probability < 0)
+            return;
+        HamariPoint point = MakeHamariPoint(g, j, streak.Probability);
+        if (j == 0) {
+            pen = QPoint(m + 50, point.Y);
+        } else {
+            p.setPen(Pen(Qt::red, 3));
+            p.drawLine(pen, QPoint(point.X, point.Y));
+            p.setPen(Pen(Maroon, 2));
+            p.drawLine(PrevX - 2, PrevY + 2, j * g.HamariStepX + m + 48, point.Y + 2);
+        }
+        PrevX = point.X;
+        PrevY = point.Y;
+        if (j > 0) {
+            QString label = Qs(point.Label);
+            p.setPen(Qt::black);
+            TextOut(p, KeepInside(p, point.X, label, right), point.Y - 15, label, &white);
+        }
+        pen = QPoint(point.X, point.Y);
+    }
+    GraphImage->update();
+}
+
+// ---- The run --------------------------------------------------------------------------------
+
+void TForm2::StartRun()
+{
+    FEngine = std::make_unique<TMsimu>(GraphMode, GridStepX, GridStepY, GraphMargin, *this,
+                                       FChannel->Dispatcher());
+    THandOverChannel* channel = FChannel;
+    FEngine->OnFinished = [channel] { channel->PostRunEnded(); };
+    FEngine->Start();
+}
+
+bool TForm2::RunActive() const
+{
+    return FEngine && !FEngine->Finished();
+}
+
+void TForm2::RunEnded()
+{
+    if (FClosed || FRunEndNoted || !FEngine)
+        return;
+    FRunEndNoted = true;
+    // Whatever the disc showed last, the user must be able to close the window now.
+    timeImage->setEnabled(true);
+    if (!FEngine->FailureText().empty())
+        Tell(Qs(FEngine->FailureText()));
+}
+
+void TForm2::ReleaseEngine()
+{
+    if (!FEngine)
+        return;
+    // The stop request, then the release of a worker waiting in a hand-over: from here on the
+    // worker asks nothing of this thread, finishes its day and ends, so joining it is safe.
+    FEngine->Terminate();
+    FChannel->Close();
+    FEngine->WaitFor();
+    FEngine.reset();
+}
+
+MachineRecord& TForm2::CurrentMachine()
+{
+    return Owner->PFile->CurrentMachine;
+}
+
+const ConditionSet& TForm2::CurrentConditions()
+{
+    return Owner->PFile->CurrentConditions;
+}
+
+int32_t TForm2::SimulationDays()
+{
+    return Owner->SimulationDays;
+}
+
+void TForm2::ProgressCleared(Rgb color)
+{
+    if (!ProgressBitmap.isNull())
+        ProgressBitmap.fill(ToQColor(color));
+}
+
+void TForm2::ProgressDrawn(const ProgressStep& step)
+{
+    if (ProgressBitmap.isNull())
+        return;
+    {
+        QPainter p(&ProgressBitmap);
+        // The canvas box (1, 1)-(19, 19): pixels 1..18 round the centre (10, 10).
+        const QRectF box(1, 1, 18, 18);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ToQColor(step.DiscColor));
+        p.drawEllipse(box);
+        // Counter-clockwise from the radial through (9, 0) to the one through the hand.
+        auto degrees = [](double x, double y) {
+            return std::atan2(10 - y, x - 10) * 180 / std::numbers::pi;
+        };
+        double start = degrees(9, 0);
+        double span = std::fmod(degrees(step.HandX, step.HandY) - start, 360.0);
+        if (span <= 0)
+            span += 360;
+        p.setBrush(ToQColor(step.PieColor));
+        p.drawPie(box, static_cast<int>(std::lround(start * 16)),
+                  static_cast<int>(std::lround(span * 16)));
+    }
+    {
+        QPainter strip(&timeImage->Picture);
+        strip.drawImage(0, 0, ProgressBitmap);
+    }
+    timeImage->setEnabled(step.StripEnabled);
+    timeImage->update();
+}
+
+void TForm2::ReportShown(const std::string& machineName, const ReportTable& table)
+{
+    QTreeWidget* list = Owner->LV;
+    list->setHeaderLabels({Qs(machineName), U("計算結果"), QString()});
+    list->clear();
+    for (int i = 0; i < ReportRowCount; ++i) {
+        auto* row = new QTreeWidgetItem(list);
+        row->setText(0, Qs(table.Labels[static_cast<size_t>(i)]));
+        row->setText(1, Qs(table.Values[static_cast<size_t>(i)]));
+    }
+    done(QDialog::Accepted);
+}
+
+void TForm2::PointPlotted(const PassPoint& point)
+{
+    const GraphGeometry& g = FGeometry;
+    QPainter p(&GraphImage->Picture);
+    p.setFont(FCanvasFont);
+    // The label stays inside the plot: above the bottom axis and left of the right one.
+    QString label = Qs(point.LabelText);
+    QFontMetrics metrics = p.fontMetrics();
+    int lx = std::min(point.LabelX, g.PlotRight() - metrics.horizontalAdvance(label) - 1);
+    int ly = std::max(10, std::min(point.LabelY, g.PlotHeight - 2 - metrics.height()));
+    p.setPen(ToQColor(point.LabelColor));
+    QColor white(Qt::white);
+    TextOut(p, lx, ly, label, &white);
+    if (point.HasLines) {
+        for (const LineSegment& line : {point.Lime, point.Green}) {
+            p.setPen(Pen(ToQColor(line.Color), line.Width));
+            p.drawLine(line.X1, line.Y1, line.X2, line.Y2);
+        }
+    }
+    GraphImage->update();
+}
+
+void TForm2::RunStopped(StopReason, const std::string& messageCp932)
+{
+    Tell(Qs(messageCp932));
+}
+
+void TForm2::RunFinished()
+{
+    // Mode 0 ends here only when its pass could not be made: there is nothing to keep.
+    if (GraphMode == 0) {
+        done(QDialog::Accepted);
+        return;
+    }
+    GraphDone = true;
+    timeImage->setEnabled(true);
+    DrawStripText(60, "Save", true);
+    DrawStripText(90, "Print", true);
+    timeImage->update();
+}
+
+// ---- The strip, the keys and the close -------------------------------------------------------
+
+bool TForm2::StripEnabled() const
+{
+    return timeImage->isEnabled();
+}
+
+void TForm2::timeImageMouseDown(Qt::MouseButton, int x, int y)
+{
+    if (!StripEnabled() || y <= 2 || y >= 18)
+        return;
+    if (x > 120 && x < 160)
+        CancelClick();
+    else if (x > 60 && x < 85 && GraphDone)
+        SaveClick();
+    else if (x > 90 && x < 115 && GraphDone)
+        PrintClick();
+}
+
+void TForm2::CancelClick()
+{
+    if (FEngine)
+        FEngine->Terminate();
+    done(QDialog::Accepted);
+}
+
+void TForm2::FormKeyDown(int key)
+{
+    if (key == Qt::Key_Escape && StripEnabled())
+        CancelClick();
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event)
+{
+    // Esc is the strip's Cancel, not the dialog's own reject.
+    if (event->key() == Qt::Key_Escape) {
+        FormKeyDown(event->key());
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TForm2::done(int result)
+{
+    // Every way out is the run's stop request: no hand-over draws after this.
+    if (FEngine)
+        FEngine->Terminate();
+    if (!FClosed) {
+        FClosed = true;
+        FormClose();
+    }
+    QDialog::done(result);
+}
+
+void TForm2::FormClose()
+{
+    ProgressBitmap = QImage();
+}
+
+void TForm2::Tell(const QString& text)
+{
+    Ui().MessageBox(this, text, QApplication::applicationDisplayName(), MsgIcon::None,
+                    MsgButtons::Ok);
+}
+
+// ---- Save and Print -------------------------------------------------------------------------
+
+void TForm2::SaveClick()
+{
+    FileDialogOptions options;
+    options.FileName = "myGraph.bmp";
+    options.Filter = U("ﾋﾞｯﾄﾏｯﾌﾟ|*.bmp");
+    options.DefaultExt = "bmp";
+    options.Title = U("ｸﾞﾗﾌをﾋﾞｯﾄﾏｯﾌﾟとして保存する");
+    options.OverwritePrompt = true;
+    QString path = Ui().SaveFile(this, options);
+    if (path.isEmpty())
+        return;
+    // Written beside the target and renamed over it, so a failed write leaves the old file.
+    QSaveFile file(path);
+    bool saved =
+        file.open(QIODevice::WriteOnly) && GraphImage->Picture.save(&file, "BMP") && file.commit();
+    if (!saved)
+        Tell(U("%1 に書き込めません").arg(path));
+}
+
+void TForm2::PrintClick()
+{
+    if (!Ui().HasPrinter()) {
+        Tell(U("ﾌﾟﾘﾝﾀがｲﾝｽﾄｰﾙされていないので、印刷出来ません。"));
+        return;
+    }
+    if (Ui().MessageBox(this, U("ｸﾞﾗﾌを印刷します。"), U("ｸﾞﾗﾌの印刷"), MsgIcon::Question,
+                        MsgButtons::OkCancel) != MsgResult::Ok)
+        return;
+    const QImage picture = GraphImage->Picture;
+    const int screenWidth = Ui().ScreenSize().width();
+    const int graphSize = Owner->GraphSize;
+    bool printed = Ui().PrintPage(true, [&](QPainter& p, const QRect& page) {
+        PrintRectangle r = GraphPrintRect(page.width(), page.height(), screenWidth, graphSize,
+                                          picture.width(), picture.height());
+        p.drawImage(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top), picture);
+    });
+    if (!printed)
+        Tell(U("印刷出来ませんでした。"));
+}

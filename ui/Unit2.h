@@ -1,0 +1,158 @@
+#pragma once
+// TForm2, the graph window: a captionless modal window with a 20-pixel strip along its top
+// (timeImage: the progress disc, Cancel, Save, Print) and the picture below it (GraphImage).
+// Mode 1 and 2 draw the wage grid and run the simulation engine, whose hand-overs plot one
+// point per pass; mode 0 runs one pass and closes itself once the result table is in the main
+// window's list; mode 3 draws the losing-streak graph at once, without a run.
+//
+// The engine runs on its own worker thread and reaches the window only through hand-overs,
+// which THandOverChannel carries to the UI thread while the worker waits. Closing the window
+// (Cancel, Esc, the mode-0 report, the window manager) is the run's stop request; destroying
+// it releases a worker waiting in a hand-over and joins the worker, so no thread outlives the
+// window and no hand-over reaches it afterwards.
+#include <QDialog>
+#include <QFont>
+#include <QImage>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "simulation/GraphGeometry.h"
+#include "simulation/TMsimu.h"
+
+class TForm1;
+class QPainter;
+
+// An image control: shows its picture at (0, 0) and reports mouse presses. Disabled, it
+// ignores them.
+class TImageBox : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TImageBox(QWidget* parent);
+    QImage Picture;
+
+signals:
+    void Pressed(Qt::MouseButton button, int x, int y);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+// Carries hand-overs from a worker thread to the UI thread. The worker posts its function and
+// waits; the UI thread's event loop runs it and releases the worker, passing back whatever
+// the function threw. Close() releases a waiting worker without running its function and
+// turns every later hand-over into one that does nothing, so the UI thread may then join the
+// worker without waiting on itself. The channel must outlive the worker.
+class THandOverChannel : public QObject
+{
+public:
+    explicit THandOverChannel(QObject* parent = nullptr);
+    ~THandOverChannel() override;
+
+    // The dispatcher to give the engine; run on the UI thread itself, it calls at once.
+    TUiDispatcher Dispatcher();
+    // From the worker, once its body has ended: OnRunEnded runs on the UI thread.
+    void PostRunEnded();
+    std::function<void()> OnRunEnded;
+    // UI thread only, never from inside a hand-over.
+    void Close();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void Dispatch(const std::function<void()>& fn);
+    void Serve();
+
+    std::mutex FMutex;
+    std::condition_variable FServedCondition;
+    const std::function<void()>* FPending = nullptr;
+    bool FServed = false;
+    bool FClosed = false;
+    std::exception_ptr FError;
+};
+
+class TForm2 : public QDialog, public TSimHost
+{
+    Q_OBJECT
+public:
+    // Sized from the screen and the owner's GraphMode and GraphSize; shown with exec().
+    explicit TForm2(TForm1* owner);
+    ~TForm2() override;
+
+    TForm1* Owner;
+    TImageBox* timeImage = nullptr;
+    TImageBox* GraphImage = nullptr;
+
+    int GraphMode = 0;
+    int GraphMargin = 0;
+    int PlotWidth = 0;
+    int PlotHeight = 0;
+    int GridStepX = 0;
+    int GridStepY = 0;
+    bool GraphDone = false;
+    QImage ProgressBitmap; // 20 × 20, drawn by the progress steps
+    int PrevX = 0;         // last point of the losing-streak curve
+    int PrevY = 0;
+
+    // Handlers.
+    void FormActivate();
+    void FormClose();
+    void FormKeyDown(int key);
+    void timeImageMouseDown(Qt::MouseButton button, int x, int y);
+    void DrawHamariGrid();
+    void DrawHamariCurve();
+
+    // The strip's commands.
+    void CancelClick();
+    void SaveClick();
+    void PrintClick();
+
+    // The run, for the owner and tests: the engine while it exists, and whether its worker
+    // may still hand anything over.
+    TMsimu* Engine() const { return FEngine.get(); }
+    bool RunActive() const;
+    bool StripEnabled() const;
+    // The picture's geometry as the window computed it.
+    const GraphGeometry& Geometry() const { return FGeometry; }
+
+    // TSimHost: called on the UI thread inside the engine's hand-overs.
+    MachineRecord& CurrentMachine() override;
+    const ConditionSet& CurrentConditions() override;
+    int32_t SimulationDays() override;
+    void ProgressCleared(Rgb color) override;
+    void ProgressDrawn(const ProgressStep& step) override;
+    void ReportShown(const std::string& machineName, const ReportTable& table) override;
+    void PointPlotted(const PassPoint& point) override;
+    void RunStopped(StopReason reason, const std::string& messageCp932) override;
+    void RunFinished() override;
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void DrawStripText(int x, const QString& text, bool underline);
+    void DrawWageGrid();
+    void DrawMode0Text();
+    void StartRun();
+    void RunEnded();
+    void ReleaseEngine();
+    void Tell(const QString& text);
+    QRect ClientRect() const;
+
+    GraphGeometry FGeometry;
+    QFont FCanvasFont; // GraphImage's canvas font; the value labels use it as the grid left it
+    bool FActivated = false;
+    bool FClosed = false;
+    bool FRunEndNoted = false;
+    THandOverChannel* FChannel = nullptr;
+    std::unique_ptr<TMsimu> FEngine;
+};
