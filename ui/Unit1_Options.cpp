@@ -1,4 +1,17 @@
-// Placeholder until this window's commands land.
+// The condition-set editor's command.
 #include "ui/Unit1.h"
 
-void TForm1::CondMenuClick() {}
+#include "ui/Unit3.h"
+
+void TForm1::CondMenuClick()
+{
+    // Already open: refilling the list would select the current set's name while the editor
+    // may be showing another set, and OK would then store those values under the wrong name.
+    if (Form3->isVisible()) {
+        Form3->raise();
+        Form3->activateWindow();
+        return;
+    }
+    Form3->FillConditionNames();
+    Form3->show();
+}

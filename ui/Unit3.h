@@ -1,12 +1,155 @@
 #pragma once
-// TForm3, the condition-set editor (modeless; created at start and kept hidden).
+// TForm3, the condition-set editor: a modeless window, created once at start and shown and
+// hidden, that edits the data library's CurrentConditions and switches, adds and deletes the
+// condition sets of the settings file. Its basic page holds the exchange rate, the spins per
+// 1000 yen, the rule boxes and the hour strip (PlayImage); its lucky-number page the symbol
+// shares and the lucky-number rules. The edits live in the controls and in the strip's
+// working state until StoreEditor copies them into CurrentConditions and saves the set.
 #include <QDialog>
+#include <string>
 
+#include "conditions/HourStrip.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
 class TForm1;
+class THourStripView;
 
-class TForm3 : public QDialog {
+namespace HelpTopic
+{
+inline constexpr int ConditionsLuckyNumber = 71;
+}
+
+// A spin button without a text of its own: two arrows that step a position within a range.
+// Clicked is sent for a step that moved the position (none at either end); MouseUp when the
+// mouse button is released on an arrow.
+class TSpinArrows : public QWidget
+{
+    Q_OBJECT
+public:
+    TSpinArrows(int min, int max, QWidget* parent = nullptr);
+    // Clamped to the range.
+    void SetPosition(int position);
+    int Position() const { return FPosition; }
+    // One step up (+1) or down (-1), as an arrow click makes.
+    void Step(int direction);
+    QSize sizeHint() const override;
+    QToolButton* UpArrow = nullptr;
+    QToolButton* DownArrow = nullptr;
+
+signals:
+    void Clicked(bool up);
+    void MouseUp();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int FMin;
+    int FMax;
+    int FPosition = 0;
+};
+
+class TForm3 : public QDialog
+{
     Q_OBJECT
 public:
     explicit TForm3(TForm1* owner);
     TForm1* Owner;
+
+    // Always visible.
+    QStackedWidget* Pages = nullptr;
+    QComboBox* condCombo = nullptr; // item data: the set's name in CP932
+    QPushButton* AddCond = nullptr;
+    QPushButton* DelCond = nullptr;
+    QPushButton* OKBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
+
+    // Basic page.
+    QWidget* BasicPage = nullptr;
+    QComboBox* RateCombo = nullptr;
+    QLineEdit* SennenEdit = nullptr;
+    TSpinArrows* UpDown1 = nullptr;
+    QComboBox* NRuleCombo = nullptr;
+    QComboBox* SRuleCombo = nullptr;
+    THourStripView* PlayImage = nullptr;
+    QLabel* EGLabel = nullptr;
+    QLabel* PLLabel = nullptr;
+    QPushButton* Button1 = nullptr;
+
+    // Lucky-number page.
+    QWidget* LnPage = nullptr;
+    QLineEdit* fw1_ = nullptr;
+    QLineEdit* fw2_ = nullptr;
+    QLineEdit* fw3_ = nullptr;
+    QLineEdit* fw4_ = nullptr;
+    TSpinArrows* ud1_ = nullptr;
+    TSpinArrows* ud2_ = nullptr;
+    TSpinArrows* ud3_ = nullptr;
+    TSpinArrows* ud4_ = nullptr;
+    QGroupBox* kSyurui = nullptr;
+    QButtonGroup* kSyuruiItems = nullptr;
+    QGroupBox* hTiming = nullptr;
+    QButtonGroup* hTimingItems = nullptr;
+    QCheckBox* cMotidama = nullptr;
+    QPushButton* Button2 = nullptr;
+
+    // The working state: the spins behind the spin button and the strip's copies.
+    double WorkSennen = 25.0;
+    THourStrip Strip;
+
+    // Fills condCombo with the names of all sets, sorted, and selects the current one.
+    void FillConditionNames();
+    // The name of the set selected in condCombo (CP932); CondName when none is selected.
+    std::string SelectedName() const;
+
+    void LoadEditor();
+    bool ValidateBasics();
+    // False when the values were refused (with a message); nothing is stored then.
+    bool StoreEditor(const std::string& name);
+    void UpdateShareTexts();
+    void DrawStrip();
+    void DrawPlayRow();
+
+    // Handlers.
+    void FormShow();
+    void OKBtnClick();
+    void CancelBtnClick();
+    void condComboChange();
+    void AddCondClick();
+    void DelCondClick();
+    void Button1Click();
+    void Button2Click();
+    void ud1_MouseUp();
+    void UpDown1Click(bool up);
+    void SennenEditChange();
+    void NRuleComboChange();
+    void SRuleComboChange();
+
+    // Escape and the window manager's close run Cancel.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void CreateControls();
+    QWidget* CreateBasicPage();
+    QWidget* CreateLnPage();
+    void ShowBasicPage();
+    // After OK, Cancel, a completed add or delete: the current set reloaded, the main window
+    // refreshed, the window hidden.
+    void CloseWithCurrentSet();
+    // Asks for a new set's name until one a settings key can hold is given; false on cancel.
+    bool AskNewName(std::string& name);
+    void ShowMessage(const QString& text);
+    bool FLnPageSeen = false;
 };

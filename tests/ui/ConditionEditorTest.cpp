@@ -1,0 +1,366 @@
+// The condition-set editor: checking and storing the values, switching, adding and deleting
+// sets, the spins spinner, the shares and the titles.
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include "ConditionEditorFixture.h"
+#include "conditions/ConditionStore.h"
+
+namespace
+{
+
+const char* const OneSetIni = "[size]\r\nCondName=標準\r\n[cond]\r\n"
+                              "標準=2.500,25.0,0011111111111100,2222222222222222,"
+                              "0000000000000000,2,9,0,1,3,1,0,0\r\n";
+
+QString U(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QStringList RateItems(const TForm3* e)
+{
+    QStringList items;
+    for (int i = 0; i < e->RateCombo->count(); ++i)
+        items << e->RateCombo->itemText(i);
+    return items;
+}
+
+QStringList ShareTexts(const TForm3* e)
+{
+    return {e->fw1_->text(), e->fw2_->text(), e->fw3_->text(), e->fw4_->text()};
+}
+
+QStringList Rates(const TEditorFixture& f)
+{
+    QStringList rates;
+    for (const std::string& rate : f.Form->PFile->colRates.Items())
+        rates << Qs(rate);
+    return rates;
+}
+
+const QString Refused = U("不適切な数値があったので更新を中止しました。");
+
+} // namespace
+
+class ConditionEditorTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void rateAndSpinsAreChecked_data();
+    void rateAndSpinsAreChecked();
+    void newRatesJoinTheListUpToThirty();
+    void aRateListEntryThatIsNoNumberStopsNothing();
+    void cancelAfterSwitchingSetsChangesNothing();
+    void okStoresUnderTheSelectedSet();
+    void reopeningWhileOpenKeepsTheSetBeingEdited();
+    void addingAnExistingNameReplacesIt();
+    void addRefusesNamesAKeyCannotHold();
+    void deleteAsksAndNeverDeletesTheLastSet();
+    void spinsSpinnerStepsFromOneOverText();
+    void sharesShowTheirTotal();
+    void titlesFollowThePages();
+    void aRuleNoItemNamesIsKept();
+};
+
+void ConditionEditorTest::rateAndSpinsAreChecked_data()
+{
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("spins");
+    QTest::addColumn<QString>("stored"); // the stored value's start; empty when refused
+    QTest::newRow("rate 1") << "1"
+                            << "25.0"
+                            << "1.000,25.0,";
+    QTest::newRow("rate 4") << "4"
+                            << "25.0"
+                            << "4.000,25.0,";
+    QTest::newRow("rate 0.99") << "0.99"
+                               << "25.0"
+                               << "";
+    QTest::newRow("rate 4.01") << "4.01"
+                               << "25.0"
+                               << "";
+    QTest::newRow("rate not a number") << "2.5yen"
+                                       << "25.0"
+                                       << "";
+    QTest::newRow("spins 1") << "2.5"
+                             << "1"
+                             << "2.500,1.0,";
+    QTest::newRow("spins 100") << "2.5"
+                               << "100"
+                               << "2.500,100.0,";
+    QTest::newRow("spins 0.9") << "2.5"
+                               << "0.9"
+                               << "";
+    QTest::newRow("spins 100.5") << "2.5"
+                                 << "100.5"
+                                 << "";
+    QTest::newRow("spins 30abc") << "2.5"
+                                 << "30abc"
+                                 << "2.500,30.0,";
+    QTest::newRow("spins not a number") << "2.5"
+                                        << "abc"
+                                        << "";
+}
+
+void ConditionEditorTest::rateAndSpinsAreChecked()
+{
+    QFETCH(QString, rate);
+    QFETCH(QString, spins);
+    QFETCH(QString, stored);
+    TEditorFixture f;
+    const std::string before = f.FileBytes();
+    TForm3* e = f.Open();
+    e->RateCombo->setEditText(rate);
+    e->SennenEdit->setText(spins);
+    e->OKBtn->click();
+    if (stored.isEmpty()) {
+        QCOMPARE(f.Ui.Messages.size(), size_t(1));
+        QCOMPARE(f.Ui.Messages[0].Text, Refused);
+        QVERIFY(f.FileBytes() == before);
+        QCOMPARE(Rates(f), QStringList({"2.500", "3.000", "4.000"}));
+        // The window stays open with the values typed, to be corrected or cancelled.
+        QVERIFY(e->isVisible());
+        QCOMPARE(e->SennenEdit->text(), spins);
+    } else {
+        QVERIFY(f.Ui.Messages.empty());
+        QVERIFY2(f.Stored("cond", "標準").startsWith(stored), qPrintable(f.Stored("cond", "標準")));
+        QVERIFY(!e->isVisible());
+    }
+}
+
+void ConditionEditorTest::newRatesJoinTheListUpToThirty()
+{
+    {
+        TEditorFixture f;
+        TForm3* e = f.Open();
+        e->RateCombo->setEditText("2.8");
+        e->OKBtn->click();
+        QCOMPARE(Rates(f), QStringList({"2.500", "2.800", "3.000", "4.000"}));
+        f.Open();
+        QCOMPARE(RateItems(e), QStringList({"2.500", "2.800", "3.000", "4.000"}));
+        QCOMPARE(e->RateCombo->currentText(), QString("2.800"));
+        e->RateCombo->setEditText("2.5");
+        e->OKBtn->click();
+        QCOMPARE(Rates(f).size(), 4);
+    }
+    QString thirty;
+    for (int i = 0; i < 30; ++i)
+        thirty += QString("%1%2").arg(i ? "," : "").arg(1.0 + i * 0.1, 0, 'f', 3);
+    const QByteArray ini =
+        (QString("[size]\r\nCondName=標準\r\n[rates]\r\ncolRates=") + thirty + "\r\n").toUtf8();
+    TEditorFixture f(ini.constData());
+    TForm3* e = f.Open();
+    e->RateCombo->setEditText("3.95");
+    e->OKBtn->click();
+    QCOMPARE(Rates(f).size(), 30);
+    QVERIFY(!Rates(f).contains("3.950"));
+    QVERIFY(f.Stored("cond", "標準").startsWith("3.950,"));
+}
+
+void ConditionEditorTest::aRateListEntryThatIsNoNumberStopsNothing()
+{
+    TEditorFixture f("[size]\r\nCondName=標準\r\n[rates]\r\ncolRates=2.500,,3.000\r\n");
+    TForm3* e = f.Open();
+    e->RateCombo->setEditText("3");
+    e->OKBtn->click();
+    QVERIFY(f.Ui.Messages.empty());
+    QVERIFY(f.Stored("cond", "標準").startsWith("3.000,"));
+    QCOMPARE(Rates(f), QStringList({"", "2.500", "3.000"}));
+}
+
+void ConditionEditorTest::cancelAfterSwitchingSetsChangesNothing()
+{
+    TEditorFixture f;
+    const std::string before = f.FileBytes();
+    TForm3* e = f.Open();
+    QCOMPARE(e->condCombo->currentText(), U("標準"));
+    f.ChooseSet("ホール");
+    QCOMPARE(e->RateCombo->currentText(), QString("3.000"));
+    QCOMPARE(e->PLLabel->text(), U("ﾌﾟﾚｰ時間 12:00～20:00"));
+    e->RateCombo->setEditText("3.5");
+    f.Press(Qt::LeftButton, 200, 30);
+    QTest::keyClick(e, Qt::Key_Escape);
+
+    QVERIFY(!e->isVisible());
+    QVERIFY(f.FileBytes() == before);
+    QCOMPARE(Qs(f.Form->PFile->CondName), U("標準"));
+    ConditionSet standard = DefaultConditions();
+    standard.Kakutei = f.Form->PFile->CurrentConditions.Kakutei;
+    QVERIFY(f.Form->PFile->CurrentConditions == standard);
+}
+
+void ConditionEditorTest::okStoresUnderTheSelectedSet()
+{
+    TEditorFixture f;
+    TForm3* e = f.Open();
+    f.ChooseSet("ホール");
+    e->UpDown1->Step(1);
+    e->cMotidama->setChecked(false);
+    e->OKBtn->click();
+    QCOMPARE(f.Stored("cond", "ホール"),
+             QString("3.000,31.0,0000111111111110,0000000000000000,1111111111111111,4,11,1,1,1,1,"
+                     "2,0"));
+    QCOMPARE(f.Stored("size", "CondName"), U("ホール"));
+    QCOMPARE(Qs(f.Form->PFile->CondName), U("ホール"));
+    QCOMPARE(f.Form->PFile->CurrentConditions.Sennen, 31.0);
+}
+
+void ConditionEditorTest::reopeningWhileOpenKeepsTheSetBeingEdited()
+{
+    TEditorFixture f;
+    const QString standard = f.Stored("cond", "標準");
+    TForm3* e = f.Open();
+    f.ChooseSet("ホール");
+    f.Form->CondMenuClick(); // F4 again
+    QCOMPARE(e->condCombo->currentText(), U("ホール"));
+    QCOMPARE(e->RateCombo->currentText(), QString("3.000"));
+    e->OKBtn->click();
+    QCOMPARE(f.Stored("cond", "標準"), standard);
+    QCOMPARE(Qs(f.Form->PFile->CondName), U("ホール"));
+}
+
+void ConditionEditorTest::addingAnExistingNameReplacesIt()
+{
+    TEditorFixture f;
+    TForm3* e = f.Open();
+    e->RateCombo->setEditText("4");
+    f.Ui.InputAnswers.push_back(U("ホール"));
+    e->AddCond->click();
+    QCOMPARE(f.Ui.Inputs.size(), size_t(1));
+    QCOMPARE(f.Ui.Inputs[0].Caption, U("新しい条件セットの追加"));
+    QCOMPARE(f.Ui.Inputs[0].Prompt, U("全角20文字以内で、条件名を入力して下さい。"));
+    QVERIFY(f.Stored("cond", "ホール").startsWith("4.000,25.0,0011111111111100,"));
+    QCOMPARE(f.Form->PFile->ConditionSetNames().size(), size_t(2));
+    QCOMPARE(Qs(f.Form->PFile->CondName), U("ホール"));
+    QCOMPARE(f.Form->PFile->CurrentConditions.Rate, 4.0);
+    QVERIFY(!e->isVisible());
+}
+
+void ConditionEditorTest::addRefusesNamesAKeyCannotHold()
+{
+    TEditorFixture f;
+    TForm3* e = f.Open();
+    const QString tooLong = QString(21, QChar(0x3042)); // 42 bytes
+    f.Ui.InputAnswers = {"a=b", tooLong, U("😀"), U("夜の部")};
+    e->AddCond->click();
+    QStringList initials;
+    for (const auto& input : f.Ui.Inputs)
+        initials << input.Initial;
+    QCOMPARE(initials, QStringList({"", "a=b", tooLong, U("😀")}));
+    QCOMPARE(f.Ui.Messages.size(), size_t(2)); // "=" and the emoji; the long name silently
+    QVERIFY(f.Ui.Messages[1].Text.contains(U("😀")));
+    QCOMPARE(f.Form->PFile->ConditionSetNames().size(), size_t(3));
+    QCOMPARE(f.Stored("size", "CondName"), U("夜の部"));
+
+    // Cancelled: nothing changes and the editor stays open.
+    const std::string before = f.FileBytes();
+    f.Open();
+    e->AddCond->click();
+    QVERIFY(f.FileBytes() == before);
+    QVERIFY(e->isVisible());
+}
+
+void ConditionEditorTest::deleteAsksAndNeverDeletesTheLastSet()
+{
+    {
+        TEditorFixture f(OneSetIni);
+        const std::string before = f.FileBytes();
+        TForm3* e = f.Open();
+        e->DelCond->click();
+        QVERIFY(f.Ui.Messages.empty());
+        QVERIFY(f.FileBytes() == before);
+        QVERIFY(e->isVisible());
+    }
+    TEditorFixture f;
+    const std::string before = f.FileBytes();
+    TForm3* e = f.Open();
+    f.ChooseSet("ホール");
+    f.Ui.MessageAnswers = {MsgResult::Cancel, MsgResult::Ok};
+    e->DelCond->click();
+    QCOMPARE(f.Ui.Messages.size(), size_t(1));
+    QCOMPARE(f.Ui.Messages[0].Text, U("条件セット【ホール】を削除していいですか？"));
+    QCOMPARE(f.Ui.Messages[0].Caption, U("条件セットの削除"));
+    QCOMPARE(f.Ui.Messages[0].Buttons, MsgButtons::OkCancel);
+    QCOMPARE(f.Ui.Messages[0].Icon, MsgIcon::Question);
+    QVERIFY(f.FileBytes() == before);
+    QVERIFY(e->isVisible());
+
+    e->DelCond->click();
+    QCOMPARE(f.Stored("cond", "ホール"), QString("?"));
+    QCOMPARE(Qs(f.Form->PFile->CondName), U("標準"));
+    QVERIFY(!e->isVisible());
+}
+
+void ConditionEditorTest::spinsSpinnerStepsFromOneOverText()
+{
+    TEditorFixture f;
+    TForm3* e = f.Open();
+    e->SennenEdit->setText("abc");
+    e->UpDown1->Step(1);
+    QCOMPARE(e->SennenEdit->text(), QString("2.0"));
+    e->SennenEdit->setText("24.5");
+    e->UpDown1->Step(-1);
+    QCOMPARE(e->SennenEdit->text(), QString("23.5"));
+}
+
+void ConditionEditorTest::sharesShowTheirTotal()
+{
+    TEditorFixture f;
+    TForm3* e = f.Open();
+    QCOMPARE(ShareTexts(e), QStringList({"0/5", "1/5", "3/5", "1/5"}));
+    e->ud1_->Step(1);
+    e->ud1_->Step(1);
+    e->ud2_->Step(-1);
+    e->ud4_->Step(-1);
+    for (int i = 0; i < 3; ++i)
+        e->ud3_->Step(-1);
+    e->ud1_MouseUp();
+    QCOMPARE(ShareTexts(e), QStringList({"2/2", "0/2", "0/2", "0/2"}));
+    e->ud1_->Step(-1);
+    e->ud1_->Step(-1);
+    e->ud1_->Step(-1); // already at 0
+    e->ud1_MouseUp();
+    QCOMPARE(ShareTexts(e), QStringList({"0/0", "0/0", "0/0", "0/0"}));
+    e->OKBtn->click();
+    QVERIFY(f.Stored("cond", "標準").endsWith(",2,9,0,0,0,0,0,0"));
+}
+
+void ConditionEditorTest::titlesFollowThePages()
+{
+    TEditorFixture f;
+    TForm3* e = f.Open();
+    QCOMPARE(e->windowTitle(), U("条件セット編集[基本]"));
+    e->Button1->click();
+    QCOMPARE(e->windowTitle(), U("条件ｾｯﾄ編集[LN制詳細]"));
+    QCOMPARE(e->Pages->currentWidget(), e->LnPage);
+    e->Button2->click();
+    QCOMPARE(e->windowTitle(), U("条件ｾｯﾄ編集[基本]"));
+    e->Button1->click();
+    e->CancelBtn->click();
+    f.Open();
+    QCOMPARE(e->Pages->currentWidget(), e->BasicPage);
+    QCOMPARE(e->windowTitle(), U("条件ｾｯﾄ編集[基本]"));
+}
+
+void ConditionEditorTest::aRuleNoItemNamesIsKept()
+{
+    TEditorFixture f("[size]\r\nCondName=標準\r\n[cond]\r\n"
+                     "標準=2.500,25.0,0011111111111100,9999999999999999,"
+                     "5555555555555555,2,9,0,1,3,1,7,0\r\n");
+    TForm3* e = f.Open();
+    QCOMPARE(e->NRuleCombo->currentIndex(), -1);
+    QCOMPARE(e->hTimingItems->checkedId(), -1);
+    e->OKBtn->click();
+    QCOMPARE(f.Stored("cond", "標準"),
+             QString("2.500,25.0,0011111111111100,9999999999999999,5555555555555555,2,9,0,1,3,1,"
+                     "7,0"));
+}
+
+QTEST_MAIN(ConditionEditorTest)
+#include "ConditionEditorTest.moc"
