@@ -501,7 +501,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             TVMouseDown(mouse->button(), mouse->position().toPoint());
         } else if (watched == LV->viewport() && !FInListPress) {
             // The list's handler works on the selection the press has just made, so the
-            // list takes the press first.
+            // list takes the press first. A press beside the rows selects nothing, whichever
+            // the button (the view would keep the selection for the right one).
+            if (LV->itemAt(mouse->position().toPoint()) == nullptr &&
+                !(mouse->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
+                LV->clearSelection();
             FInListPress = true;
             QCoreApplication::sendEvent(watched, event);
             FInListPress = false;

@@ -1,0 +1,308 @@
+// The library browser: what the tree, the list and the status bar show, and what clicks and
+// keys on them do.
+#include <QMenu>
+#include <QTest>
+
+#include "MainWindowSupport.h"
+#include "ui/StatusPanels.h"
+
+namespace
+{
+
+QStringList TreeCaptions(const QTreeWidget* tree)
+{
+    QStringList captions;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it)
+        captions << QString((*it)->parent() ? "  " : "") + (*it)->text(0);
+    return captions;
+}
+
+QStringList Row(const QTreeWidget* list, int row)
+{
+    QTreeWidgetItem* item = list->topLevelItem(row);
+    return {item->text(0), item->text(1), item->text(2)};
+}
+
+QPoint NodeCentre(const QTreeWidget* tree, QTreeWidgetItem* node)
+{
+    return tree->visualItemRect(node).center();
+}
+
+} // namespace
+
+class MainWindowBrowserTest : public QObject
+{
+    Q_OBJECT
+
+    // Three files: "one" with three machines, "empty" with none, "many" with twenty.
+    TForm1& Library(TMainWindowFolder& folder)
+    {
+        folder.WriteFile("one.txt", {"Alpha,359.0,2300,6,1.94,3,0.5,1,2300,0,1,0.5,5,0",
+                                     "Beta,99.94,800,3,2.488,0,0.500,1,800,0,1,0.500,9999,50",
+                                     "Gamma,219.5,2200,6,1.836,4,0.5,1,2200,0,1,0.4,9999,0"});
+        folder.WriteFile("empty.txt", {});
+        std::vector<std::string> many;
+        for (int i = 0; i < 20; ++i)
+            many.push_back(MachineLine("M" + std::to_string(10 + i)));
+        folder.WriteFile("many.txt", many);
+        folder.ListFiles({"one.txt", "empty.txt", "many.txt"});
+        folder.WriteSetting("size", "LKName", "Beta");
+        return folder.Start();
+    }
+
+private slots:
+    void NoFilesShowsTheFixedNodesAndAnEmptyList()
+    {
+        TMainWindowFolder folder;
+        TForm1& form = folder.Start();
+        QCOMPARE(TreeCaptions(form.TV),
+                 QStringList({U("ﾃﾞｰﾀﾗｲﾌﾞﾗﾘ [0]"), U("条件ｾｯﾄ [標準]"), U("ｸﾞﾗﾌ"),
+                              U("  回転数と時給"), U("  ﾌﾟﾚｰ時間と時給")}));
+        QCOMPARE(form.TV->currentItem(), form.TV->topLevelItem(0));
+        QCOMPARE(form.LV->topLevelItemCount(), 0);
+        QCOMPARE(form.LV->headerItem()->text(0), U("機種名"));
+        QCOMPARE(form.HintStatus->PanelText(0), QString("Data 0/0"));
+        QCOMPARE(form.HintStatus->PanelText(1), U("25.0回転、2.500円、1日8h、ｻｰﾋﾞｽ0h、LN制"));
+    }
+
+    void TreeListsTheFilesAndTheListShowsTheCurrentFile()
+    {
+        TMainWindowFolder folder;
+        TForm1& form = Library(folder);
+        QCOMPARE(TreeCaptions(form.TV).mid(0, 4),
+                 QStringList({U("ﾃﾞｰﾀﾗｲﾌﾞﾗﾘ [0]"), "  one", "  empty", "  many"}));
+        QCOMPARE(form.TV->currentItem()->text(0), QString("one"));
+        QCOMPARE(form.LV->topLevelItemCount(), 3);
+        QCOMPARE(Row(form.LV, 0), QStringList({"Alpha", "1/359.0", U("CR機")}));
+        QCOMPARE(Row(form.LV, 1), QStringList({"Beta", "1/99.9", U("ﾉｰﾏﾙ一般電役")}));
+        QCOMPARE(Row(form.LV, 2), QStringList({"Gamma", "1/219.5", U("現金時短機")}));
+        QCOMPARE(form.SelectedRowCount(), 1);
+        QVERIFY(form.LV->topLevelItem(1)->isSelected());
+        QCOMPARE(form.PFile->CurrentRecord, 1);
+        QCOMPARE(form.HintStatus->PanelText(0), QString("Data 3/23"));
+    }
+
+    // A remembered line beyond the file leaves its last machine current with no row selected;
+    // the list's captions come back after a report replaced them.
+    void RefreshKeepsTheLastMachineWhenTheLineIsGone()
+    {
+        TMainWindowFolder folder;
+        TForm1& form = Library(folder);
+        form.LV->setHeaderLabels({"Beta", U("計算結果"), ""});
+        form.PFile->CurrentRecord = 7;
+        form.BrowserRefresh(0);
+        QCOMPARE(form.PFile->CurrentRecord, 2);
+        QCOMPARE(form.PFile->CurrentMachine.Name, std::string("Gamma"));
+        QVERIFY(form.LV->selectedItems().isEmpty());
+        QCOMPARE(form.LV->headerItem()->text(1), U("初当り確率"));
+    }
+
+    void ClickingAFileNodeShowsItsMachines()
+    {
+        TMainWindowFolder folder;
+        TForm1& form = Library(folder);
+        QTreeWidgetItem* library = form.TV->topLevelItem(0);
+        QTest::mouseClick(form.TV->viewport(), Qt::LeftButton, {},
+                          NodeCentre(form.TV, library->child(1)));
+        QCOMPARE(form.PFile->CurrentFile, 1);
+        QCOMPARE(form.PFile->CurrentRecord, -1);
+        QCOMPARE(form.LV->topLevelItemCount(), 0);
+        QVERIFY(!form.SelectAll1->isEnabled());
+        QCOMPARE(form.HintStatus->PanelText(0), QString("Data 0/23"));
+
+        QTest::mouseClick(form.TV->viewport(), Qt::LeftButton, {},
+                          NodeCentre(form.TV, library->child(2)));
+        QCOMPARE(form.PFile->CurrentFile, 2);
+        QCOMPARE(form.PFile->CurrentRecord, 0);
+        QCOMPARE(form.PFile->CurrentMachine.Name, std::string("M10"));
+        QVERIFY(form.SelectAll1->isEnabled());
+        QVERIFY(!form.fcPop->isVisible());
+    }
+
+    // The right button also opens the file's pop-up, its paste and move items enabled by the
+    // clipboard and the file's place.
+    void RightClickOnAFileOpensItsMenu()
+    {
+        TMainWindowFolder folder;
+        TForm1& form = Library(folder);
+        QTreeWidgetItem* library = form.TV->topLevelItem(0);
+        folder.Script().Clipboard = "x";
+        QTest::mouseClick(form.TV->viewport(), Qt::RightButton, {},
+                          NodeCentre(form.TV, library->child(2)));
+        QVERIFY(form.fcPop->isVisible());
+        QVERIFY(form.PasteMenu2->isEnabled());
+        QVERIFY(form.KU1->isEnabled());
+        QVERIFY(!form.KB1->isEnabled());
+        form.fcPop->hide();
+
+        folder.Script().Clipboard.clear();
+        QTest::mouseClick(form.TV->viewport(), Qt::RightButton, {},
+                          NodeCentre(form.TV, library->child(0)));
+        QVERIFY(!form.PasteMenu2->isEnabled());
+        QVERIFY(!form.KU1->isEnabled());
+        QVERIFY(form.KB1->isEnabled());
+        form.fcPop->hide();
+    }
+
+    void ClickBelowTheNodesSelectsNothing()
+    {
+        TMainWindowFolder folder;
+        TForm1& form = Library(folder);
+        QTest::mouseClick(form.TV->viewport(), Qt::LeftButton, {},
+                          QPoint(10, form.TV->viewport()->height() - 5));
+        QCOMPARE(form.TV->currentItem(), nullptr);
+        QCOMPARE(form.PFile->CurrentFile, 0);
+        // The list's double click needs a tree node.
+        form.PFile->SelectMachine(0, 2);
+        form.LVDblClick();
+        QCOMPARE(form.PFile->CurrentRecord, 2);
+    }
+
+    // Up and down keep the list in step with the file node the selection moves to.
+    void ArrowKeysOnTheTree()
+    {
+        TMainWindowFolder folder;
+        TForm1& form = Library(folder);
+        QTreeWidget* tv = form.TV;
+        QTreeWidgetItem* library = tv->topLevelItem(0);
+        tv->setFocus();
+
+        tv->setCurrentItem(library);
+        form.PFile->CurrentFile = 2;
+        QTest::keyClick(tv, Qt::Key_Down);
+        QCOMPARE(form.PFile->CurrentFile, 0);
+        QCOMPARE(form.LV->topLevelItemCount(), 3);
+        QCOMPARE(tv->currentItem(), library->child(0));
+
+        QTest::keyClick(tv, Qt::Key_Up);
+        QCOMPARE(tv->currentItem(), library);
+        QCOMPARE(form.PFile->CurrentFile, 0);
+        QCOMPARE(form.LV->topLevelItemCount(), 3);
+
+        // Up from the condition-set node lands on the last file.
+        tv->setCurrentItem(tv->topLevelItem(1));
+        QTest::keyClick(tv, Qt::Key_Up);
+        QCOMPARE(form.PFile->CurrentFile, 2);
+        QCOMPARE(form.LV->topLevelItemCount(), 20);
+        QCOMPARE(tv->currentItem(), library->child(2));
+
+        // Right on a file with machines goes to the list; the selection stays.
+        QTest::keyClick(tv, Qt::Key_Right);
+        QCOMPARE(form.focusWidget(), form.LV);
+        QCOMPARE(tv->currentItem(), library->child(2));
+        QCOMPARE(form.PFile->CurrentFile, 2);
+
+        // Right on the empty file makes it current and stays in the tree.
+        QTest::mouseClick(tv->viewport(), Qt::LeftButton, {}, NodeCentre(tv, library->child(1)));
+        tv->setFocus();
+        QTest::keyClick(tv, Qt::Key_Right);
+        QCOMPARE(form.PFile->CurrentFile, 1);
+        QCOMPARE(form.focusWidget(), tv);
+    }
+
+    void KeysInTheList()
+    {
+        TMainWindowFolder folder;
+        TForm1& form = Library(folder);
+        QTest::mouseClick(form.TV->viewport(), Qt::LeftButton, {},
+                          NodeCentre(form.TV, form.TV->topLevelItem(0)->child(2)));
+        QTreeWidget* lv = form.LV;
+        lv->setFocus();
+        QTest::keyClick(lv, Qt::Key_PageDown);
+        QCOMPARE(form.FirstSelectedRow(), 19);
+        QCOMPARE(form.PFile->CurrentRecord, 19);
+        QCOMPARE(form.PFile->CurrentMachine.Name, std::string("M29"));
+        QTest::keyClick(lv, Qt::Key_Down);
+        QCOMPARE(form.FirstSelectedRow(), 19);
+        QTest::keyClick(lv, Qt::Key_Up);
+        QCOMPARE(form.PFile->CurrentRecord, 18);
+        QCOMPARE(form.FirstSelectedRow(), 18);
+        QCOMPARE(form.SelectedRowCount(), 1);
+        QTest::keyClick(lv, Qt::Key_PageUp);
+        QCOMPARE(form.PFile->CurrentRecord, 0);
+        QTest::keyClick(lv, Qt::Key_Up);
+        QCOMPARE(form.PFile->CurrentRecord, 0);
+        QTest::keyClick(lv, Qt::Key_Left);
+        QCOMPARE(form.focusWidget(), form.TV);
+    }
+
+    void ClicksInTheList()
+    {
+        TMainWindowFolder folder;
+        TForm1& form = Library(folder);
+        QTreeWidget* lv = form.LV;
+        QPoint third = lv->visualItemRect(lv->topLevelItem(2)).center();
+        QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, third);
+        QCOMPARE(form.PFile->CurrentRecord, 2);
+        QCOMPARE(form.PFile->CurrentMachine.Name, std::string("Gamma"));
+        QVERIFY(!form.kPop->isVisible());
+
+        QPoint first = lv->visualItemRect(lv->topLevelItem(0)).center();
+        QTest::mouseClick(lv->viewport(), Qt::RightButton, {}, first);
+        QCOMPARE(form.PFile->CurrentMachine.Name, std::string("Alpha"));
+        QVERIFY(form.kPop->isVisible());
+        form.kPop->hide();
+
+        // Below the rows nothing is selected; the right button offers the file's menu.
+        folder.Script().Clipboard = "x";
+        QTest::mouseClick(lv->viewport(), Qt::RightButton, {},
+                          QPoint(20, lv->viewport()->height() - 5));
+        QCOMPARE(form.SelectedRowCount(), 0);
+        QVERIFY(form.fcPop->isVisible());
+        QVERIFY(form.PasteMenu2->isEnabled());
+        form.fcPop->hide();
+    }
+
+    // The spins figure at the start of the conditions panel moves by one, within 1..100.
+    void StatusBarSpinsFigure_data()
+    {
+        QTest::addColumn<double>("sennen");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("x");
+        QTest::addColumn<double>("after");
+        QTest::addColumn<double>("again");
+        QTest::newRow("left up to the cap") << 99.5 << int(Qt::LeftButton) << 170 << 100.0 << 100.0;
+        QTest::newRow("left in the middle") << 25.0 << int(Qt::LeftButton) << 158 << 26.0 << 27.0;
+        QTest::newRow("right down to 1") << 1.5 << int(Qt::RightButton) << 170 << 1.0 << 1.0;
+        QTest::newRow("middle button lowers")
+            << 30.0 << int(Qt::MiddleButton) << 209 << 29.0 << 28.0;
+        QTest::newRow("left of the figure") << 25.0 << int(Qt::LeftButton) << 157 << 25.0 << 25.0;
+        QTest::newRow("right of the figure") << 25.0 << int(Qt::LeftButton) << 210 << 25.0 << 25.0;
+    }
+    void StatusBarSpinsFigure()
+    {
+        QFETCH(double, sennen);
+        QFETCH(int, button);
+        QFETCH(int, x);
+        QFETCH(double, after);
+        QFETCH(double, again);
+        TMainWindowFolder folder;
+        TForm1& form = folder.Start(); // font size 10: the figure spans 157 < x < 210
+        form.PFile->CurrentConditions.Sennen = sennen;
+        const QPoint at(x, form.HintStatus->height() / 2);
+        QTest::mouseClick(form.HintStatus, Qt::MouseButton(button), {}, at);
+        QCOMPARE(form.PFile->CurrentConditions.Sennen, after);
+        QTest::mouseClick(form.HintStatus, Qt::MouseButton(button), {}, at);
+        QCOMPARE(form.PFile->CurrentConditions.Sennen, again);
+        QVERIFY(
+            form.HintStatus->PanelText(1).startsWith(QString::number(again, 'f', 1) + U("回転、")));
+    }
+
+    void FontSizeReachesTreeListAndStatusBar()
+    {
+        TMainWindowFolder folder;
+        folder.WriteSetting("size", "FontSize", "14");
+        TForm1& form = folder.Start();
+        for (QWidget* w : {static_cast<QWidget*>(form.TV), static_cast<QWidget*>(form.LV),
+                           static_cast<QWidget*>(form.HintStatus)}) {
+            QCOMPARE(w->font().pointSize(), 14);
+            QCOMPARE(w->font().family(), QString("IPAPGothic"));
+        }
+        form.ApplyFontSize(9);
+        QCOMPARE(form.LV->font().pointSize(), 9);
+        QCOMPARE(form.FontSize, 9);
+    }
+};
+
+QTEST_MAIN(MainWindowBrowserTest)
+#include "MainWindowBrowserTest.moc"

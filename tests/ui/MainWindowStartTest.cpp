@@ -1,0 +1,333 @@
+// The main window's start and close: the settings it reads and writes, the library list, the
+// save question with its failure loop, the skipped-lines report and the single-instance guard.
+#include <QDir>
+#include <QSysInfo>
+#include <algorithm>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "MainWindowSupport.h"
+#include "ui/platform/SingleInstance.h"
+
+namespace
+{
+
+const char* const SaveQuestion = "ﾃﾞｰﾀまたはﾗｲﾌﾞﾗﾘが、変更されています。保存しますか？";
+const char* const SaveFailed = "保存に失敗しました。";
+
+} // namespace
+
+class MainWindowStartTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void EmptyFolderStartsWithTheDefaultsAndWritesThemAtClose()
+    {
+        TMainWindowFolder folder;
+        TForm1& form = folder.Start();
+        QCOMPARE(form.windowTitle(), U("Tessaryn 3.00"));
+        QCOMPARE(form.pos(), QPoint(80, 80));
+        QCOMPARE(form.size(), QSize(674, 481));
+        QCOMPARE(form.TV->width(), 349);
+        QCOMPARE(form.LV->columnWidth(0), 168);
+        QCOMPARE(form.LV->columnWidth(1), 150);
+        QCOMPARE(form.LV->columnWidth(2), 150);
+        QCOMPARE(form.FontSize, 10);
+        QCOMPARE(form.TV->font().pointSize(), 10);
+        QCOMPARE(form.GraphSize, 7);
+        QCOMPARE(form.SimulationDays, 1000);
+        QCOMPARE(form.LibraryNumber, std::string("0"));
+        QCOMPARE(form.PFile->FileCount, 0);
+        QVERIFY(!form.PFile->Modified);
+
+        QVERIFY(form.close());
+        QVERIFY(folder.Script().Messages.empty());
+        const std::pair<const char*, const char*> written[] = {
+            {"FontSize", "10"}, {"Graph", "7"},   {"FWidth", "674"}, {"FHeight", "481"},
+            {"TVWidth", "349"}, {"LVcol", "168"}, {"LVcol2", "150"}, {"LVcol3", "150"},
+            {"LibNo", "0"},     {"fLeft", "80"},  {"fTop", "80"},    {"SimDays", "1000"},
+        };
+        for (const auto& [key, value] : written)
+            QCOMPARE(folder.Setting("size", key), QString(value));
+        QVERIFY(folder.Setting("size", "TVHeight") != "<none>");
+        QCOMPARE(folder.Setting("size", "LKName"), QString());
+        TIniFile ini(folder.SettingsPath());
+        QVERIFY(ini.ReadSection("FileLib0").empty());
+        QVERIFY(!folder.ReadFile("Tsryn.ini").contains("[FileLib0]"));
+        // The thirteen keys stand in the order the program reads them.
+        std::vector<std::string> keys = ini.ReadSection("size");
+        auto at = [&keys](const char* key) {
+            return std::find(keys.begin(), keys.end(), key) - keys.begin();
+        };
+        QVERIFY(at("FontSize") < at("Graph") && at("fTop") < at("SimDays"));
+        QVERIFY(at("SimDays") < at("LKName"));
+    }
+
+    // Hand-edited values the window cannot use read as the defaults; usable ones are taken.
+    void UnusableSettingsValuesReadAsTheDefaults()
+    {
+        TMainWindowFolder folder;
+        folder.WriteSetting("size", "FontSize", "0");
+        folder.WriteSetting("size", "Graph", "99");
+        folder.WriteSetting("size", "SimDays", "-5");
+        folder.WriteSetting("size", "FWidth", "wide");
+        folder.WriteSetting("size", "LVcol2", "90");
+        TForm1& form = folder.Start();
+        QCOMPARE(form.FontSize, 10);
+        QCOMPARE(form.GraphSize, 7);
+        QCOMPARE(form.SimulationDays, 1000);
+        QCOMPARE(form.width(), 674);
+        QCOMPARE(form.LV->columnWidth(1), 90);
+    }
+
+    void ListEndsAtTheFirstMissingKey()
+    {
+        TMainWindowFolder folder;
+        folder.WriteFile("a.txt", {MachineLine("Alpha")});
+        folder.WriteFile("c.txt", {MachineLine("Gamma")});
+        folder.WriteSetting("FileLib0", "file0", folder.Path("a.txt").toStdString());
+        folder.WriteSetting("FileLib0", "file2", folder.Path("c.txt").toStdString());
+        TForm1& form = folder.Start();
+        QCOMPARE(form.PFile->FileCount, 1);
+        QVERIFY(!form.PFile->Modified);
+    }
+
+    // A missing file first in the list: the later files load, the close still asks, and Yes
+    // writes the list without it.
+    void MissingListedFileBringsTheSaveQuestionAndYesDropsIt()
+    {
+        TMainWindowFolder folder;
+        folder.WriteFile("a.txt", {MachineLine("Alpha"), MachineLine("Beta")});
+        folder.ListFiles({"gone.txt", "a.txt"});
+        TForm1& form = folder.Start();
+        QCOMPARE(form.PFile->FileCount, 1);
+        QVERIFY(form.PFile->Modified);
+
+        folder.Script().MessageAnswers = {MsgResult::Yes};
+        QVERIFY(form.close());
+        QCOMPARE(folder.Script().Messages.size(), size_t(1));
+        const auto& asked = folder.Script().Messages[0];
+        QCOMPARE(asked.Text, U(SaveQuestion));
+        QCOMPARE(asked.Caption, U("変更の保存確認"));
+        QCOMPARE(asked.Icon, MsgIcon::Question);
+        QCOMPARE(asked.Buttons, MsgButtons::YesNoCancel);
+        QCOMPARE(folder.Setting("FileLib0", "file0"), folder.Path("a.txt"));
+        QCOMPARE(folder.Setting("FileLib0", "file1"), QString("<none>"));
+        QCOMPARE(folder.Setting("size", "LKName"), QString("Beta"));
+    }
+
+    void NoKeepsTheFilesAndTheListButWritesTheSizes()
+    {
+        TMainWindowFolder folder;
+        folder.WriteFile("a.txt", {MachineLine("Alpha"), MachineLine("Beta")});
+        folder.ListFiles({"a.txt", "gone.txt"});
+        folder.WriteSetting("size", "FWidth", "700");
+        const QByteArray before = folder.ReadFile("a.txt");
+        TForm1& form = folder.Start();
+        form.PFile->SelectMachine(0, 0);
+        QVERIFY(form.PFile->DeleteMachine());
+        form.resize(720, 500);
+
+        folder.Script().MessageAnswers = {MsgResult::No};
+        QVERIFY(form.close());
+        QCOMPARE(folder.ReadFile("a.txt"), before);
+        QCOMPARE(folder.Setting("FileLib0", "file0"), folder.Path("a.txt"));
+        QCOMPARE(folder.Setting("FileLib0", "file1"), folder.Path("gone.txt"));
+        QCOMPARE(folder.Setting("size", "FWidth"), QString("720"));
+        QCOMPARE(folder.Setting("size", "LKName"),
+                 QString::fromStdString(Cp932ToUtf8(form.PFile->CurrentMachine.Name)));
+    }
+
+    void CancelKeepsTheWindowOpenAndWritesNothing()
+    {
+        TMainWindowFolder folder;
+        folder.ListFiles({"gone.txt"});
+        TForm1& form = folder.Start();
+        const QByteArray before = folder.ReadFile("Tsryn.ini");
+        folder.Script().MessageAnswers = {MsgResult::Cancel};
+        QVERIFY(!form.close());
+        QVERIFY(form.isVisible());
+        QCOMPARE(folder.ReadFile("Tsryn.ini"), before);
+        // The next close asks again.
+        folder.Script().MessageAnswers = {MsgResult::No};
+        QVERIFY(form.close());
+        QCOMPARE(folder.Script().Messages.size(), size_t(2));
+    }
+
+    // The machine file cannot be replaced (a folder stands at its path); the answer to the
+    // failure decides the close.
+    void FailedWriteAsksAbortRetryIgnore_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("abort keeps the window open") << int(MsgResult::Abort) << false << false;
+        QTest::newRow("retry after the fix writes all") << int(MsgResult::Retry) << true << true;
+        QTest::newRow("ignore closes unwritten") << int(MsgResult::Ignore) << true << false;
+    }
+    void FailedWriteAsksAbortRetryIgnore()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        QFETCH(bool, written);
+        TMainWindowFolder folder;
+        folder.WriteFile("a.txt", {MachineLine("Alpha"), MachineLine("Beta")});
+        folder.ListFiles({"a.txt"});
+        TForm1& form = folder.Start();
+        QVERIFY(QFile::remove(folder.Path("a.txt")));
+        QVERIFY(QDir(folder.Path("")).mkdir("a.txt"));
+        form.PFile->Modified = true;
+
+        folder.Script().MessageAnswers = {MsgResult::Yes, MsgResult(answer)};
+        folder.Script().OnMessage = [&folder](const ScriptedUiServices::Message& m) {
+            if (m.Text == U(SaveFailed))
+                QDir(folder.Path("")).rmdir("a.txt"); // the user frees the path
+        };
+        QCOMPARE(form.close(), closes);
+        QCOMPARE(folder.Script().Messages.size(), size_t(2));
+        const auto& failure = folder.Script().Messages[1];
+        QCOMPARE(failure.Text, U(SaveFailed));
+        QCOMPARE(failure.Caption, U("ドライブが使えない?"));
+        QCOMPARE(failure.Icon, MsgIcon::Error);
+        QCOMPARE(failure.Buttons, MsgButtons::AbortRetryIgnore);
+        QCOMPARE(folder.ReadFile("a.txt").contains("Beta"), written);
+        // Abort ends the close before the settings are written.
+        QCOMPARE(folder.Setting("size", "FWidth") != "<none>", closes);
+    }
+
+    void SettingsWriteFailureIsReportedAndTheWindowStillCloses()
+    {
+        TMainWindowFolder folder;
+        TForm1& form = folder.Start();
+        // A folder in place of the settings file: the file cannot be replaced.
+        QVERIFY(QFile::remove(folder.Path("Tsryn.ini")));
+        QVERIFY(QDir(folder.Path("")).mkpath("Tsryn.ini/keep"));
+        QVERIFY(form.close());
+        QCOMPARE(folder.Script().Messages.size(), size_t(1));
+        const auto& report = folder.Script().Messages[0];
+        QVERIFY2(report.Text.endsWith(U("Tsryn.ini に書き込めません")), qPrintable(report.Text));
+        QCOMPARE(report.Icon, MsgIcon::Error);
+    }
+
+    // The next library number goes to LibNo; this run's list stays under its own number, and
+    // the next start reads the other one.
+    void NextLibraryNumberChoosesTheListOfTheNextStart()
+    {
+        TMainWindowFolder folder;
+        folder.WriteFile("a.txt", {MachineLine("Alpha")});
+        folder.WriteFile("b.txt", {MachineLine("Beta")});
+        folder.ListFiles({"a.txt"}, 0);
+        folder.ListFiles({"b.txt"}, 3);
+        TForm1& first = folder.Start();
+        first.NextLibraryNumber = "3";
+        first.PFile->Modified = true;
+        QVERIFY(first.close());
+        QCOMPARE(folder.Setting("size", "LibNo"), QString("3"));
+        QCOMPARE(folder.Setting("FileLib0", "file0"), folder.Path("a.txt"));
+        QCOMPARE(folder.Setting("FileLib3", "file0"), folder.Path("b.txt"));
+
+        TForm1& second = folder.Start();
+        QCOMPARE(second.LibraryNumber, std::string("3"));
+        QCOMPARE(second.PFile->FileCount, 1);
+        QCOMPARE(second.TV->topLevelItem(0)->text(0), U("ﾃﾞｰﾀﾗｲﾌﾞﾗﾘ [3]"));
+    }
+
+    // The last run's machine is found by name in file order, a longer name containing it
+    // included; without a match the last file read stays current with its last line.
+    void LastMachineIsSelectedAgain_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("file");
+        QTest::addColumn<QString>("machine");
+        QTest::newRow("in the earlier file") << "Beta" << 0 << "BetaMax";
+        QTest::newRow("only in the later file") << "Gamma" << 1 << "Gamma";
+        QTest::newRow("nowhere") << "Zeta" << 1 << "Gamma";
+        QTest::newRow("none kept") << "" << 1 << "Gamma";
+    }
+    void LastMachineIsSelectedAgain()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, file);
+        QFETCH(QString, machine);
+        TMainWindowFolder folder;
+        folder.WriteFile("a.txt", {MachineLine("Alpha"), MachineLine("BetaMax")});
+        folder.WriteFile("b.txt", {MachineLine("Beta"), MachineLine("Gamma")});
+        folder.ListFiles({"a.txt", "b.txt"});
+        folder.WriteSetting("size", "LKName", name.toStdString());
+        TForm1& form = folder.Start();
+        QCOMPARE(form.PFile->CurrentFile, file);
+        QCOMPARE(QString::fromStdString(form.PFile->CurrentMachine.Name), machine);
+        QCOMPARE(form.LV->currentItem()->text(0), machine);
+        QCOMPARE(form.TV->currentItem()->text(0), file == 0 ? QString("a") : QString("b"));
+    }
+
+    // Lines the loader skipped come up once after start-up, in one message for all files;
+    // the file itself is loaded and stays listed.
+    void SkippedLinesAreReportedOnceAfterStart()
+    {
+        TMainWindowFolder folder;
+        folder.WriteFile("a.txt", {MachineLine("Alpha"),
+                                   "Bad,1/x,2000,3,2.304,3,0.500,2,2000,0,0,"
+                                   "0.000,9999,100",
+                                   MachineLine("Beta"), "not a machine"});
+        folder.WriteFile("b.txt", {MachineLine("Gamma")});
+        std::vector<std::string> many;
+        for (int i = 0; i < 12; ++i)
+            many.push_back("junk " + std::to_string(i));
+        folder.WriteFile("c.txt", many);
+        folder.ListFiles({"a.txt", "b.txt", "c.txt"});
+        TForm1& form = folder.Start();
+        QCOMPARE(form.PFile->FileCount, 3);
+        QCOMPARE(form.PFile->FileLines[0].Count(), 2);
+        QVERIFY(!form.PFile->Modified);
+
+        QCOMPARE(folder.Script().Messages.size(), size_t(1));
+        const auto& report = folder.Script().Messages[0];
+        QCOMPARE(report.Icon, MsgIcon::Warning);
+        const QString& text = report.Text;
+        QVERIFY2(text.contains(folder.Path("a.txt") + U(": 2行")), qPrintable(text));
+        QVERIFY2(text.contains(U("  2行目: '1/x' は浮動小数点数ではありません")), qPrintable(text));
+        QVERIFY(text.contains(U("  4行目: ")));
+        QVERIFY(!text.contains(folder.Path("b.txt")));
+        QVERIFY(text.contains(folder.Path("c.txt") + U(": 12行")));
+        QVERIFY(text.contains(U("  10行目: ")));
+        QVERIFY(!text.contains(U("  11行目: ")));
+        QVERIFY(text.contains(U("  ほか2行")));
+
+        form.PFile->Modified = true;
+        folder.Script().MessageAnswers = {MsgResult::Yes};
+        QVERIFY(form.close());
+        QCOMPARE(folder.Setting("FileLib0", "file0"), folder.Path("a.txt"));
+    }
+
+    // One instance at a time; a guard left behind by a process that is gone does not count.
+    void SingleInstanceGuard()
+    {
+        QTemporaryDir runtime;
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        QString path;
+        {
+            TSingleInstance first("TessarynTest");
+            QVERIFY(first.Acquire());
+            path = first.LockPath();
+            TSingleInstance second("TessarynTest");
+            QVERIFY(!second.Acquire());
+        }
+        {
+            TSingleInstance again("TessarynTest");
+            QVERIFY(again.Acquire());
+        }
+        // A lock file naming a process that no longer runs.
+        QFile stale(path);
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("999999999\ntessaryn\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        stale.close();
+        TSingleInstance afterCrash("TessarynTest");
+        QVERIFY(afterCrash.Acquire());
+    }
+};
+
+QTEST_MAIN(MainWindowStartTest)
+#include "MainWindowStartTest.moc"
