@@ -1,6 +1,7 @@
 #include "platform/Cp932.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -217,9 +218,13 @@ std::string Utf8ToCp932(std::string_view utf8)
     if (TryUtf8ToCp932(utf8, out, &bad)) {
         return out;
     }
-    std::string message;
-    TryUtf8ToCp932("「" + bad + "」はShift-JISで表せない文字です", message);
-    throw EConvertError(message);
+    // The character itself cannot appear in a CP932 message: name it by its code point.
+    UChar32 c = 0xFFFD;
+    int32_t i = 0;
+    U8_NEXT(reinterpret_cast<const uint8_t*>(bad.data()), i, static_cast<int32_t>(bad.size()), c);
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c < 0 ? 0xFFFD : c));
+    throw EConvertError(Sj("「") + code + Sj("」はShift-JISで表せない文字です"));
 }
 
 std::string Utf8ToCp932Lossy(std::string_view utf8)

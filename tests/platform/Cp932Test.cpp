@@ -17,7 +17,12 @@ TEST(Cp932, RefusesCharactersCp932CannotHold)
     EXPECT_FALSE(TryUtf8ToCp932("ab\xF0\x9F\x98\x80", out, &bad)); // an emoji
     EXPECT_EQ(bad, "\xF0\x9F\x98\x80");
     EXPECT_FALSE(TryUtf8ToCp932("\xE4\xB8", out)); // cut UTF-8
-    EXPECT_THROW(Utf8ToCp932("한국"), EConvertError);
+    try {
+        Utf8ToCp932("a한국");
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(Cp932ToUtf8(e.Message), "「U+D55C」はShift-JISで表せない文字です");
+    }
     EXPECT_EQ(Utf8ToCp932Lossy("a한b"), "a?b");
 }
 
