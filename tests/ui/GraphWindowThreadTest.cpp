@@ -1,0 +1,181 @@
+// The graph window's worker thread: hand-overs reach the UI thread and come back, a closing
+// window releases a worker that waits in one, closing at any moment of a run neither hangs nor
+// leaves a thread behind, and showing the window again does not start a second run.
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QtTest>
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "GraphWindowSupport.h"
+#include "platform/Thread.h"
+#include "ui/Unit2.h"
+#include "ui/platform/ScriptedUiServices.h"
+
+namespace
+{
+
+class TProbe : public TThread
+{
+public:
+    using TThread::TThread;
+    std::function<void(TProbe&)> Body;
+    void HandOver(const std::function<void()>& fn) { Synchronize(fn); }
+
+protected:
+    void Execute() override { Body(*this); }
+};
+
+void PressCancel(TForm2& w)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(140, 10), QPointF(140, 10), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.timeImage, &press);
+}
+
+void PressEsc(TForm2& w)
+{
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &key);
+}
+
+} // namespace
+
+class GraphWindowThreadTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void handOverRunsOnUiThreadAndPassesErrorsBack();
+    void closedChannelReleasesWaitingWorker();
+    void destroyingWindowReleasesWorkerInHandOver();
+    void closeAtRandomMoments();
+    void showingAgainDoesNotStartSecondRun();
+};
+
+void GraphWindowThreadTest::handOverRunsOnUiThreadAndPassesErrorsBack()
+{
+    THandOverChannel channel;
+    TProbe probe(channel.Dispatcher());
+    std::thread::id uiThread = std::this_thread::get_id();
+    std::thread::id ranOn;
+    int value = 0;
+    probe.Body = [&](TProbe& p) {
+        p.HandOver([&] {
+            ranOn = std::this_thread::get_id();
+            value = 1;
+        });
+        value += 1; // after the hand-over has run
+        p.HandOver([] { throw std::runtime_error("hand-over failed"); });
+        value = 100; // not reached
+    };
+    probe.Start();
+    QTRY_VERIFY_WITH_TIMEOUT(probe.Finished(), 20000);
+    probe.WaitFor();
+    QVERIFY(ranOn == uiThread);
+    QCOMPARE(value, 2);
+    QCOMPARE(QString::fromStdString(probe.FailureText()), QString("hand-over failed"));
+}
+
+void GraphWindowThreadTest::closedChannelReleasesWaitingWorker()
+{
+    THandOverChannel channel;
+    TProbe probe(channel.Dispatcher());
+    std::atomic<bool> ran{false};
+    std::atomic<bool> waiting{false};
+    probe.Body = [&](TProbe& p) {
+        waiting = true;
+        p.HandOver([&] { ran = true; });
+        p.HandOver([&] { ran = true; }); // refused at once: the channel is closed
+    };
+    probe.Start();
+    while (!waiting)
+        std::this_thread::yield();
+    // No event loop runs here, so the worker waits until the channel lets it go.
+    channel.Close();
+    probe.WaitFor();
+    QVERIFY(probe.Finished());
+    QVERIFY(probe.FailureText().empty());
+    QCoreApplication::processEvents(); // the stale request does nothing
+    QVERIFY(!ran);
+}
+
+void GraphWindowThreadTest::destroyingWindowReleasesWorkerInHandOver()
+{
+    ScopedScriptedUi ui;
+    TGraphHost host;
+    const int before = ThreadCount();
+    for (int mode = 0; mode <= 2; ++mode) {
+        host.Form->GraphMode = mode;
+        auto w = std::make_unique<TForm2>(host.Form.get());
+        w->FormActivate(); // the worker now waits for its first hand-over
+        QVERIFY(w->RunActive());
+        QCOMPARE(ThreadCount(), before + 1);
+        w.reset();
+        QCOMPARE(ThreadCount(), before);
+    }
+    QVERIFY(ui.Services.Messages.empty());
+}
+
+void GraphWindowThreadTest::closeAtRandomMoments()
+{
+    ScopedScriptedUi ui;
+    TGraphHost host;
+    auto* random = QRandomGenerator::global();
+    const int days[] = {20, 500, 2000, 5000};
+    {
+        // Whatever threads the platform starts for a first window are not the run's.
+        host.Form->GraphMode = 3;
+        TForm2 w(host.Form.get());
+        QTimer::singleShot(0, &w, [&w] { w.done(0); });
+        w.exec();
+    }
+    const int before = ThreadCount();
+    for (int round = 0; round < 120; ++round) {
+        host.Form->GraphMode = random->bounded(3);
+        host.Form->SimulationDays = days[random->bounded(4)];
+        {
+            TForm2 w(host.Form.get());
+            const int way = random->bounded(3);
+            QTimer::singleShot(random->bounded(60), &w, [&w, way] {
+                // Cancel and Esc count only while the strip takes them; the window manager's
+                // close always does.
+                if (way == 1)
+                    PressCancel(w);
+                else if (way == 2)
+                    PressEsc(w);
+                if (w.isVisible())
+                    w.done(QDialog::Rejected);
+            });
+            w.exec();
+        }
+        QVERIFY2(ThreadCount() == before, qPrintable(QString("round %1").arg(round)));
+    }
+}
+
+void GraphWindowThreadTest::showingAgainDoesNotStartSecondRun()
+{
+    ScopedScriptedUi ui;
+    TGraphHost host;
+    host.Form->GraphMode = 1;
+    host.Form->SimulationDays = 20000;
+    const int before = ThreadCount();
+    {
+        TForm2 w(host.Form.get());
+        w.show();
+        TMsimu* engine = w.Engine();
+        QVERIFY(engine != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->ProgressTicks > 1, 20000);
+        w.hide();
+        w.show();
+        w.FormActivate();
+        QCOMPARE(w.Engine(), engine);
+        QCOMPARE(ThreadCount(), before + 1);
+        w.done(QDialog::Accepted);
+    }
+    QCOMPARE(ThreadCount(), before);
+}
+
+QTEST_MAIN(GraphWindowThreadTest)
+#include "GraphWindowThreadTest.moc"
