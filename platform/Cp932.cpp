@@ -168,6 +168,23 @@ UCollator* ThreadCollator()
     return collator.get();
 }
 
+// Japanese input methods on Linux type the JIS forms of a few characters whose CP932 codes
+// Windows maps to other code points (the wave dash 〜 is 0x8160, which reads back as ～).
+// Writing them as those codes keeps what the user typed instead of refusing it.
+UChar32 WindowsFormOf(UChar32 c)
+{
+    switch (c) {
+    case 0x301C: return 0xFF5E; // WAVE DASH -> FULLWIDTH TILDE (0x8160)
+    case 0x2016: return 0x2225; // DOUBLE VERTICAL LINE -> PARALLEL TO (0x8161)
+    case 0x2212: return 0xFF0D; // MINUS SIGN -> FULLWIDTH HYPHEN-MINUS (0x817C)
+    case 0x2014: return 0x2015; // EM DASH -> HORIZONTAL BAR (0x815C)
+    case 0x00A2: return 0xFFE0; // CENT SIGN -> FULLWIDTH CENT SIGN (0x8191)
+    case 0x00A3: return 0xFFE1; // POUND SIGN -> FULLWIDTH POUND SIGN (0x8192)
+    case 0x00AC: return 0xFFE2; // NOT SIGN -> FULLWIDTH NOT SIGN (0x81CA)
+    default: return c;
+    }
+}
+
 } // namespace
 
 size_t Cp932CharLength(std::string_view text, size_t pos)
@@ -196,6 +213,7 @@ bool TryUtf8ToCp932(std::string_view utf8, std::string& out, std::string* badCha
             out.push_back(static_cast<char>(c));
             continue;
         }
+        c = WindowsFormOf(c);
         char16_t units[2];
         int32_t n = 0;
         UBool error = false;

@@ -26,6 +26,12 @@ TEST(Cp932, RefusesCharactersCp932CannotHold)
     EXPECT_EQ(Utf8ToCp932Lossy("a한b"), "a?b");
 }
 
+TEST(Cp932, JisFormsTypedOnLinuxTakeTheirWindowsCodes)
+{
+    EXPECT_EQ(Utf8ToCp932("〜−‖—"), "\x81\x60\x81\x7C\x81\x61\x81\x5C");
+    EXPECT_EQ(Utf8ToCp932("～"), "\x81\x60");
+}
+
 TEST(Cp932, InvalidBytesReadAsReplacementCharacter)
 {
     EXPECT_EQ(Cp932ToUtf8("a\x82"), "a\xEF\xBF\xBD"); // lead byte at the end
