@@ -10,18 +10,8 @@ namespace
 
 MachineRecord CardReaderMachine()
 {
-    MachineRecord m;
+    MachineRecord m = NewMachineDefaults();
     m.Name = "CR";
-    m.Ratio = 359;
-    m.Dedama = 2300;
-    m.Sidou = 6;
-    m.Type = 3;
-    m.Totunyu = 0.5;
-    m.Uwanose = 1;
-    m.Kakuhen = 2300;
-    m.KeizokuMode = 1;
-    m.Keizoku = 0.5;
-    m.Limit = 5;
     return m;
 }
 

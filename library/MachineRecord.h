@@ -23,6 +23,10 @@ struct MachineRecord {
     bool operator==(const MachineRecord&) const = default;
 };
 
+// The machine a new entry starts from in the editor: the card-reader example of the line
+// format, CR新基準,359.0,2300,6,1.940,3,0.500,1,2300,0,1,0.500,5,0.
+MachineRecord NewMachineDefaults();
+
 // The limiter value that means "no limiter".
 inline constexpr int32_t NoLimiter = 9999;
 

@@ -20,27 +20,6 @@ QString U(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
-// The machine "ﾃﾞｰﾀ新規追加" starts from.
-MachineRecord NewMachineDefaults()
-{
-    MachineRecord m;
-    m.Name = Sj("CR新基準");
-    m.Ratio = 359.0;
-    m.Dedama = 2300;
-    m.Sidou = 6;
-    m.Bairitsu = 1.94;
-    m.Type = 3;
-    m.Totunyu = 0.5;
-    m.Uwanose = 1;
-    m.Kakuhen = 2300;
-    m.Zougen = 0;
-    m.KeizokuMode = 1;
-    m.Keizoku = 0.5;
-    m.Limit = 5;
-    m.Omake = 0;
-    return m;
-}
-
 std::string_view TrimBlanks(std::string_view text)
 {
     while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32)

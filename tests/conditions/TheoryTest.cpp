@@ -16,21 +16,8 @@ namespace
 // continuation with a limiter of 5.
 MachineRecord CardReaderMachine()
 {
-    MachineRecord m;
+    MachineRecord m = NewMachineDefaults();
     m.Name = "CR";
-    m.Ratio = 359;
-    m.Dedama = 2300;
-    m.Sidou = 6;
-    m.Bairitsu = 1.94;
-    m.Type = 3;
-    m.Totunyu = 0.5;
-    m.Uwanose = 1;
-    m.Kakuhen = 2300;
-    m.Zougen = 0;
-    m.KeizokuMode = 1;
-    m.Keizoku = 0.5;
-    m.Limit = 5;
-    m.Omake = 0;
     return m;
 }
 

@@ -10,21 +10,8 @@
 // The card-reader machine of the library's example line.
 inline MachineRecord SampleMachine()
 {
-    MachineRecord m;
+    MachineRecord m = NewMachineDefaults();
     m.Name = "CR";
-    m.Ratio = 359;
-    m.Dedama = 2300;
-    m.Sidou = 6;
-    m.Bairitsu = 1.94;
-    m.Type = 3;
-    m.Totunyu = 0.5;
-    m.Uwanose = 1;
-    m.Kakuhen = 2300;
-    m.Zougen = 0;
-    m.KeizokuMode = 1;
-    m.Keizoku = 0.5;
-    m.Limit = 5;
-    m.Omake = 0;
     return m;
 }
 
