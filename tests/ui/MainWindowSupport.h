@@ -86,8 +86,9 @@ public:
     {
         Form = std::make_unique<TForm1>(SettingsPath());
         Form->show();
-        if (!QTest::qWaitForWindowExposed(Form.get()))
-            qWarning("main window not exposed");
+        Form->activateWindow();
+        if (!QTest::qWaitForWindowActive(Form.get()))
+            qWarning("main window not active");
         QCoreApplication::processEvents();
         return *Form;
     }

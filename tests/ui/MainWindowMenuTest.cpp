@@ -1,0 +1,272 @@
+// The main window's menus: the enabling of their items, shortcuts, the calculators' boxes and
+// help.
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTextBrowser>
+#include <QTest>
+
+#include "MainWindowSupport.h"
+#include "ui/platform/HelpViewer.h"
+
+namespace
+{
+
+const char* const NoMachine = "機種を選択しないと計算出来ません。";
+
+} // namespace
+
+class MainWindowMenuTest : public QObject
+{
+    Q_OBJECT
+
+    // One file with the standard new machine (1/359, 2300 balls); the default condition set
+    // has Rate 2.5 and Sennen 25.
+    TForm1& OneMachine(TMainWindowFolder& folder)
+    {
+        folder.WriteFile(
+            "a.txt", {"CR新基準,359.0,2300,6,1.94,3,0.5,1,2300,0,1,0.5,5,0", MachineLine("Other")});
+        folder.ListFiles({"a.txt"});
+        folder.WriteSetting("size", "LKName", "CR新基準");
+        TForm1& form = folder.Start();
+        if (form.PFile->CurrentMachine.Name != Utf8ToCp932("CR新基準"))
+            qWarning("the machine was not selected");
+        return form;
+    }
+
+    const ScriptedUiServices::Message& OnlyMessage(TMainWindowFolder& folder)
+    {
+        static const ScriptedUiServices::Message none{"<no message>", "", MsgIcon::None,
+                                                      MsgButtons::Ok};
+        auto& messages = folder.Script().Messages;
+        if (messages.size() != 1) {
+            qWarning("%d messages", int(messages.size()));
+            return none;
+        }
+        return messages[0];
+    }
+
+private slots:
+    void ItemsFollowTheLibraryState()
+    {
+        TMainWindowFolder folder;
+        TForm1& form = folder.Start();
+        folder.Script().Clipboard = "text";
+        form.FileMenu->popup(form.mapToGlobal(QPoint(0, 0))); // runs the enabling
+        form.FileMenu->hide();
+        form.ToolMenuClick();
+        for (QAction* a :
+             {form.AnotherMenu,    form.DeleLibMenu,    form.MoveUpMenu, form.MoveBelowMenu,
+              form.AddDataMenu,    form.SearchMenu,     form.FindNext,   form.Undo1,
+              form.UpdateDataMenu, form.CloneMenu,      form.CutMenu,    form.CopyMenu,
+              form.PasteMenu,      form.DeleteDataMenu, form.SelectAll,  form.JikyuMenu,
+              form.GraphMenu,      form.Graph2Menu,     form.Graph3Menu, form.OneTimeMenu,
+              form.HakoMenu,       form.HamariMenu})
+            QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
+        QVERIFY(form.KD1->isEnabled());
+        QVERIFY(form.doubleborder->isEnabled());
+        QVERIFY(form.OpenMenu->isEnabled());
+
+        folder.WriteFile("a.txt", {MachineLine("Alpha")});
+        folder.WriteFile("b.txt", {MachineLine("Beta")});
+        folder.ListFiles({"a.txt", "b.txt"});
+        TForm1& full = folder.Start(); // the second file is current and selected in the tree
+        full.Edit1->popup(full.mapToGlobal(QPoint(0, 0)));
+        full.Edit1->hide();
+        full.ToolMenuClick();
+        for (QAction* a : {full.AnotherMenu, full.DeleLibMenu, full.MoveUpMenu, full.AddDataMenu,
+                           full.SearchMenu, full.FindNext, full.UpdateDataMenu, full.CloneMenu,
+                           full.CutMenu, full.CopyMenu, full.PasteMenu, full.DeleteDataMenu,
+                           full.SelectAll, full.JikyuMenu, full.GraphMenu, full.OneTimeMenu})
+            QVERIFY2(a->isEnabled(), qPrintable(a->text()));
+        QVERIFY(!full.MoveBelowMenu->isEnabled());
+        QVERIFY(!full.Undo1->isEnabled());
+        folder.Script().Clipboard.clear();
+        full.KisyuMenuClick();
+        QVERIFY(!full.PasteMenu->isEnabled());
+    }
+
+    // A shortcut runs its menu's enabling first and its item only when that leaves it enabled.
+    void ShortcutsRunOnlyEnabledItems()
+    {
+        TMainWindowFolder folder;
+        TForm1& form = folder.Start();
+        QTest::keyClick(&form, Qt::Key_F8);
+        QVERIFY(folder.Script().Messages.empty());
+        // The standard border stays enabled and says itself that a machine is needed.
+        QTest::keyClick(&form, Qt::Key_F8, Qt::ControlModifier);
+        QCOMPARE(OnlyMessage(folder).Text, U(NoMachine));
+
+        TMainWindowFolder withMachine;
+        TForm1& ready = OneMachine(withMachine);
+        ready.OneTimeMenu->setEnabled(false); // stale state from an earlier opening
+        QTest::keyClick(&ready, Qt::Key_F8);
+        QCOMPARE(OnlyMessage(withMachine).Caption, U("CR新基準"));
+    }
+
+    void CalculatorsNeedAMachine_data()
+    {
+        QTest::addColumn<int>("handler");
+        QTest::newRow("one-time border") << 0;
+        QTest::newRow("losing streak") << 1;
+        QTest::newRow("one box") << 2;
+        QTest::newRow("standard border") << 3;
+    }
+    void CalculatorsNeedAMachine()
+    {
+        QFETCH(int, handler);
+        TMainWindowFolder folder;
+        folder.WriteFile("a.txt", {});
+        folder.ListFiles({"a.txt"});
+        TForm1& form = folder.Start();
+        void (TForm1::*handlers[])() = {&TForm1::OneTimeMenuClick, &TForm1::HamariMenuClick,
+                                        &TForm1::HakoMenuClick, &TForm1::doubleborderClick};
+        (form.*handlers[handler])();
+        QCOMPARE(OnlyMessage(folder).Text, U(NoMachine));
+        QVERIFY(folder.Script().Inputs.empty());
+    }
+
+    void OneTimeBorderBox()
+    {
+        TMainWindowFolder folder;
+        TForm1& form = OneMachine(folder);
+        form.OneTimeMenuClick();
+        const auto& box = OnlyMessage(folder);
+        QCOMPARE(box.Caption, U("CR新基準"));
+        QCOMPARE(box.Icon, MsgIcon::None);
+        QCOMPARE(box.Buttons, MsgButtons::Ok);
+        // The multiplier is a fresh estimate; the text around it is fixed.
+        static const QRegularExpression text(U("^一回交換ﾎﾞｰﾀﾞｰ   (\\d+\\.\\d\\d)回／千円  "
+                                               "@2\\.500\\n\\n\\[割増率  (\\d\\.\\d\\d)\\]$"));
+        QRegularExpressionMatch match = text.match(box.Text);
+        QVERIFY2(match.hasMatch(), qPrintable(box.Text));
+        QCOMPARE(match.captured(2), QString::number(form.PFile->CurrentMachine.Bairitsu, 'f', 2));
+    }
+
+    void StandardBorderBoxListsFiveRates()
+    {
+        TMainWindowFolder folder;
+        TForm1& form = OneMachine(folder);
+        form.doubleborderClick();
+        const auto& box = OnlyMessage(folder);
+        QCOMPARE(box.Caption, U("CR新基準"));
+        const QStringList lines = box.Text.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 5);
+        const char* rates[] = {"@2.000", "@2.300", "@2.500", "@3.000", "@4.000"};
+        for (int i = 0; i < 5; ++i)
+            QVERIFY2(lines[i].startsWith(U("一回交換ﾎﾞｰﾀﾞｰ")) && lines[i].endsWith(rates[i]),
+                     qPrintable(lines[i]));
+        QCOMPARE(form.PFile->CurrentConditions.Rate, 2.5);
+    }
+
+    void LosingStreakAsksForTheSpins_data()
+    {
+        QTest::addColumn<QStringList>("answer"); // empty: the box is cancelled
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("cancel uses the denominator") << QStringList() << "36.74%";
+        QTest::newRow("a thousand spins") << QStringList{"1000"} << "6.15%";
+        QTest::newRow("leading number only") << QStringList{" 1000回"} << "6.15%";
+        QTest::newRow("no number") << QStringList{"abc"} << "100.00%";
+        QTest::newRow("beyond CP932") << QStringList{U("359😀")} << "36.74%";
+    }
+    void LosingStreakAsksForTheSpins()
+    {
+        QFETCH(QStringList, answer);
+        QFETCH(QString, shown);
+        TMainWindowFolder folder;
+        TForm1& form = OneMachine(folder);
+        for (const QString& a : answer)
+            folder.Script().InputAnswers.push_back(a);
+        form.HamariMenuClick();
+        QCOMPARE(folder.Script().Inputs.size(), size_t(1));
+        const auto& input = folder.Script().Inputs[0];
+        QCOMPARE(input.Caption, U("ﾊﾏﾘ確率の計算"));
+        QCOMPARE(input.Prompt, U("ﾊﾏﾘ回数を入力して下さい。"));
+        QCOMPARE(input.Initial, QString("359"));
+        QCOMPARE(OnlyMessage(folder).Text, shown);
+    }
+
+    void BoxLossBox()
+    {
+        TMainWindowFolder folder;
+        TForm1& form = OneMachine(folder);
+        form.HakoMenuClick();
+        QCOMPARE(OnlyMessage(folder).Text, U("230回転\n52.65です。"));
+    }
+
+    // A calculation without a sound answer says why in its box instead.
+    void CalculationWithoutAnAnswerShowsWhy()
+    {
+        TMainWindowFolder folder;
+        TForm1& form = OneMachine(folder);
+        form.PFile->CurrentConditions.Sennen = 0;
+        form.HakoMenuClick();
+        const auto& box = OnlyMessage(folder);
+        QCOMPARE(box.Icon, MsgIcon::Warning);
+        QVERIFY(!box.Text.contains("nan") && !box.Text.contains("inf"));
+        QVERIFY(!box.Text.isEmpty());
+    }
+
+    void HelpContentsAndVersion()
+    {
+        TMainWindowFolder folder;
+        TForm1& form = folder.Start();
+        form.ContentsMenuClick();
+        QCOMPARE(folder.Script().HelpTopics, std::vector<int>{-1});
+        form.VersionMenuClick();
+        const auto& box = OnlyMessage(folder);
+        QCOMPARE(box.Caption, U("ﾊﾞｰｼﾞｮﾝ情報"));
+        QCOMPARE(box.Icon, MsgIcon::Information);
+        const QStringList lines = box.Text.split('\n');
+        QCOMPARE(lines.size(), 7);
+        QCOMPARE(lines[0], U("Tessaryn 3.00"));
+        QCOMPARE(lines[2], QString("1999/5/8"));
+        QCOMPARE(lines[4], QString());
+    }
+
+    // F1 opens the topic of the highlighted menu item, of an open menu, or of the window.
+    void F1OpensTheTopicOfWhatIsInUse()
+    {
+        TMainWindowFolder folder;
+        TForm1& form = OneMachine(folder); // menus highlight enabled items only
+        form.TV->setFocus();
+        QTest::keyClick(form.TV, Qt::Key_F1);
+
+        form.Edit1->popup(form.mapToGlobal(QPoint(0, 0)));
+        QTest::keyClick(form.Edit1, Qt::Key_F1);
+        QVERIFY(!form.Edit1->isVisible());
+
+        form.Edit1->popup(form.mapToGlobal(QPoint(0, 0)));
+        form.Edit1->setActiveAction(form.CutMenu);
+        QTest::keyClick(form.Edit1, Qt::Key_F1);
+
+        form.ToolMenu->popup(form.mapToGlobal(QPoint(0, 0)));
+        form.ToolMenu->setActiveAction(form.Graph2Menu);
+        QTest::keyClick(form.ToolMenu, Qt::Key_F1);
+
+        form.kPop->popup(form.mapToGlobal(QPoint(0, 0)));
+        form.kPop->setActiveAction(form.UpdateDataMenu1);
+        QTest::keyClick(form.kPop, Qt::Key_F1);
+        QCOMPARE(folder.Script().HelpTopics, (std::vector<int>{120, 180, 190, 220, 180}));
+    }
+
+    // Every topic the windows open has a page of its own, and the search finds pages by text.
+    void EveryTopicHasItsPage()
+    {
+        TMainWindowFolder folder;
+        folder.Start(); // the window brings the pages
+        for (int topic :
+             {67, 68, 69, 70, 71, 120, 160, 165, 170, 180, 190, 200, 210, 220, 230, 240, 260, 270})
+            QCOMPARE(THelpViewer::TopicUrl(topic), QString("qrc:/help/%1.html").arg(topic));
+        QCOMPARE(THelpViewer::TopicUrl(999), QString("qrc:/help/index.html"));
+        THelpViewer viewer(nullptr);
+        QCOMPARE(viewer.Search("").size(), 19);
+        const QStringList found = viewer.Search(U("ボーダー"));
+        QVERIFY(found.contains("qrc:/help/240.html"));
+        QVERIFY(!found.contains("qrc:/help/165.html"));
+        viewer.ShowTopic(240);
+        QVERIFY(viewer.Browser()->toPlainText().contains(U("標準一回交換ﾎﾞｰﾀﾞｰ")));
+    }
+};
+
+QTEST_MAIN(MainWindowMenuTest)
+#include "MainWindowMenuTest.moc"
