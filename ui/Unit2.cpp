@@ -42,18 +42,6 @@ const QColor Maroon(128, 0, 0);
 // The window's thin dialog frame, inside which the client area lies.
 constexpr int FrameWidth = 2;
 
-QEvent::Type HandOverEventType()
-{
-    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
-}
-
-QEvent::Type RunEndedEventType()
-{
-    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
-}
-
 QFont CanvasFont(int points)
 {
     QFont font("IPAPGothic");
@@ -142,9 +130,9 @@ void THandOverChannel::Dispatch(const std::function<void()>& fn)
     FPending = &fn;
     FServed = false;
     FError = nullptr;
-    // Posted under the lock: the UI side takes it before it reads the request, and Qt frees
-    // the event only after that.
-    QCoreApplication::postEvent(this, new QEvent(HandOverEventType()));
+    // Only a wake-up goes through Qt's queue; the request itself is handed over under the
+    // lock, which the UI side takes before it reads it.
+    QMetaObject::invokeMethod(this, "Serve", Qt::QueuedConnection);
     FServedCondition.wait(lock, [this] { return FServed || FClosed; });
     FPending = nullptr;
     std::exception_ptr error = std::exchange(FError, nullptr);
@@ -173,8 +161,9 @@ void THandOverChannel::Serve()
         error = std::current_exception();
     }
     {
+        // Moved, not copied: the worker alone then holds the error and frees it.
         std::lock_guard lock(FMutex);
-        FError = error;
+        FError = std::move(error);
         FServed = true;
     }
     FServedCondition.notify_all();
@@ -184,7 +173,18 @@ void THandOverChannel::PostRunEnded()
 {
     std::lock_guard lock(FMutex);
     if (!FClosed)
-        QCoreApplication::postEvent(this, new QEvent(RunEndedEventType()));
+        QMetaObject::invokeMethod(this, "NoteRunEnded", Qt::QueuedConnection);
+}
+
+void THandOverChannel::NoteRunEnded()
+{
+    {
+        std::lock_guard lock(FMutex);
+        if (FClosed)
+            return;
+    }
+    if (OnRunEnded)
+        OnRunEnded();
 }
 
 void THandOverChannel::Close()
@@ -194,25 +194,6 @@ void THandOverChannel::Close()
         FClosed = true;
     }
     FServedCondition.notify_all();
-}
-
-bool THandOverChannel::event(QEvent* event)
-{
-    if (event->type() == HandOverEventType()) {
-        Serve();
-        return true;
-    }
-    if (event->type() == RunEndedEventType()) {
-        {
-            std::lock_guard lock(FMutex);
-            if (FClosed)
-                return true;
-        }
-        if (OnRunEnded)
-            OnRunEnded();
-        return true;
-    }
-    return QObject::event(event);
 }
 
 // ---- Creation and activation ----------------------------------------------------------------

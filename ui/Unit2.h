@@ -49,6 +49,7 @@ protected:
 // worker without waiting on itself. The channel must outlive the worker.
 class THandOverChannel : public QObject
 {
+    Q_OBJECT
 public:
     explicit THandOverChannel(QObject* parent = nullptr);
     ~THandOverChannel() override;
@@ -61,12 +62,10 @@ public:
     // UI thread only, never from inside a hand-over.
     void Close();
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
     void Dispatch(const std::function<void()>& fn);
-    void Serve();
+    Q_INVOKABLE void Serve();
+    Q_INVOKABLE void NoteRunEnded();
 
     std::mutex FMutex;
     std::condition_variable FServedCondition;
