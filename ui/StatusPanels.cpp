@@ -2,7 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyleOption>
+#include <algorithm>
 
 TStatusPanels::TStatusPanels(QWidget* parent) : QWidget(parent)
 {
@@ -15,26 +15,34 @@ void TStatusPanels::SetPanelText(int panel, const QString& text)
     update();
 }
 
-QString TStatusPanels::PanelText(int panel) const { return FTexts[panel]; }
+QString TStatusPanels::PanelText(int panel) const
+{
+    return FTexts[panel];
+}
+
+int TStatusPanels::PanelWidth(int panel) const
+{
+    const int textWidth = fontMetrics().horizontalAdvance(FTexts[panel]) + 3 * TextMargin;
+    return std::max(FWidths[static_cast<size_t>(panel)], textWidth);
+}
 
 QSize TStatusPanels::sizeHint() const
 {
-    return QSize(FWidths[0] + FWidths[1], fontMetrics().height() + 8);
+    return QSize(PanelWidth(0) + PanelWidth(1), fontMetrics().height() + 8);
 }
 
 void TStatusPanels::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     int x = 0;
-    for (size_t i = 0; i < FWidths.size(); ++i) {
-        // The last panel takes the rest of the bar.
-        int w = i + 1 == FWidths.size() ? width() - x : FWidths[i];
-        QRect panel(x, 0, w, height());
+    for (int i = 0; i < FTexts.size(); ++i) {
+        const int w = i + 1 == FTexts.size() ? width() - x : PanelWidth(i);
+        const QRect panel(x, 0, w, height());
         painter.setPen(palette().color(QPalette::Mid));
         painter.drawRect(panel.adjusted(0, 1, -2, -2));
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(panel.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                         FTexts[static_cast<int>(i)]);
+        painter.drawText(panel.adjusted(TextMargin, 0, -TextMargin, 0),
+                         Qt::AlignVCenter | Qt::AlignLeft, FTexts[i]);
         x += w;
     }
 }

@@ -1,17 +1,20 @@
 #pragma once
-// The main window's status bar: two text panels side by side (150 and 300 pixels wide by
-// default), painted plainly, reporting mouse presses with their x position in the bar.
+// The main window's status bar: text panels side by side (150 and 300 pixels wide by
+// default), painted plainly, reporting mouse presses with their x position in the bar. A panel
+// widens to hold its whole text (a large font); the last panel takes the rest of the bar.
 #include <QStringList>
 #include <QWidget>
 #include <vector>
 
-class TStatusPanels : public QWidget {
+class TStatusPanels : public QWidget
+{
     Q_OBJECT
 public:
     explicit TStatusPanels(QWidget* parent = nullptr);
     void SetPanelText(int panel, const QString& text);
     QString PanelText(int panel) const;
-    int PanelWidth(int panel) const { return FWidths[static_cast<size_t>(panel)]; }
+    // The panel's width as painted: its set width, or its text's when that is wider.
+    int PanelWidth(int panel) const;
     QSize sizeHint() const override;
 
 signals:
@@ -22,6 +25,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    static constexpr int TextMargin = 4;
     std::vector<int> FWidths{150, 300};
     QStringList FTexts{QString(), QString()};
 };

@@ -197,8 +197,10 @@ void TForm1::CreateMenus()
     item(Edit1, PasteMenu, "貼り付け(&P)", "Ctrl+V", 190, kisyu, [this] { PasteMenuClick(); });
     item(Edit1, DeleteDataMenu, "削除(&D)", "Ctrl+Del", 190, kisyu,
          [this] { DeleteDataMenuClick(); });
-    DeleteDataMenu->setStatusTip(
+    // The item's hint comes up as its tool tip.
+    DeleteDataMenu->setToolTip(
         U("ﾃﾞｰﾀをﾒﾓﾘ上から削除します。終了時にﾌｧｲﾙからも削除するか決められます。"));
+    Edit1->setToolTipsVisible(true);
     item(Edit1, SelectAll, "すべて選択(&L)", nullptr, 190, kisyu, [this] { SelectAllClick(); });
 
     top(KisyuMenu, "検索(&S)", HelpTopic::SearchMenu);

@@ -70,6 +70,12 @@ THelpViewer::THelpViewer(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(FSearch, &QLineEdit::textChanged, this, &THelpViewer::FillList);
     connect(FList, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { Open(item->data(Qt::UserRole).toString()); });
+    // The list marks the page shown, also one reached by a link.
+    connect(FBrowser, &QTextBrowser::sourceChanged, this, [this](const QUrl& url) {
+        for (int i = 0; i < FList->count(); ++i)
+            if (FList->item(i)->data(Qt::UserRole).toString() == url.toString())
+                FList->setCurrentRow(i);
+    });
     connect(FList, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { Open(item->data(Qt::UserRole).toString()); });
 }
