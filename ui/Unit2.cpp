@@ -277,7 +277,7 @@ void TForm2::FormActivate()
         ProgressBitmap = QImage(20, 20, QImage::Format_RGB32);
         ProgressBitmap.fill(ButtonFace);
         GraphDone = false;
-        DrawStripText(26, QString::number(Owner->SimulationDays), false);
+        DrawStripText(26, QString::number(Owner->SimulationDays), false, 60 - 26 - 2);
     }
 
     GraphImage->Picture.fill(ButtonFace);
@@ -308,12 +308,18 @@ void TForm2::paintEvent(QPaintEvent*)
     p.drawRect(rect().adjusted(1, 1, -2, -2));
 }
 
-void TForm2::DrawStripText(int x, const QString& text, bool underline)
+void TForm2::DrawStripText(int x, const QString& text, bool underline, int room)
 {
     QPainter p(&timeImage->Picture);
     QFont font = CanvasFont(8);
     font.setUnderline(underline);
     p.setFont(font);
+    // A long number of days is narrowed rather than run into Save.
+    int width = p.fontMetrics().horizontalAdvance(text);
+    if (room > 0 && width > room) {
+        font.setStretch(std::max(50, room * 100 / width));
+        p.setFont(font);
+    }
     p.setPen(Qt::yellow);
     QColor blue(Qt::blue);
     TextOut(p, x, 3, text, &blue);
@@ -418,7 +424,6 @@ void TForm2::DrawHamariCurve()
 {
     const GraphGeometry& g = FGeometry;
     const int m = g.GraphMargin;
-    const int right = GraphImage->Picture.width();
     const QColor white(Qt::white);
     const MachineRecord& machine = CurrentMachine();
     const int currentFile = Owner->PFile->CurrentFile;
@@ -451,7 +456,7 @@ void TForm2::DrawHamariCurve()
         if (j > 0) {
             QString label = Qs(point.Label);
             p.setPen(Qt::black);
-            TextOut(p, KeepInside(p, point.X, label, right), point.Y - 15, label, &white);
+            TextOut(p, KeepInside(p, point.X, label, g.PlotRight()), point.Y - 15, label, &white);
         }
         pen = QPoint(point.X, point.Y);
     }
@@ -567,10 +572,11 @@ void TForm2::PointPlotted(const PassPoint& point)
     const GraphGeometry& g = FGeometry;
     QPainter p(&GraphImage->Picture);
     p.setFont(FCanvasFont);
-    // The label stays inside the plot: above the bottom axis and left of the right one.
+    // The label stays inside the plot, clear of its axes, whatever the font's size.
     QString label = Qs(point.LabelText);
     QFontMetrics metrics = p.fontMetrics();
     int lx = std::min(point.LabelX, g.PlotRight() - metrics.horizontalAdvance(label) - 1);
+    lx = std::max(lx, g.PlotLeft() + 2);
     int ly = std::max(10, std::min(point.LabelY, g.PlotHeight - 2 - metrics.height()));
     p.setPen(ToQColor(point.LabelColor));
     QColor white(Qt::white);

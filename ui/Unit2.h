@@ -138,7 +138,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void DrawStripText(int x, const QString& text, bool underline);
+    // `room`: the width the text may take, 0 for any.
+    void DrawStripText(int x, const QString& text, bool underline, int room = 0);
     void DrawWageGrid();
     void DrawMode0Text();
     void StartRun();
