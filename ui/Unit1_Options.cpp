@@ -14,4 +14,5 @@ void TForm1::CondMenuClick()
     }
     Form3->FillConditionNames();
     Form3->show();
+    Form3->activateWindow();
 }

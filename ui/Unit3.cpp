@@ -8,7 +8,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -26,6 +25,7 @@
 #include "platform/NumberText.h"
 #include "ui/HourStripView.h"
 #include "ui/Unit1.h"
+#include "ui/platform/HelpContext.h"
 #include "ui/platform/TApplication.h"
 #include "ui/platform/UiServices.h"
 #include "ui/platform/UiText.h"
@@ -148,6 +148,7 @@ TForm3::TForm3(TForm1* owner)
 {
     setModal(false);
     setWindowTitle(U(BasicTitleFirst));
+    SetHelpTopic(this, HelpTopic::Conditions);
     CreateControls();
 }
 
@@ -377,6 +378,7 @@ void TForm3::FormShow()
 void TForm3::ShowBasicPage()
 {
     Pages->setCurrentWidget(BasicPage);
+    SetHelpTopic(this, HelpTopic::Conditions);
     setWindowTitle(U(FLnPageSeen ? BasicTitle : BasicTitleFirst));
 }
 
@@ -628,6 +630,7 @@ void TForm3::Button1Click()
 {
     FLnPageSeen = true;
     Pages->setCurrentWidget(LnPage);
+    SetHelpTopic(this, HelpTopic::ConditionsLuckyNumber);
     setWindowTitle(U(LnTitle));
     UpdateShareTexts();
 }
@@ -642,18 +645,7 @@ void TForm3::ud1_MouseUp()
     UpdateShareTexts();
 }
 
-void TForm3::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F1) {
-        Ui().ShowHelp(Pages->currentWidget() == LnPage ? HelpTopic::ConditionsLuckyNumber
-                                                       : HelpTopic::Conditions);
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 void TForm3::ShowMessage(const QString& text)
 {
-    Ui().MessageBox(this, text, QApplication::applicationDisplayName(), MsgIcon::None,
-                    MsgButtons::Ok);
+    Ui().MessageBox(this, text, AppTitle(), MsgIcon::None, MsgButtons::Ok);
 }

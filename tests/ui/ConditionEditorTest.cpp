@@ -6,10 +6,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTreeWidget>
 #include <QTest>
 
 #include "ConditionEditorFixture.h"
 #include "conditions/ConditionStore.h"
+#include "ui/StatusPanels.h"
 
 namespace
 {
@@ -66,6 +68,7 @@ private slots:
     void sharesShowTheirTotal();
     void titlesFollowThePages();
     void aRuleNoItemNamesIsKept();
+    void opensFromF4TheMenuAndTheTree();
 };
 
 void ConditionEditorTest::rateAndSpinsAreChecked_data()
@@ -190,6 +193,7 @@ void ConditionEditorTest::cancelAfterSwitchingSetsChangesNothing()
     QVERIFY(!e->isVisible());
     QVERIFY(f.FileBytes() == before);
     QCOMPARE(Qs(f.Form->PFile->CondName), U("標準"));
+    QVERIFY(f.Form->HintStatus->PanelText(1).startsWith(U("25.0回転、2.500円、1日8h、")));
     ConditionSet standard = DefaultConditions();
     standard.Kakutei = f.Form->PFile->CurrentConditions.Kakutei;
     QVERIFY(f.Form->PFile->CurrentConditions == standard);
@@ -209,6 +213,7 @@ void ConditionEditorTest::okStoresUnderTheSelectedSet()
     QCOMPARE(f.Stored("size", "CondName"), U("ホール"));
     QCOMPARE(Qs(f.Form->PFile->CondName), U("ホール"));
     QCOMPARE(f.Form->PFile->CurrentConditions.Sennen, 31.0);
+    QCOMPARE(f.Form->HintStatus->PanelText(1), U("31.0回転、3.000円、1日8h、ｻｰﾋﾞｽ0h、1回交換"));
 }
 
 void ConditionEditorTest::reopeningWhileOpenKeepsTheSetBeingEdited()
@@ -360,6 +365,37 @@ void ConditionEditorTest::aRuleNoItemNamesIsKept()
     QCOMPARE(f.Stored("cond", "標準"),
              QString("2.500,25.0,0011111111111100,9999999999999999,5555555555555555,2,9,0,1,3,1,"
                      "7,0"));
+}
+
+void ConditionEditorTest::opensFromF4TheMenuAndTheTree()
+{
+    TEditorFixture f;
+    TForm1& form = *f.Form;
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(&form, Qt::Key_F4);
+    QVERIFY(f.Editor->isVisible());
+    // F1 opens the topic of the page shown.
+    QApplication::setActiveWindow(f.Editor);
+    f.Editor->SennenEdit->setFocus();
+    QTest::keyClick(f.Editor->SennenEdit, Qt::Key_F1);
+    f.Editor->Button1->click();
+    f.Editor->OKBtn->setFocus();
+    QTest::keyClick(f.Editor->OKBtn, Qt::Key_F1);
+    QCOMPARE(f.Ui.HelpTopics, (std::vector<int>{70, 71}));
+    f.Editor->CancelBtn->click();
+    QVERIFY(!f.Editor->isVisible());
+
+    form.CondMenu->trigger();
+    QVERIFY(f.Editor->isVisible());
+    f.Editor->CancelBtn->click();
+
+    QTreeWidgetItem* node = form.TV->topLevelItem(1);
+    QVERIFY(node != nullptr);
+    QTest::mouseClick(form.TV->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      form.TV->visualItemRect(node).center());
+    QVERIFY(f.Editor->isVisible());
 }
 
 QTEST_MAIN(ConditionEditorTest)
