@@ -395,6 +395,10 @@ void TForm1::ReportSkippedLines(const std::vector<SkippedFileLines>& files)
 
 bool TForm1::FormCloseQuery()
 {
+    // A window that was never shown read no settings and no library: writing its defaults
+    // would wipe the user's list.
+    if (!FShown)
+        return true;
     bool writeLibraryList = true;
     if (PFile->Modified) {
         MsgResult answer =

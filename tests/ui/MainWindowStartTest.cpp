@@ -82,6 +82,18 @@ private slots:
         QCOMPARE(form.LV->columnWidth(1), 90);
     }
 
+    void ClosingAWindowNeverShownWritesNothing()
+    {
+        TMainWindowFolder folder;
+        folder.ListFiles({"a.txt"});
+        {
+            TForm1 form(folder.SettingsPath());
+            QVERIFY(form.close());
+        }
+        QCOMPARE(folder.Setting("FileLib0", "file0"), folder.Path("a.txt"));
+        QCOMPARE(folder.Setting("size", "FWidth"), QString("<none>"));
+    }
+
     void ListEndsAtTheFirstMissingKey()
     {
         TMainWindowFolder folder;
