@@ -315,6 +315,7 @@ void TForm1::ApplyFontSize(int size)
 
 void TForm1::FormShow()
 {
+    FShown = true; // the settings are read once, at the first showing
     TIniFile& ini = PFile->Settings();
     setWindowTitle(AppTitle());
 
@@ -483,10 +484,8 @@ void TForm1::Exit1Click()
 void TForm1::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (!FShown) {
-        FShown = true;
+    if (!FShown)
         FormShow();
-    }
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
