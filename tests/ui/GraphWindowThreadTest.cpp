@@ -105,6 +105,7 @@ void GraphWindowThreadTest::destroyingWindowReleasesWorkerInHandOver()
 {
     ScopedScriptedUi ui;
     TGraphHost host;
+    host.Form->SimulationDays = 20000;
     const int before = ThreadCount();
     for (int mode = 0; mode <= 2; ++mode) {
         host.Form->GraphMode = mode;
@@ -113,7 +114,9 @@ void GraphWindowThreadTest::destroyingWindowReleasesWorkerInHandOver()
         QVERIFY(w->RunActive());
         QCOMPARE(ThreadCount(), before + 1);
         w.reset();
-        QCOMPARE(ThreadCount(), before);
+        // The joined worker leaves the process's thread list a moment after it has ended;
+        // one still waiting in its hand-over never would.
+        QTRY_COMPARE_WITH_TIMEOUT(ThreadCount(), before, 1000);
     }
     QVERIFY(ui.Services.Messages.empty());
 }
@@ -150,7 +153,7 @@ void GraphWindowThreadTest::closeAtRandomMoments()
             });
             w.exec();
         }
-        QVERIFY2(ThreadCount() == before, qPrintable(QString("round %1").arg(round)));
+        QTRY_COMPARE_WITH_TIMEOUT(ThreadCount(), before, 1000);
     }
 }
 
@@ -174,7 +177,7 @@ void GraphWindowThreadTest::showingAgainDoesNotStartSecondRun()
         QCOMPARE(ThreadCount(), before + 1);
         w.done(QDialog::Accepted);
     }
-    QCOMPARE(ThreadCount(), before);
+    QTRY_COMPARE_WITH_TIMEOUT(ThreadCount(), before, 1000);
 }
 
 QTEST_MAIN(GraphWindowThreadTest)
