@@ -36,6 +36,18 @@ int LoadFileOrThrow(TPFile& library, const std::string& pathUtf8)
     return library.CurrentFile;
 }
 
+std::optional<int> LoadFileOrReport(TPFile& library, const std::string& pathUtf8,
+                                    CliContext& context)
+{
+    try {
+        return LoadFileOrThrow(library, pathUtf8);
+    } catch (const CliError& e) {
+        std::cerr << e.what() << "\n";
+        context.Status = ExitDataError;
+        return std::nullopt;
+    }
+}
+
 void SelectMachineByName(TPFile& library, const std::string& pathUtf8,
                          const std::string& nameUtf8)
 {

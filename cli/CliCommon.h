@@ -48,6 +48,11 @@ struct CommandRegistrar {
 // skipped lines on stderr, and returns the file's index. Throws CliError when it cannot be read.
 int LoadFileOrThrow(TPFile& library, const std::string& pathUtf8);
 
+// As LoadFileOrThrow for commands over several files: an unreadable file is reported on
+// stderr and raises the exit status, and the others go on (nullopt for that file).
+std::optional<int> LoadFileOrReport(TPFile& library, const std::string& pathUtf8,
+                                    CliContext& context);
+
 // Loads FILE and selects the machine whose name equals NAME byte for byte (NAME in UTF-8,
 // compared after conversion to CP932). Throws CliError for an unknown name.
 void SelectMachineByName(TPFile& library, const std::string& pathUtf8,

@@ -13,15 +13,10 @@ void RunList(const ListOptions& options, CliContext& context)
 {
     auto library = context.OpenLibrary();
     for (const std::string& path : options.Files) {
-        int file;
-        try {
-            file = LoadFileOrThrow(*library, path);
-        } catch (const CliError& e) {
-            // One unreadable file does not hide the others.
-            std::cerr << e.what() << "\n";
-            context.Status = ExitDataError;
+        std::optional<int> loaded = LoadFileOrReport(*library, path, context);
+        if (!loaded)
             continue;
-        }
+        const int file = *loaded;
         const TLineList& lines = library->FileLines[static_cast<size_t>(file)];
         std::cout << "# " << path << ": " << lines.Count() << " machines\n";
         for (int i = 0; i < lines.Count(); ++i)

@@ -131,15 +131,10 @@ void RunRank(const RankOptions& options, CliContext& context)
     const double sennen = options.Sennen.value_or(library->CurrentConditions.Sennen);
     std::vector<RankRow> rows;
     for (const std::string& path : options.Files) {
-        int file;
-        try {
-            file = LoadFileOrThrow(*library, path);
-        } catch (const CliError& e) {
-            // One unreadable file does not hide the others.
-            std::cerr << e.what() << "\n";
-            context.Status = ExitDataError;
+        std::optional<int> loaded = LoadFileOrReport(*library, path, context);
+        if (!loaded)
             continue;
-        }
+        const int file = *loaded;
         const std::string stem = TPFile::FileStem(library->FilePaths[static_cast<size_t>(file)]);
         const int count = library->FileLines[static_cast<size_t>(file)].Count();
         for (int i = 0; i < count; ++i) {
