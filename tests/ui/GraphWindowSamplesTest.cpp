@@ -1,0 +1,134 @@
+// The graph window end to end on the sample library: started by F5, F6, F7, the losing-streak
+// item and the tree's graph nodes of a main window that read its settings and machine files,
+// each graph saved and printed from the strip and closed with Cancel.
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include "platform/IniFile.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/platform/ScriptedUiServices.h"
+
+namespace
+{
+
+QString U(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+void Click(QWidget* widget, int x, int y)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(x, y));
+}
+
+} // namespace
+
+class GraphWindowSamplesTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void graphFromMenuAndTree_data();
+    void graphFromMenuAndTree();
+};
+
+void GraphWindowSamplesTest::graphFromMenuAndTree_data()
+{
+    QTest::addColumn<QString>("launch");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("F5") << "F5" << 1;
+    QTest::newRow("F6") << "F6" << 2;
+    QTest::newRow("F7") << "F7" << 0;
+    QTest::newRow("losing-streak item") << "item" << 3;
+    QTest::newRow("tree: spins and wage") << "tree 0" << 1;
+    QTest::newRow("tree: play time and wage") << "tree 1" << 2;
+}
+
+void GraphWindowSamplesTest::graphFromMenuAndTree()
+{
+    QFETCH(QString, launch);
+    QFETCH(int, mode);
+    ScopedScriptedUi ui;
+    ui.Services.PrinterInstalled = true;
+    QTemporaryDir dir;
+    QString ini = dir.filePath("Tsryn.ini");
+    QVERIFY(QFile::copy(TSR_SAMPLES_DIR "/Tsryn.ini", ini));
+    QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
+    {
+        TIniFile settings(ini.toStdString());
+        int k = 0;
+        for (const char* name : {"standard.txt", "highspec.txt", "lightspec.txt", "timeshort.csv"})
+            settings.WriteString("FileLib0", "file" + std::to_string(k++),
+                                 std::string(TSR_SAMPLES_DIR) + "/" + name);
+    }
+    TForm1 form(ini.toStdString());
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QCOMPARE(form.PFile->FileCount, 4);
+    QVERIFY(form.LV->topLevelItemCount() > 0);
+    form.SimulationDays = 500;
+    const std::string machine = form.PFile->CurrentMachine.Name;
+    QVERIFY(!machine.empty());
+
+    // Once the graph is complete: Save, Print (answered OK), then Cancel.
+    const QString saved = dir.filePath("graph.bmp");
+    ui.Services.SaveAnswers.push_back(saved);
+    ui.Services.MessageAnswers.push_back(MsgResult::Ok);
+    bool opened = false;
+    QSize pictureSize;
+    QTimer poll;
+    poll.setInterval(0);
+    connect(&poll, &QTimer::timeout, [&] {
+        auto* w = form.findChild<TForm2*>();
+        if (w == nullptr || !w->isVisible())
+            return;
+        opened = true;
+        if (mode == 0 || !w->GraphDone)
+            return;
+        poll.stop();
+        pictureSize = w->GraphImage->Picture.size();
+        Click(w->timeImage, 70, 10);
+        Click(w->timeImage, 100, 10);
+        Click(w->timeImage, 140, 10);
+    });
+    poll.start();
+    // Ends a window that never completes, so that the test fails rather than hangs.
+    QTimer::singleShot(120000, &form, [&form] {
+        if (auto* w = form.findChild<TForm2*>())
+            w->done(0);
+    });
+
+    if (launch == "F5")
+        QTest::keyClick(&form, Qt::Key_F5);
+    else if (launch == "F6")
+        QTest::keyClick(&form, Qt::Key_F6);
+    else if (launch == "F7")
+        QTest::keyClick(&form, Qt::Key_F7);
+    else if (launch == "item")
+        form.Graph3Menu->trigger();
+    else {
+        QTreeWidgetItem* node = form.TV->topLevelItem(2)->child(launch == "tree 0" ? 0 : 1);
+        QTest::mouseClick(form.TV->viewport(), Qt::LeftButton, {},
+                          form.TV->visualItemRect(node).center());
+    }
+
+    QCOMPARE(form.GraphMode, mode);
+    QVERIFY(form.findChild<TForm2*>() == nullptr);
+    // A short single pass may close its window before the poll sees it; its table shows it ran.
+    if (mode == 0) {
+        QCOMPARE(form.LV->topLevelItemCount(), 12);
+        QCOMPARE(form.LV->headerItem()->text(1), U("計算結果"));
+        QVERIFY(ui.Services.Messages.empty());
+        return;
+    }
+    QVERIFY(opened);
+    QCOMPARE(QImage(saved, "BMP").size(), pictureSize);
+    QCOMPARE(ui.Services.PagesPrinted, 1);
+    QCOMPARE(ui.Services.Messages.size(), size_t(1));
+    QCOMPARE(ui.Services.Messages[0].Text, U("ｸﾞﾗﾌを印刷します。"));
+}
+
+QTEST_MAIN(GraphWindowSamplesTest)
+#include "GraphWindowSamplesTest.moc"
