@@ -333,7 +333,8 @@ void TForm2::DrawMode0Text()
     p.setFont(FCanvasFont);
     p.setPen(Qt::black);
     const int h = p.fontMetrics().height();
-    const int x = 85 - 2 * GraphMargin;
+    // Very large fonts would push the text off the picture's left edge.
+    const int x = std::max(4, 85 - 2 * GraphMargin);
     const int y = ClientRect().height() / 5;
     const char* const lines[] = {"回転数指定で、ｼﾐｭﾚｰｼｮﾝ中です。", "「回転数と時給のｸﾞﾗﾌ」は、",
                                  "+4～-4回転の範囲を", "まとめて表示できます。"};

@@ -131,6 +131,7 @@ private slots:
     void launcherCaptions();
     void treeNodeRoundsSennenFirst();
     void mode0EndsWithReportInList();
+    void mode0WithoutPassClosesAfterItsMessage();
     void mode1RunDrawsNinePoints();
     void mode2StopsAtClosingTime();
 };
@@ -628,6 +629,7 @@ void GraphWindowTest::launcherCaptions()
     QFETCH(QString, caption);
     ScopedScriptedUi ui;
     TGraphHost host;
+    host.Form->SimulationDays = 20000; // long enough to see the window before it ends
     TForm1& form = *host.Form;
     Opened seen = Launch(form, [&] {
         if (launch == "F5")
@@ -690,6 +692,20 @@ void GraphWindowTest::mode0EndsWithReportInList()
     QCOMPARE(form.LV->topLevelItem(11)->text(0), U("初当り回数"));
     QVERIFY(form.LV->topLevelItem(11)->text(1).toInt() > 0);
     QVERIFY(ui.Services.Messages.empty());
+}
+
+void GraphWindowTest::mode0WithoutPassClosesAfterItsMessage()
+{
+    ScopedScriptedUi ui;
+    TGraphHost host;
+    host.Conditions().Sennen = 0; // a hand-edited settings file
+    TForm1& form = *host.Form;
+    Launch(
+        form, [&] { form.JikyuMenuClick(0); },
+        [](TForm2& w) { QTimer::singleShot(60000, &w, [&w] { w.done(0); }); });
+    QCOMPARE(ui.Services.Messages.size(), size_t(1));
+    QVERIFY(ui.Services.Messages[0].Text.startsWith(U("回転数／千円が0以下")));
+    QCOMPARE(form.LV->topLevelItemCount(), 1); // the list keeps the machines
 }
 
 void GraphWindowTest::mode1RunDrawsNinePoints()
