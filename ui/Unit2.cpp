@@ -145,10 +145,13 @@ void THandOverChannel::Serve()
 {
     const std::function<void()>* fn = nullptr;
     {
+        // A hand-over that opens a message box runs the event loop inside it; a stray wake-up
+        // there must not run it a second time.
         std::lock_guard lock(FMutex);
-        if (FClosed || FServed)
+        if (FClosed || FServed || FServing)
             return;
         fn = FPending;
+        FServing = fn != nullptr;
     }
     if (fn == nullptr)
         return;
@@ -165,6 +168,7 @@ void THandOverChannel::Serve()
         std::lock_guard lock(FMutex);
         FError = std::move(error);
         FServed = true;
+        FServing = false;
     }
     FServedCondition.notify_all();
 }

@@ -71,6 +71,7 @@ private:
     std::condition_variable FServedCondition;
     const std::function<void()>* FPending = nullptr;
     bool FServed = false;
+    bool FServing = false;
     bool FClosed = false;
     std::exception_ptr FError;
 };
