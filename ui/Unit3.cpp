@@ -10,11 +10,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
@@ -90,58 +88,16 @@ bool SameKey(const std::string& a, const std::string& b)
     return a == b || Cp932Upper(a) == Cp932Upper(b);
 }
 
+// The editor's spin buttons are worked by the mouse alone: Tab passes over them.
+TUpDown* SpinButton(int min, int max, QWidget* parent)
+{
+    auto* spin = new TUpDown(parent);
+    spin->SetRange(min, max);
+    spin->setFocusPolicy(Qt::NoFocus);
+    return spin;
+}
+
 } // namespace
-
-TSpinArrows::TSpinArrows(int min, int max, QWidget* parent)
-    : QWidget(parent), FMin(min), FMax(max), FPosition(std::clamp(0, min, max))
-{
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    for (QToolButton** arrow : {&UpArrow, &DownArrow}) {
-        *arrow = new QToolButton(this);
-        (*arrow)->setArrowType(arrow == &UpArrow ? Qt::UpArrow : Qt::DownArrow);
-        (*arrow)->setAutoRepeat(true);
-        (*arrow)->setFocusPolicy(Qt::NoFocus);
-        (*arrow)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-        (*arrow)->installEventFilter(this);
-        layout->addWidget(*arrow);
-    }
-    connect(UpArrow, &QToolButton::clicked, this, [this] { Step(1); });
-    connect(DownArrow, &QToolButton::clicked, this, [this] { Step(-1); });
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QSize TSpinArrows::sizeHint() const
-{
-    // As tall as a text box beside it.
-    const int height = fontMetrics().height() + 10;
-    return QSize(std::max(14, height * 2 / 3), height);
-}
-
-void TSpinArrows::SetPosition(int position)
-{
-    FPosition = std::clamp(position, FMin, FMax);
-}
-
-void TSpinArrows::Step(int direction)
-{
-    const int next = std::clamp(FPosition + direction, FMin, FMax);
-    if (next == FPosition)
-        return;
-    FPosition = next;
-    emit Clicked(direction > 0);
-}
-
-bool TSpinArrows::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        // After the arrow's own release, which makes the step of a short click.
-        QMetaObject::invokeMethod(this, &TSpinArrows::MouseUp, Qt::QueuedConnection);
-    }
-    return QWidget::eventFilter(watched, event);
-}
 
 TForm3::TForm3(TForm1* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), Owner(owner)
@@ -208,7 +164,7 @@ QWidget* TForm3::CreateBasicPage()
     RateCombo->setMinimumContentsLength(7);
     SennenEdit = new QLineEdit(page);
     SennenEdit->setMaximumWidth(SennenEdit->fontMetrics().horizontalAdvance("0000000") + 12);
-    UpDown1 = new TSpinArrows(-100, 100, page);
+    UpDown1 = SpinButton(-100, 100, page);
     numbers->addWidget(new QLabel(U("両替レート"), page));
     numbers->addWidget(RateCombo);
     numbers->addSpacing(20);
@@ -250,7 +206,7 @@ QWidget* TForm3::CreateBasicPage()
     groupLayout->addLayout(below);
     layout->addWidget(group);
 
-    connect(UpDown1, &TSpinArrows::Clicked, this, [this](bool up) { UpDown1Click(up); });
+    connect(UpDown1, &TUpDown::Clicked, this, [this](bool up) { UpDown1Click(up); });
     connect(SennenEdit, &QLineEdit::textChanged, this, [this] { SennenEditChange(); });
     connect(NRuleCombo, &QComboBox::activated, this, [this] { NRuleComboChange(); });
     connect(SRuleCombo, &QComboBox::activated, this, [this] { SRuleComboChange(); });
@@ -269,23 +225,23 @@ QWidget* TForm3::CreateLnPage()
     auto* grid = new QGridLayout(shares);
     const std::array<const char*, 4> names = {"無制限", "ﾗｯｷｰﾅﾝﾊﾞｰ", "（関係無し）", "ｱﾝﾗｯｷｰ"};
     const std::array<QLineEdit**, 4> fields = {&fw1_, &fw2_, &fw3_, &fw4_};
-    const std::array<TSpinArrows**, 4> spins = {&ud1_, &ud2_, &ud3_, &ud4_};
+    const std::array<TUpDown**, 4> spins = {&ud1_, &ud2_, &ud3_, &ud4_};
     for (int i = 0; i < 4; ++i) {
         QLineEdit*& field = *fields[i];
-        TSpinArrows*& spin = *spins[i];
+        TUpDown*& spin = *spins[i];
         field = new QLineEdit(U("0"), shares);
         field->setReadOnly(true);
         field->setAlignment(Qt::AlignRight);
         field->setMaximumWidth(field->fontMetrics().horizontalAdvance("000/000") + 16);
-        spin = new TSpinArrows(0, 100, shares);
+        spin = SpinButton(0, 100, shares);
         grid->addWidget(new QLabel(U(names[i]), shares), i, 0);
         grid->addWidget(field, i, 1);
         grid->addWidget(spin, i, 2);
         // The field shows the position as the arrows step it; the shares of all four
         // follow when the button is released.
-        connect(spin, &TSpinArrows::Clicked, this,
+        connect(spin, &TUpDown::Clicked, this,
                 [field, spin] { field->setText(QString::number(spin->Position())); });
-        connect(spin, &TSpinArrows::MouseUp, this, [this] { ud1_MouseUp(); });
+        connect(spin, &TUpDown::MouseUp, this, [this] { ud1_MouseUp(); });
     }
     grid->setRowStretch(4, 1);
     layout->addWidget(shares);
@@ -410,10 +366,10 @@ void TForm3::LoadEditor()
 
 void TForm3::UpdateShareTexts()
 {
-    const std::array<TSpinArrows*, 4> spins = {ud1_, ud2_, ud3_, ud4_};
+    const std::array<TUpDown*, 4> spins = {ud1_, ud2_, ud3_, ud4_};
     const std::array<QLineEdit*, 4> fields = {fw1_, fw2_, fw3_, fw4_};
     int total = 0;
-    for (TSpinArrows* spin : spins)
+    for (TUpDown* spin : spins)
         total += spin->Position();
     for (int i = 0; i < 4; ++i)
         fields[i]->setText(Qs(Format("%i/%i", spins[i]->Position(), total)));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "conditions/HourStrip.h"
+#include "ui/UpDown.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -18,7 +19,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
-class QToolButton;
 class TForm1;
 class THourStripView;
 
@@ -26,36 +26,6 @@ namespace HelpTopic
 {
 inline constexpr int ConditionsLuckyNumber = 71;
 }
-
-// A spin button without a text of its own: two arrows that step a position within a range.
-// Clicked is sent for a step that moved the position (none at either end); MouseUp when the
-// mouse button is released on an arrow.
-class TSpinArrows : public QWidget
-{
-    Q_OBJECT
-public:
-    TSpinArrows(int min, int max, QWidget* parent = nullptr);
-    // Clamped to the range.
-    void SetPosition(int position);
-    int Position() const { return FPosition; }
-    // One step up (+1) or down (-1), as an arrow click makes.
-    void Step(int direction);
-    QSize sizeHint() const override;
-    QToolButton* UpArrow = nullptr;
-    QToolButton* DownArrow = nullptr;
-
-signals:
-    void Clicked(bool up);
-    void MouseUp();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    int FMin;
-    int FMax;
-    int FPosition = 0;
-};
 
 class TForm3 : public QDialog
 {
@@ -76,7 +46,7 @@ public:
     QWidget* BasicPage = nullptr;
     QComboBox* RateCombo = nullptr;
     QLineEdit* SennenEdit = nullptr;
-    TSpinArrows* UpDown1 = nullptr;
+    TUpDown* UpDown1 = nullptr;
     QComboBox* NRuleCombo = nullptr;
     QComboBox* SRuleCombo = nullptr;
     THourStripView* PlayImage = nullptr;
@@ -90,10 +60,10 @@ public:
     QLineEdit* fw2_ = nullptr;
     QLineEdit* fw3_ = nullptr;
     QLineEdit* fw4_ = nullptr;
-    TSpinArrows* ud1_ = nullptr;
-    TSpinArrows* ud2_ = nullptr;
-    TSpinArrows* ud3_ = nullptr;
-    TSpinArrows* ud4_ = nullptr;
+    TUpDown* ud1_ = nullptr;
+    TUpDown* ud2_ = nullptr;
+    TUpDown* ud3_ = nullptr;
+    TUpDown* ud4_ = nullptr;
     QGroupBox* kSyurui = nullptr;
     QButtonGroup* kSyuruiItems = nullptr;
     QGroupBox* hTiming = nullptr;

@@ -11,6 +11,8 @@
 #include <array>
 #include <functional>
 
+#include "ui/UpDown.h"
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -25,49 +27,6 @@ inline constexpr int MachineBasic = 67;     // the dialog, page "基本" and the
 inline constexpr int MachineEntryRate = 68; // page "確変・時短突入率" and the aid
 inline constexpr int MachineKakuhen = 69;   // page "確変時"
 } // namespace HelpTopic
-
-// A spinner without a text of its own: two arrows that step a position within a range. With
-// an associated (read-only) field it writes the position there, and the arrow keys in that
-// field step it too. Changed is sent for every step; MouseUp when a mouse button is released
-// on the arrows, after the step the press made.
-class TUpDown : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit TUpDown(QWidget* parent = nullptr);
-    void SetRange(int min, int max);
-    void SetIncrement(int increment) { FIncrement = increment; }
-    // Clamped to the range.
-    void SetPosition(int position);
-    int Position() const { return FPosition; }
-    int Minimum() const { return FMin; }
-    int Maximum() const { return FMax; }
-    void SetAssociate(QLineEdit* edit);
-    // One step up (+1) or down (-1), as an arrow click does.
-    void Step(int direction);
-    QSize sizeHint() const override;
-
-signals:
-    void Changed(int position);
-    void MouseUp();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    int FMin = 0;
-    int FMax = 100;
-    int FIncrement = 1;
-    int FPosition = 0;
-    int FHeld = 0; // the arrow held down: +1, -1 or 0
-    int FRepeatTimer = 0;
-    QLineEdit* FAssociate = nullptr;
-};
 
 class TForm6 : public QDialog
 {

@@ -38,6 +38,13 @@ QStringList ShareTexts(const TForm3* e)
     return {e->fw1_->text(), e->fw2_->text(), e->fw3_->text(), e->fw4_->text()};
 }
 
+// Presses and releases the mouse on the upper (up) or lower (down) arrow of a spin button.
+void ClickArrow(TUpDown* upDown, bool up)
+{
+    QPoint at(upDown->width() / 2, up ? upDown->height() / 4 : upDown->height() * 3 / 4);
+    QTest::mouseClick(upDown, Qt::LeftButton, {}, at);
+}
+
 QStringList Rates(const TEditorFixture& f)
 {
     QStringList rates;
@@ -66,6 +73,7 @@ private slots:
     void deleteAsksAndNeverDeletesTheLastSet();
     void spinsSpinnerStepsFromOneOverText();
     void sharesShowTheirTotal();
+    void arrowClicksStepAndTheReleaseRecounts();
     void titlesFollowThePages();
     void aRuleNoItemNamesIsKept();
     void opensFromF4TheMenuAndTheTree();
@@ -334,6 +342,36 @@ void ConditionEditorTest::sharesShowTheirTotal()
     QCOMPARE(ShareTexts(e), QStringList({"0/0", "0/0", "0/0", "0/0"}));
     e->OKBtn->click();
     QVERIFY(f.Stored("cond", "標準").endsWith(",2,9,0,0,0,0,0,0"));
+}
+
+void ConditionEditorTest::arrowClicksStepAndTheReleaseRecounts()
+{
+    TEditorFixture f;
+    TForm3* e = f.Open();
+    ClickArrow(e->UpDown1, true);
+    QCOMPARE(e->SennenEdit->text(), QString("26.0"));
+    ClickArrow(e->UpDown1, false);
+    ClickArrow(e->UpDown1, false);
+    QCOMPARE(e->SennenEdit->text(), QString("24.0"));
+
+    // The spin button's own position stops at 100 and is kept while the window is away.
+    e->UpDown1->SetPosition(99);
+    ClickArrow(e->UpDown1, true);
+    ClickArrow(e->UpDown1, true);
+    QCOMPARE(e->SennenEdit->text(), QString("25.0"));
+    e->CancelBtn->click();
+    e = f.Open();
+    ClickArrow(e->UpDown1, true);
+    QCOMPARE(e->SennenEdit->text(), QString("25.0"));
+    ClickArrow(e->UpDown1, false);
+    QCOMPARE(e->SennenEdit->text(), QString("24.0"));
+
+    // A share's click is counted into every share text once the button is released.
+    e->Button1->click();
+    ClickArrow(e->ud1_, true);
+    QCOMPARE(ShareTexts(e), QStringList({"1/6", "1/6", "3/6", "1/6"}));
+    ClickArrow(e->ud3_, false);
+    QCOMPARE(ShareTexts(e), QStringList({"1/5", "1/5", "2/5", "1/5"}));
 }
 
 void ConditionEditorTest::titlesFollowThePages()
