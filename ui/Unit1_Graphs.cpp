@@ -3,6 +3,7 @@
 #include <QTreeWidget>
 #include <cmath>
 
+#include "ui/platform/TApplication.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/platform/UiServices.h"
@@ -18,7 +19,7 @@ QString U(const char* utf8)
 
 void Tell(QWidget* parent, const char* utf8)
 {
-    Ui().MessageBox(parent, U(utf8), QApplication::applicationDisplayName(), MsgIcon::None,
+    Ui().MessageBox(parent, U(utf8), AppTitle(), MsgIcon::None,
                     MsgButtons::Ok);
 }
 

@@ -1,4 +1,5 @@
 // The graph window: its picture and strip, the engine's run, and the hand-overs' drawing.
+#include "ui/platform/TApplication.h"
 #include "ui/Unit2.h"
 
 #include <QApplication>
@@ -676,7 +677,7 @@ void TForm2::FormClose()
 
 void TForm2::Tell(const QString& text)
 {
-    Ui().MessageBox(this, text, QApplication::applicationDisplayName(), MsgIcon::None,
+    Ui().MessageBox(this, text, AppTitle(), MsgIcon::None,
                     MsgButtons::Ok);
 }
 

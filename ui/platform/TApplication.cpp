@@ -18,8 +18,8 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     // Qt takes the user's locale for everything; the number texts need C's decimal point.
     std::setlocale(LC_NUMERIC, "C");
+    // No display name: the desktop would append it to every dialog's title.
     setApplicationName("Tessaryn");
-    setApplicationDisplayName(AppTitle());
     // Dialogs and message boxes read Japanese in the same face as the main window.
     QFont face = font();
     face.setFamily(WindowFontFamily);
