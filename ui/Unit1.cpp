@@ -170,8 +170,11 @@ void TForm1::CreateMenus()
          [this] { CreateMenuClick(); });
     item(FileMenu, AnotherMenu, "別名保存して追加(&A)...", nullptr, 160, kisyu,
          [this] { AnotherMenuClick(); });
-    item(FileMenu, HTMLmenu, "一覧表をHTML保存", "Ctrl+H", 0, kisyu, [this] { HTMLmenuClick(); });
+    item(FileMenu, HTMLmenu, "一覧表をHTML保存", nullptr, 0, kisyu, [this] { HTMLmenuClick(); });
     HTMLmenu->setVisible(false);
+    // A hidden item is never enabled, so its key is a window shortcut of its own.
+    connect(new QShortcut(QKeySequence(QStringLiteral("Ctrl+H")), this), &QShortcut::activated,
+            this, [this] { HTMLmenuClick(); });
     FileMenu->addSeparator();
     item(FileMenu, MoveUpMenu, "上へ移動↑(&U)", "Ctrl+U", 165, kisyu,
          [this] { MoveUpMenuClick(-1); });

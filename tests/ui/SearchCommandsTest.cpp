@@ -269,6 +269,16 @@ private slots:
         QVERIFY(Script().Messages[0].Text.endsWith(U("list.html に書き込めません")));
     }
 
+    // The command has no visible menu entry: Ctrl+H is its only way in.
+    void CtrlHOpensTheSaveDialog()
+    {
+        Show();
+        QTest::keyClick(Form->LV, Qt::Key_H, Qt::ControlModifier);
+        QCOMPARE(Script().Dialogs.size(), size_t(1));
+        QCOMPARE(Script().Dialogs[0].FileName, QString("PDataList.html"));
+        QVERIFY(!Form->HTMLmenu->isVisible());
+    }
+
     // The menu items reach the commands: the search menu's enabling lets them through once a
     // file is selected.
     void MenuItemsRunTheCommands()
