@@ -64,6 +64,12 @@ void TForm1::SearchMenuClick()
                                          Qs(PFile->SearchText));
     if (answer.isEmpty())
         return;
+    // A text left as it was keeps its bytes: a character with two codes in CP932 would come
+    // back from Unicode with the other one, a new text that no longer matches its own name.
+    if (answer == Qs(PFile->SearchText)) {
+        FindNextClick();
+        return;
+    }
     // No machine name holds a character CP932 cannot: refuse the text, naming the character.
     std::string text, bad;
     if (!TryUtf8ToCp932(answer.toStdString(), text, &bad)) {

@@ -123,6 +123,27 @@ private slots:
         QCOMPARE(Script().Messages.size(), size_t(1));
     }
 
+    // The box shows the text in Unicode; a text the user leaves as it was keeps its own bytes,
+    // also where they hold a character with two codes (the IBM "Ⅱ" FA 4B comes back as 87 55).
+    void AnUnchangedTextKeepsItsBytes()
+    {
+        const std::string name = "A\xFA\x4B";
+        const QString path = Dir->filePath("ibm.csv");
+        WriteFile(path, name + "1" + Line(",").substr(1) + name + "2" + Line(",").substr(1));
+        QVERIFY(Form->PFile->LoadLibraryFile(path.toStdString(), OpenMode::Read));
+        Form->BrowserRefresh(1);
+        Form->PFile->SearchText = name;
+        Form->FindNextClick();
+        QCOMPARE(Current(), U("0:AⅡ1"));
+        Form->SearchMenuClick(); // cancelled
+        QCOMPARE(Form->PFile->SearchText, name);
+        QCOMPARE(Current(), U("0:AⅡ2"));
+        Script().InputAnswers.push_back(U("AⅡ"));
+        Form->SearchMenuClick(); // OK on the text as shown: the search goes on past the end
+        QCOMPARE(Form->PFile->SearchText, name);
+        QCOMPARE(Script().Messages.size(), size_t(1));
+    }
+
     void TextCp932CannotHoldIsRefusedWithItsName()
     {
         Library({{"ABC1"}});
