@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -303,7 +304,10 @@ std::string TForm3::SelectedName() const
 void TForm3::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    FormShow();
+    // Only a real opening reloads the set: the window coming back from being minimised (with
+    // the main window, say) must keep the edits in progress.
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TForm3::FormShow()

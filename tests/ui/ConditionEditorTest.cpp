@@ -68,6 +68,7 @@ private slots:
     void cancelAfterSwitchingSetsChangesNothing();
     void okStoresUnderTheSelectedSet();
     void reopeningWhileOpenKeepsTheSetBeingEdited();
+    void editsOutliveMinimising();
     void addingAnExistingNameReplacesIt();
     void addRefusesNamesAKeyCannotHold();
     void deleteAsksAndNeverDeletesTheLastSet();
@@ -236,6 +237,20 @@ void ConditionEditorTest::reopeningWhileOpenKeepsTheSetBeingEdited()
     e->OKBtn->click();
     QCOMPARE(f.Stored("cond", "標準"), standard);
     QCOMPARE(Qs(f.Form->PFile->CondName), U("ホール"));
+}
+
+void ConditionEditorTest::editsOutliveMinimising()
+{
+    TEditorFixture f;
+    TForm3* e = f.Open();
+    f.ChooseSet("ホール");
+    e->SennenEdit->setText("33.0");
+    e->Button1->click();
+    e->setWindowState(Qt::WindowMinimized);
+    e->setWindowState(Qt::WindowNoState);
+    QCOMPARE(e->SennenEdit->text(), QString("33.0"));
+    QCOMPARE(e->condCombo->currentText(), U("ホール"));
+    QCOMPARE(e->Pages->currentWidget(), e->LnPage);
 }
 
 void ConditionEditorTest::addingAnExistingNameReplacesIt()
