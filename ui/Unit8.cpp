@@ -129,7 +129,9 @@ void TForm8::CancelBtnClick()
 
 void TForm8::showEvent(QShowEvent* event)
 {
-    FormShow();
+    // Only the opening fills the spinners: coming back from being minimised keeps the moves.
+    if (!event->spontaneous())
+        FormShow();
     QDialog::showEvent(event);
 }
 

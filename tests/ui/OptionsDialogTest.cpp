@@ -156,6 +156,23 @@ private slots:
         QCOMPARE(spinner->value(), minimum);
     }
 
+    // The window system shows the dialog again when it comes back from being minimised: the
+    // spinners keep what the user moved them to.
+    void RestoringTheDialogKeepsTheMovedSpinners()
+    {
+        TForm8 dialog(Form.get());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::keyClick(dialog.FontSizeUpDown, Qt::Key_Up);
+        dialog.showMinimized();
+        QTest::qWait(20);
+        dialog.showNormal();
+        QTest::qWait(20);
+        QCOMPARE(dialog.FontSizeUpDown->value(), 11);
+        QTest::mouseClick(dialog.OKBtn, Qt::LeftButton);
+        QCOMPARE(Form->FontSize, 11);
+    }
+
     void EscAndTheWindowCloseDoNotLeave()
     {
         TForm8 dialog(Form.get());
