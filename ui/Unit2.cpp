@@ -533,24 +533,28 @@ void TForm2::ProgressDrawn(const ProgressStep& step)
 {
     if (ProgressBitmap.isNull())
         return;
-    {
-        QPainter p(&ProgressBitmap);
-        // The canvas box (1, 1)-(19, 19): pixels 1..18 round the centre (10, 10).
-        const QRectF box(1, 1, 18, 18);
-        p.setPen(Qt::NoPen);
-        p.setBrush(ToQColor(step.DiscColor));
-        p.drawEllipse(box);
-        // Counter-clockwise from the radial through (9, 0) to the one through the hand.
-        auto degrees = [](double x, double y) {
-            return std::atan2(10 - y, x - 10) * 180 / std::numbers::pi;
-        };
-        double start = degrees(9, 0);
-        double span = std::fmod(degrees(step.HandX, step.HandY) - start, 360.0);
-        if (span <= 0)
-            span += 360;
-        p.setBrush(ToQColor(step.PieColor));
-        p.drawPie(box, static_cast<int>(std::lround(start * 16)),
-                  static_cast<int>(std::lround(span * 16)));
+    // The disc and the pie over the canvas box (1, 1)-(19, 19), centre (10, 10), radius 9, set
+    // pixel by pixel: a painter fills a pie's rim and an ellipse's rim differently, which left
+    // stray pixels of earlier steps standing round the disc. The pie runs counter-clockwise
+    // from the radial through (9, 0) to the one through the hand.
+    auto degrees = [](double x, double y) {
+        return std::atan2(10 - y, x - 10) * 180 / std::numbers::pi;
+    };
+    const double start = degrees(9, 0);
+    double span = std::fmod(degrees(step.HandX, step.HandY) - start, 360.0);
+    if (span <= 0)
+        span += 360;
+    const QColor disc = ToQColor(step.DiscColor), pie = ToQColor(step.PieColor);
+    for (int y = 1; y < 19; ++y) {
+        for (int x = 1; x < 19; ++x) {
+            double cx = x + 0.5, cy = y + 0.5;
+            if ((cx - 10) * (cx - 10) + (cy - 10) * (cy - 10) > 81)
+                continue;
+            double turn = std::fmod(degrees(cx, cy) - start, 360.0);
+            if (turn < 0)
+                turn += 360;
+            ProgressBitmap.setPixelColor(x, y, turn <= span ? pie : disc);
+        }
     }
     {
         QPainter strip(&timeImage->Picture);

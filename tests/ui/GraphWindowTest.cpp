@@ -310,6 +310,14 @@ void GraphWindowTest::progressDisc()
 
     w.ProgressDrawn(AdvanceProgress(angle, ticks, a, b));
     QVERIFY(w.StripEnabled());
+
+    // The 20th step swaps the colours and covers all but a sliver at the top with the button
+    // face: nothing of the blue steps before it may stay standing on the rim.
+    for (int step = 3; step <= 20; ++step)
+        w.ProgressDrawn(AdvanceProgress(angle, ticks, a, b));
+    for (int y = 5; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            QVERIFY2(At(strip, x, y) == Face, qPrintable(QString("%1,%2").arg(x).arg(y)));
 }
 
 void GraphWindowTest::stripHitZones_data()
