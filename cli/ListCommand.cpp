@@ -21,6 +21,8 @@ void RunList(const ListOptions& options, CliContext& context)
         std::cout << "# " << path << ": " << lines.Count() << " machines\n";
         for (int i = 0; i < lines.Count(); ++i)
             std::cout << U8(lines[i]) << "\n";
+        // Each file is listed on its own: any number of files, or one file given twice.
+        library->RemoveFile();
     }
 }
 

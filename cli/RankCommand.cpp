@@ -77,9 +77,10 @@ std::string RightAligned(const std::string& ascii, size_t width)
     return ascii.size() < width ? std::string(width - ascii.size(), ' ') + ascii : ascii;
 }
 
-void PrintTable(const std::vector<RankRow>& rows, const TPFile& library, double sennen, double moti)
+void PrintTable(const std::vector<RankRow>& rows, const TPFile& library,
+                const std::string& setNameUtf8, double sennen, double moti)
 {
-    std::cout << "# " << U8(library.CondName) << ": 交換率 "
+    std::cout << "# " << setNameUtf8 << ": 交換率 "
               << Format("%0.3f", library.CurrentConditions.Rate) << "円  千円あたり "
               << Format("%0.1f", sennen) << "回転  持ち玉比率 " << Format("%0.2f", moti) << "\n";
     size_t nameWidth = Sj("機種名").size();
@@ -144,6 +145,9 @@ void RunRank(const RankOptions& options, CliContext& context)
                 std::cerr << path << ": " << U8(rows.back().Name) << ": " << U8(rows.back().Problem)
                           << "\n";
         }
+        // Its rows are taken: the file leaves the library, so that any number of files, or
+        // one file given twice, can be ranked.
+        library->RemoveFile();
     }
     // Best wage first; machines without a wage last, each group in file and library order.
     std::stable_sort(rows.begin(), rows.end(), [](const RankRow& a, const RankRow& b) {
@@ -154,7 +158,10 @@ void RunRank(const RankOptions& options, CliContext& context)
     if (options.AsJson)
         PrintJson(rows);
     else
-        PrintTable(rows, *library, sennen, options.Moti);
+        // The set in use: --cond loads another set without making it the current one.
+        PrintTable(rows, *library,
+                   context.CondName.empty() ? U8(library->CondName) : context.CondName, sennen,
+                   options.Moti);
 }
 
 void SetupRank(CLI::App& app, CliContext& context)

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/CliRunner.h"
 #include "platform/Cp932.h"
 
@@ -55,4 +57,25 @@ TEST(ListCli, ListsTheSampleLibrary)
     EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(run.Err, "");
     EXPECT_NE(run.Out.find("machines\n"), std::string::npos);
+}
+
+TEST(ListCli, AnyNumberOfFilesAndRepeatsAreListed)
+{
+    // More files than a library holds, all the same one: each is read and listed.
+    const std::string file = std::string(TSR_SAMPLES_DIR) + "/lightspec.txt";
+    std::string arguments = "list";
+    for (int i = 0; i < 300; ++i)
+        arguments += " " + file;
+    CliRun run = RunCli(arguments);
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Err, "");
+    size_t listings = 0;
+    for (size_t at = 0;
+         (at = run.Out.find("# " + file + ": 7 machines\n", at)) != std::string::npos; ++at)
+        ++listings;
+    EXPECT_EQ(listings, 300u);
+
+    CliRun rank = RunCli("--seed 1 rank --json " + file + " " + file);
+    EXPECT_EQ(rank.Status, 0) << rank.Err;
+    EXPECT_EQ(nlohmann::json::parse(rank.Out).size(), 14u);
 }

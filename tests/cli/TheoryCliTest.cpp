@@ -251,3 +251,39 @@ TEST(RankCli, RanksTheSampleLibraryBestFirst)
               std::string::npos)
         << lines[2];
 }
+
+TEST(TheoryCliConditions, CondLoadsOnTopOfTheStartSetAndWritesNothing)
+{
+    fs::path dir = fs::temp_directory_path() / ("tsr-cond-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string settings = (dir / "Tsryn.ini").string();
+    // The start's set has Sennen 20; "短い" reaches only the rate (and Motidama).
+    const std::string bytes =
+        Utf8ToCp932("[size]\r\nCondName=試験\r\n[cond]\r\n"
+                    "試験=2.000,20.0,0011111111111100,2222222222222222,0000000000000000,2,9,0,"
+                    "1,3,1,0,0\r\n短い=3.000,1\r\n");
+    std::ofstream(settings, std::ios::binary) << bytes;
+    const std::string machine = Samples + "/standard.txt CR銀河ランナーST --moti 1";
+    auto run = [&](const std::string& arguments) {
+        return RunCli("--settings " + Quote(settings) + " --seed 5 " + arguments);
+    };
+
+    // Held balls cost the rate: the rate is the set's, the spins the start's.
+    Json partial = ParseOut(run("--cond 短い theory " + machine));
+    EXPECT_EQ(partial["cost_per_ball"].get<double>(), 3.0);
+    EXPECT_EQ(partial["cost_per_spin"].get<double>(), 250 / 20.0 * 3.0);
+    // A missing set gives the defaults: rate 2.5 at 25 spins.
+    Json missing = ParseOut(run("--cond 無い theory " + machine));
+    EXPECT_EQ(missing["cost_per_ball"].get<double>(), 2.5);
+    EXPECT_EQ(missing["cost_per_spin"].get<double>(), 250 / 25.0 * 2.5);
+
+    // The table names the set whose figures it shows.
+    CliRun table = run("--cond 短い rank " + Samples + "/standard.txt");
+    EXPECT_EQ(table.Status, 0) << table.Err;
+    EXPECT_EQ(table.Out.rfind("# 短い: 交換率 3.000円  千円あたり 20.0回転", 0), 0u) << table.Out;
+
+    std::ifstream in(settings, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    fs::remove_all(dir);
+}
