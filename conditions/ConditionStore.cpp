@@ -163,6 +163,11 @@ void TConditionStore::LoadStartConditions()
     // LoadConditionSet then creates if it is missing.
     if (!IsValidConditionSetName(CondName))
         CondName = Sj("標準");
-    LoadConditionSet(CondName);
+    try {
+        LoadConditionSet(CondName);
+    } catch (const EWriteError&) {
+        // A settings file that cannot be written must not stop the start: the defaults are
+        // current in memory under CondName, and the close, which writes again, reports it.
+    }
     CurrentConditions.Kakutei = 1;
 }

@@ -48,6 +48,10 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes)
 {
+    // The rename would replace a file the user made read-only; opening it for writing would
+    // not, and that is the answer the callers expect.
+    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
+        return false;
     std::string temp = path + ".tmp-" + std::to_string(::getpid());
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)

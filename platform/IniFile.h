@@ -71,7 +71,8 @@ private:
 // Cp932ToUtf8 before opening, and show them with Utf8ToCp932Lossy in messages.
 
 // Writes `bytes` to `path` atomically (temporary file beside it, fsync, rename). False when
-// any step fails; the old file is then whole.
+// any step fails or when the file exists and may not be written (a read-only file); the old
+// file is then whole.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 // Reads a whole file; false when it cannot be opened.

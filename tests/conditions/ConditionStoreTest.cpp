@@ -427,6 +427,17 @@ TEST_F(SettingsDir, FirstStartCreatesTheStandardSet)
     EXPECT_EQ(OnDisk("size", "CondName"), Sj("標準"));
 }
 
+TEST_F(SettingsDir, StartGoesOnWhenTheSettingsCannotBeWritten)
+{
+    TestStore store((dir / "missing" / "Tsryn.ini").string());
+    store.CurrentConditions.Kakutei = 0;
+    EXPECT_NO_THROW(store.LoadStartConditions());
+    EXPECT_EQ(store.CondName, Sj("標準"));
+    EXPECT_EQ(store.CurrentConditions, DefaultConditions());
+    // The next write still tells of the failure.
+    EXPECT_THROW(store.SaveRates(), EWriteError);
+}
+
 TEST_F(SettingsDir, StartLoadsTheSetNamedCurrent)
 {
     WriteSettings("[size]\nCondName=店B\n[rates]\ncolRates=3.000\n[cond]\n標準=" + DefaultValue +

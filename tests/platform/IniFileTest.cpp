@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/ConvertError.h"
 #include "platform/IniFile.h"
@@ -103,6 +105,34 @@ TEST_F(IniFileTest, FailedWriteRaisesAndLeavesTheOldFileWhole)
     EXPECT_THROW(ini.WriteString("size", "A", "2"), EWriteError);
     fs::permissions(Dir, fs::perms::owner_all);
     EXPECT_EQ(Get(), "[size]\r\nA=1\r\n");
+}
+
+TEST_F(IniFileTest, ReadOnlyFileIsNotReplaced)
+{
+    // The folder is writable, so only the file's own mark can stop the write. Root ignores
+    // that mark, so as root the write runs in a child that has given root up.
+    Put("[size]\r\nA=1\r\n");
+    fs::permissions(Dir, fs::perms::all);
+    fs::permissions(Path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        TIniFile ini(Path);
+        try {
+            ini.WriteString("size", "A", "2");
+        } catch (const EWriteError&) {
+            ::_exit(0);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the read-only file was replaced";
+    EXPECT_EQ(Get(), "[size]\r\nA=1\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()), 1);
 }
 
 TEST_F(IniFileTest, FailedWriteIntoMissingFolderRaises)
