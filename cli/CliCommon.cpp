@@ -17,6 +17,18 @@ std::unique_ptr<TPFile> CliContext::OpenLibrary() const
     return library;
 }
 
+CLI::Validator HeldShareCheck()
+{
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            double share = 0;
+            if (!CLI::detail::lexical_cast(text, share) || !(share >= 0 && share <= 1))
+                return "Value " + text + " not in range 0 to 1";
+            return "";
+        },
+        "FLOAT in [0 - 1]");
+}
+
 std::string U8(const std::string& cp932) { return Cp932ToUtf8(cp932); }
 
 void ReportSkippedLines(const TPFile& library, const std::string& pathUtf8)

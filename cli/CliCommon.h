@@ -61,6 +61,9 @@ void SelectMachineByName(TPFile& library, const std::string& pathUtf8,
 // "PATH:N: REASON" on stderr for each line the last load skipped.
 void ReportSkippedLines(const TPFile& library, const std::string& pathUtf8);
 
+// --moti: a share of 0..1. Unlike CLI::Range it refuses "nan", which no comparison rejects.
+CLI::Validator HeldShareCheck();
+
 // CP932 text of the core as UTF-8 for output.
 std::string U8(const std::string& cp932);
 

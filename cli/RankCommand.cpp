@@ -173,7 +173,7 @@ void SetupRank(CLI::App& app, CliContext& context)
     command->add_option("--sennen", options.Sennen, "spins per 1000 yen (default: the set's)")
         ->check(CLI::PositiveNumber);
     command->add_option("--moti", options.Moti, "share of held balls played, 0..1")
-        ->check(CLI::Range(0.0, 1.0));
+        ->check(HeldShareCheck());
     command->add_flag("--json", options.AsJson, "print a JSON array");
     command->callback([&context] { RunRank(options, context); });
 }

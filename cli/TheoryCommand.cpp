@@ -65,7 +65,7 @@ void SetupTheory(CLI::App& app, CliContext& context)
     command->add_option("--sennen", options.Sennen, "spins per 1000 yen (default: the set's)")
         ->check(CLI::PositiveNumber);
     command->add_option("--moti", options.Moti, "share of held balls played, 0..1")
-        ->check(CLI::Range(0.0, 1.0));
+        ->check(HeldShareCheck());
     command->callback([&context] { RunTheory(options, context); });
 }
 

@@ -174,6 +174,9 @@ TEST(TheoryCliSamples, UsageAndDataErrors)
     EXPECT_EQ(RunWithSamples("theory " + file + "CR銀河ランナーST --sennen 0").Status, 2);
     EXPECT_EQ(RunWithSamples("theory " + file).Status, 2);
     EXPECT_EQ(RunWithSamples("rank --moti -1 " + file).Status, 2);
+    // No comparison rejects "nan"; it is no share either.
+    EXPECT_EQ(RunWithSamples("theory " + file + "CR銀河ランナーST --moti nan").Status, 2);
+    EXPECT_EQ(RunWithSamples("rank --moti nan " + file).Status, 2);
     CliRun unknown = RunWithSamples("theory " + file + "no-such-machine");
     EXPECT_EQ(unknown.Status, 1);
     EXPECT_EQ(unknown.Out, "");
