@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -46,8 +47,15 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     return true;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes)
+bool WriteFileAtomically(const std::string& linkOrPath, std::string_view bytes)
 {
+    // A file the user keeps behind a symbolic link is written where the link points, so the
+    // link stays a link and the real file gets the new text.
+    std::string path = linkOrPath;
+    if (char* real = ::realpath(linkOrPath.c_str(), nullptr)) {
+        path = real;
+        std::free(real);
+    }
     // The rename would replace a file the user made read-only; opening it for writing would
     // not, and that is the answer the callers expect.
     if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)

@@ -161,3 +161,14 @@ TEST_F(IniFileTest, LastLineEndingInCrKeepsNoCrInItsValue)
     TIniFile again(Path);
     EXPECT_EQ(again.ReadString("rates", "colRates", ""), "4");
 }
+
+TEST_F(IniFileTest, WritesThroughASymbolicLink)
+{
+    Put("[size]\r\nA=1\r\n");
+    fs::path link = Dir / "link.ini";
+    fs::create_symlink(Path, link);
+    TIniFile ini(link.string());
+    ini.WriteString("size", "A", "2");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Get(), "[size]\r\nA=2\r\n");
+}
