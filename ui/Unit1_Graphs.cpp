@@ -19,8 +19,7 @@ QString U(const char* utf8)
 
 void Tell(QWidget* parent, const char* utf8)
 {
-    Ui().MessageBox(parent, U(utf8), AppTitle(), MsgIcon::None,
-                    MsgButtons::Ok);
+    Ui().MessageBox(parent, U(utf8), AppTitle(), MsgIcon::None, MsgButtons::Ok);
 }
 
 bool GraphMachineSelected(const TForm1& form)

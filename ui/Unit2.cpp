@@ -681,8 +681,7 @@ void TForm2::FormClose()
 
 void TForm2::Tell(const QString& text)
 {
-    Ui().MessageBox(this, text, AppTitle(), MsgIcon::None,
-                    MsgButtons::Ok);
+    Ui().MessageBox(this, text, AppTitle(), MsgIcon::None, MsgButtons::Ok);
 }
 
 // ---- Save and Print -------------------------------------------------------------------------
