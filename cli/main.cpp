@@ -71,7 +71,8 @@ int main(int argc, char** argv)
         return ExitDataError;
     } catch (const CliError& e) {
         std::cerr << e.what() << "\n";
-        return ExitDataError;    } catch (const std::exception& e) {
+        return ExitDataError;
+    } catch (const std::exception& e) {
         // Out of memory, a file system error: still a message and a data error, never a crash.
         std::cerr << e.what() << "\n";
         return ExitDataError;
