@@ -10,7 +10,8 @@
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
 
-namespace {
+namespace
+{
 
 std::vector<std::pair<int, CommandSetup>>& Registry()
 {
