@@ -16,7 +16,10 @@ std::string SettingsFilePath()
     QString folder = QCoreApplication::applicationDirPath();
     QFileInfo info(folder);
     if (!info.isWritable()) {
-        QString config = qEnvironmentVariable("XDG_CONFIG_HOME", QDir::homePath() + "/.config");
+        // An empty XDG_CONFIG_HOME counts as unset: the folder would be "/tessaryn".
+        QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+        if (config.isEmpty())
+            config = QDir::homePath() + "/.config";
         folder = config + "/tessaryn";
         QDir().mkpath(folder);
     }
