@@ -592,6 +592,11 @@ void TForm2::PointPlotted(const PassPoint& point)
     QColor white(Qt::white);
     TextOut(p, lx, ly, label, &white);
     if (point.HasLines) {
+        // A wage beyond the scale's 4000 to -3000 yen leaves the plot at its edge instead of
+        // running over the axis labels, the legend and the title.
+        const int bottom = WageGridY(g, 7);
+        p.setClipRect(QRect(g.PlotLeft() - 2, WageGridY(g, 0) - 2, g.PlotRight() - g.PlotLeft() + 6,
+                            bottom - WageGridY(g, 0) + 7));
         for (const LineSegment& line : {point.Lime, point.Green}) {
             p.setPen(Pen(ToQColor(line.Color), line.Width));
             p.drawLine(line.X1, line.Y1, line.X2, line.Y2);

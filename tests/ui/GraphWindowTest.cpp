@@ -114,6 +114,7 @@ private slots:
     void windowSize();
     void wageGrid();
     void plottedPoints();
+    void linesBeyondTheScaleStayInThePlot();
     void hamariCurveStartsAtHundredPercent();
     void progressDisc();
     void stripHitZones_data();
@@ -259,6 +260,32 @@ void GraphWindowTest::plottedPoints()
     QCOMPARE(At(image, 100, w.PlotHeight), Navy);
     QVERIFY(!AnyIn(image, QRect(low.LabelX, w.PlotHeight - 1, 60, 3),
                    [](const QColor& c) { return c == QColor(Qt::white); }));
+}
+
+void GraphWindowTest::linesBeyondTheScaleStayInThePlot()
+{
+    ScopedScriptedUi ui;
+    TGraphHost host;
+    host.Form->GraphMode = 1;
+    TForm2 w(host.Form.get());
+    w.FormActivate();
+    const QImage& image = w.GraphImage->Picture;
+    const int sx = w.GridStepX, sy = w.GridStepY, m = w.GraphMargin;
+    // A machine earning 7000 yen an hour, then one losing 9000: both far off the scale.
+    PassPoint p0 = MakePassPoint(0, 7000, sx, sy, m, false, 0, 0);
+    w.PointPlotted(p0);
+    PassPoint p1 = MakePassPoint(1, 7000, sx, sy, m, true, p0.X, p0.Y);
+    w.PointPlotted(p1);
+    PassPoint p2 = MakePassPoint(2, -9000, sx, sy, m, true, p1.X, p1.Y);
+    w.PointPlotted(p2);
+    QVERIFY(CountColor(image, Lime) > 0); // the line crosses the plot
+    for (int y = 0; y < image.height(); ++y) {
+        if (y >= WageGridY(w.Geometry(), 0) - 2 && y <= WageGridY(w.Geometry(), 7) + 4)
+            continue;
+        for (int x = 0; x < image.width(); ++x)
+            QVERIFY2(At(image, x, y) != Lime && At(image, x, y) != Green,
+                     qPrintable(QString("line at %1,%2").arg(x).arg(y)));
+    }
 }
 
 void GraphWindowTest::hamariCurveStartsAtHundredPercent()
