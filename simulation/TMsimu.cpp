@@ -1,5 +1,6 @@
 #include "simulation/TMsimu.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "conditions/ConditionStore.h"
@@ -50,8 +51,12 @@ void TMsimu::Execute()
         if (GraphMode == 0 && PassIndex != 4)
             continue;
         PassSennen = GraphMode == 2 ? Sennen : Sennen + (PassIndex - 4);
+        // Taken in 64 bits: a hand-edited play end near the ends of the range must not wrap
+        // round (a wrapped end would stop the graph at closing time, or play slots never asked
+        // for). Beyond the range it plays no slot, or passes the last open one, all the same.
         if (GraphMode == 2)
-            PlayEnd = PlayEndBase + PassIndex - 4;
+            PlayEnd = static_cast<int32_t>(
+                std::clamp<int64_t>(int64_t(PlayEndBase) + PassIndex - 4, INT32_MIN, INT32_MAX));
         if (!PassSennenUsable(PassSennen)) {
             anyRefused = true;
             HandOver(&TMsimu::RefusePass);

@@ -199,6 +199,21 @@ TEST_F(EngineRun, PassWithoutPlayedSlotsHasNoPoint)
     EXPECT_FALSE(host.Points[0].HasLines);
 }
 
+// A hand-edited play range at the bottom of the number range: the play end of the early passes
+// lies below every slot (no slot, no point), it does not wrap round to a closing time.
+TEST_F(EngineRun, Mode2PlayEndAtTheBottomOfTheRangeDoesNotWrap)
+{
+    host.Conditions.PlayStart = INT32_MIN;
+    host.Conditions.PlayEnd = INT32_MIN;
+    Run(2);
+    ASSERT_EQ(host.Passes.size(), 9u);
+    EXPECT_EQ(host.Passes[0].PlayEnd, INT32_MIN);
+    EXPECT_EQ(host.Passes[8].PlayEnd, INT32_MIN + 4);
+    EXPECT_TRUE(host.Points.empty());
+    EXPECT_TRUE(host.Stops.empty());
+    EXPECT_EQ(host.Finishes, 1);
+}
+
 TEST_F(EngineRun, StopDuringTheFirstDayOfAPassEndsAfterThatDay)
 {
     Make(1);
