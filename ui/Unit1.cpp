@@ -128,6 +128,12 @@ void TForm1::CreateControls()
     LV->viewport()->installEventFilter(this);
     LV->installEventFilter(this);
     connect(LV, &QTreeWidget::itemDoubleClicked, this, [this] { LVDblClick(); });
+    // Keys the list handles on its own (Home, End, typing a name) select a row too: keep the
+    // current machine on it, so the commands act on the machine the user sees selected.
+    connect(LV, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (SelectedRowCount() == 1 && FirstSelectedRow() != PFile->CurrentRecord)
+            PFile->SelectMachine(PFile->CurrentFile, FirstSelectedRow());
+    });
     connect(HintStatus, &TStatusPanels::Pressed, this,
             [this](Qt::MouseButton button, int x) { HintStatusMouseDown(button, x); });
 }

@@ -224,6 +224,16 @@ private slots:
         QCOMPARE(form.PFile->CurrentRecord, 0);
         QTest::keyClick(lv, Qt::Key_Left);
         QCOMPARE(form.focusWidget(), form.TV);
+
+        // Keys the list handles itself (End, Home) still make the row they select the
+        // current machine, so F2 edits the machine the user sees selected.
+        lv->setFocus();
+        QTest::keyClick(lv, Qt::Key_End);
+        QCOMPARE(form.FirstSelectedRow(), 19);
+        QCOMPARE(form.PFile->CurrentRecord, 19);
+        QCOMPARE(form.PFile->CurrentMachine.Name, std::string("M29"));
+        QTest::keyClick(lv, Qt::Key_Home);
+        QCOMPARE(form.PFile->CurrentRecord, 0);
     }
 
     void ClicksInTheList()
