@@ -136,10 +136,12 @@ TEST_F(SimulateCli, Mode0PrintsTheTableAndItsPass)
     // theory at the share the table shows, with a fresh payout multiplier.
     const Json& report = out["report"];
     ASSERT_EQ(report.size(), 12u);
-    for (size_t i = 0; i < 12; ++i)
-        if (i != 1)
+    for (size_t i = 0; i < 12; ++i) {
+        if (i != 1) {
             EXPECT_EQ(report[i][0].get<std::string>() + "\t" + report[i][1].get<std::string>(),
                       rows[i]);
+        }
+    }
     Selected s(SampleSettings, Standard, Machine);
     const double moti = pass["moti"].get<double>();
     EXPECT_EQ(report[2][1], FormatFloat("0.00", moti));
