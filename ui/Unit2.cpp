@@ -573,6 +573,9 @@ void TForm2::ReportShown(const std::string& machineName, const ReportTable& tabl
         auto* row = new QTreeWidgetItem(list);
         row->setText(0, Qs(table.Labels[static_cast<size_t>(i)]));
         row->setText(1, Qs(table.Values[static_cast<size_t>(i)]));
+        // A result row stands for no machine: selecting it would make the machine of the
+        // same line current, for the edit, copy and delete commands to act on unseen.
+        row->setFlags(Qt::ItemIsEnabled);
     }
     done(QDialog::Accepted);
 }

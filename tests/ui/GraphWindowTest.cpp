@@ -712,6 +712,8 @@ void GraphWindowTest::mode0EndsWithReportInList()
     ScopedScriptedUi ui;
     TGraphHost host;
     TForm1& form = *host.Form;
+    form.show(); // for the clicks on the list below
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
     // The window closes itself with the table shown; the guard only ends a hung test.
     Opened seen = Launch(
         form, [&] { form.JikyuMenuClick(0); },
@@ -727,6 +729,21 @@ void GraphWindowTest::mode0EndsWithReportInList()
     QCOMPARE(form.LV->topLevelItem(11)->text(0), U("初当り回数"));
     QVERIFY(form.LV->topLevelItem(11)->text(1).toInt() > 0);
     QVERIFY(ui.Services.Messages.empty());
+
+    // A click on a result row, then select all, copy and delete: the result rows stand for
+    // no machine, so the machine of the report stays current and no line is touched.
+    const std::string name = host.Lib().CurrentMachine.Name;
+    const int lines = host.Lib().FileLines[0].Count();
+    QWidget* rows = form.LV->viewport();
+    QTest::mouseClick(rows, Qt::LeftButton, {},
+                      form.LV->visualItemRect(form.LV->topLevelItem(3)).center());
+    QCOMPARE(host.Lib().CurrentMachine.Name, name);
+    form.SelectAllClick();
+    QCOMPARE(form.SelectedRowCount(), 0);
+    form.CopyMenuClick();
+    QCOMPARE(ui.Services.Clipboard, QString());
+    form.DeleteDataMenuClick();
+    QCOMPARE(host.Lib().FileLines[0].Count(), lines);
 }
 
 void GraphWindowTest::mode0WithoutPassClosesAfterItsMessage()
