@@ -3,11 +3,13 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTimer>
@@ -339,6 +341,17 @@ void TForm1::FormShow()
     };
     ApplyFontSize(usable(KeyFontSize, 6, 72));
     GraphSize = usable(KeyGraph, 1, 12);
+    // A window off every screen, or larger than the screen it opens on (a hand-edited file, a
+    // screen since removed), could not be seen whole: it opens at its default place and size.
+    if (!QGuiApplication::screens().isEmpty()) {
+        const QScreen* screen =
+            QGuiApplication::screenAt(QPoint(values[KeyfLeft] + 40, values[KeyfTop] + 10));
+        if (screen == nullptr || values[KeyFWidth] > screen->geometry().width() ||
+            values[KeyFHeight] > screen->geometry().height()) {
+            for (int key : {KeyFWidth, KeyFHeight, KeyfLeft, KeyfTop})
+                values[key] = SizeKeys[key].Default;
+        }
+    }
     resize(values[KeyFWidth], values[KeyFHeight]);
     // The tree fills the window's height, as the list does; only its width is the user's.
     int treeWidth = std::max(values[KeyTVWidth], 0);
