@@ -86,26 +86,25 @@ private slots:
     // seen whole; one that fits stays where the user left it.
     void WindowOffTheScreenOpensAtTheDefaults_data()
     {
-        QTest::addColumn<QString>("left");
-        QTest::addColumn<QString>("top");
-        QTest::addColumn<QString>("height");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("top");
+        QTest::addColumn<int>("height");
         QTest::addColumn<QPoint>("pos");
         QTest::addColumn<int>("shownHeight");
-        QTest::newRow("fits") << "100" << "50" << "400" << QPoint(100, 50) << 400;
-        QTest::newRow("right of the screen") << "99999" << "50" << "400" << QPoint(80, 80) << 481;
-        QTest::newRow("above the screen") << "100" << "-5000" << "400" << QPoint(80, 80) << 481;
-        QTest::newRow("taller than the screen") << "100" << "50" << "99999" << QPoint(80, 80)
-                                                << 481;
+        QTest::newRow("fits") << 100 << 50 << 400 << QPoint(100, 50) << 400;
+        QTest::newRow("right of the screen") << 99999 << 50 << 400 << QPoint(80, 80) << 481;
+        QTest::newRow("above the screen") << 100 << -5000 << 400 << QPoint(80, 80) << 481;
+        QTest::newRow("taller than the screen") << 100 << 50 << 99999 << QPoint(80, 80) << 481;
     }
     void WindowOffTheScreenOpensAtTheDefaults()
     {
-        QFETCH(QString, left);
-        QFETCH(QString, top);
-        QFETCH(QString, height);
+        QFETCH(int, left);
+        QFETCH(int, top);
+        QFETCH(int, height);
         TMainWindowFolder folder;
-        folder.WriteSetting("size", "fLeft", left.toStdString());
-        folder.WriteSetting("size", "fTop", top.toStdString());
-        folder.WriteSetting("size", "FHeight", height.toStdString());
+        folder.WriteSetting("size", "fLeft", std::to_string(left));
+        folder.WriteSetting("size", "fTop", std::to_string(top));
+        folder.WriteSetting("size", "FHeight", std::to_string(height));
         TForm1& form = folder.Start();
         QTEST(form.pos(), "pos");
         QTEST(form.height(), "shownHeight");
