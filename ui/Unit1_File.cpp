@@ -37,9 +37,11 @@ void Tell(QWidget* parent, const QString& text)
 }
 
 // The library keeps paths as CP932 texts: a path it cannot hold is refused, never mangled.
+// Some characters convert but read back as others (a wave dash comes back as a full-width
+// tilde), so the path would name another file: those are refused too.
 bool LibraryPath(QWidget* parent, const QString& path, std::string& out)
 {
-    if (TryToCp932(path, out))
+    if (TryToCp932(path, out) && Qs(out) == path)
         return true;
     Tell(parent,
          U("「%1」は、Shift-JISで表せない文字を含むため、ﾗｲﾌﾞﾗﾘに追加できません。").arg(path));

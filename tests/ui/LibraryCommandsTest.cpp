@@ -157,11 +157,24 @@ private slots:
     {
         const QString name = QString::fromUtf8("caf\u00e9\u20ac.txt");
         Scratch->WriteFile(name, SevenLines);
-        Open({name, "two.txt"});
+        // A wave dash converts, but reads back as a full-width tilde: another file's name.
+        const QString waveDash = QString::fromUtf8("a\u301cb.txt");
+        Scratch->WriteFile(waveDash, SevenLines);
+        Open({name, waveDash, "two.txt"});
         QCOMPARE(Lib().FileCount, 1);
         QCOMPARE(Names(0), QStringList({"P1", "Q2"}));
-        QCOMPARE(Services->Messages.size(), size_t(1));
+        QCOMPARE(Services->Messages.size(), size_t(2));
         QVERIFY(Services->Messages[0].Text.contains(name));
+        QVERIFY(Services->Messages[1].Text.contains(waveDash));
+        // Nor does creating or saving under such a name write a file beside it.
+        Services->SaveAnswers = {Scratch->Path(QString::fromUtf8("n\u301c.txt")),
+                                 Scratch->Path(QString::fromUtf8("s\u301c.txt"))};
+        Form->CreateMenuClick();
+        Form->AnotherMenuClick();
+        QCOMPARE(Lib().FileCount, 1);
+        for (const char* written : {"n\u301c.txt", "n\uff5e.txt", "s\u301c.txt", "s\uff5e.txt"})
+            QVERIFY2(!QFile::exists(Scratch->Path(QString::fromUtf8(written))), written);
+        QCOMPARE(Services->Messages.size(), size_t(4));
 
         // A cancelled dialog changes nothing.
         Lib().Modified = false;
