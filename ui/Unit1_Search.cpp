@@ -99,8 +99,13 @@ void TForm1::KD1Click()
         TBusyCursor busy;
         std::vector<std::string> duplicates;
         if (PFile->FindDuplicateNames(duplicates)) {
-            for (const std::string& name : duplicates)
-                text += Sj(u8"・") + name + "\n";
+            // A box taller than the screen would hide its OK button: a long list shows its
+            // first names and how many more there are.
+            constexpr size_t Shown = 30;
+            for (size_t i = 0; i < duplicates.size() && i < Shown; ++i)
+                text += Sj(u8"・") + duplicates[i] + "\n";
+            if (duplicates.size() > Shown)
+                text += Sj(u8"・ほか") + std::to_string(duplicates.size() - Shown) + Sj(u8"件\n");
             text += Sj(u8"\nが、重複しています。");
             text += Sj(u8"\nF3 で ' ") + duplicates.front() + Sj(u8" ' を検索できます。");
             PFile->SearchText = duplicates.front();

@@ -170,6 +170,16 @@ private slots:
         QTest::newRow("two names")
             << QList<QStringList>{{"A", "B"}, {"B", "a"}}
             << U("・A\n・B\n\nが、重複しています。\nF3 で ' A ' を検索できます。") << "A";
+        // A long list would make the box taller than the screen.
+        QStringList many;
+        QString shown;
+        for (int i = 0; i < 32; ++i) {
+            many << QString("m%1").arg(i, 2, 10, QChar('0'));
+            if (i < 30)
+                shown += U("・") + many.back() + "\n";
+        }
+        shown += U("・ほか2件\n\nが、重複しています。\nF3 で ' m00 ' を検索できます。");
+        QTest::newRow("more than thirty") << QList<QStringList>{many, many} << shown << "m00";
         QTest::newRow("none") << QList<QStringList>{{"a"}, {"b"}}
                               << U("機種名の重複は、ありません。") << "before";
         QTest::newRow("one file") << QList<QStringList>{{"a", "b"}}
