@@ -398,10 +398,17 @@ void TForm1::ReportSkippedLines(const std::vector<SkippedFileLines>& files)
 {
     // A file can have thousands of bad lines; the first few tell the user what is wrong.
     constexpr size_t ShownPerFile = 10;
+    // Many such files would make the box taller than the screen, hiding its OK button.
+    constexpr qsizetype ShownLines = 24;
     QStringList text;
+    int filesLeft = 0;
     for (const SkippedFileLines& file : files) {
         if (file.Lines.empty())
             continue;
+        if (text.size() >= ShownLines) {
+            ++filesLeft;
+            continue;
+        }
         text << QString();
         text << U("%1: %2行").arg(Qs(file.Path)).arg(file.Lines.size());
         for (size_t i = 0; i < file.Lines.size() && i < ShownPerFile; ++i)
@@ -411,6 +418,8 @@ void TForm1::ReportSkippedLines(const std::vector<SkippedFileLines>& files)
     }
     if (text.isEmpty())
         return;
+    if (filesLeft > 0)
+        text << QString() << U("ほか%1ﾌｧｲﾙ").arg(filesLeft);
     text.prepend(U("次のﾌｧｲﾙで、機種ﾃﾞｰﾀとして読めない行を読み飛ばしました。\n"
                    "ﾗｲﾌﾞﾗﾘを保存すると、これらの行はﾌｧｲﾙから消えます。"));
     Ui().MessageBox(this, text.join('\n'), AppTitle(), MsgIcon::Warning, MsgButtons::Ok);

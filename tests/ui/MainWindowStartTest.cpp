@@ -342,6 +342,23 @@ private slots:
         QCOMPARE(folder.Setting("FileLib0", "file0"), folder.Path("a.txt"));
     }
 
+    // Many files with bad lines: the first ones in detail, then how many more, so the box
+    // stays within the screen.
+    void SkippedLinesOfManyFilesAreSummed()
+    {
+        TMainWindowFolder folder;
+        std::vector<std::string> junk(12, "junk");
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
+            folder.WriteFile(name, junk);
+        folder.ListFiles({"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"});
+        folder.Start();
+        QCOMPARE(folder.Script().Messages.size(), size_t(1));
+        const QString& text = folder.Script().Messages[0].Text;
+        QVERIFY2(text.contains(folder.Path("b.txt") + U(": 12行")), qPrintable(text));
+        QVERIFY2(!text.contains(folder.Path("c.txt")), qPrintable(text));
+        QVERIFY2(text.endsWith(U("\n\nほか3ﾌｧｲﾙ")), qPrintable(text));
+    }
+
     // One instance at a time; a guard left behind by a process that is gone does not count.
     void SingleInstanceGuard()
     {
