@@ -104,6 +104,21 @@ Opened Launch(
 
 } // namespace
 
+// Runs the launcher a data row names: a menu key, the losing-streak item or a tree node.
+static void RunLauncher(TForm1& form, const QString& launch)
+{
+    if (launch == "F5")
+        form.JikyuMenuClick(1);
+    else if (launch == "F6")
+        form.JikyuMenuClick(2);
+    else if (launch == "F7")
+        form.JikyuMenuClick(0);
+    else if (launch == "G3")
+        form.Graph3MenuClick();
+    else
+        form.OpenGraphNode(launch == "tree 1" ? 1 : 2);
+}
+
 class GraphWindowTest : public QObject
 {
     Q_OBJECT
@@ -627,18 +642,7 @@ void GraphWindowTest::launcherRefusals()
         host.Conditions().PlayStart = 2;
         host.Conditions().PlayEnd = 5;
     }
-    Opened seen = Launch(form, [&] {
-        if (launch == "F5")
-            form.JikyuMenuClick(1);
-        else if (launch == "F6")
-            form.JikyuMenuClick(2);
-        else if (launch == "F7")
-            form.JikyuMenuClick(0);
-        else if (launch == "G3")
-            form.Graph3MenuClick();
-        else
-            form.OpenGraphNode(launch == "tree 1" ? 1 : 2);
-    });
+    Opened seen = Launch(form, [&] { RunLauncher(form, launch); });
     QVERIFY(!seen.Shown);
     QCOMPARE(ui.Services.Messages.size(), size_t(1));
     QCOMPARE(ui.Services.Messages[0].Text, message);
@@ -666,18 +670,7 @@ void GraphWindowTest::launcherCaptions()
     TGraphHost host;
     host.Form->SimulationDays = 20000; // long enough to see the window before it ends
     TForm1& form = *host.Form;
-    Opened seen = Launch(form, [&] {
-        if (launch == "F5")
-            form.JikyuMenuClick(1);
-        else if (launch == "F6")
-            form.JikyuMenuClick(2);
-        else if (launch == "F7")
-            form.JikyuMenuClick(0);
-        else if (launch == "G3")
-            form.Graph3MenuClick();
-        else
-            form.OpenGraphNode(launch == "tree 1" ? 1 : 2);
-    });
+    Opened seen = Launch(form, [&] { RunLauncher(form, launch); });
     QVERIFY(seen.Shown);
     QCOMPARE(seen.Mode, mode);
     QCOMPARE(form.GraphMode, mode);
