@@ -17,13 +17,17 @@
 
 #include "platform/ConvertError.h"
 
-namespace {
+namespace
+{
 
 // ICU's name for Windows code page 932.
 constexpr const char* ConverterName = "windows-932";
 
 // A CP932 code: a single byte, or lead << 8 | trail.
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool IsLeadByte(unsigned char c)
+{
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 struct ConverterCloser {
     void operator()(UConverter* c) const { ucnv_close(c); }
@@ -108,11 +112,11 @@ const Tables& GetTables()
             std::string encoded;
             if (!EncodeChar(reinterpret_cast<const char16_t*>(upper), n, encoded))
                 continue;
-            uint16_t upperCode = encoded.size() == 1
-                                     ? static_cast<unsigned char>(encoded[0])
-                                     : static_cast<uint16_t>(
-                                           static_cast<unsigned char>(encoded[0]) << 8 |
-                                           static_cast<unsigned char>(encoded[1]));
+            uint16_t upperCode =
+                encoded.size() == 1
+                    ? static_cast<unsigned char>(encoded[0])
+                    : static_cast<uint16_t>(static_cast<unsigned char>(encoded[0]) << 8 |
+                                            static_cast<unsigned char>(encoded[1]));
             if (encoded.size() <= 2 && upperCode != code)
                 t->Upper[code] = upperCode;
         }
@@ -130,14 +134,23 @@ uint16_t CodeAt(std::string_view text, size_t pos, size_t& length)
     return static_cast<uint16_t>(b0 << 8 | static_cast<unsigned char>(text[pos + 1]));
 }
 
+// Calls visit(code, bytes) for every character of the text, in order.
+template <class Visit> void ForEachCode(std::string_view text, Visit visit)
+{
+    for (size_t pos = 0; pos < text.size();) {
+        size_t length;
+        uint16_t code = CodeAt(text, pos, length);
+        visit(code, text.substr(pos, length));
+        pos += length;
+    }
+}
+
 std::u16string DecodeToUtf16(std::string_view cp932)
 {
     const Tables& tables = GetTables();
     std::u16string out;
     out.reserve(cp932.size());
-    for (size_t pos = 0; pos < cp932.size();) {
-        size_t length;
-        uint16_t code = CodeAt(cp932, pos, length);
+    ForEachCode(cp932, [&](uint16_t code, std::string_view) {
         if (tables.Mapped[code]) {
             out.push_back(tables.Decode[code]);
         } else {
@@ -146,8 +159,7 @@ std::u16string DecodeToUtf16(std::string_view cp932)
             out.push_back(u'\uFFFF');
             out.push_back(static_cast<char16_t>(code));
         }
-        pos += length;
-    }
+    });
     return out;
 }
 
@@ -174,14 +186,22 @@ UCollator* ThreadCollator()
 UChar32 WindowsFormOf(UChar32 c)
 {
     switch (c) {
-    case 0x301C: return 0xFF5E; // WAVE DASH -> FULLWIDTH TILDE (0x8160)
-    case 0x2016: return 0x2225; // DOUBLE VERTICAL LINE -> PARALLEL TO (0x8161)
-    case 0x2212: return 0xFF0D; // MINUS SIGN -> FULLWIDTH HYPHEN-MINUS (0x817C)
-    case 0x2014: return 0x2015; // EM DASH -> HORIZONTAL BAR (0x815C)
-    case 0x00A2: return 0xFFE0; // CENT SIGN -> FULLWIDTH CENT SIGN (0x8191)
-    case 0x00A3: return 0xFFE1; // POUND SIGN -> FULLWIDTH POUND SIGN (0x8192)
-    case 0x00AC: return 0xFFE2; // NOT SIGN -> FULLWIDTH NOT SIGN (0x81CA)
-    default: return c;
+    case 0x301C:
+        return 0xFF5E; // WAVE DASH -> FULLWIDTH TILDE (0x8160)
+    case 0x2016:
+        return 0x2225; // DOUBLE VERTICAL LINE -> PARALLEL TO (0x8161)
+    case 0x2212:
+        return 0xFF0D; // MINUS SIGN -> FULLWIDTH HYPHEN-MINUS (0x817C)
+    case 0x2014:
+        return 0x2015; // EM DASH -> HORIZONTAL BAR (0x815C)
+    case 0x00A2:
+        return 0xFFE0; // CENT SIGN -> FULLWIDTH CENT SIGN (0x8191)
+    case 0x00A3:
+        return 0xFFE1; // POUND SIGN -> FULLWIDTH POUND SIGN (0x8192)
+    case 0x00AC:
+        return 0xFFE2; // NOT SIGN -> FULLWIDTH NOT SIGN (0x81CA)
+    default:
+        return c;
     }
 }
 
@@ -221,8 +241,8 @@ bool TryUtf8ToCp932(std::string_view utf8, std::string& out, std::string* badCha
         std::string encoded;
         if (error || !EncodeChar(units, n, encoded)) {
             if (badChar)
-                badChar->assign(utf8.substr(static_cast<size_t>(start),
-                                            static_cast<size_t>(i - start)));
+                badChar->assign(
+                    utf8.substr(static_cast<size_t>(start), static_cast<size_t>(i - start)));
             return false;
         }
         out += encoded;
@@ -267,19 +287,14 @@ std::string Utf8ToCp932Lossy(std::string_view utf8)
 
 std::string Cp932ToUtf8(std::string_view cp932)
 {
+    const Tables& tables = GetTables();
     std::string out;
     out.reserve(cp932.size() * 3 / 2);
-    for (size_t pos = 0; pos < cp932.size();) {
-        size_t length;
-        auto b0 = static_cast<unsigned char>(cp932[pos]);
-        if (b0 < 0x80) {
-            out.push_back(static_cast<char>(b0));
-            ++pos;
-            continue;
+    ForEachCode(cp932, [&](uint16_t code, std::string_view) {
+        if (code < 0x80) {
+            out.push_back(static_cast<char>(code));
+            return;
         }
-        uint16_t code = CodeAt(cp932, pos, length);
-        pos += length;
-        const Tables& tables = GetTables();
         UChar32 cp = tables.Mapped[code] ? tables.Decode[code] : 0xFFFD;
         char buffer[4];
         int32_t n = 0;
@@ -287,7 +302,7 @@ std::string Cp932ToUtf8(std::string_view cp932)
         U8_APPEND(reinterpret_cast<uint8_t*>(buffer), n, 4, cp, error);
         (void)error; // four bytes always hold one code point
         out.append(buffer, static_cast<size_t>(n));
-    }
+    });
     return out;
 }
 
@@ -312,20 +327,17 @@ std::string Cp932Upper(std::string_view cp932)
     const Tables& tables = GetTables();
     std::string out;
     out.reserve(cp932.size());
-    for (size_t pos = 0; pos < cp932.size();) {
-        size_t length;
-        uint16_t code = CodeAt(cp932, pos, length);
+    ForEachCode(cp932, [&](uint16_t code, std::string_view bytes) {
         uint16_t upper = tables.Upper[code];
         if (upper == 0) {
-            out.append(cp932.substr(pos, length));
+            out.append(bytes);
         } else if (upper < 0x100) {
             out.push_back(static_cast<char>(upper));
         } else {
             out.push_back(static_cast<char>(upper >> 8));
             out.push_back(static_cast<char>(upper & 0xFF));
         }
-        pos += length;
-    }
+    });
     return out;
 }
 
@@ -356,10 +368,10 @@ std::string Cp932SortKey(std::string_view cp932)
     std::u16string text = DecodeToUtf16(cp932);
     std::u16string folded(text.size() * 3 + 1, u'\0');
     UErrorCode status = U_ZERO_ERROR;
-    int32_t n = u_strFoldCase(reinterpret_cast<UChar*>(folded.data()),
-                              static_cast<int32_t>(folded.size()),
-                              reinterpret_cast<const UChar*>(text.data()),
-                              static_cast<int32_t>(text.size()), U_FOLD_CASE_DEFAULT, &status);
+    int32_t n =
+        u_strFoldCase(reinterpret_cast<UChar*>(folded.data()), static_cast<int32_t>(folded.size()),
+                      reinterpret_cast<const UChar*>(text.data()),
+                      static_cast<int32_t>(text.size()), U_FOLD_CASE_DEFAULT, &status);
     if (U_FAILURE(status))
         folded = text;
     else
@@ -370,13 +382,12 @@ std::string Cp932SortKey(std::string_view cp932)
     auto length = static_cast<int32_t>(folded.size());
     // Sized for typical keys so ICU is asked only once.
     std::string key(static_cast<size_t>(length) * 6 + 32, '\0');
-    int32_t size = ucol_getSortKey(collator, units, length,
-                                   reinterpret_cast<uint8_t*>(key.data()),
+    int32_t size = ucol_getSortKey(collator, units, length, reinterpret_cast<uint8_t*>(key.data()),
                                    static_cast<int32_t>(key.size()));
     if (size > static_cast<int32_t>(key.size())) {
         key.assign(static_cast<size_t>(size), '\0');
-        size = ucol_getSortKey(collator, units, length, reinterpret_cast<uint8_t*>(key.data()),
-                               size);
+        size =
+            ucol_getSortKey(collator, units, length, reinterpret_cast<uint8_t*>(key.data()), size);
     }
     key.resize(static_cast<size_t>(size)); // ends with ICU's terminating 0 byte
     // Tie-break: the folded code units, big-endian, so only case-equal texts share a key.
