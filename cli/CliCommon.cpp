@@ -29,7 +29,10 @@ CLI::Validator HeldShareCheck()
         "FLOAT in [0 - 1]");
 }
 
-std::string U8(const std::string& cp932) { return Cp932ToUtf8(cp932); }
+std::string U8(const std::string& cp932)
+{
+    return Cp932ToUtf8(cp932);
+}
 
 void ReportSkippedLines(const TPFile& library, const std::string& pathUtf8)
 {
@@ -60,8 +63,7 @@ std::optional<int> LoadFileOrReport(TPFile& library, const std::string& pathUtf8
     }
 }
 
-void SelectMachineByName(TPFile& library, const std::string& pathUtf8,
-                         const std::string& nameUtf8)
+void SelectMachineByName(TPFile& library, const std::string& pathUtf8, const std::string& nameUtf8)
 {
     int file = LoadFileOrThrow(library, pathUtf8);
     std::string name;
@@ -77,7 +79,8 @@ void SelectMachineByName(TPFile& library, const std::string& pathUtf8,
     throw CliError("機種「" + nameUtf8 + "」は " + pathUtf8 + " にありません");
 }
 
-namespace {
+namespace
+{
 
 void DumpValue(const Json& value, int indent, int depth, std::string& out)
 {

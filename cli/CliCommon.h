@@ -21,17 +21,18 @@
 enum ExitStatus { ExitOk = 0, ExitDataError = 1, ExitUsage = 2 };
 
 // A data error of the CLI itself (unknown machine, unreadable file), message in UTF-8.
-class CliError : public std::runtime_error {
+class CliError : public std::runtime_error
+{
 public:
     explicit CliError(const std::string& messageUtf8) : std::runtime_error(messageUtf8) {}
 };
 
 // The global options, shared by every command.
 struct CliContext {
-    std::string SettingsPath;            // UTF-8; default Tsryn.ini beside the executable
-    std::string CondName;                // UTF-8; empty: the start's set
-    std::optional<uint64_t> Seed;        // --seed
-    int Status = ExitOk;                 // a command may raise it (e.g. skipped files)
+    std::string SettingsPath;     // UTF-8; default Tsryn.ini beside the executable
+    std::string CondName;         // UTF-8; empty: the start's set
+    std::optional<uint64_t> Seed; // --seed
+    int Status = ExitOk;          // a command may raise it (e.g. skipped files)
 
     // A read-only TPFile on the settings file, with --cond applied and --seed in force.
     std::unique_ptr<TPFile> OpenLibrary() const;
@@ -55,8 +56,7 @@ std::optional<int> LoadFileOrReport(TPFile& library, const std::string& pathUtf8
 
 // Loads FILE and selects the machine whose name equals NAME byte for byte (NAME in UTF-8,
 // compared after conversion to CP932). Throws CliError for an unknown name.
-void SelectMachineByName(TPFile& library, const std::string& pathUtf8,
-                         const std::string& nameUtf8);
+void SelectMachineByName(TPFile& library, const std::string& pathUtf8, const std::string& nameUtf8);
 
 // "PATH:N: REASON" on stderr for each line the last load skipped.
 void ReportSkippedLines(const TPFile& library, const std::string& pathUtf8);

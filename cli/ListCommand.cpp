@@ -3,7 +3,8 @@
 
 #include "cli/CliCommon.h"
 
-namespace {
+namespace
+{
 
 struct ListOptions {
     std::vector<std::string> Files;

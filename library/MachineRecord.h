@@ -5,20 +5,21 @@
 #include <string>
 
 struct MachineRecord {
-    std::string Name;     // CP932, no comma
-    double Ratio = 0;     // first hit 1 in Ratio per spin
-    int32_t Dedama = 0;   // balls per jackpot
-    int32_t Sidou = 0;    // balls per ball into the start pocket
-    double Bairitsu = 0;  // payout per first hit in units of Dedama (estimated, never typed)
-    int32_t Type = 0;     // 0 normal, 1 held-ball streak, 2 right type, 3 card reader, 4 cash time-short
-    double Totunyu = 0;   // chance that a jackpot leads into a streak
-    int32_t Uwanose = 0;  // jackpots granted per entry into probability change
-    int32_t Kakuhen = 0;  // balls per jackpot during probability change
-    int32_t Zougen = 0;   // balls added to (taken from) each jackpot during probability change
+    std::string Name;    // CP932, no comma
+    double Ratio = 0;    // first hit 1 in Ratio per spin
+    int32_t Dedama = 0;  // balls per jackpot
+    int32_t Sidou = 0;   // balls per ball into the start pocket
+    double Bairitsu = 0; // payout per first hit in units of Dedama (estimated, never typed)
+    int32_t Type =
+        0; // 0 normal, 1 held-ball streak, 2 right type, 3 card reader, 4 cash time-short
+    double Totunyu = 0;      // chance that a jackpot leads into a streak
+    int32_t Uwanose = 0;     // jackpots granted per entry into probability change
+    int32_t Kakuhen = 0;     // balls per jackpot during probability change
+    int32_t Zougen = 0;      // balls added to (taken from) each jackpot during probability change
     int32_t KeizokuMode = 0; // 0 no re-draw, 1 every time, 2 when the right ends
-    double Keizoku = 0;   // continuation rate
-    int32_t Limit = 0;    // cap on a streak's jackpots; 9999 = no limiter
-    int32_t Omake = 0;    // bonus time-short spins when a streak ends
+    double Keizoku = 0;      // continuation rate
+    int32_t Limit = 0;       // cap on a streak's jackpots; 9999 = no limiter
+    int32_t Omake = 0;       // bonus time-short spins when a streak ends
 
     bool operator==(const MachineRecord&) const = default;
 };
@@ -31,7 +32,8 @@ MachineRecord NewMachineDefaults();
 inline constexpr int32_t NoLimiter = 9999;
 
 // Money and time constants shared by the theory and the simulation.
-namespace Money {
+namespace Money
+{
 inline constexpr double BallsPer1000Yen = 250;
 inline constexpr double BallsPer500Yen = 125;
 inline constexpr double YenPerBoughtBall = 4;
@@ -44,11 +46,16 @@ inline constexpr double SecondsPerHour = 3600;
 inline double ExtraSecondsPerJackpot(int32_t type, double ratio)
 {
     switch (type) {
-    case 1: return 45;
-    case 2: return 200;
-    case 3: return 400;
-    case 4: return ratio * 6;
-    default: return 0;
+    case 1:
+        return 45;
+    case 2:
+        return 200;
+    case 3:
+        return 400;
+    case 4:
+        return ratio * 6;
+    default:
+        return 0;
     }
 }
 } // namespace Money

@@ -5,27 +5,36 @@
 #include <stdexcept>
 #include <string>
 
-class EConvertError : public std::runtime_error {
+class EConvertError : public std::runtime_error
+{
 public:
     explicit EConvertError(const std::string& messageCp932)
-        : std::runtime_error(messageCp932), Message(messageCp932) {}
+        : std::runtime_error(messageCp932), Message(messageCp932)
+    {
+    }
     std::string Message; // CP932
 };
 
 // A write to a file that did not reach the disk, as "%s に書き込めません" with the path.
-class EWriteError : public std::runtime_error {
+class EWriteError : public std::runtime_error
+{
 public:
     explicit EWriteError(const std::string& messageCp932)
-        : std::runtime_error(messageCp932), Message(messageCp932) {}
+        : std::runtime_error(messageCp932), Message(messageCp932)
+    {
+    }
     std::string Message; // CP932
 };
 
 // A calculation that has no result for the inputs (a machine whose probability-change payout
 // is 0 cannot give spins per hour). Carries the user's message as CP932; no NaN or infinity
 // ever reaches a text in its place.
-class ECalculationError : public std::runtime_error {
+class ECalculationError : public std::runtime_error
+{
 public:
     explicit ECalculationError(const std::string& messageCp932)
-        : std::runtime_error(messageCp932), Message(messageCp932) {}
+        : std::runtime_error(messageCp932), Message(messageCp932)
+    {
+    }
     std::string Message; // CP932
 };

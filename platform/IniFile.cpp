@@ -13,7 +13,8 @@
 #include "platform/Cp932.h"
 #include "platform/NumberText.h"
 
-namespace {
+namespace
+{
 
 std::string_view Trim(std::string_view text)
 {
@@ -65,7 +66,8 @@ bool WriteFileAtomically(const std::string& linkOrPath, std::string_view bytes)
     if (fd < 0)
         return false;
     // A new file keeps the mode of the file it replaces.
-    struct stat old {};
+    struct stat old {
+    };
     if (::stat(path.c_str(), &old) == 0)
         ::fchmod(fd, old.st_mode & 07777);
     const char* data = bytes.data();
@@ -281,7 +283,10 @@ void TIniFile::EraseSection(std::string_view section)
     Flush();
 }
 
-void TIniFile::BeginBatch() { ++FBatch; }
+void TIniFile::BeginBatch()
+{
+    ++FBatch;
+}
 
 void TIniFile::EndBatch()
 {

@@ -11,7 +11,8 @@
 #include <string_view>
 #include <vector>
 
-class TIniFile {
+class TIniFile
+{
 public:
     explicit TIniFile(std::string path, bool readOnly = false);
 

@@ -9,10 +9,17 @@
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
 
-namespace {
+namespace
+{
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 size_t SkipBlanks(std::string_view text, size_t pos)
 {
@@ -88,7 +95,8 @@ std::string FormatFloat(std::string_view pattern, double value)
     size_t dot = pattern.find('.');
     int decimals = 0;
     if (dot != std::string_view::npos)
-        for (size_t i = dot + 1; i < pattern.size() && (pattern[i] == '0' || pattern[i] == '#'); ++i)
+        for (size_t i = dot + 1; i < pattern.size() && (pattern[i] == '0' || pattern[i] == '#');
+             ++i)
             ++decimals;
     bool thousands = pattern.find(',') != std::string_view::npos;
     if (!std::isfinite(value))

@@ -4,7 +4,8 @@
 
 #include "platform/Clock.h"
 
-namespace {
+namespace
+{
 // The fixed seed is set once before any work starts (CLI options, test set-up).
 std::atomic<bool> hasFixedSeed{false};
 std::atomic<uint32_t> fixedSeed{0};
@@ -29,4 +30,7 @@ void SetFixedSeed(uint32_t seed)
     hasFixedSeed.store(true, std::memory_order_relaxed);
 }
 
-void ClearFixedSeed() { hasFixedSeed.store(false, std::memory_order_relaxed); }
+void ClearFixedSeed()
+{
+    hasFixedSeed.store(false, std::memory_order_relaxed);
+}

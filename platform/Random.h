@@ -5,7 +5,8 @@
 // program reduces draws with modulo, as it always has, and the results depend on that.
 #include <cstdint>
 
-class TRandom {
+class TRandom
+{
 public:
     explicit TRandom(uint32_t seed = 0) { Seed(seed); }
     void Seed(uint32_t seed) { FState = seed; }

@@ -31,7 +31,8 @@ class TStatusPanels;
 class TForm3;
 
 // The main window's help topics.
-namespace HelpTopic {
+namespace HelpTopic
+{
 inline constexpr int MainWindow = 120;
 inline constexpr int FileMenu = 160;
 inline constexpr int MoveItems = 165;
@@ -51,7 +52,8 @@ inline constexpr int HelpMenu = 270;
 // The machine list's short type names, by Type (UTF-8).
 extern const char* const TypeNames[5];
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow
+{
     Q_OBJECT
 public:
     // settingsPath: the Tsryn.ini to use (the program passes the one beside the executable).
@@ -59,8 +61,8 @@ public:
     ~TForm1() override;
 
     // State the other windows read.
-    std::string SettingsPath;          // OS path (UTF-8)
-    std::unique_ptr<TPFile> PFile;     // the data library; destroyed at close
+    std::string SettingsPath;      // OS path (UTF-8)
+    std::unique_ptr<TPFile> PFile; // the data library; destroyed at close
     int GraphMode = 0;
     int GraphSize = 7;
     int SimulationDays = 1000;

@@ -7,7 +7,8 @@
 #include "ui/platform/TApplication.h"
 #include "ui/platform/UiServices.h"
 
-namespace {
+namespace
+{
 
 // Tsryn.ini beside the executable; when that folder cannot be written (a system-wide
 // install), the user's configuration folder.

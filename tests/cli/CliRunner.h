@@ -18,9 +18,9 @@ struct CliRun {
 inline CliRun RunCli(const std::string& arguments)
 {
     static int counter = 0;
-    std::filesystem::path err = std::filesystem::temp_directory_path() /
-                                ("tsr-cli-err-" + std::to_string(::getpid()) + "-" +
-                                 std::to_string(++counter));
+    std::filesystem::path err =
+        std::filesystem::temp_directory_path() /
+        ("tsr-cli-err-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
     std::string command = std::string(TSR_CLI_PATH) + " " + arguments + " 2>" + err.string();
     CliRun run;
     FILE* pipe = ::popen(command.c_str(), "r");

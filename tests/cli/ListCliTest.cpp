@@ -10,7 +10,6 @@
 
 namespace fs = std::filesystem;
 
-
 TEST(ListCli, PrintsGoodLinesInLibraryOrderAndReportsBadOnes)
 {
     fs::path dir = fs::temp_directory_path() / ("tsr-list-" + std::to_string(::getpid()));
@@ -26,10 +25,11 @@ TEST(ListCli, PrintsGoodLinesInLibraryOrderAndReportsBadOnes)
                        "機種,199.8,1300,4,2.246,3,0.500,1,1300,0,1,0.500,9999,50\r\n");
     CliRun run = RunCli("--settings " + (dir / "Tsryn.ini").string() + " list " + file.string());
     EXPECT_EQ(run.Status, 0);
-    EXPECT_EQ(run.Out, "# " + file.string() + ": 3 machines\n"
-                       "alpha,319.7,2000,3,2.304,3,0.500,2,2000,0,0,0.000,9999,100\n"
-                       "zeta,99.9,600,5,3.662,3,1.000,1,600,0,1,0.500,9999,20\n"
-                       "機種,199.8,1300,4,2.246,3,0.500,1,1300,0,1,0.500,9999,50\n");
+    EXPECT_EQ(run.Out, "# " + file.string() +
+                           ": 3 machines\n"
+                           "alpha,319.7,2000,3,2.304,3,0.500,2,2000,0,0,0.000,9999,100\n"
+                           "zeta,99.9,600,5,3.662,3,1.000,1,600,0,1,0.500,9999,20\n"
+                           "機種,199.8,1300,4,2.246,3,0.500,1,1300,0,1,0.500,9999,50\n");
     EXPECT_NE(run.Err.find(file.string() + ":3: '12a' は浮動小数点数ではありません"),
               std::string::npos)
         << run.Err;

@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"PlayBeforeOpening", "0000111200000000", 2, 9, "0011111211000000", 2, 9},
         LoadCase{"PlayOutsideTheDay", "0011111111111100", -3, 40, "1111111111111111", 0, 15},
         LoadCase{"PlayBackwards", "0011111111111100", 9, 2, "0011111111111100", 2, 9}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& row) { return std::string(row.param.Name); });
 
 // Each step starts from the default day: open 2..13 (10:00-22:00), play 2..9.
 struct SetterCase {
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                        return s.WorkPlayStart;
                    },
                    2, "0011111111111100", 2, 9}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& row) { return std::string(row.param.Name); });
 
 TEST(HourStripEdit, OpeningHoursMovedBackCloseSlotsWhateverTheirKind)
 {

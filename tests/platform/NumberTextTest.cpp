@@ -10,7 +10,9 @@ struct FormatCase {
     const char* Expected;
 };
 
-class FormatFloatTest : public ::testing::TestWithParam<FormatCase> {};
+class FormatFloatTest : public ::testing::TestWithParam<FormatCase>
+{
+};
 
 TEST_P(FormatFloatTest, WritesRoundedHalvesAwayFromZero)
 {
@@ -18,26 +20,18 @@ TEST_P(FormatFloatTest, WritesRoundedHalvesAwayFromZero)
     EXPECT_EQ(FormatFloat(c.Pattern, c.Value), c.Expected) << c.Pattern << " " << c.Value;
 }
 
-INSTANTIATE_TEST_SUITE_P(Patterns, FormatFloatTest,
-                         ::testing::Values(FormatCase{"0.0", 99.25, "99.3"},
-                                           FormatCase{"0.000", 1.0625, "1.063"},
-                                           FormatCase{"0", -50, "-50"},
-                                           FormatCase{"0.0", 24.96, "25.0"},
-                                           FormatCase{"0.000", 2.75, "2.750"},
-                                           FormatCase{"0.00", 0.005, "0.01"},
-                                           FormatCase{"0.00", -0.004, "0.00"},
-                                           FormatCase{"0", 2.5, "3"},
-                                           FormatCase{"0", -2.5, "-3"},
-                                           FormatCase{"0.0", 0.05, "0.1"},
-                                           FormatCase{"0.0", 0.04, "0.0"},
-                                           FormatCase{"0.0", 359, "359.0"},
-                                           FormatCase{"0.000", 1.0005, "1.001"},
-                                           FormatCase{"0", 999.5, "1000"},
-                                           FormatCase{"0,", 1234567.4, "1,234,567"},
-                                           FormatCase{"0,", -1000, "-1,000"},
-                                           FormatCase{"0,", 999, "999"},
-                                           FormatCase{"0.00", 1e-20, "0.00"},
-                                           FormatCase{"0", 1e20, "100000000000000000000"}));
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, FormatFloatTest,
+    ::testing::Values(FormatCase{"0.0", 99.25, "99.3"}, FormatCase{"0.000", 1.0625, "1.063"},
+                      FormatCase{"0", -50, "-50"}, FormatCase{"0.0", 24.96, "25.0"},
+                      FormatCase{"0.000", 2.75, "2.750"}, FormatCase{"0.00", 0.005, "0.01"},
+                      FormatCase{"0.00", -0.004, "0.00"}, FormatCase{"0", 2.5, "3"},
+                      FormatCase{"0", -2.5, "-3"}, FormatCase{"0.0", 0.05, "0.1"},
+                      FormatCase{"0.0", 0.04, "0.0"}, FormatCase{"0.0", 359, "359.0"},
+                      FormatCase{"0.000", 1.0005, "1.001"}, FormatCase{"0", 999.5, "1000"},
+                      FormatCase{"0,", 1234567.4, "1,234,567"}, FormatCase{"0,", -1000, "-1,000"},
+                      FormatCase{"0,", 999, "999"}, FormatCase{"0.00", 1e-20, "0.00"},
+                      FormatCase{"0", 1e20, "100000000000000000000"}));
 
 TEST(NumberText, ConvertsWholeNumbers)
 {

@@ -494,8 +494,8 @@ TEST_P(PinnedTest, TotalsAreExact)
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, PinnedTest, ::testing::ValuesIn(pinnedRuns),
-                         [](const ::testing::TestParamInfo<PinnedRun>& info) {
-                             return info.param.Name;
+                         [](const ::testing::TestParamInfo<PinnedRun>& row) {
+                             return row.param.Name;
                          });
 
 } // namespace

@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
         // chain ends after its bound of re-entries.
         ChainCase{"EndlessChainIsBounded", 1, 1000, 1, 9999, 0, 0, 5, 100, 100001, 100001,
                   9999 - 2 * 100001, 4 * 100001}),
-    [](const ::testing::TestParamInfo<ChainCase>& info) { return info.param.Name; });
+    [](const ::testing::TestParamInfo<ChainCase>& row) { return row.param.Name; });
 
 // A hit out of the bonus spins that turns out a normal jackpot leaves InRun set, so that with
 // LnTiming 0 no later hit of the day is judged until a run ends properly.
@@ -323,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
         JudgeCase{"UnluckyChangesNothing", false, 2, 0, false, 800, false, true, false, true},
         JudgeCase{"NotJudgedInRun", false, 1, 0, true, 0, false, false, false, false},
         JudgeCase{"JudgedInRunAtTiming2", false, 2, 2, true, 150, false, false, false, true}),
-    [](const ::testing::TestParamInfo<JudgeCase>& info) { return info.param.Name; });
+    [](const ::testing::TestParamInfo<JudgeCase>& row) { return row.param.Name; });
 
 struct CutCase {
     int32_t Unlimited, Lucky, Neutral, Unlucky;
