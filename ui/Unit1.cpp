@@ -18,7 +18,7 @@
 #include <algorithm>
 
 #include "platform/ConvertError.h"
-#include "platform/IniFile.h"
+#include "platform/TIniFile.h"
 #include "platform/NumberText.h"
 #include "ui/StatusPanels.h"
 #include "ui/Unit3.h"

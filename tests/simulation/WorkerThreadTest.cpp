@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "RecordingHost.h"
-#include "platform/Thread.h"
+#include "platform/TThread.h"
 
 namespace
 {

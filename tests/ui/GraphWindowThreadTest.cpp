@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "GraphWindowSupport.h"
-#include "platform/Thread.h"
+#include "platform/TThread.h"
 #include "ui/Unit2.h"
 #include "ui/platform/ScriptedUiServices.h"
 

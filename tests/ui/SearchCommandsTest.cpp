@@ -12,7 +12,7 @@
 #include "library/LibraryHtml.h"
 #include "platform/Clock.h"
 #include "platform/Cp932.h"
-#include "platform/IniFile.h"
+#include "platform/TIniFile.h"
 #include "ui/StatusPanels.h"
 #include "ui/Unit1.h"
 #include "ui/platform/ScriptedUiServices.h"
