@@ -15,11 +15,6 @@
 namespace
 {
 
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 std::string_view TrimBlanks(std::string_view text)
 {
     while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32)
