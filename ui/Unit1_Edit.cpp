@@ -16,11 +16,6 @@
 namespace
 {
 
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 // The clipboard's text as the CP932 lines the paste reads. A line CP932 cannot hold, or one
 // too long for the file to read back as one line, is left out as a rejected line would be.
 std::string PasteText(const QString& clipboard)

@@ -32,11 +32,6 @@
 namespace
 {
 
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 // The exchange-rate list never grows beyond this many entries.
 constexpr size_t MaxRates = 30;
 
@@ -309,7 +304,7 @@ void TForm3::FormShow()
     const QPixmap moveShape(QStringLiteral(":/cursors/move.png"));
     if (!moveShape.isNull())
         PlayImage->SetMoveCursor(QCursor(moveShape, 0, 0));
-    setFont(QFont(QStringLiteral("IPAPGothic"), Owner->FontSize));
+    setFont(QFont(WindowFontFamily, Owner->FontSize));
     Strip.CellWidth = PlayImage->width() / 18;
 
     RateCombo->clear();

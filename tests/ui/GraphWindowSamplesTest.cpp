@@ -9,14 +9,10 @@
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/platform/ScriptedUiServices.h"
+#include "ui/platform/UiText.h"
 
 namespace
 {
-
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 void Click(QWidget* widget, int x, int y)
 {
