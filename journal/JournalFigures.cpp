@@ -8,8 +8,7 @@
 #include "conditions/ConditionStore.h"
 #include "conditions/Theory.h"
 #include "journal/PoissonInterval.h"
-#include "library/LineCheck.h"
-#include "library/MachineRecord.h"
+#include "model/MachineRecord.h"
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
 #include "platform/NumberText.h"
@@ -72,24 +71,17 @@ bool DecodeRulesValue(std::string_view text, JournalHallRules& rules)
            std::isfinite(rules.ReplayFee);
 }
 
-// A classic line (CP932) as a machine record, checked as the library checks its lines.
+// A classic line (CP932) as a machine record. A line the library took has passed its own check;
+// a line typed into a CSV file is held here to what the theory needs: fourteen fields that
+// convert, a first-hit chance, a payout and a stored payout multiplier of at least 1.
 bool ReadClassicLine(const std::string& line, MachineRecord& m, std::string& problem)
 {
-    MachineFields fields;
-    int found = 0;
-    if (!SplitMachineFields(line, fields, found)) {
+    const auto fields = SplitAt(line, ',');
+    if (fields.size() != 14) {
         problem = "機種の行の項目数が14ではありません";
         return false;
     }
     try {
-        const int bad = FirstFieldOutOfRange(fields);
-        if (bad >= 0) {
-            LineCheckResult result;
-            result.Verdict = LineVerdict::OutOfRange;
-            result.Field = bad;
-            problem = Cp932ToUtf8(RejectionReason(result));
-            return false;
-        }
         m.Name = std::string(fields[0]);
         m.Ratio = StrToFloat(fields[1]);
         m.Dedama = StrToInt(fields[2]);
@@ -108,11 +100,15 @@ bool ReadClassicLine(const std::string& line, MachineRecord& m, std::string& pro
         problem = Cp932ToUtf8(e.Message);
         return false;
     }
-    if (m.Name.empty()) {
+    if (m.Name.empty())
         problem = "機種の行に機種名がありません";
-        return false;
-    }
-    return true;
+    else if (!(m.Ratio > 1) || !std::isfinite(m.Ratio))
+        problem = "機種の初当り確率の値が範囲外です";
+    else if (m.Dedama < 1 || m.Dedama > 10000 || m.Kakuhen < 0 || m.Kakuhen > 10000)
+        problem = "機種の出玉の値が範囲外です";
+    else if (!(m.Bairitsu >= 1) || !std::isfinite(m.Bairitsu))
+        problem = "機種の出玉倍率の値が範囲外です";
+    return problem.empty();
 }
 
 // The spins per 1000 yen of bought balls: bought balls come from cash and, where the hall
