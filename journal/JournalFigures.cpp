@@ -150,15 +150,13 @@ bool DecodeHallValues(const std::string& text, JournalHall& hall, std::string& p
 
 const TFigureCalculator::TPrepared& TFigureCalculator::Prepare(const JournalSession& session)
 {
-    std::string key = std::to_string(static_cast<int>(session.Kind));
-    key += '\x1f';
-    key += session.HallValues;
-    key += '\x1f';
-    key += session.MachineSpec;
-    auto& slot = FPrepared[key];
-    if (slot)
-        return *slot;
+    auto& machines = FPrepared[session.HallValues];
+    auto found = machines.find(session.MachineSpec);
+    if (found != machines.end() && found->second->Kind == session.Kind)
+        return *found->second;
+    auto& slot = machines[session.MachineSpec];
     slot = std::make_unique<TPrepared>();
+    slot->Kind = session.Kind;
     TPrepared& p = *slot;
     if (!DecodeHallValues(session.HallValues, p.Hall, p.Problem))
         return p;
@@ -172,10 +170,10 @@ const TFigureCalculator::TPrepared& TFigureCalculator::Prepare(const JournalSess
         if (!ReadClassicLine(line, machine, p.Problem))
             return p;
         ConditionSet set = p.Hall.Set;
-        p.Theory.NetPerSpin = [machine, set](double s, double m) {
-            MachineRecord copy = machine;
+        // Without a new estimate the theory leaves the machine as it is.
+        p.Theory.NetPerSpin = [machine, set](double s, double m) mutable {
             WageParts parts;
-            TheoreticalWage(copy, set, false, s, m, &parts);
+            TheoreticalWage(machine, set, false, s, m, &parts);
             return parts.NetPerSpin;
         };
         return p;

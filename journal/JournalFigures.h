@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <map>
 
 #include "conditions/ConditionSet.h"
 #include "journal/JournalSession.h"
@@ -49,13 +49,17 @@ public:
 
 private:
     struct TPrepared {
+        MachineKind Kind = MachineKind::Classic;
         std::string Problem; // why the spec cannot be used, or ""
         JournalHall Hall;
         JournalTheory Theory;
     };
     const TPrepared& Prepare(const JournalSession& session);
 
-    std::unordered_map<std::string, std::unique_ptr<TPrepared>> FPrepared;
+    // By hall copy, then by machine copy; looked up without building a key per session.
+    std::map<std::string, std::map<std::string, std::unique_ptr<TPrepared>, std::less<>>,
+             std::less<>>
+        FPrepared;
 };
 
 // One call without a kept calculator, for a single session (a form's live figures).

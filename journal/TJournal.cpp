@@ -3,36 +3,55 @@
 
 #include <filesystem>
 #include <sqlite3.h>
+#include <string_view>
 #include <system_error>
+#include <unordered_map>
 
 namespace
 {
 
-// Version 1 kept classic machines only and no saved balls; version 2 adds both.
+// Version 1 kept each session's copies of its hall and machine in its own row, classic machines
+// only and no saved balls. Version 2 keeps each distinct copy once (a year of days on one
+// machine holds its text once, and a list reads no long texts) and adds sheets and saved balls.
+// Copies are never changed once written; a copy no session uses any more is removed.
 const char* const CreateVersion2 = R"(
+CREATE TABLE hall_copy(id INTEGER PRIMARY KEY, hall_values TEXT NOT NULL UNIQUE);
+CREATE TABLE machine_copy(id INTEGER PRIMARY KEY, machine_kind INTEGER NOT NULL,
+  machine_spec TEXT NOT NULL, UNIQUE(machine_kind, machine_spec));
 CREATE TABLE session(
   id INTEGER PRIMARY KEY,
   date TEXT NOT NULL, start TEXT NOT NULL, "end" TEXT NOT NULL,
-  hall TEXT NOT NULL, hall_values TEXT NOT NULL,
-  machine TEXT NOT NULL, machine_kind INTEGER NOT NULL DEFAULT 0, machine_spec TEXT NOT NULL,
+  hall TEXT NOT NULL, hall_copy INTEGER NOT NULL REFERENCES hall_copy(id),
+  machine TEXT NOT NULL, machine_copy INTEGER NOT NULL REFERENCES machine_copy(id),
   cash INTEGER NOT NULL, cash_spins INTEGER NOT NULL, held_spins INTEGER NOT NULL,
   jackpots INTEGER, balls_out INTEGER NOT NULL, saved_balls_used INTEGER NOT NULL DEFAULT 0,
   note TEXT NOT NULL DEFAULT '');
+)";
+
+const char* const Version2Indexes = R"(
 CREATE INDEX session_order ON session(date, start, id);
 CREATE INDEX session_hall ON session(hall);
 CREATE INDEX session_machine ON session(machine);
+CREATE INDEX session_hall_copy ON session(hall_copy);
+CREATE INDEX session_machine_copy ON session(machine_copy);
 )";
 
+const char* const Version1Aside = "ALTER TABLE session RENAME TO session_v1";
 const char* const Version1To2 = R"(
-ALTER TABLE session ADD COLUMN machine_kind INTEGER NOT NULL DEFAULT 0;
-ALTER TABLE session ADD COLUMN saved_balls_used INTEGER NOT NULL DEFAULT 0;
-CREATE INDEX IF NOT EXISTS session_order ON session(date, start, id);
-CREATE INDEX IF NOT EXISTS session_hall ON session(hall);
-CREATE INDEX IF NOT EXISTS session_machine ON session(machine);
+INSERT INTO hall_copy(hall_values) SELECT DISTINCT hall_values FROM session_v1;
+INSERT INTO machine_copy(machine_kind, machine_spec)
+  SELECT DISTINCT 0, machine_spec FROM session_v1;
+INSERT INTO session(id, date, start, "end", hall, hall_copy, machine, machine_copy, cash,
+    cash_spins, held_spins, jackpots, balls_out, saved_balls_used, note)
+  SELECT s.id, s.date, s.start, s."end", s.hall, h.id, s.machine, m.id, s.cash, s.cash_spins,
+    s.held_spins, s.jackpots, s.balls_out, 0, s.note
+  FROM session_v1 s JOIN hall_copy h ON h.hall_values = s.hall_values
+    JOIN machine_copy m ON m.machine_kind = 0 AND m.machine_spec = s.machine_spec;
+DROP TABLE session_v1;
 )";
 
-const char* const Columns = R"(id, date, start, "end", hall, hall_values, machine, machine_kind,
-  machine_spec, cash, cash_spins, held_spins, jackpots, balls_out, saved_balls_used, note)";
+const char* const Columns = R"(id, date, start, "end", hall, hall_copy, machine, machine_copy,
+  cash, cash_spins, held_spins, jackpots, balls_out, saved_balls_used, note)";
 
 // A write waits this long for the other program's transaction before it gives up.
 constexpr int BusyTimeoutMs = 5000;
@@ -81,6 +100,12 @@ public:
         return *this;
     }
     // True while there is a row.
+    TStatement& Reset()
+    {
+        sqlite3_reset(FStmt);
+        sqlite3_clear_bindings(FStmt);
+        return *this;
+    }
     bool Step()
     {
         const int code = sqlite3_step(FStmt);
@@ -100,8 +125,8 @@ public:
                     : std::string();
     }
 
-    // Reads a row selected with Columns.
-    JournalSession Session() const
+    // Reads a row selected with Columns; the copies' texts are the caller's to fill in.
+    JournalSession Session(int64_t& hallCopy, int64_t& machineCopy) const
     {
         JournalSession s;
         s.Id = Int(0);
@@ -109,18 +134,17 @@ public:
         s.Start = Text(2);
         s.End = Text(3);
         s.Hall = Text(4);
-        s.HallValues = Text(5);
+        hallCopy = Int(5);
         s.Machine = Text(6);
-        s.Kind = Int(7) == 1 ? MachineKind::Sheet : MachineKind::Classic;
-        s.MachineSpec = Text(8);
-        s.Cash = Int(9);
-        s.CashSpins = Int(10);
-        s.HeldSpins = Int(11);
-        if (!IsNull(12))
-            s.Jackpots = Int(12);
-        s.BallsOut = Int(13);
-        s.SavedBallsUsed = Int(14);
-        s.Note = Text(15);
+        machineCopy = Int(7);
+        s.Cash = Int(8);
+        s.CashSpins = Int(9);
+        s.HeldSpins = Int(10);
+        if (!IsNull(11))
+            s.Jackpots = Int(11);
+        s.BallsOut = Int(12);
+        s.SavedBallsUsed = Int(13);
+        s.Note = Text(14);
         return s;
     }
 
@@ -256,9 +280,14 @@ void TJournal::Migrate(int fromVersion)
         }
         if (version == 0 && fromVersion == 0) {
             Exec(CreateVersion2);
+            Exec(Version2Indexes);
             Exec(("PRAGMA application_id=" + std::to_string(ApplicationId)).c_str());
         } else if (version == 1) {
+            // The old indexes go with the old table; the new table gets its own.
+            Exec(Version1Aside);
+            Exec(CreateVersion2);
             Exec(Version1To2);
+            Exec(Version2Indexes);
         }
         if (version < SchemaVersion)
             Exec(("PRAGMA user_version=" + std::to_string(SchemaVersion)).c_str());
@@ -269,18 +298,48 @@ void TJournal::Migrate(int fromVersion)
     }
 }
 
+int64_t TJournal::CopyId(const char* table, const JournalSession& session)
+{
+    const bool hall = std::string_view(table) == "hall_copy";
+    const int64_t kind = static_cast<int64_t>(session.Kind);
+    {
+        TStatement s(*this, hall ? "INSERT INTO hall_copy(hall_values) VALUES (?1) "
+                                   "ON CONFLICT DO NOTHING"
+                                 : "INSERT INTO machine_copy(machine_kind, machine_spec) "
+                                   "VALUES (?2, ?1) ON CONFLICT DO NOTHING");
+        s.Bind(1, hall ? session.HallValues : session.MachineSpec);
+        if (!hall)
+            s.Bind(2, kind);
+        s.Step();
+    }
+    TStatement s(*this, hall ? "SELECT id FROM hall_copy WHERE hall_values = ?1"
+                             : "SELECT id FROM machine_copy WHERE machine_spec = ?1 AND "
+                               "machine_kind = ?2");
+    s.Bind(1, hall ? session.HallValues : session.MachineSpec);
+    if (!hall)
+        s.Bind(2, kind);
+    if (!s.Step())
+        Fail(JournalProblem::WriteFailed, "copy");
+    return s.Int(0);
+}
+
+void TJournal::DropUnusedCopies()
+{
+    Exec("DELETE FROM hall_copy WHERE id NOT IN (SELECT hall_copy FROM session);"
+         "DELETE FROM machine_copy WHERE id NOT IN (SELECT machine_copy FROM session);");
+}
+
 int64_t TJournal::Insert(const JournalSession& session)
 {
-    if (const std::string problem = SessionProblem(session); !problem.empty())
-        throw EJournalError(JournalProblem::BadSession, problem);
+    const int64_t hallCopy = CopyId("hall_copy", session);
+    const int64_t machineCopy = CopyId("machine_copy", session);
     TStatement s(*this, std::string("INSERT INTO session(") + Columns +
-                            ") VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                            ") VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     s.Bind(1, session.Date).Bind(2, session.Start).Bind(3, session.End).Bind(4, session.Hall);
-    s.Bind(5, session.HallValues).Bind(6, session.Machine);
-    s.Bind(7, static_cast<int64_t>(session.Kind)).Bind(8, session.MachineSpec);
-    s.Bind(9, session.Cash).Bind(10, session.CashSpins).Bind(11, session.HeldSpins);
-    s.Bind(12, session.Jackpots).Bind(13, session.BallsOut).Bind(14, session.SavedBallsUsed);
-    s.Bind(15, session.Note);
+    s.Bind(5, hallCopy).Bind(6, session.Machine).Bind(7, machineCopy);
+    s.Bind(8, session.Cash).Bind(9, session.CashSpins).Bind(10, session.HeldSpins);
+    s.Bind(11, session.Jackpots).Bind(12, session.BallsOut).Bind(13, session.SavedBallsUsed);
+    s.Bind(14, session.Note);
     s.Step();
     return sqlite3_last_insert_rowid(FDb);
 }
@@ -314,20 +373,22 @@ void TJournal::Update(const JournalSession& session)
         throw EJournalError(JournalProblem::BadSession, problem);
     Begin();
     try {
+        const int64_t hallCopy = CopyId("hall_copy", session);
+        const int64_t machineCopy = CopyId("machine_copy", session);
         TStatement s(*this, R"(UPDATE session SET date = ?, start = ?, "end" = ?, hall = ?,
-            hall_values = ?, machine = ?, machine_kind = ?, machine_spec = ?, cash = ?,
-            cash_spins = ?, held_spins = ?, jackpots = ?, balls_out = ?, saved_balls_used = ?,
-            note = ? WHERE id = ?)");
+            hall_copy = ?, machine = ?, machine_copy = ?, cash = ?, cash_spins = ?,
+            held_spins = ?, jackpots = ?, balls_out = ?, saved_balls_used = ?, note = ?
+            WHERE id = ?)");
         s.Bind(1, session.Date).Bind(2, session.Start).Bind(3, session.End).Bind(4, session.Hall);
-        s.Bind(5, session.HallValues).Bind(6, session.Machine);
-        s.Bind(7, static_cast<int64_t>(session.Kind)).Bind(8, session.MachineSpec);
-        s.Bind(9, session.Cash).Bind(10, session.CashSpins).Bind(11, session.HeldSpins);
-        s.Bind(12, session.Jackpots).Bind(13, session.BallsOut).Bind(14, session.SavedBallsUsed);
-        s.Bind(15, session.Note).Bind(16, session.Id);
+        s.Bind(5, hallCopy).Bind(6, session.Machine).Bind(7, machineCopy);
+        s.Bind(8, session.Cash).Bind(9, session.CashSpins).Bind(10, session.HeldSpins);
+        s.Bind(11, session.Jackpots).Bind(12, session.BallsOut).Bind(13, session.SavedBallsUsed);
+        s.Bind(14, session.Note).Bind(15, session.Id);
         s.Step();
         if (sqlite3_changes(FDb) != 1)
             throw EJournalError(JournalProblem::BadSession,
                                 "記録 " + std::to_string(session.Id) + " はありません");
+        DropUnusedCopies();
         Commit();
     } catch (...) {
         Rollback();
@@ -339,10 +400,14 @@ bool TJournal::Delete(int64_t id)
 {
     Begin();
     try {
-        TStatement s(*this, "DELETE FROM session WHERE id = ?");
-        s.Bind(1, id);
-        s.Step();
-        const bool deleted = sqlite3_changes(FDb) == 1;
+        bool deleted = false;
+        {
+            TStatement s(*this, "DELETE FROM session WHERE id = ?");
+            s.Bind(1, id);
+            s.Step();
+            deleted = sqlite3_changes(FDb) == 1;
+        }
+        DropUnusedCopies();
         Commit();
         return deleted;
     } catch (...) {
@@ -351,13 +416,53 @@ bool TJournal::Delete(int64_t id)
     }
 }
 
+// The texts of the copies a read meets, each read from the file once per call.
+class TJournal::TCopies
+{
+public:
+    explicit TCopies(TJournal& journal)
+        : FHall(journal, "SELECT hall_values FROM hall_copy WHERE id = ?"),
+          FMachine(journal, "SELECT machine_kind, machine_spec FROM machine_copy WHERE id = ?")
+    {
+    }
+    void Fill(JournalSession& s, int64_t hallCopy, int64_t machineCopy)
+    {
+        auto hall = FHalls.find(hallCopy);
+        if (hall == FHalls.end()) {
+            FHall.Reset().Bind(1, hallCopy);
+            hall = FHalls.emplace(hallCopy, FHall.Step() ? FHall.Text(0) : std::string()).first;
+        }
+        s.HallValues = hall->second;
+        auto machine = FMachines.find(machineCopy);
+        if (machine == FMachines.end()) {
+            FMachine.Reset().Bind(1, machineCopy);
+            std::pair<MachineKind, std::string> copy{MachineKind::Classic, {}};
+            if (FMachine.Step())
+                copy = {FMachine.Int(0) == 1 ? MachineKind::Sheet : MachineKind::Classic,
+                        FMachine.Text(1)};
+            machine = FMachines.emplace(machineCopy, std::move(copy)).first;
+        }
+        s.Kind = machine->second.first;
+        s.MachineSpec = machine->second.second;
+    }
+
+private:
+    TStatement FHall;
+    TStatement FMachine;
+    std::unordered_map<int64_t, std::string> FHalls;
+    std::unordered_map<int64_t, std::pair<MachineKind, std::string>> FMachines;
+};
+
 std::optional<JournalSession> TJournal::Find(int64_t id)
 {
     TStatement s(*this, std::string("SELECT ") + Columns + " FROM session WHERE id = ?");
     s.Bind(1, id);
     if (!s.Step())
         return std::nullopt;
-    return s.Session();
+    int64_t hallCopy = 0, machineCopy = 0;
+    JournalSession session = s.Session(hallCopy, machineCopy);
+    TCopies(*this).Fill(session, hallCopy, machineCopy);
+    return session;
 }
 
 namespace
@@ -383,12 +488,25 @@ std::vector<int64_t> TJournal::ListIds(const JournalFilter& filter)
 
 std::vector<JournalSession> TJournal::List(const JournalFilter& filter)
 {
-    TStatement s(*this, std::string("SELECT ") + Columns + " FROM session" + FilterWhere);
-    s.Bind(1, filter.From).Bind(2, filter.To).Bind(3, filter.Hall).Bind(4, filter.Machine);
-    std::vector<JournalSession> sessions;
-    while (s.Step())
-        sessions.push_back(s.Session());
-    return sessions;
+    // One read transaction, so the list is one state of the file even while another program
+    // writes.
+    Exec("BEGIN");
+    try {
+        TStatement s(*this, std::string("SELECT ") + Columns + " FROM session" + FilterWhere);
+        s.Bind(1, filter.From).Bind(2, filter.To).Bind(3, filter.Hall).Bind(4, filter.Machine);
+        TCopies copies(*this);
+        std::vector<JournalSession> sessions;
+        while (s.Step()) {
+            int64_t hallCopy = 0, machineCopy = 0;
+            sessions.push_back(s.Session(hallCopy, machineCopy));
+            copies.Fill(sessions.back(), hallCopy, machineCopy);
+        }
+        Commit();
+        return sessions;
+    } catch (...) {
+        Rollback();
+        throw;
+    }
 }
 
 int64_t TJournal::Count()

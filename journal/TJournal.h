@@ -82,6 +82,7 @@ public:
 
 private:
     class TStatement;
+    class TCopies;
     void Exec(const char* sql);
     void CheckOpen();
     void Migrate(int fromVersion);
@@ -89,6 +90,8 @@ private:
     void Commit();
     void Rollback();
     int64_t Insert(const JournalSession& session);
+    int64_t CopyId(const char* table, const JournalSession& session);
+    void DropUnusedCopies();
     [[noreturn]] void Fail(JournalProblem problem, const std::string& what);
 
     std::string FPath;
