@@ -473,8 +473,8 @@ void TForm2::DrawHamariCurve()
 
 void TForm2::StartRun()
 {
-    FEngine = std::make_unique<TMsimu>(GraphMode, GridStepX, GridStepY, GraphMargin, *this,
-                                       FChannel->Dispatcher());
+    FEngine = std::make_unique<TMsimu>(static_cast<::GraphMode>(GraphMode), GridStepX, GridStepY,
+                                       GraphMargin, *this, FChannel->Dispatcher());
     THandOverChannel* channel = FChannel;
     FEngine->OnFinished = [channel] { channel->PostRunEnded(); };
     FEngine->Start();

@@ -169,7 +169,7 @@ void GraphWindowThreadTest::showingAgainDoesNotStartSecondRun()
         w.show();
         TMsimu* engine = w.Engine();
         QVERIFY(engine != nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(engine->ProgressTicks > 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->ProgressTicks() > 1, 20000);
         w.hide();
         w.show();
         w.FormActivate();
