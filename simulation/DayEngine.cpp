@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "conditions/ConditionStore.h"
+#include "model/Money.h"
 #include "platform/NumberText.h"
 
 bool MachineUsable(const MachineRecord& m)

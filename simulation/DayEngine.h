@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "conditions/ConditionSet.h"
-#include "library/MachineRecord.h"
-#include "platform/Random.h"
+#include "model/MachineRecord.h"
+#include "platform/TRandom.h"
 #include "simulation/HitTest.h"
 #include "simulation/Report.h"
 

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "conditions/ConditionSet.h"
-#include "library/MachineRecord.h"
-#include "platform/Thread.h"
+#include "model/MachineRecord.h"
+#include "platform/TThread.h"
 #include "simulation/DayEngine.h"
 #include "simulation/GraphMode.h"
 #include "simulation/Report.h"
