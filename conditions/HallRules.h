@@ -11,7 +11,7 @@
 #include <string>
 
 #include "conditions/ConditionSet.h"
-#include "platform/IniFile.h"
+#include "platform/TIniFile.h"
 
 struct HallRules {
     int32_t Lend = 250;             // balls per 1000 yen (1000 in a 1-yen hall)

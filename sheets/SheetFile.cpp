@@ -7,7 +7,7 @@
 
 #include <toml++/toml.h>
 
-#include "platform/IniFile.h"
+#include "platform/FileIo.h"
 
 namespace
 {

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/Money.h"
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
 
 namespace
 {
-
-constexpr double SecondsPerBallPaid = 0.078;
 
 [[noreturn]] void Fail(const std::string& messageUtf8)
 {
@@ -178,13 +177,15 @@ double BallsOut(const Sheet& sheet, const SheetCycleTotals& cycle)
 
 double SecondsPerSpin(const Sheet& sheet, const SheetMoney& money)
 {
-    return std::max(9.0, 0.6 * (money.Lend / money.Sennen + sheet.HesoPrize)) + 1;
+    return std::max(Money::LeastSecondsPerSpin,
+                    Money::SecondsPerBallFired * (money.Lend / money.Sennen + sheet.HesoPrize)) +
+           Money::SecondsAddedPerSpin;
 }
 
 double CycleSeconds(const Sheet& sheet, const SheetMoney& money, const SheetCycleTotals& cycle)
 {
     return cycle.Spins * SecondsPerSpin(sheet, money) + cycle.SupportSpins * sheet.SupportSeconds +
-           cycle.Balls * SecondsPerBallPaid;
+           cycle.Balls * Money::SecondsPerBallPaid;
 }
 
 SheetCeilingTable CeilingTable(const Sheet& sheet, const SheetSolution& solution,
@@ -300,7 +301,7 @@ SheetWage SheetWageOf(const Sheet& sheet, const SheetSolution& solution, const S
     wage.CostPerBall = CostPerBall(money, money.Moti, money.Rate);
     wage.CostPerSpin = (money.Lend / money.Sennen) * wage.CostPerBall;
     wage.NetPerSpin = wage.ValuePerSpin - wage.CostPerSpin;
-    wage.SpinsPerHour = 3600 * cycle.Spins / CycleSeconds(sheet, money, cycle);
+    wage.SpinsPerHour = Money::SecondsPerHour * cycle.Spins / CycleSeconds(sheet, money, cycle);
     wage.HourlyWage = wage.NetPerSpin * wage.SpinsPerHour;
     if (!std::isfinite(wage.HourlyWage))
         Fail("この機種表と交換率では時給を計算できません。");

@@ -6,6 +6,7 @@
 
 #include "conditions/HallRules.h"
 #include "platform/Cp932.h"
+#include "platform/FileIo.h"
 
 namespace
 {
