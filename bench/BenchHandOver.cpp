@@ -16,7 +16,7 @@
 #include <chrono>
 #include <memory>
 
-#include "platform/Random.h"
+#include "platform/TRandom.h"
 #include "simulation/TMsimu.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -110,7 +110,7 @@ double DirectRunSeconds(TSampleProgram& program)
     TDirectHost host(*program.Form);
     QElapsedTimer clock;
     clock.start();
-    TMsimu engine(1, 51, 49, 0, host);
+    TMsimu engine(GraphMode::WageBySpins, 51, 49, 0, host);
     engine.RunHere();
     return clock.nsecsElapsed() * 1e-9;
 }

@@ -25,11 +25,6 @@
 namespace
 {
 
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 QColor ToQColor(Rgb c)
 {
     return QColor(c.R, c.G, c.B);
@@ -46,7 +41,7 @@ constexpr int FrameWidth = 2;
 
 QFont CanvasFont(int points)
 {
-    QFont font("IPAPGothic");
+    QFont font(WindowFontFamily);
     font.setPixelSize(std::max(1, FontPixelHeight(points)));
     return font;
 }
@@ -366,8 +361,8 @@ void TForm2::DrawHamariCurve()
 
 void TForm2::StartRun()
 {
-    FEngine = std::make_unique<TMsimu>(GraphMode, GridStepX, GridStepY, GraphMargin, *this,
-                                       FChannel->Dispatcher());
+    FEngine = std::make_unique<TMsimu>(static_cast<::GraphMode>(GraphMode), GridStepX, GridStepY,
+                                       GraphMargin, *this, FChannel->Dispatcher());
     THandOverChannel* channel = FChannel.get();
     FEngine->OnFinished = [channel] { channel->PostRunEnded(); };
     FEngine->Start();

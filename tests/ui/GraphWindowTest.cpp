@@ -21,11 +21,6 @@
 namespace
 {
 
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 using namespace Pixels;
 
 // Runs `launch`; if it opens a graph window, `act` gets it (and must see that it closes).

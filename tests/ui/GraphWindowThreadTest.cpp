@@ -10,7 +10,8 @@
 #include <thread>
 
 #include "GraphWindowSupport.h"
-#include "platform/Thread.h"
+#include "platform/TThread.h"
+#include "tests/support/TProbe.h"
 #include "ui/Unit2.h"
 #include "ui/platform/HandOverChannel.h"
 #include "ui/platform/ScriptedUiServices.h"
@@ -18,16 +19,6 @@
 namespace
 {
 
-class TProbe : public TThread
-{
-public:
-    using TThread::TThread;
-    std::function<void(TProbe&)> Body;
-    void HandOver(const std::function<void()>& fn) { Synchronize(fn); }
-
-protected:
-    void Execute() override { Body(*this); }
-};
 
 } // namespace
 
@@ -157,7 +148,7 @@ void GraphWindowThreadTest::showingAgainDoesNotStartSecondRun()
         w.show();
         TMsimu* engine = w.Engine();
         QVERIFY(engine != nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(engine->ProgressTicks > 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->ProgressTicks() > 1, 20000);
         w.hide();
         w.show();
         w.FormActivate();

@@ -22,7 +22,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/Thread.h"
+#include "platform/TThread.h"
 
 class THandOverChannel : public QObject
 {
