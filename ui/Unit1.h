@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "library/TPFile.h"
+#include "ui/TMachineList.h"
 
 class QAction;
 class QMenu;
@@ -72,7 +73,7 @@ public:
 
     // Controls.
     QTreeWidget* TV = nullptr;
-    QTreeWidget* LV = nullptr;
+    TMachineList* LV = nullptr;
     QSplitter* Splitter1 = nullptr;
     TStatusPanels* HintStatus = nullptr;
     TForm3* Form3 = nullptr;

@@ -17,9 +17,9 @@ QStringList TreeCaptions(const QTreeWidget* tree)
     return captions;
 }
 
-QStringList Row(const QTreeWidget* list, int row)
+QStringList Row(const TMachineList* list, int row)
 {
-    QTreeWidgetItem* item = list->topLevelItem(row);
+    TListItem* item = list->topLevelItem(row);
     return {item->text(0), item->text(1), item->text(2)};
 }
 
@@ -206,7 +206,7 @@ private slots:
         TForm1& form = Library(folder);
         QTest::mouseClick(form.TV->viewport(), Qt::LeftButton, {},
                           NodeCentre(form.TV, form.TV->topLevelItem(0)->child(2)));
-        QTreeWidget* lv = form.LV;
+        TMachineList* lv = form.LV;
         lv->setFocus();
         QTest::keyClick(lv, Qt::Key_PageDown);
         QCOMPARE(form.FirstSelectedRow(), 19);
@@ -240,7 +240,7 @@ private slots:
     {
         TMainWindowFolder folder;
         TForm1& form = Library(folder);
-        QTreeWidget* lv = form.LV;
+        TMachineList* lv = form.LV;
         QPoint third = lv->visualItemRect(lv->topLevelItem(2)).center();
         QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, third);
         QCOMPARE(form.PFile->CurrentRecord, 2);
