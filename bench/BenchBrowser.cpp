@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/Cp932.h"
-#include "platform/IniFile.h"
+#include "platform/TIniFile.h"
 #include "ui/Unit1.h"
 #include "ui/platform/ScriptedUiServices.h"
 

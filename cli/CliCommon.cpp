@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "platform/Cp932.h"
-#include "platform/Random.h"
+#include "platform/TRandom.h"
 
 std::unique_ptr<TPFile> CliContext::OpenLibrary() const
 {

@@ -5,7 +5,7 @@
 
 #include "library/TPFile.h"
 #include "platform/Cp932.h"
-#include "platform/IniFile.h"
+#include "platform/TIniFile.h"
 #include "platform/NumberText.h"
 
 namespace

@@ -2,10 +2,6 @@
 // search and the duplicate scan. The single-line operations are in MachineLine.cpp.
 #include "library/TPFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -17,22 +13,11 @@
 #include "library/LineCheck.h"
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
-#include "platform/IniFile.h"
+#include "platform/FileIo.h"
+#include "platform/TIniFile.h"
 
 namespace
 {
-
-// Removes every byte with a code of 32 or below from both ends.
-std::string_view TrimBlanks(std::string_view text)
-{
-    size_t first = 0;
-    size_t last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= 32)
-        ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32)
-        --last;
-    return text.substr(first, last - first);
-}
 
 // The name the operating system gets for one of our (CP932) paths.
 std::string NativePath(const std::string& path)
@@ -40,24 +25,10 @@ std::string NativePath(const std::string& path)
     return Cp932ToUtf8(path);
 }
 
-// Opens for appending, which creates an empty file when there is none, and closes again.
-bool TouchFile(const std::string& nativePath)
-{
-    int fd = ::open(nativePath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-}
-
 // Reads a machine file whole; a folder is not a file that can be opened.
 bool ReadMachineFile(const std::string& nativePath, std::string& bytes)
 {
-    struct stat info {
-    };
-    if (::stat(nativePath.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
-        return false;
-    return ReadWholeFile(nativePath, bytes);
+    return !IsDirectory(nativePath) && ReadWholeFile(nativePath, bytes);
 }
 
 // A set of indices into a table of texts with their hashes, where two indices are the same

@@ -14,7 +14,7 @@
 
 #include "conditions/ConditionStore.h"
 #include "library/LineList.h"
-#include "library/MachineRecord.h"
+#include "model/MachineRecord.h"
 
 inline constexpr int MaxLibraryFiles = 255;
 inline constexpr int LibrarySlots = 256;

@@ -403,3 +403,19 @@ int Cp932CompareLines(std::string_view a, std::string_view b)
     int c = Cp932SortKey(a).compare(Cp932SortKey(b));
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
+
+bool Cp932SameText(std::string_view a, std::string_view b)
+{
+    return a == b || Cp932Upper(a) == Cp932Upper(b);
+}
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && static_cast<unsigned char>(text[first]) <= 32)
+        ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32)
+        --last;
+    return text.substr(first, last - first);
+}

@@ -27,6 +27,13 @@ const std::string& Sj(const char8_t* utf8Literal);
 // upper case CP932 cannot hold (or that has none) stays as it is.
 std::string Cp932Upper(std::string_view cp932);
 
+// Equal ignoring letter case, as Cp932Upper sees it (the settings file's keys, the names).
+bool Cp932SameText(std::string_view a, std::string_view b);
+
+// Removes every byte with a code of 32 or below from both ends. No such byte is ever the second
+// byte of a double-byte character, so the cut never splits one.
+std::string_view TrimBlanks(std::string_view text);
+
 // Number of bytes of the CP932 character starting at text[pos] (1 or 2; 1 at the end or for a
 // lead byte without its trail byte).
 size_t Cp932CharLength(std::string_view text, size_t pos);

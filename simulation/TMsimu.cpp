@@ -1,3 +1,4 @@
+#include "model/Money.h"
 #include "simulation/TMsimu.h"
 
 #include <algorithm>

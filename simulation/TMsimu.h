@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "conditions/ConditionSet.h"
-#include "library/MachineRecord.h"
-#include "platform/Random.h"
-#include "platform/Thread.h"
+#include "model/MachineRecord.h"
+#include "platform/TRandom.h"
+#include "platform/TThread.h"
 #include "simulation/HitTest.h"
 #include "simulation/Report.h"
 

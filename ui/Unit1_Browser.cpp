@@ -20,11 +20,6 @@ const char* const TypeNames[5] = {"ﾉｰﾏﾙ一般電役", "保留連荘機",
 namespace
 {
 
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 // The tree's image list.
 enum TreeImage { ImageLibrary, ImageConditions, ImageGraph, ImageFile };
 

@@ -24,11 +24,6 @@
 namespace
 {
 
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 QColor ToQColor(Rgb c)
 {
     return QColor(c.R, c.G, c.B);
@@ -45,7 +40,7 @@ constexpr int FrameWidth = 2;
 
 QFont CanvasFont(int points)
 {
-    QFont font("IPAPGothic");
+    QFont font(WindowFontFamily);
     font.setPixelSize(std::max(1, FontPixelHeight(points)));
     return font;
 }

@@ -11,7 +11,8 @@
 #include <stdexcept>
 
 #include "RecordingHost.h"
-#include "platform/Thread.h"
+#include "platform/TThread.h"
+#include "tests/support/TProbe.h"
 
 namespace
 {
@@ -60,17 +61,6 @@ private:
     std::mutex FMutex;
     std::condition_variable FChanged;
     std::deque<Task*> FTasks;
-};
-
-class TProbe : public TThread
-{
-public:
-    using TThread::TThread;
-    std::function<void(TProbe&)> Body;
-    void HandOver(const std::function<void()>& fn) { Synchronize(fn); }
-
-protected:
-    void Execute() override { Body(*this); }
 };
 
 TEST(WorkerThread, HandOverRunsOnTheUiThreadAndTheWorkerWaitsForIt)

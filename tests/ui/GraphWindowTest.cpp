@@ -21,11 +21,6 @@
 namespace
 {
 
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 const QColor Lime(0, 255, 0);
 const QColor Green(0, 128, 0);
 const QColor Navy(0, 0, 128);

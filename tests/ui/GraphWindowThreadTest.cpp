@@ -10,23 +10,13 @@
 #include <thread>
 
 #include "GraphWindowSupport.h"
-#include "platform/Thread.h"
+#include "platform/TThread.h"
+#include "tests/support/TProbe.h"
 #include "ui/Unit2.h"
 #include "ui/platform/ScriptedUiServices.h"
 
 namespace
 {
-
-class TProbe : public TThread
-{
-public:
-    using TThread::TThread;
-    std::function<void(TProbe&)> Body;
-    void HandOver(const std::function<void()>& fn) { Synchronize(fn); }
-
-protected:
-    void Execute() override { Body(*this); }
-};
 
 void PressCancel(TForm2& w)
 {

@@ -1,5 +1,5 @@
 // The spin button.
-#include "ui/UpDown.h"
+#include "ui/TUpDown.h"
 
 #include <algorithm>
 
