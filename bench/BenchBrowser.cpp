@@ -1,7 +1,8 @@
 // The main window on a library file of 100 000 machines, offscreen: the start (window created,
 // shown, file read, list built and painted) and a delete and an undo of one machine in the
-// middle of the list, each up to the repaint. Counters: the process's resident memory after
-// the start (RssMB) and its peak so far (PeakMB).
+// middle of the list, each up to the repaint. Counters: the process's resident memory before
+// the first start (BeforeMB: Qt and the generated file), after the start (RssMB) and its peak
+// so far (PeakMB).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -87,6 +88,7 @@ void WindowStart(benchmark::State& state)
 {
     ScopedScriptedUi ui;
     Library();
+    state.counters["BeforeMB"] = ProcessMegabytes("VmRSS:");
     for (auto _ : state) {
         std::unique_ptr<TForm1> form = StartWindow();
         if (form->LV->topLevelItemCount() != Machines)
@@ -99,7 +101,7 @@ void WindowStart(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(WindowStart)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(WindowStart)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Makes the machine in the middle the current and only selected row, as a click would.
 void SelectMiddle(TForm1& form)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
 
 #include "library/LineList.h"
 #include "platform/ConvertError.h"
@@ -76,8 +78,18 @@ void TMachineListModel::ShowLines(const TLineList* lines, int file)
         return;
     }
 
-    // The rows before and after the first and last difference stay; of the rows between, as
-    // many as both have are changed in place and the rest removed or inserted after them.
+    if (!MoveChangedRows(shown)) {
+        beginResetModel();
+        FShown = std::move(shown);
+        endResetModel();
+    }
+}
+
+bool TMachineListModel::MoveChangedRows(const std::vector<const std::string*>& shown)
+{
+    // Lines keep their order in a file, so the rows that stay are those of the old rows still
+    // in the new list, in the same order; the others are removed and the new ones inserted
+    // between them. Only the part between the first and the last difference is looked at.
     const size_t before = FShown.size();
     const size_t after = shown.size();
     size_t head = 0;
@@ -87,23 +99,52 @@ void TMachineListModel::ShowLines(const TLineList* lines, int file)
     while (tail < before - head && tail < after - head &&
            FShown[before - 1 - tail] == shown[after - 1 - tail])
         ++tail;
-    const int first = static_cast<int>(head);
-    const int oldMiddle = static_cast<int>(before - head - tail);
-    const int newMiddle = static_cast<int>(after - head - tail);
-    const int kept = std::min(oldMiddle, newMiddle);
-    if (oldMiddle > newMiddle) {
-        beginRemoveRows(QModelIndex(), first + kept, first + oldMiddle - 1);
-        FShown = std::move(shown);
-        endRemoveRows();
-    } else if (newMiddle > oldMiddle) {
-        beginInsertRows(QModelIndex(), first + kept, first + newMiddle - 1);
-        FShown = std::move(shown);
-        endInsertRows();
-    } else {
-        FShown = std::move(shown);
+    const std::unordered_set<const std::string*> added(shown.begin() + head, shown.end() - tail);
+
+    // Removed rows, as ranges from the last to the first so the indices stay valid.
+    std::vector<std::pair<int, int>> removals;
+    std::vector<const std::string*> staying;
+    for (size_t i = head; i < before - tail; ++i) {
+        if (added.count(FShown[i])) {
+            staying.push_back(FShown[i]);
+            continue;
+        }
+        const int row = static_cast<int>(i);
+        if (!removals.empty() && removals.back().second == row - 1)
+            removals.back().second = row;
+        else
+            removals.emplace_back(row, row);
     }
-    if (kept > 0)
-        emit dataChanged(index(first, 0), index(first + kept - 1, Columns - 1));
+    std::vector<std::pair<int, int>> insertions;
+    size_t next = 0;
+    for (size_t j = head; j < after - tail; ++j) {
+        if (next < staying.size() && shown[j] == staying[next]) {
+            ++next;
+            continue;
+        }
+        const int row = static_cast<int>(j);
+        if (!insertions.empty() && insertions.back().second == row - 1)
+            insertions.back().second = row;
+        else
+            insertions.emplace_back(row, row);
+    }
+    // Rows that changed their order, or edits scattered over many places: rebuilding the
+    // list at once is then as cheap and as good.
+    constexpr size_t MostRanges = 64;
+    if (next != staying.size() || removals.size() + insertions.size() > MostRanges)
+        return false;
+
+    for (auto it = removals.rbegin(); it != removals.rend(); ++it) {
+        beginRemoveRows(QModelIndex(), it->first, it->second);
+        FShown.erase(FShown.begin() + it->first, FShown.begin() + it->second + 1);
+        endRemoveRows();
+    }
+    for (const auto& [first, last] : insertions) {
+        beginInsertRows(QModelIndex(), first, last);
+        FShown.insert(FShown.begin() + first, shown.begin() + first, shown.begin() + last + 1);
+        endInsertRows();
+    }
+    return true;
 }
 
 void TMachineListModel::ShowRows(const QList<QStringList>& rows, Qt::ItemFlags flags)

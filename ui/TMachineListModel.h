@@ -44,6 +44,9 @@ public:
 
 private:
     const QStringList& RowTexts(int row) const;
+    // Tells the view of the rows that `shown` removes and inserts; false (nothing done) when
+    // a reset serves better.
+    bool MoveChangedRows(const std::vector<const std::string*>& shown);
 
     const TLineList* FLines = nullptr;
     int FFile = -1;
