@@ -127,7 +127,7 @@ void RunSimulate(const SimulateOptions& options, CliContext& context)
     const int passCount = options.Mode == 0 ? 1 : 9;
 
     TCliHost host(*library, days, passCount, ::isatty(STDERR_FILENO) == 1);
-    TMsimu engine(options.Mode, GridStepX, GridStepY, GraphMargin, host);
+    TMsimu engine(static_cast<GraphMode>(options.Mode), GridStepX, GridStepY, GraphMargin, host);
     engine.RunHere();
     host.ClearProgress();
     if (!engine.FailureText().empty())

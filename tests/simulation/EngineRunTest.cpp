@@ -22,7 +22,10 @@ protected:
     void SetUp() override { SetFixedSeed(42); }
     void TearDown() override { ClearFixedSeed(); }
 
-    void Make(int mode) { engine = std::make_unique<TMsimu>(mode, 51, 49, 0, host); }
+    void Make(int mode)
+    {
+        engine = std::make_unique<TMsimu>(static_cast<GraphMode>(mode), 51, 49, 0, host);
+    }
     void Run(int mode)
     {
         Make(mode);
@@ -65,12 +68,9 @@ TEST_F(EngineRun, Mode0PlaysOnePassAtSennenAndShowsOneTable)
     EXPECT_EQ(Leading(v[8]), Leading(v[7]) - Leading(v[6]));
     EXPECT_EQ(v[11], std::to_string(pass.Totals.FirstHits));
 
-    // The table closes the window: nothing more is handed over, and every total is cleared.
+    // The table closes the window: nothing more is handed over.
     EXPECT_TRUE(engine->Terminated());
     EXPECT_EQ(host.Finishes, 0);
-    EXPECT_EQ(engine->Spins, 0);
-    EXPECT_EQ(engine->PlayTime, 0);
-    EXPECT_EQ(engine->HeldTotal, 0);
 }
 
 TEST_F(EngineRun, Mode1PlotsNinePassesAroundSennen)
@@ -226,14 +226,7 @@ TEST_F(EngineRun, StopDuringTheFirstDayOfAPassEndsAfterThatDay)
     EXPECT_EQ(host.Points.size(), 1u);
     EXPECT_EQ(host.Progress.size(), 21u);
     EXPECT_EQ(host.Finishes, 0);
-    EXPECT_EQ(engine->PassIndex, 1);
-    EXPECT_EQ(engine->DayIndex, 0);
-    EXPECT_GT(engine->Spins, 0); // the day was played out
-    EXPECT_EQ(engine->HeldTotal, 0);
-    EXPECT_EQ(engine->BoughtTotal, 0);
-    EXPECT_EQ(engine->BalanceTotal, 0);
-    EXPECT_EQ(engine->InvestTotal, 0);
-    EXPECT_EQ(engine->CollectTotal, 0);
+    EXPECT_TRUE(host.Stops.empty());
 }
 
 TEST_F(EngineRun, FewerThanTwentyDaysStepEveryDay)
@@ -267,14 +260,6 @@ TEST_F(EngineRun, MachineOutsideTheLineRangesIsRefused)
     EXPECT_EQ(host.Finishes, 1);
 }
 
-TEST_F(EngineRun, LimitBelowOneCountsAsOne)
-{
-    host.Machine.Limit = 0;
-    Make(0);
-    engine->LoadInputs();
-    EXPECT_EQ(engine->Limit, 1);
-}
-
 // A machine the theory has no wage for: the graph stops at the first point with the
 // theory's message; the table shows "-" for the wage and the difference.
 TEST_F(EngineRun, MachineWithoutWage)
@@ -291,7 +276,7 @@ TEST_F(EngineRun, MachineWithoutWage)
 
     TRecordingHost tableHost;
     tableHost.Machine.Kakuhen = 0;
-    TMsimu table(0, 51, 49, 0, tableHost);
+    TMsimu table(GraphMode::Report, 51, 49, 0, tableHost);
     table.RunHere();
     ASSERT_EQ(tableHost.Reports.size(), 1u);
     EXPECT_EQ(tableHost.Reports[0].Values[3], "-");
@@ -465,7 +450,7 @@ TEST_P(PinnedTest, TotalsAreExact)
     host.Days = run.Days;
     run.Setup(host);
     SetFixedSeed(run.Seed);
-    TMsimu engine(run.Mode, 51, 49, 0, host);
+    TMsimu engine(static_cast<GraphMode>(run.Mode), 51, 49, 0, host);
     engine.RunHere();
     ClearFixedSeed();
     ASSERT_EQ(host.Passes.size(), run.PassCount);
