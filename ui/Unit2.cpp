@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QFileInfo>
+#include <QPdfWriter>
 #include <QPainter>
 #include <QSaveFile>
 #include <QThread>
@@ -693,39 +695,76 @@ void TForm2::Tell(const QString& text)
 void TForm2::SaveClick()
 {
     FileDialogOptions options;
-    options.FileName = "myGraph.bmp";
-    options.Filter = U("ﾋﾞｯﾄﾏｯﾌﾟ|*.bmp");
-    options.DefaultExt = "bmp";
-    options.Title = U("ｸﾞﾗﾌをﾋﾞｯﾄﾏｯﾌﾟとして保存する");
+    options.FileName = "myGraph.png";
+    options.Filter = U("PNG画像|*.png|ﾋﾞｯﾄﾏｯﾌﾟ|*.bmp");
+    options.DefaultExt = "png";
+    options.Title = U("ｸﾞﾗﾌを画像として保存する");
     options.OverwritePrompt = true;
     QString path = Ui().SaveFile(this, options);
     if (path.isEmpty())
         return;
+    // The chosen extension decides the format; a name with another one gets the format of
+    // the chosen filter.
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const bool bitmap = suffix == "bmp" || (suffix != "png" && options.FilterIndex == 2);
     // Written beside the target and renamed over it, so a failed write leaves the old file.
     QSaveFile file(path);
-    bool saved =
-        file.open(QIODevice::WriteOnly) && GraphImage->Picture.save(&file, "BMP") && file.commit();
+    bool saved = file.open(QIODevice::WriteOnly) &&
+                 GraphImage->Picture.save(&file, bitmap ? "BMP" : "PNG") && file.commit();
     if (!saved)
         Tell(U("%1 に書き込めません").arg(path));
+}
+
+void TForm2::DrawPrintedPage(QPainter& p, const QRect& page)
+{
+    const QImage& picture = GraphImage->Picture;
+    PrintRectangle r = GraphPrintRect(page.width(), page.height(), Ui().ScreenSize().width(),
+                                      Owner->GraphSize, picture.width(), picture.height());
+    p.drawImage(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top), picture);
 }
 
 void TForm2::PrintClick()
 {
     if (!Ui().HasPrinter()) {
-        Tell(U("ﾌﾟﾘﾝﾀがｲﾝｽﾄｰﾙされていないので、印刷出来ません。"));
+        PrintToPdf();
         return;
     }
     if (Ui().MessageBox(this, U("ｸﾞﾗﾌを印刷します。"), U("ｸﾞﾗﾌの印刷"), MsgIcon::Question,
                         MsgButtons::OkCancel) != MsgResult::Ok)
         return;
-    const QImage picture = GraphImage->Picture;
-    const int screenWidth = Ui().ScreenSize().width();
-    const int graphSize = Owner->GraphSize;
-    bool printed = Ui().PrintPage(true, [&](QPainter& p, const QRect& page) {
-        PrintRectangle r = GraphPrintRect(page.width(), page.height(), screenWidth, graphSize,
-                                          picture.width(), picture.height());
-        p.drawImage(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top), picture);
-    });
+    bool printed =
+        Ui().PrintPage(true, [this](QPainter& p, const QRect& page) { DrawPrintedPage(p, page); });
     if (!printed)
         Tell(U("印刷出来ませんでした。"));
+}
+
+void TForm2::PrintToPdf()
+{
+    // Without a printer the page goes to a PDF file, so that printing works on every machine.
+    FileDialogOptions options;
+    options.FileName = "myGraph.pdf";
+    options.Filter = U("PDFﾌｧｲﾙ|*.pdf");
+    options.DefaultExt = "pdf";
+    options.Title = U("ﾌﾟﾘﾝﾀが無いので、ｸﾞﾗﾌをPDFﾌｧｲﾙに印刷する");
+    options.OverwritePrompt = true;
+    const QString path = Ui().SaveFile(this, options);
+    if (path.isEmpty())
+        return;
+    QSaveFile file(path);
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written) {
+        QPdfWriter pdf(&file);
+        pdf.setResolution(300);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageOrientation(QPageLayout::Landscape);
+        pdf.setTitle(windowTitle());
+        QPainter painter;
+        written = painter.begin(&pdf);
+        if (written) {
+            DrawPrintedPage(painter, pdf.pageLayout().paintRectPixels(pdf.resolution()));
+            written = painter.end();
+        }
+    }
+    if (!(written && file.commit()))
+        Tell(U("%1 に書き込めません").arg(path));
 }

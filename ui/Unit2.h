@@ -23,6 +23,7 @@
 #include "ui/TImageBox.h"
 
 class TForm1;
+class QPainter;
 class THandOverChannel;
 
 class TForm2 : public QDialog, public TSimHost
@@ -94,6 +95,9 @@ private:
     void DrawWageGrid();
     // Point `index` of FPoints on the current scale, its lines from the one before.
     void DrawWagePoint(size_t index);
+    // The printed page, for the printer and the PDF file alike.
+    void DrawPrintedPage(QPainter& p, const QRect& page);
+    void PrintToPdf();
     void DrawMode0Text();
     void StartRun();
     void RunEnded();

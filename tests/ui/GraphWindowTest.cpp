@@ -90,10 +90,11 @@ private slots:
     void keyboardSaveAndPrint_data();
     void keyboardSaveAndPrint();
     void saveAndPrintWaitForTheRun();
-    void saveWritesBitmap();
+    void saveWritesPngOrBitmap_data();
+    void saveWritesPngOrBitmap();
     void saveFailureIsReported();
     void printScalesPictureOntoLandscapePage();
-    void printWithoutPrinterSaysSo();
+    void printWithoutPrinterWritesPdf();
     void printToPdf();
     void launcherRefusals_data();
     void launcherRefusals();
@@ -389,8 +390,9 @@ void GraphWindowTest::stripHitZones()
     TForm2& w = f.W();
     QSignalSpy finished(&w, &QDialog::finished);
     QTest::mouseClick(w.timeImage, Qt::LeftButton, {}, QPoint(x, y));
-    QCOMPARE(f.Ui.Services.Dialogs.size(), size_t(effect == "save"));
-    QCOMPARE(f.Ui.Services.Messages.size(), size_t(effect == "print")); // no printer installed
+    QCOMPARE(f.Ui.Services.Dialogs.size(), size_t(effect == "save" || effect == "print"));
+    if (effect == "print") // no printer installed: a PDF file is asked for
+        QCOMPARE(f.Ui.Services.Dialogs[0].DefaultExt, QString("pdf"));
     QCOMPARE(finished.size(), int(effect == "close"));
 }
 
@@ -464,37 +466,47 @@ void GraphWindowTest::saveAndPrintWaitForTheRun()
     QVERIFY(!QFile::exists(path));
 }
 
-void GraphWindowTest::saveWritesBitmap()
+void GraphWindowTest::saveWritesPngOrBitmap_data()
 {
-    TGraphWindowFixture f(3, false);
-    QString path = f.Host.Dir.filePath("graph.bmp");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("magic");
+    QTest::newRow("png") << "graph.png" << QByteArray("\x89PNG");
+    QTest::newRow("bmp") << "graph.bmp" << QByteArray("BM");
+    QTest::newRow("upper-case BMP") << "graph.BMP" << QByteArray("BM");
+    QTest::newRow("another extension") << "graph.img" << QByteArray("\x89PNG");
+}
+
+void GraphWindowTest::saveWritesPngOrBitmap()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, magic);
+    TGraphWindowFixture f(3);
+    TForm2& w = f.W();
+    QString path = f.Host.Dir.filePath(name);
     {
         QFile old(path); // an older file is replaced whole
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old");
     }
     f.Ui.Services.SaveAnswers.push_back(path);
-    f.Activate();
-    TForm2& w = f.W();
     w.timeImageMouseDown(Qt::LeftButton, 70, 10);
 
     QCOMPARE(f.Ui.Services.Dialogs.size(), size_t(1));
     const FileDialogOptions& asked = f.Ui.Services.Dialogs[0];
-    QCOMPARE(asked.FileName, QString("myGraph.bmp"));
-    QCOMPARE(asked.Filter, U("ﾋﾞｯﾄﾏｯﾌﾟ|*.bmp"));
-    QCOMPARE(asked.DefaultExt, QString("bmp"));
-    QCOMPARE(asked.Title, U("ｸﾞﾗﾌをﾋﾞｯﾄﾏｯﾌﾟとして保存する"));
+    QCOMPARE(asked.FileName, QString("myGraph.png"));
+    QCOMPARE(asked.Filter, U("PNG画像|*.png|ﾋﾞｯﾄﾏｯﾌﾟ|*.bmp"));
+    QCOMPARE(asked.DefaultExt, QString("png"));
     QVERIFY(asked.OverwritePrompt);
 
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.read(2), QByteArray("BM"));
+    QCOMPARE(file.read(magic.size()), magic);
     file.close();
-    QImage saved(path, "BMP");
+    QImage saved(path);
     QCOMPARE(saved.size(), w.GraphImage->Picture.size());
     const GraphGeometry& g = w.Geometry();
     QCOMPARE(saved.pixelColor(g.GraphMargin + 50, HamariGridY(g, 1)), QColor(Qt::red));
-    // Nothing but the bitmap is left beside it.
+    // Nothing but the picture is left beside it.
     QCOMPARE(QDir(f.Host.Dir.path()).entryList({"graph*"}, QDir::Files).size(), 1);
     QVERIFY(f.Ui.Services.Messages.empty());
 }
@@ -551,14 +563,27 @@ void GraphWindowTest::printScalesPictureOntoLandscapePage()
     QCOMPARE(At(page, 150, bottom + 1), QColor(Qt::white));
 }
 
-void GraphWindowTest::printWithoutPrinterSaysSo()
+void GraphWindowTest::printWithoutPrinterWritesPdf()
 {
     TGraphWindowFixture f(3);
     TForm2& w = f.W();
+    w.timeImageMouseDown(Qt::LeftButton, 100, 10); // the file dialog is cancelled
+    QCOMPARE(f.Ui.Services.Dialogs.size(), size_t(1));
+    QCOMPARE(f.Ui.Services.Dialogs[0].DefaultExt, QString("pdf"));
+    QVERIFY(f.Ui.Services.Dialogs[0].OverwritePrompt);
+
+    const QString path = f.Host.Dir.filePath("graph.pdf");
+    f.Ui.Services.SaveAnswers = {f.Host.Dir.filePath("missing/graph.pdf"), path};
     w.timeImageMouseDown(Qt::LeftButton, 100, 10);
     QCOMPARE(f.Ui.Services.Messages.size(), size_t(1));
-    QVERIFY(f.Ui.Services.Messages[0].Text.contains(U("ﾌﾟﾘﾝﾀ")));
+    QVERIFY(f.Ui.Services.Messages[0].Text.contains(U("に書き込めません")));
+    w.timeImageMouseDown(Qt::LeftButton, 100, 10);
+    QCOMPARE(f.Ui.Services.Messages.size(), size_t(1));
     QCOMPARE(f.Ui.Services.PagesPrinted, 0);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(5), QByteArray("%PDF-"));
+    QVERIFY(file.size() > 2000);
 }
 
 namespace
