@@ -15,7 +15,7 @@
 #include <algorithm>
 
 #include "platform/ConvertError.h"
-#include "platform/IniFile.h"
+#include "platform/TIniFile.h"
 #include "platform/NumberText.h"
 #include "ui/StatusPanels.h"
 #include "ui/Unit3.h"
@@ -101,13 +101,7 @@ void TForm1::CreateControls()
     TV->setSelectionMode(QAbstractItemView::SingleSelection);
     TV->setIconSize(QSize(16, 16));
 
-    LV = new QTreeWidget(Splitter1);
-    LV->setRootIsDecorated(false);
-    LV->setColumnCount(3);
-    LV->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LV->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    LV->setAllColumnsShowFocus(true);
-    LV->setUniformRowHeights(true);
+    LV = new TMachineList(Splitter1);
     LV->header()->setStretchLastSection(false);
     Splitter1->setChildrenCollapsible(false);
     Splitter1->setHandleWidth(6);
@@ -123,10 +117,10 @@ void TForm1::CreateControls()
     TV->installEventFilter(this);
     LV->viewport()->installEventFilter(this);
     LV->installEventFilter(this);
-    connect(LV, &QTreeWidget::itemDoubleClicked, this, [this] { LVDblClick(); });
+    connect(LV, &TMachineList::doubleClicked, this, [this] { LVDblClick(); });
     // Keys the list handles on its own (Home, End, typing a name) select a row too: keep the
     // current machine on it, so the commands act on the machine the user sees selected.
-    connect(LV, &QTreeWidget::itemSelectionChanged, this, [this] {
+    connect(LV, &TMachineList::itemSelectionChanged, this, [this] {
         if (SelectedRowCount() == 1 && FirstSelectedRow() != PFile->CurrentRecord)
             PFile->SelectMachine(PFile->CurrentFile, FirstSelectedRow());
     });

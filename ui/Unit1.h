@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "library/TPFile.h"
+#include "ui/TMachineList.h"
 #include "ui/platform/TAppKeyFilter.h"
 
 class QAction;
@@ -78,7 +79,7 @@ public:
 
     // Controls.
     QTreeWidget* TV = nullptr;
-    QTreeWidget* LV = nullptr;
+    TMachineList* LV = nullptr;
     QSplitter* Splitter1 = nullptr;
     TStatusPanels* HintStatus = nullptr;
     TForm3* Form3 = nullptr;

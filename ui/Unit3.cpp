@@ -77,13 +77,6 @@ void SelectRadio(QButtonGroup* group, int index)
     group->setExclusive(true);
 }
 
-// The settings file matches keys without letter case, so a name may be spelled otherwise in
-// the list than in "CondName".
-bool SameKey(const std::string& a, const std::string& b)
-{
-    return a == b || Cp932Upper(a) == Cp932Upper(b);
-}
-
 // The editor's spin buttons are worked by the mouse alone: Tab passes over them.
 TUpDown* SpinButton(int min, int max, QWidget* parent)
 {
@@ -283,7 +276,7 @@ void TForm3::FillConditionNames()
             selected = i;
     }
     for (int i = 0; i < condCombo->count() && selected < 0; ++i) {
-        if (SameKey(condCombo->itemData(i).toByteArray().toStdString(), Owner->PFile->CondName))
+        if (Cp932SameText(condCombo->itemData(i).toByteArray().toStdString(), Owner->PFile->CondName))
             selected = i;
     }
     condCombo->setCurrentIndex(selected);

@@ -3,7 +3,7 @@
 // (core and window tests alike).
 #include <functional>
 
-#include "platform/Thread.h"
+#include "platform/TThread.h"
 
 class TProbe : public TThread
 {

@@ -5,7 +5,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "platform/IniFile.h"
+#include "platform/TIniFile.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/platform/ScriptedUiServices.h"

@@ -10,26 +10,15 @@
 #include <thread>
 
 #include "GraphWindowSupport.h"
-#include "platform/Thread.h"
+#include "platform/TThread.h"
 #include "tests/support/TProbe.h"
 #include "ui/Unit2.h"
+#include "ui/platform/HandOverChannel.h"
 #include "ui/platform/ScriptedUiServices.h"
 
 namespace
 {
 
-void PressCancel(TForm2& w)
-{
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(140, 10), QPointF(140, 10), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.timeImage, &press);
-}
-
-void PressEsc(TForm2& w)
-{
-    QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(&w, &key);
-}
 
 } // namespace
 
@@ -159,7 +148,7 @@ void GraphWindowThreadTest::showingAgainDoesNotStartSecondRun()
         w.show();
         TMsimu* engine = w.Engine();
         QVERIFY(engine != nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(engine->ProgressTicks > 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->ProgressTicks() > 1, 20000);
         w.hide();
         w.show();
         w.FormActivate();

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/Cp932.h"
-#include "platform/IniFile.h"
+#include "platform/TIniFile.h"
 #include "ui/Unit1.h"
 #include "ui/platform/ScriptedUiServices.h"
 #include "ui/platform/UiText.h"

@@ -1,4 +1,4 @@
-#include "library/MachineRecord.h"
+#include "model/MachineRecord.h"
 
 #include "platform/Cp932.h"
 

@@ -6,7 +6,8 @@
 // "%s に書き込めません".
 //
 // A read-only instance never touches the disk after loading: writes change the in-memory copy
-// only (the CLI uses this, so it never writes the user's settings).
+// only (the CLI uses this, so it never writes the user's settings). The path is the operating
+// system's (UTF-8).
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,15 +67,3 @@ private:
     int FBatch = 0;
     bool FDirty = false;
 };
-
-// File paths given to these functions and to TIniFile are the operating system's (UTF-8).
-// Paths kept in the library and the settings file are CP932 texts: convert them with
-// Cp932ToUtf8 before opening, and show them with Utf8ToCp932Lossy in messages.
-
-// Writes `bytes` to `path` atomically (temporary file beside it, fsync, rename). False when
-// any step fails or when the file exists and may not be written (a read-only file); the old
-// file is then whole.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes);
-
-// Reads a whole file; false when it cannot be opened.
-bool ReadWholeFile(const std::string& path, std::string& bytes);

@@ -58,6 +58,8 @@ protected:
     virtual void Execute() = 0;
     // Runs `method` on the UI thread and waits for it; does nothing once the stop flag is set.
     void Synchronize(const std::function<void()>& method);
+    // The stop flag itself, for a body's workers that poll it where Terminated() cannot reach.
+    const std::atomic<bool>& TerminatedFlag() const { return FTerminated; }
 
 private:
     void RunBody();

@@ -6,7 +6,8 @@
 #include <unistd.h>
 
 #include "platform/ConvertError.h"
-#include "platform/IniFile.h"
+#include "platform/FileIo.h"
+#include "platform/TIniFile.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/Random.h"
+#include "platform/TRandom.h"
 
 TEST(Random, FollowsTheProgramsGenerator)
 {

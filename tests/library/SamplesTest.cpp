@@ -8,7 +8,8 @@
 #include "conditions/ConditionStore.h"
 #include "library/TPFile.h"
 #include "platform/Cp932.h"
-#include "platform/IniFile.h"
+#include "platform/FileIo.h"
+#include "platform/TIniFile.h"
 
 namespace
 {

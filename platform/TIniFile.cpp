@@ -1,16 +1,8 @@
-#include "platform/IniFile.h"
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <fstream>
-#include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/TIniFile.h"
 
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
+#include "platform/FileIo.h"
 #include "platform/NumberText.h"
 
 namespace
@@ -27,73 +19,7 @@ std::string_view Trim(std::string_view text)
     return text.substr(first, last - first);
 }
 
-// Section and key names match without letter case.
-bool SameName(std::string_view a, std::string_view b)
-{
-    return a == b || Cp932Upper(a) == Cp932Upper(b);
-}
-
 } // namespace
-
-bool ReadWholeFile(const std::string& path, std::string& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad())
-        return false;
-    bytes = buffer.str();
-    return true;
-}
-
-bool WriteFileAtomically(const std::string& linkOrPath, std::string_view bytes)
-{
-    // A file the user keeps behind a symbolic link is written where the link points, so the
-    // link stays a link and the real file gets the new text.
-    std::string path = linkOrPath;
-    if (char* real = ::realpath(linkOrPath.c_str(), nullptr)) {
-        path = real;
-        std::free(real);
-    }
-    // The rename would replace a file the user made read-only; opening it for writing would
-    // not, and that is the answer the callers expect.
-    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
-        return false;
-    std::string temp = path + ".tmp-" + std::to_string(::getpid());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    // A new file keeps the mode of the file it replaces.
-    struct stat old {
-    };
-    if (::stat(path.c_str(), &old) == 0)
-        ::fchmod(fd, old.st_mode & 07777);
-    const char* data = bytes.data();
-    size_t left = bytes.size();
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = ::write(fd, data, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
-        }
-        data += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (ok && ::fsync(fd) != 0)
-        ok = false;
-    if (::close(fd) != 0)
-        ok = false;
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0)
-        ok = false;
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
-}
 
 TIniFile::TIniFile(std::string path, bool readOnly) : FPath(std::move(path)), FReadOnly(readOnly)
 {
@@ -165,7 +91,7 @@ void TIniFile::Reload()
 bool TIniFile::FindSection(std::string_view section, size_t& first, size_t& end) const
 {
     for (size_t i = 0; i < FLines.size(); ++i) {
-        if (FLines[i].IsSection && SameName(FLines[i].Section, section)) {
+        if (FLines[i].IsSection && Cp932SameText(FLines[i].Section, section)) {
             first = i + 1;
             end = first;
             while (end < FLines.size() && !FLines[end].IsSection)
@@ -182,7 +108,7 @@ long TIniFile::FindKey(std::string_view section, std::string_view key) const
     if (!FindSection(section, first, end))
         return -1;
     for (size_t i = first; i < end; ++i)
-        if (FLines[i].IsKey && SameName(FLines[i].Key, key))
+        if (FLines[i].IsKey && Cp932SameText(FLines[i].Key, key))
             return static_cast<long>(i);
     return -1;
 }
@@ -257,7 +183,7 @@ std::vector<std::string> TIniFile::ReadSection(std::string_view section) const
             continue;
         bool seen = false;
         for (const std::string& k : keys)
-            seen = seen || SameName(k, FLines[i].Key);
+            seen = seen || Cp932SameText(k, FLines[i].Key);
         if (!seen)
             keys.push_back(FLines[i].Key);
     }
