@@ -83,7 +83,7 @@ struct TSampleProgram {
         Form->PFile->LoadLibraryFile(std::string(TSR_SAMPLES_DIR) + "/standard.txt",
                                      OpenMode::Read);
         Form->PFile->SelectMachine(0, 0);
-        new QTreeWidgetItem(Form->LV, QStringList{QStringLiteral("machine")});
+        Form->LV->ShowRows({{QStringLiteral("machine")}});
         Form->SimulationDays = 20000;
         Form->GraphMode = 1;
     }

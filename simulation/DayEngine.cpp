@@ -104,6 +104,7 @@ void DayEngine::SimulateDay()
     d.Leftover = 0;
     d.ExchangedBalls = 0;
     d.Seconds = 0;
+    d.Jackpots = 0;
     for (d.SlotIndex = 0; d.SlotIndex < HourSlots; ++d.SlotIndex) {
         const int slot = d.SlotIndex;
         if (slot < FIn.PlayStart || slot > FPlayEnd || FIn.SlotKind[slot] == 0)
@@ -222,6 +223,7 @@ void DayEngine::HitChain()
                 JudgeSymbol(FIn.TotunyuPm + Draw(1000 - FIn.TotunyuPm));
             d.SlotTime += FIn.PayoutTime;
             d.Balls += FIn.Dedama;
+            d.Jackpots += 1;
             return;
         }
         if (FIn.Kakutei == 0)
@@ -235,6 +237,7 @@ void DayEngine::HitChain()
             d.Balls += FIn.Kakuhen;
             d.SlotTime += FIn.TypeExtraTime;
             d.Balls += FIn.Zougen;
+            d.Jackpots += 1;
             if (FIn.Kakutei == 1)
                 JudgeSymbol(DrawPerMille());
             // Continuation draws stop once no full add-on fits under the limiter.
@@ -256,6 +259,7 @@ void DayEngine::HitChain()
         } while (d.AddOnLeft > 0);
         d.Balls += FIn.Dedama;
         d.SlotTime += FIn.PayoutTime;
+        d.Jackpots += 1;
         // The bonus spins count against the limiter as well; only exactly 0 stops them.
         if (FIn.Omake > 0) {
             d.LimitLeft -= 1;

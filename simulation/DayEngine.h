@@ -88,6 +88,7 @@ struct DayState {
     // The day's own figures beside the classic ones (they feed no total).
     double ExchangedBalls = 0; // balls taken to the exchange counter, at hit chains and at the end
     double Seconds = 0;        // seconds of the slots played this day
+    int64_t Jackpots = 0;      // every payout, normal or probability-change
 };
 
 class DayEngine

@@ -1,9 +1,9 @@
-#include "model/Money.h"
 #include "simulation/TMsimu.h"
 
 #include <algorithm>
 
 #include "conditions/Theory.h"
+#include "model/Money.h"
 #include "platform/Clock.h"
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
@@ -16,6 +16,7 @@ const char* const ClosingTimeText = "閉店時間に到達したので、これ�
                                     "始時間などを修正してみてください。";
 const char* const InvalidMachineText = "機種のﾃﾞｰﾀが正しくないので、ｼﾐｭﾚｰｼｮﾝ出来ません。";
 const char* const NoPassText = "回転数／千円が0以下なので、ｼﾐｭﾚｰｼｮﾝ出来ません。";
+const char* const NoPlayText = "ﾌﾟﾚｰ時間に営業中の時間帯がないので、時給を計算出来ません。";
 
 } // namespace
 
@@ -71,10 +72,12 @@ void TMsimu::Execute()
             return;
         }
         FEngine->StartPass(FPassSennen, FPlayEnd, ReseedValue());
+        FDays.clear();
+        FDays.reserve(static_cast<size_t>(std::max(FInputs.SimulationDays, 0)));
         for (int32_t day = 0; day < FInputs.SimulationDays; ++day) {
             if (day % FProgressStep == 0)
                 HandOver(&TMsimu::DrawProgress);
-            FEngine->SimulateDay();
+            PlayDay();
             if (Terminated())
                 return;
         }
@@ -93,7 +96,27 @@ void TMsimu::Execute()
     }
     if (anyRefused && !anyPlayed)
         Synchronize([this] { StopRun(StopReason::NoPass, Sj(NoPassText)); });
+    else if (anyPlayed && !FPointDrawn && FMode != GraphMode::Report)
+        Synchronize([this] { StopRun(StopReason::NoWage, Sj(NoPlayText)); });
     HandOver(&TMsimu::FinishRun);
+}
+
+void TMsimu::PlayDay()
+{
+    const PassTotals& totals = FEngine->Totals();
+    const int64_t spinsBefore = totals.Spins;
+    FEngine->SimulateDay();
+    const DayState& d = FEngine->Day();
+    DayFigures day;
+    day.Result = d.DayBalance;
+    day.Hours = d.Seconds / Money::SecondsPerHour;
+    day.Cash = d.Invested;
+    day.ExchangedBalls = d.ExchangedBalls;
+    day.Spins = totals.Spins - spinsBefore;
+    day.Jackpots = d.Jackpots;
+    day.HeldBalls = d.HeldPlay;
+    day.BoughtBalls = d.BoughtBalls;
+    FDays.push_back(day);
 }
 
 // ---- Hand-overs -------------------------------------------------------------------------
@@ -132,19 +155,29 @@ PassResult TMsimu::MakePassResult() const
     r.PlayEnd = FPlayEnd;
     r.Totals = FEngine->Totals();
     r.HasMoti = ShownMotiRatio(r.Totals, r.Moti);
+    r.Days = FDays;
+    RunStatistics statistics;
+    for (const DayFigures& day : FDays)
+        statistics.Add(day);
+    r.Statistics = statistics.Summarize();
     return r;
 }
 
-ReportTable TMsimu::MakeReportTable(PassResult& result)
+ReportTable TMsimu::MakeReportTable(PassResult& result, std::string& failure)
 {
     return MakeReport(FInputs.Sennen, TickCountMs() - FStartTick, FEngine->Totals(),
-                      FInputs.SimulationDays, [this, &result](double moti) {
-                          double w =
-                              TheoreticalWage(FHost.CurrentMachine(), FHost.CurrentConditions(),
-                                              true, FInputs.Sennen, moti);
-                          result.HasWage = true;
-                          result.Wage = w;
-                          return w;
+                      FInputs.SimulationDays, [this, &result, &failure](double moti) {
+                          try {
+                              double w =
+                                  TheoreticalWage(FHost.CurrentMachine(), FHost.CurrentConditions(),
+                                                  true, FInputs.Sennen, moti);
+                              result.HasWage = true;
+                              result.Wage = w;
+                              return w;
+                          } catch (const ECalculationError& error) {
+                              failure = error.Message;
+                              throw;
+                          }
                       });
 }
 
@@ -153,10 +186,16 @@ void TMsimu::ShowReport()
     if (Terminated())
         return;
     PassResult result = MakePassResult();
-    ReportTable table = MakeReportTable(result);
+    std::string failure;
+    ReportTable table = MakeReportTable(result, failure);
+    if (result.HasWage)
+        result.Statistics.TheoryWage = result.Wage;
     FHost.PassEnded(result);
     FHost.ReportShown(FHost.CurrentMachine().Name, table);
     FEngine->ResetTotals();
+    // A table without its wage says why, rather than leave a bare "-".
+    if (!result.HasWage)
+        StopRun(StopReason::NoWage, failure.empty() ? Sj(NoPlayText) : failure);
     // The window closes with the table shown; that is the run's stop request.
     Terminate();
 }
@@ -172,6 +211,7 @@ void TMsimu::PlotPassPoint()
             result.Wage = TheoreticalWage(FHost.CurrentMachine(), FHost.CurrentConditions(),
                                           FRecomputeMultiplier, FPassSennen, result.Moti);
             result.HasWage = true;
+            result.Statistics.TheoryWage = result.Wage;
         } catch (const ECalculationError& error) {
             failure = error.Message;
         }

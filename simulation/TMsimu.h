@@ -25,13 +25,15 @@
 #include "simulation/DayEngine.h"
 #include "simulation/GraphMode.h"
 #include "simulation/Report.h"
+#include "simulation/RunStatistics.h"
 
 // Why a run ended before its last pass, or without any pass.
 enum class StopReason {
     ClosingTime,    // mode 2: the play end passed the hall's last open slot
     InvalidMachine, // the machine's values lie outside those a machine line may hold
     NoPass,         // every pass was refused: its spins per 1000 yen were not above 0
-    NoWage,         // the theory has no wage for this machine (the message says why)
+    NoWage, // no wage: the theory has none for the machine, or no ball was played (the message
+            // says which)
 };
 
 // One pass as the UI side sees it at its end.
@@ -45,6 +47,9 @@ struct PassResult {
     double Moti = 0;      // M as read back from "0.00"
     bool HasWage = false; // false without M or when the theory has no wage
     double Wage = 0;      // W (mode 0: the report's wage)
+    // The pass's days one by one, and their spread (its TheoryWage is W when HasWage).
+    std::vector<DayFigures> Days;
+    RunSummary Statistics;
 };
 
 // The UI side of a run. Every method is called on the UI thread inside a hand-over, never
@@ -101,8 +106,9 @@ private:
     void StopRun(StopReason reason, const std::string& messageCp932);
 
     void HandOver(void (TMsimu::*method)());
+    void PlayDay();
     PassResult MakePassResult() const;
-    ReportTable MakeReportTable(PassResult& result);
+    ReportTable MakeReportTable(PassResult& result, std::string& failure);
 
     const GraphMode FMode;
     const int FGridStepX;
@@ -118,6 +124,7 @@ private:
 
     // The pass the hand-overs report.
     std::unique_ptr<DayEngine> FEngine;
+    std::vector<DayFigures> FDays;
     int FPassIndex = 0;
     double FPassSennen = 0;
     int32_t FPlayEnd = 0;

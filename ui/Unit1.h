@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "library/TPFile.h"
+#include "ui/TMachineList.h"
 #include "ui/platform/TAppKeyFilter.h"
 
 class QAction;
@@ -64,7 +65,10 @@ public:
     ~TForm1() override;
 
     // State the other windows read.
-    std::string SettingsPath;      // OS path (UTF-8)
+    std::string SettingsPath; // OS path (UTF-8)
+    // The user's folder for machine files (OS path, UTF-8): where the file dialogs start when
+    // no library file is current. Empty: the settings file's folder.
+    std::string DataFolder;
     std::unique_ptr<TPFile> PFile; // the data library; destroyed at close
     int GraphMode = 0;
     int GraphSize = 7;
@@ -75,7 +79,7 @@ public:
 
     // Controls.
     QTreeWidget* TV = nullptr;
-    QTreeWidget* LV = nullptr;
+    TMachineList* LV = nullptr;
     QSplitter* Splitter1 = nullptr;
     TStatusPanels* HintStatus = nullptr;
     TForm3* Form3 = nullptr;
@@ -176,6 +180,8 @@ public:
     void MoveUpMenuClick(int tag);
     void DeleLibMenuClick();
     void Exit1Click();
+    // The folder a file dialog starts in: the current library file's, else DataFolder's.
+    QString DialogFolder() const;
 
     // Machine commands (Unit1_Edit.cpp).
     enum class SelectionMode { Copy, Cut, Delete };

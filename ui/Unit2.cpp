@@ -559,17 +559,15 @@ void TForm2::ProgressDrawn(const ProgressStep& step)
 
 void TForm2::ReportShown(const std::string& machineName, const ReportTable& table)
 {
-    QTreeWidget* list = Owner->LV;
+    TMachineList* list = Owner->LV;
     list->setHeaderLabels({Qs(machineName), U("計算結果"), QString()});
-    list->clear();
-    for (int i = 0; i < ReportRowCount; ++i) {
-        auto* row = new QTreeWidgetItem(list);
-        row->setText(0, Qs(table.Labels[static_cast<size_t>(i)]));
-        row->setText(1, Qs(table.Values[static_cast<size_t>(i)]));
-        // A result row stands for no machine: selecting it would make the machine of the
-        // same line current, for the edit, copy and delete commands to act on unseen.
-        row->setFlags(Qt::ItemIsEnabled);
-    }
+    QList<QStringList> rows;
+    for (int i = 0; i < ReportRowCount; ++i)
+        rows << QStringList{Qs(table.Labels[static_cast<size_t>(i)]),
+                            Qs(table.Values[static_cast<size_t>(i)])};
+    // A result row stands for no machine: selecting it would make the machine of the same
+    // line current, for the edit, copy and delete commands to act on unseen.
+    list->ShowRows(rows, Qt::ItemIsEnabled);
     done(QDialog::Accepted);
 }
 

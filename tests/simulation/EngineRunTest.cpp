@@ -210,8 +210,57 @@ TEST_F(EngineRun, Mode2PlayEndAtTheBottomOfTheRangeDoesNotWrap)
     EXPECT_EQ(host.Passes[0].PlayEnd, INT32_MIN);
     EXPECT_EQ(host.Passes[8].PlayEnd, INT32_MIN + 4);
     EXPECT_TRUE(host.Points.empty());
-    EXPECT_TRUE(host.Stops.empty());
+    // No pass played a ball: the run says so instead of ending on an empty graph.
+    EXPECT_EQ(host.Stops, std::vector<StopReason>{StopReason::NoWage});
     EXPECT_EQ(host.Finishes, 1);
+}
+
+// Every played pass hands over its days one by one; they add up to the pass totals in the
+// order the totals were summed, and their statistics carry the pass's theoretical wage.
+TEST_F(EngineRun, PassesHandOverTheirDays)
+{
+    Run(1);
+    ASSERT_EQ(host.Passes.size(), 9u);
+    for (const PassResult& pass : host.Passes) {
+        ASSERT_EQ(pass.Days.size(), 40u);
+        double balance = 0, invested = 0, held = 0, bought = 0, hours = 0;
+        int64_t spins = 0, jackpots = 0;
+        for (const DayFigures& day : pass.Days) {
+            balance += day.Result;
+            invested += day.Cash;
+            held += day.HeldBalls;
+            bought += day.BoughtBalls;
+            hours += day.Hours;
+            spins += day.Spins;
+            jackpots += day.Jackpots;
+            EXPECT_GE(day.ExchangedBalls, 0);
+        }
+        EXPECT_EQ(balance, pass.Totals.BalanceTotal);
+        EXPECT_EQ(invested, pass.Totals.InvestTotal);
+        EXPECT_EQ(held, pass.Totals.HeldTotal);
+        EXPECT_EQ(bought, pass.Totals.BoughtTotal);
+        EXPECT_EQ(spins, pass.Totals.Spins);
+        EXPECT_GE(jackpots, pass.Totals.FirstHits);
+        const RunSummary& st = pass.Statistics;
+        EXPECT_EQ(st.Days, 40);
+        EXPECT_DOUBLE_EQ(st.Mean, balance / 40);
+        EXPECT_DOUBLE_EQ(*st.Wage, balance / hours);
+        EXPECT_EQ(st.TheoryWage, std::optional<double>(pass.Wage));
+        EXPECT_EQ(st.LosingShare, pass.Totals.LoseDays / 40.0);
+    }
+    // A day's hours are its slots' seconds: eight slots of a little over an hour.
+    EXPECT_GT(host.Passes[0].Days[0].Hours, 8);
+    EXPECT_LT(host.Passes[0].Days[0].Hours, 9.5);
+}
+
+TEST_F(EngineRun, TableWithoutPlaySaysWhy)
+{
+    host.Conditions.PlayStart = 9999;
+    Run(0);
+    ASSERT_EQ(host.Reports.size(), 1u);
+    EXPECT_EQ(host.Reports[0].Values[3], "-");
+    EXPECT_EQ(host.Stops, std::vector<StopReason>{StopReason::NoWage});
+    EXPECT_FALSE(host.StopMessage.empty());
 }
 
 TEST_F(EngineRun, StopDuringTheFirstDayOfAPassEndsAfterThatDay)
@@ -280,6 +329,8 @@ TEST_F(EngineRun, MachineWithoutWage)
     table.RunHere();
     ASSERT_EQ(tableHost.Reports.size(), 1u);
     EXPECT_EQ(tableHost.Reports[0].Values[3], "-");
+    EXPECT_EQ(tableHost.Stops, std::vector<StopReason>{StopReason::NoWage});
+    EXPECT_EQ(tableHost.StopMessage, Sj(TheoryMessage::KakuhenZero));
     EXPECT_EQ(tableHost.Reports[0].Values[5], "-");
     EXPECT_NE(tableHost.Reports[0].Values[4], "-");
 }

@@ -743,7 +743,7 @@ void GraphWindowTest::mode0EndsWithReportInList()
         [](TForm2& w) { QTimer::singleShot(60000, &w, [&w] { w.done(0); }); });
     QVERIFY(seen.Shown);
     QCOMPARE(form.LV->topLevelItemCount(), 12);
-    QTreeWidgetItem* header = form.LV->headerItem();
+    TListItem* header = form.LV->headerItem();
     QCOMPARE(header->text(0), Qs(host.Lib().CurrentMachine.Name));
     QCOMPARE(header->text(1), U("計算結果"));
     QCOMPARE(header->text(2), QString());

@@ -351,7 +351,7 @@ private:
     {
         const TPFile& file = *Form->PFile;
         const QString name = QString::fromStdString(Cp932ToUtf8(file.CurrentMachine.Name));
-        QTreeWidgetItem* row = Form->LV->currentItem();
+        TListItem* row = Form->LV->currentItem();
         if (!row || row->text(0) != name || !row->isSelected())
             return "list shows " + (row ? row->text(0) : QString("nothing"));
         return QString("%1:%2").arg(file.CurrentFile).arg(name);
