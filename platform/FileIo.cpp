@@ -94,6 +94,17 @@ bool IsDirectory(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool GetFileId(const std::string& path, FileId& id)
+{
+    struct stat info {
+    };
+    if (::stat(path.c_str(), &info) != 0)
+        return false;
+    id.Device = info.st_dev;
+    id.Inode = info.st_ino;
+    return true;
+}
+
 bool TouchFile(const std::string& path)
 {
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);

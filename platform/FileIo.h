@@ -11,6 +11,15 @@ bool ReadWholeFile(const std::string& path, std::string& bytes);
 // True when the path names a folder (following symbolic links).
 bool IsDirectory(const std::string& path);
 
+// What makes a file the same file under two paths.
+struct FileId {
+    unsigned long long Device = 0;
+    unsigned long long Inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+// False when the path names no file (following symbolic links).
+bool GetFileId(const std::string& path, FileId& id);
+
 // Creates an empty file when there is none; an existing file is left as it is.
 bool TouchFile(const std::string& path);
 
