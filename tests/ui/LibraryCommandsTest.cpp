@@ -2,6 +2,7 @@
 // as, move, remove, undo, edit and new through the editor, add a copy, cut, copy, paste,
 // delete and select all, with scripted dialogs and the real clipboard.
 #include <QApplication>
+#include <QDir>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include "platform/NumberText.h"
 #include "ui/Unit1.h"
 #include "ui/Unit6.h"
+#include "ui/platform/QtUiServices.h"
 #include "ui/platform/ScriptedUiServices.h"
 
 namespace
@@ -130,7 +132,6 @@ private slots:
 
         const FileDialogOptions& asked = Services->Dialogs.at(0);
         QCOMPARE(asked.Title, QString::fromUtf8("開いてﾗｲﾌﾞﾗﾘに追加"));
-        QCOMPARE(asked.Filter, QString::fromUtf8("csvﾌｧｲﾙ|*.csv|ﾃｷｽﾄﾌｧｲﾙ|*.txt"));
         QCOMPARE(asked.DefaultExt, QString("txt"));
         QVERIFY(asked.MultiSelect && asked.MustExist && !asked.OverwritePrompt);
 
@@ -151,6 +152,33 @@ private slots:
         QVERIFY2(text.contains(QString::fromUtf8("2行目")) &&
                      text.contains(QString::fromUtf8("4行目")),
                  qPrintable(text));
+    }
+
+    // The open dialog shows both kinds of machine file at first, and all files on request; the
+    // file dialogs start in the current library file's folder, else in the user's data folder.
+    void FileDialogsStartBesideTheCurrentFile()
+    {
+        QVERIFY(QDir().mkpath(Scratch->Path("sub")));
+        QVERIFY(QDir().mkpath(Scratch->Path("data")));
+        Scratch->WriteFile("sub/three.csv", {"R3,300.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0"});
+        Form->DataFolder = Scratch->Path("data").toStdString();
+        Form->OpenMenuClick(); // cancelled
+        Open({"sub/three.csv"});
+        Services->SaveAnswers = {QString()};
+        Form->CreateMenuClick(); // cancelled
+
+        const auto& dialogs = Services->Dialogs;
+        QCOMPARE(dialogs.size(), size_t(3));
+        QCOMPARE(dialogs[0].Folder, Scratch->Path("data"));
+        QCOMPARE(dialogs[1].Folder, Scratch->Path("data"));
+        QCOMPARE(dialogs[2].Folder, Scratch->Path("sub"));
+        QCOMPARE(QtNameFilters(dialogs[0].Filter),
+                 QStringList({QString::fromUtf8("機種ﾌｧｲﾙ (*.txt *.csv)"),
+                              QString::fromUtf8("csvﾌｧｲﾙ (*.csv)"),
+                              QString::fromUtf8("ﾃｷｽﾄﾌｧｲﾙ (*.txt)"),
+                              QString::fromUtf8("すべてのﾌｧｲﾙ (*)")}));
+        QCOMPARE(dialogs[0].FilterIndex, 1);
+        QCOMPARE(Lib().FileCount, 1);
     }
 
     void OpenRefusesAPathTheLibraryCannotHold()

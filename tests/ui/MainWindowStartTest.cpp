@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 #include "MainWindowSupport.h"
@@ -28,8 +30,7 @@ private slots:
         TMainWindowFolder folder;
         TForm1& form = folder.Start();
         QCOMPARE(form.windowTitle(), U("Tessaryn 3.00"));
-        QCOMPARE(form.pos(), QPoint(80, 80));
-        QCOMPARE(form.size(), QSize(674, 481));
+        QCOMPARE(form.geometry(), QRect(80, 80, 674, 481));
         QCOMPARE(form.TV->width(), 349);
         QCOMPARE(form.LV->columnWidth(0), 168);
         QCOMPARE(form.LV->columnWidth(1), 150);
@@ -82,32 +83,60 @@ private slots:
         QCOMPARE(form.LV->columnWidth(1), 90);
     }
 
-    // A window that would open off every screen, or larger than its screen, could never be
-    // seen whole; one that fits stays where the user left it.
+    // A window that would open off every screen could never be seen: it opens at the defaults.
+    // One larger than its screen is fitted to it, frame and all; one that fits stays where the
+    // user left it.
     void WindowOffTheScreenOpensAtTheDefaults_data()
     {
-        QTest::addColumn<int>("left");
-        QTest::addColumn<int>("top");
-        QTest::addColumn<int>("height");
-        QTest::addColumn<QPoint>("pos");
-        QTest::addColumn<int>("shownHeight");
-        QTest::newRow("fits") << 100 << 50 << 400 << QPoint(100, 50) << 400;
-        QTest::newRow("right of the screen") << 99999 << 50 << 400 << QPoint(80, 80) << 481;
-        QTest::newRow("above the screen") << 100 << -5000 << 400 << QPoint(80, 80) << 481;
-        QTest::newRow("taller than the screen") << 100 << 50 << 99999 << QPoint(80, 80) << 481;
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        QTest::addColumn<QRect>("saved");
+        QTest::addColumn<QRect>("shown"); // empty: fitted to the screen
+        QTest::newRow("fits") << QRect(100, 50, 500, 400) << QRect(100, 50, 500, 400);
+        QTest::newRow("right of the screen")
+            << QRect(99999, 50, 500, 400) << QRect(80, 80, 674, 481);
+        QTest::newRow("above the screen") << QRect(100, -5000, 500, 400) << QRect(80, 80, 674, 481);
+        QTest::newRow("taller than the screen") << QRect(100, 50, 500, 99999) << QRect();
+        QTest::newRow("wider and taller")
+            << QRect(room.left() + 10, room.top() + 10, 99999, 99999) << QRect();
     }
     void WindowOffTheScreenOpensAtTheDefaults()
     {
-        QFETCH(int, left);
-        QFETCH(int, top);
-        QFETCH(int, height);
+        QFETCH(QRect, saved);
+        QFETCH(QRect, shown);
         TMainWindowFolder folder;
-        folder.WriteSetting("size", "fLeft", std::to_string(left));
-        folder.WriteSetting("size", "fTop", std::to_string(top));
-        folder.WriteSetting("size", "FHeight", std::to_string(height));
+        folder.WriteSetting("size", "fLeft", std::to_string(saved.left()));
+        folder.WriteSetting("size", "fTop", std::to_string(saved.top()));
+        folder.WriteSetting("size", "FWidth", std::to_string(saved.width()));
+        folder.WriteSetting("size", "FHeight", std::to_string(saved.height()));
         TForm1& form = folder.Start();
-        QTEST(form.pos(), "pos");
-        QTEST(form.height(), "shownHeight");
+        if (!shown.isNull()) {
+            QCOMPARE(form.geometry(), shown);
+            return;
+        }
+        const QRect room = form.screen()->availableGeometry();
+        QVERIFY2(room.contains(form.frameGeometry()), qPrintable(QString("%1,%2 %3x%4")
+                                                                     .arg(form.x())
+                                                                     .arg(form.y())
+                                                                     .arg(form.width())
+                                                                     .arg(form.height())));
+        QVERIFY(form.height() > room.height() - 40);
+        QVERIFY(form.width() == saved.width() || form.width() > room.width() - 40);
+    }
+
+    // The place written at close is the place the next start opens at: ten starts leave the
+    // window where the user put it (the frame is counted the same way both times).
+    void TenStartsLeaveTheWindowWhereItWas()
+    {
+        TMainWindowFolder folder;
+        folder.WriteSetting("size", "fLeft", "120");
+        folder.WriteSetting("size", "fTop", "90");
+        for (int start = 0; start < 10; ++start) {
+            TForm1& form = folder.Start();
+            QCOMPARE(form.geometry().topLeft(), QPoint(120, 90));
+            QVERIFY(form.close());
+        }
+        QCOMPARE(folder.Setting("size", "fLeft"), QString("120"));
+        QCOMPARE(folder.Setting("size", "fTop"), QString("90"));
     }
 
     void ClosingAWindowNeverShownWritesNothing()
