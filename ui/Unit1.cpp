@@ -18,6 +18,7 @@
 #include "platform/TIniFile.h"
 #include "platform/NumberText.h"
 #include "ui/StatusPanels.h"
+#include "ui/TSheetBrowser.h"
 #include "ui/Unit3.h"
 #include "ui/platform/HelpContext.h"
 #include "ui/platform/TAppKeyFilter.h"
@@ -107,6 +108,7 @@ void TForm1::CreateControls()
     Splitter1->setHandleWidth(6);
     Splitter1->setStretchFactor(1, 1);
 
+    Sheets = new TSheetBrowser(*this);
     HintStatus = new TStatusPanels(central);
     layout->addWidget(Splitter1, 1);
     layout->addWidget(HintStatus);
@@ -213,6 +215,7 @@ void TForm1::FormShow()
     PFile->SearchText = ini.ReadString("size", "LKName", "");
     PFile->FindNextByName();
 
+    Sheets->LoadSettings();
     BrowserRefresh(1);
     StatusRefresh();
     // After the window has come up, so the message stands over a finished window.
@@ -258,14 +261,14 @@ bool TForm1::FormCloseQuery()
     if (!FShown)
         return true;
     bool writeLibraryList = true;
-    if (PFile->Modified) {
+    if (PFile->Modified || Sheets->Modified()) {
         MsgResult answer =
             Ui().MessageBox(this, U("ﾃﾞｰﾀまたはﾗｲﾌﾞﾗﾘが、変更されています。保存しますか？"),
                             U("変更の保存確認"), MsgIcon::Question, MsgButtons::YesNoCancel);
         if (answer == MsgResult::Cancel)
             return false;
         if (answer == MsgResult::Yes) {
-            while (!PFile->WriteAllFiles()) {
+            while (!((!PFile->Modified || PFile->WriteAllFiles()) && Sheets->WriteAll())) {
                 MsgResult failed =
                     Ui().MessageBox(this, U("保存に失敗しました。"), U("ドライブが使えない?"),
                                     MsgIcon::Error, MsgButtons::AbortRetryIgnore);
@@ -321,6 +324,7 @@ void TForm1::SaveSettings(bool writeLibraryList)
             ini.EraseSection(section);
             for (int i = 0; i < PFile->FileCount; ++i)
                 ini.WriteString(section, "file" + std::to_string(i), PFile->FilePaths[i]);
+            Sheets->SaveSettings(ini);
         }
         ini.WriteString("size", "LKName", PFile->CurrentMachine.Name);
     } catch (...) {
