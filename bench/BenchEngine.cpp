@@ -3,6 +3,7 @@
 // serial multiply), and the time of a whole 20000-day run of mode 1 (nine passes).
 #include <benchmark/benchmark.h>
 
+#include "simulation/DayEngine.h"
 #include "simulation/HitTest.h"
 #include "simulation/TMsimu.h"
 
@@ -51,19 +52,19 @@ constexpr int32_t DaysPerIteration = 2000;
 
 void BM_EngineDays(benchmark::State& state)
 {
-    TBenchHost host(state.range(0) != 0, DaysPerIteration);
-    TMsimu engine(1, 51, 49, 0, host);
-    engine.LoadInputs();
-    engine.PreparePass(25);
-    engine.Generator.Seed(1);
+    EngineInputs inputs;
+    MakeEngineInputs(CardReaderMachine(), Conditions(state.range(0) != 0), DaysPerIteration,
+                     inputs);
+    DayEngine engine(inputs);
+    engine.StartPass(25, inputs.PlayEndBase, 1);
     int64_t spins = 0;
     for (auto _ : state) {
-        int64_t before = engine.Spins;
-        for (engine.DayIndex = 0; engine.DayIndex < DaysPerIteration; ++engine.DayIndex)
+        int64_t before = engine.Totals().Spins;
+        for (int32_t day = 0; day < DaysPerIteration; ++day)
             engine.SimulateDay();
-        spins += engine.Spins - before;
+        spins += engine.Totals().Spins - before;
     }
-    benchmark::DoNotOptimize(engine.BalanceTotal);
+    benchmark::DoNotOptimize(engine.Totals().BalanceTotal);
     state.counters["per_spin"] = benchmark::Counter(double(spins), benchmark::Counter::kIsRate |
                                                                        benchmark::Counter::kInvert);
 }
@@ -113,7 +114,7 @@ void BM_Mode1Run20000Days(benchmark::State& state)
     int64_t spins = 0;
     for (auto _ : state) {
         TBenchHost host(state.range(0) != 0, 20000);
-        TMsimu engine(1, 51, 49, 0, host);
+        TMsimu engine(GraphMode::WageBySpins, 51, 49, 0, host);
         engine.RunHere();
         spins += host.Spins;
     }

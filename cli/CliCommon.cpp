@@ -2,10 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 
 #include "platform/Cp932.h"
-#include "platform/Random.h"
+#include "platform/TRandom.h"
 
 std::unique_ptr<TPFile> CliContext::OpenLibrary() const
 {
@@ -42,8 +43,12 @@ void ReportSkippedLines(const TPFile& library, const std::string& pathUtf8)
 
 int LoadFileOrThrow(TPFile& library, const std::string& pathUtf8)
 {
+    // The library reads a relative path against the settings file's folder; one given here
+    // means the working folder.
+    std::error_code noAbsolute;
+    const std::string absolute = std::filesystem::absolute(pathUtf8, noAbsolute).string();
     std::string path;
-    if (!TryUtf8ToCp932(pathUtf8, path))
+    if ((noAbsolute || !TryUtf8ToCp932(absolute, path)) && !TryUtf8ToCp932(pathUtf8, path))
         throw CliError(pathUtf8 + " のパスはShift-JISで表せません");
     if (!library.LoadLibraryFile(path, OpenMode::Read))
         throw CliError(pathUtf8 + " を開けません");

@@ -7,7 +7,8 @@
 #include "library/LibraryHtml.h"
 #include "platform/Clock.h"
 #include "platform/Cp932.h"
-#include "platform/IniFile.h"
+#include "platform/FileIo.h"
+#include "platform/TIniFile.h"
 
 namespace
 {

@@ -1,11 +1,14 @@
 // tessaryn-cli simulate FILE NAME --mode 0|1|2: the engine's run as the graph window starts it
 // (the same passes, hand-overs and clearing), with the hand-overs made directly on this thread.
 // Plain output: mode 0 the result table, modes 1 and 2 one line per pass with the wage; --json
-// gives every pass's totals as the hand-over saw them.
+// gives every pass's totals as the hand-over saw them, and each played pass's statistics; --csv
+// writes every day of every played pass.
+#include <fstream>
 #include <iostream>
 #include <unistd.h>
 
 #include "cli/CliCommon.h"
+#include "cli/RunStatisticsJson.h"
 #include "platform/Cp932.h"
 #include "platform/NumberText.h"
 #include "simulation/TMsimu.h"
@@ -19,6 +22,7 @@ struct SimulateOptions {
     int Mode = 0;
     std::optional<int32_t> Days;
     bool JsonOutput = false;
+    std::string CsvPath; // "-": stdout, in place of the usual output
 };
 
 // The days the settings give, as the main window takes them.
@@ -119,21 +123,49 @@ Json PassJson(const PassResult& pass)
     return out;
 }
 
+void WriteCsv(std::ostream& out, const std::vector<PassResult>& passes, bool withPass)
+{
+    out << DayCsvHeader(withPass ? "pass" : "");
+    for (const PassResult& pass : passes) {
+        const std::string lead = withPass ? std::to_string(pass.PassIndex) + "," : "";
+        for (size_t i = 0; i < pass.Days.size(); ++i)
+            out << DayCsvRow(lead, static_cast<int64_t>(i) + 1, pass.Days[i]);
+    }
+}
+
 void RunSimulate(const SimulateOptions& options, CliContext& context)
 {
+    if (options.CsvPath == "-" && options.JsonOutput)
+        throw CLI::ValidationError("--csv -", "stdout cannot take both the CSV and the JSON");
     auto library = context.OpenLibrary();
     SelectMachineByName(*library, options.File, options.Name);
     const int32_t days = options.Days.value_or(SettingsDays(*library));
     const int passCount = options.Mode == 0 ? 1 : 9;
 
     TCliHost host(*library, days, passCount, ::isatty(STDERR_FILENO) == 1);
-    TMsimu engine(options.Mode, GridStepX, GridStepY, GraphMargin, host);
+    TMsimu engine(static_cast<GraphMode>(options.Mode), GridStepX, GridStepY, GraphMargin, host);
     engine.RunHere();
     host.ClearProgress();
     if (!engine.FailureText().empty())
         throw CliError(engine.FailureText());
 
-    if (options.JsonOutput) {
+    const bool csvToStdout = options.CsvPath == "-";
+    if (!options.CsvPath.empty()) {
+        const bool withPass = options.Mode != 0;
+        if (csvToStdout) {
+            WriteCsv(std::cout, host.Passes, withPass);
+        } else {
+            std::ofstream csv(options.CsvPath, std::ios::binary | std::ios::trunc);
+            if (csv)
+                WriteCsv(csv, host.Passes, withPass);
+            if (!csv || !csv.flush())
+                throw CliError(options.CsvPath + " に書き込めません");
+        }
+    }
+
+    if (csvToStdout) {
+        // The CSV took stdout.
+    } else if (options.JsonOutput) {
         Json out;
         out["mode"] = options.Mode;
         out["days"] = days;
@@ -150,6 +182,16 @@ void RunSimulate(const SimulateOptions& options, CliContext& context)
             out["report"] = host.Report ? rows : Json(nullptr);
         }
         out["stopped"] = host.Stop ? Json(U8(host.StopMessage)) : Json(nullptr);
+        Json statistics = Json::array();
+        for (const PassResult& pass : host.Passes) {
+            if (pass.Skipped)
+                continue;
+            Json item;
+            item["index"] = pass.PassIndex;
+            item.update(RunSummaryJson(pass.Statistics));
+            statistics.push_back(item);
+        }
+        out["statistics"] = statistics;
         std::cout << DumpJson(out) << "\n";
     } else if (options.Mode == 0) {
         if (host.Report)
@@ -190,6 +232,8 @@ void SetupSimulate(CLI::App& app, CliContext& context)
     command->add_option("--days", options.Days, "days per pass (default: the settings' SimDays)")
         ->check(CLI::Range(1, 1000000));
     command->add_flag("--json", options.JsonOutput, "print the passes as JSON");
+    command->add_option("--csv", options.CsvPath,
+                        "write one row per day to FILE (\"-\": stdout, instead of the output)");
     command->callback([&context] { RunSimulate(options, context); });
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "conditions/Theory.h"
+#include "model/Money.h"
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
 #include "platform/NumberText.h"

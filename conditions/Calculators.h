@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "conditions/ConditionSet.h"
-#include "library/MachineRecord.h"
-#include "platform/Random.h"
+#include "model/MachineRecord.h"
+#include "platform/TRandom.h"
 
 // The test of MachineGuard: a machine counts as selected unless its name is empty or the
 // machine list holds no row.

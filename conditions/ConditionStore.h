@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "conditions/ConditionSet.h"
-#include "platform/IniFile.h"
+#include "platform/TIniFile.h"
 
 // The defaults of a new set (fields 0..12; Kakutei is not part of them).
 ConditionSet DefaultConditions();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "model/Money.h"
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
 #include "platform/NumberText.h"

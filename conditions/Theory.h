@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "conditions/ConditionSet.h"
-#include "library/MachineRecord.h"
-#include "platform/Random.h"
+#include "model/MachineRecord.h"
+#include "platform/TRandom.h"
 
 // The messages of the calculations that have no result (UTF-8 here; thrown as CP932).
 namespace TheoryMessage

@@ -1,11 +1,11 @@
 #include "library/LibraryHtml.h"
 
 #include <fstream>
-#include <sys/stat.h>
 
 #include "library/TPFile.h"
 #include "platform/Cp932.h"
-#include "platform/IniFile.h"
+#include "platform/FileIo.h"
+#include "platform/TIniFile.h"
 #include "platform/NumberText.h"
 
 namespace
@@ -18,10 +18,20 @@ public:
     void Feed(std::string_view bytes)
     {
         for (char c : bytes) {
+            // A CR not followed by LF ended its line.
+            if (FPendingCr) {
+                FPendingCr = false;
+                if (c != '\n') {
+                    ++FCount;
+                    FOpenLength = 0;
+                }
+            }
             ++FOpenLength;
             if (c == '\n' || FOpenLength == TPFile::LinePieceBytes) {
                 ++FCount;
                 FOpenLength = 0;
+            } else if (c == '\r') {
+                FPendingCr = true;
             }
         }
     }
@@ -31,6 +41,7 @@ public:
 private:
     int64_t FCount = 0;
     size_t FOpenLength = 0;
+    bool FPendingCr = false;
 };
 
 } // namespace
@@ -44,9 +55,7 @@ int64_t CountStoreLines(std::string_view bytes)
 
 bool CountFileLines(const std::string& nativePath, int64_t& count)
 {
-    struct stat info {
-    };
-    if (::stat(nativePath.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+    if (IsDirectory(nativePath))
         return false;
     std::ifstream in(nativePath, std::ios::binary);
     if (!in)
@@ -166,7 +175,7 @@ std::string BuildLibraryHtml(const TIniFile& settings, std::string_view dateText
     bool rowOpen = false;
     for (const std::string& path : LibraryListPaths(settings)) {
         int64_t count = 0;
-        if (!CountFileLines(Cp932ToUtf8(path), count) || count == 0)
+        if (!CountFileLines(TPFile::NativePathFor(settings.Path(), path), count) || count == 0)
             continue;
         total += count;
         if (!rowOpen)

@@ -14,8 +14,8 @@
 class TIniFile;
 
 // The number of lines the library store takes from these bytes: pieces of at most
-// TPFile::LinePieceBytes bytes, each ending at a LF or at that limit. Every piece counts,
-// blank or not, valid machine or not.
+// TPFile::LinePieceBytes bytes, each ending at a line end or at that limit. Every piece counts,
+// blank or not, valid machine or not. A CR not followed by LF ends a piece as LF does.
 int64_t CountStoreLines(std::string_view bytes);
 
 // CountStoreLines of the file at `nativePath` (UTF-8), read in blocks. False when it cannot be

@@ -5,13 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Cp932.h"
+
 inline constexpr int MachineFieldCount = 14;
 
-enum class LineVerdict { Accepted, FieldCount, EmptyName, NameTaken, OutOfRange };
+enum class LineVerdict { Accepted, FieldCount, BrokenCharacter, EmptyName, NameTaken, OutOfRange };
 
 struct LineCheckResult {
     LineVerdict Verdict = LineVerdict::Accepted;
-    int Field = -1;      // OutOfRange: the field (1..13) whose value failed
+    int Field = -1;      // OutOfRange: the field (1..13) whose value failed; BrokenCharacter:
+                         // the field (0..13) that ends in half a character
     int FieldsFound = 0; // FieldCount: how many fields the line has
     bool Accepted() const { return Verdict == LineVerdict::Accepted; }
 };
@@ -30,7 +33,8 @@ std::string RejectionReason(const LineCheckResult& result);
 
 // The whole check. `nameNote(name)` answers as FindNameInFile does (0 absent, 1 the current
 // record's own name, 2 another line's). Lines of other than fourteen fields are rejected
-// before any field is converted; an empty name before any number is read.
+// before any field is converted, then a field that ends in a lead byte without its trail byte
+// (shown, it would swallow the comma after it); an empty name before any number is read.
 template <class NameNote>
 LineCheckResult CheckLineFields(std::string_view line, int checkMode, NameNote&& nameNote)
 {
@@ -39,6 +43,13 @@ LineCheckResult CheckLineFields(std::string_view line, int checkMode, NameNote&&
     if (!SplitMachineFields(line, fields, result.FieldsFound)) {
         result.Verdict = LineVerdict::FieldCount;
         return result;
+    }
+    for (int k = 0; k < MachineFieldCount; ++k) {
+        if (Cp932EndsInLeadByte(fields[k])) {
+            result.Verdict = LineVerdict::BrokenCharacter;
+            result.Field = k;
+            return result;
+        }
     }
     if (fields[0].empty()) {
         result.Verdict = LineVerdict::EmptyName;

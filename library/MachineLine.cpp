@@ -107,6 +107,8 @@ std::string RejectionReason(const LineCheckResult& result)
     switch (result.Verdict) {
     case LineVerdict::FieldCount:
         return Sj("項目が14個ではありません（") + std::to_string(result.FieldsFound) + Sj("個）");
+    case LineVerdict::BrokenCharacter:
+        return Sj(FieldLabels[result.Field]) + Sj("の最後の文字が2バイト文字の1バイト目だけです");
     case LineVerdict::EmptyName:
         return Sj("機種名がありません");
     case LineVerdict::NameTaken:

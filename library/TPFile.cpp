@@ -2,13 +2,13 @@
 // search and the duplicate scan. The single-line operations are in MachineLine.cpp.
 #include "library/TPFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -17,52 +17,79 @@
 #include "library/LineCheck.h"
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
-#include "platform/IniFile.h"
+#include "platform/FileIo.h"
+#include "platform/TIniFile.h"
 
 namespace
 {
 
-// Removes every byte with a code of 32 or below from both ends.
-std::string_view TrimBlanks(std::string_view text)
+// The whole file as the close's save writes it: every line ended by CR LF.
+std::string FileBytes(const TLineList& lines)
 {
-    size_t first = 0;
-    size_t last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= 32)
-        ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32)
-        --last;
-    return text.substr(first, last - first);
+    size_t size = 0;
+    for (const std::string& line : lines)
+        size += line.size() + 2;
+    std::string bytes;
+    bytes.reserve(size);
+    for (const std::string& line : lines) {
+        bytes += line;
+        bytes += "\r\n";
+    }
+    return bytes;
 }
 
-// The name the operating system gets for one of our (CP932) paths.
-std::string NativePath(const std::string& path)
+// Keeps the file as it is on the disk beside it as NAME.bak (a file not there yet keeps none).
+bool KeepOriginal(const std::string& nativePath, int& error)
 {
-    return Cp932ToUtf8(path);
+    std::string bytes;
+    if (!ReadWholeFile(nativePath, bytes))
+        return true;
+    return WriteFileAtomically(nativePath + ".bak", bytes, &error);
 }
 
-// Opens for appending, which creates an empty file when there is none, and closes again.
-bool TouchFile(const std::string& nativePath)
+// Removes the temporaries a killed save of this file left beside it: our own names only, the
+// file's name followed by the temporary's infix and six letters, or by ".tmp-" and a process
+// number (as earlier versions named them).
+void RemoveStaleTemporaries(const std::string& nativePath)
 {
-    int fd = ::open(nativePath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
+    namespace fs = std::filesystem;
+    const fs::path path(nativePath);
+    const std::string name = path.filename().string();
+    std::error_code code;
+    fs::path folder = path.parent_path();
+    if (folder.empty())
+        folder = ".";
+    auto ours = [&](const std::string& entry) {
+        if (entry.size() <= name.size() || entry.compare(0, name.size(), name) != 0)
+            return false;
+        std::string_view rest = std::string_view(entry).substr(name.size());
+        if (rest.substr(0, TempInfix.size()) == TempInfix)
+            return rest.size() == TempInfix.size() + 6 &&
+                   std::all_of(rest.begin() + TempInfix.size(), rest.end(),
+                               [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+        constexpr std::string_view OldInfix = ".tmp-";
+        return rest.size() > OldInfix.size() && rest.substr(0, OldInfix.size()) == OldInfix &&
+               std::all_of(rest.begin() + OldInfix.size(), rest.end(),
+                           [](char c) { return c >= '0' && c <= '9'; });
+    };
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, code)) {
+        if (ours(entry.path().filename().string()) && entry.is_regular_file(code) &&
+            !entry.is_symlink(code))
+            fs::remove(entry.path(), code);
+    }
 }
 
 // Reads a machine file whole; a folder is not a file that can be opened.
 bool ReadMachineFile(const std::string& nativePath, std::string& bytes)
 {
-    struct stat info {
-    };
-    if (::stat(nativePath.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
-        return false;
-    return ReadWholeFile(nativePath, bytes);
+    return !IsDirectory(nativePath) && ReadWholeFile(nativePath, bytes);
 }
 
 // A set of indices into a table of texts with their hashes, where two indices are the same
 // member when their texts are equal: open addressing over a flat array, since the loader
-// asks it twice for every line of a file that may hold 100000.
+// asks it twice for every line of a file that may hold 100000. It earns its place: with a
+// std::unordered_set of the indices in its stead, BM_LoadLibraryFile (100000 lines) takes
+// about 15 % longer (230 ms against 200 ms of CPU).
 class TTextIndexSet
 {
 public:
@@ -120,13 +147,69 @@ TPFile::~TPFile()
     }
 }
 
-bool TPFile::CanAddFile(const std::string& path) const
+std::string TPFile::NativePathFor(const std::string& settingsPath, const std::string& path)
 {
-    if (FileCount >= MaxLibraryFiles)
-        return false;
+    std::string native = Cp932ToUtf8(path);
+    if (native.empty() || native.front() == '/')
+        return native;
+    size_t slash = settingsPath.rfind('/');
+    if (slash == std::string::npos)
+        return native;
+    return settingsPath.substr(0, slash + 1) + native;
+}
+
+std::string TPFile::NativePath(const std::string& path) const
+{
+    return NativePathFor(SettingsPath, path);
+}
+
+int TPFile::IndexOfFile(const std::string& path) const
+{
     for (int i = 0; i < FileCount; ++i)
         if (FilePaths[i] == path)
-            return false;
+            return i;
+    FileId id;
+    if (!GetFileId(NativePath(path), id))
+        return -1;
+    for (int i = 0; i < FileCount; ++i) {
+        FileId other;
+        if (GetFileId(NativePath(FilePaths[i]), other) && other == id)
+            return i;
+    }
+    return -1;
+}
+
+bool TPFile::Refuse(LoadFailure failure, std::string reason)
+{
+    FLoadFailure = failure;
+    FLoadError = std::move(reason);
+    return false;
+}
+
+std::string TPFile::LastLoadError() const
+{
+    if (!FLoadError.empty())
+        return FLoadError;
+    switch (FLoadFailure) {
+    case LoadFailure::Unreadable:
+        return Sj("開けません");
+    case LoadFailure::Utf8:
+        return Sj("UTF-8 で保存されています。Shift-JIS (CP932) で保存してください");
+    case LoadFailure::Duplicate:
+        return Sj("すでにﾗｲﾌﾞﾗﾘにあります");
+    case LoadFailure::Full:
+        return Sj("ﾗｲﾌﾞﾗﾘにはこれ以上ﾌｧｲﾙを追加できません");
+    default:
+        return {};
+    }
+}
+
+bool TPFile::CanAddFile(const std::string& path)
+{
+    if (FileCount >= MaxLibraryFiles)
+        return Refuse(LoadFailure::Full);
+    if (IndexOfFile(path) >= 0)
+        return Refuse(LoadFailure::Duplicate);
     return true;
 }
 
@@ -136,6 +219,7 @@ bool TPFile::AddLibraryFile(const std::string& path)
         return false;
     FilePaths[FileCount] = path;
     FileLines[FileCount].Clear();
+    FBackupDue[FileCount] = false;
     ++FileCount;
     CurrentFile = FileCount - 1;
     Modified = false;
@@ -145,19 +229,52 @@ bool TPFile::AddLibraryFile(const std::string& path)
 bool TPFile::LoadLibraryFile(const std::string& path, OpenMode mode)
 {
     FSkipped.clear();
+    FLoadFailure = LoadFailure::None;
+    FLoadError.clear();
+    const std::string native = NativePath(path);
     std::string bytes;
     if (mode == OpenMode::Read) {
-        if (!ReadMachineFile(NativePath(path), bytes))
-            return false;
+        if (!ReadMachineFile(native, bytes))
+            return Refuse(LoadFailure::Unreadable);
+        // Read as CP932 it would show garbage and swallow commas into broken characters.
+        if (LooksLikeUtf8(bytes))
+            return Refuse(LoadFailure::Utf8);
     } else {
         // A refused path must not leave a new empty file behind.
-        if (!CanAddFile(path) || !TouchFile(NativePath(path)))
+        if (!CanAddFile(path))
             return false;
+        if (!TouchFile(native))
+            return Refuse(LoadFailure::Unreadable);
     }
     if (!AddLibraryFile(path))
         return false;
-    if (mode == OpenMode::Read)
+    if (mode == OpenMode::Read) {
         ReadMachineLines(bytes);
+        FBackupDue[CurrentFile] = !FSkipped.empty();
+        RemoveStaleTemporaries(native);
+    }
+    CurrentRecord = FileLines[CurrentFile].Count() - 1;
+    return true;
+}
+
+bool TPFile::LoadUtf8LibraryFile(const std::string& path)
+{
+    FSkipped.clear();
+    FLoadFailure = LoadFailure::None;
+    FLoadError.clear();
+    const std::string native = NativePath(path);
+    std::string bytes;
+    if (!ReadMachineFile(native, bytes))
+        return Refuse(LoadFailure::Unreadable);
+    std::string cp932, reason;
+    if (!Utf8TextToCp932(bytes, cp932, reason))
+        return Refuse(LoadFailure::Utf8, reason);
+    if (!AddLibraryFile(path))
+        return false;
+    ReadMachineLines(cp932);
+    // The close rewrites the file in CP932: the UTF-8 original stays beside it.
+    FBackupDue[CurrentFile] = true;
+    Modified = true;
     CurrentRecord = FileLines[CurrentFile].Count() - 1;
     return true;
 }
@@ -168,13 +285,21 @@ bool TPFile::LoadLibraryFile(const std::string& path, OpenMode mode)
 // shifting the list for every line.
 void TPFile::ReadMachineLines(std::string_view bytes)
 {
-    // Step 1: the pieces, trimmed, with the number of the line each belongs to.
+    // Step 1: the pieces, trimmed, with the number of the line each belongs to. A CR not
+    // followed by LF (as old Mac editors end lines) ends a line as LF does.
     std::vector<std::string_view> pieces;
     std::vector<int> pieceLines;
     int lineNumber = 1;
     for (size_t pos = 0; pos < bytes.size();) {
         size_t limit = std::min(bytes.size() - pos, LinePieceBytes);
-        size_t lf = bytes.substr(pos, limit).find('\n');
+        std::string_view window = bytes.substr(pos, limit);
+        size_t lf = window.find('\n');
+        for (size_t cr = window.find('\r'); cr < lf; cr = window.find('\r', cr + 1)) {
+            if (pos + cr + 1 >= bytes.size() || bytes[pos + cr + 1] != '\n') {
+                lf = cr;
+                break;
+            }
+        }
         size_t length = lf == std::string_view::npos ? limit : lf + 1;
         std::string_view piece = TrimBlanks(bytes.substr(pos, length));
         if (!piece.empty()) {
@@ -234,24 +359,79 @@ void TPFile::ReadMachineLines(std::string_view bytes)
 
 bool TPFile::WriteLines(const std::string& path, const TLineList& lines) const
 {
-    size_t size = 0;
-    for (const std::string& line : lines)
-        size += line.size() + 2;
-    std::string bytes;
-    bytes.reserve(size);
-    for (const std::string& line : lines) {
-        bytes += line;
-        bytes += "\r\n";
+    return WriteFileAtomically(NativePath(path), FileBytes(lines));
+}
+
+bool TPFile::SaveAllFiles(const SaveFailureHandler& onFailure)
+{
+    auto ask = [&](int file, int error) {
+        if (!onFailure)
+            return SaveAnswer::Abort;
+        return onFailure(FilePaths[file], Utf8ToCp932Lossy(std::strerror(error)));
+    };
+    struct TPending {
+        int File;
+        std::string Bytes;
+        TAtomicWrite Write;
+    };
+    // Step 1: every temporary written and synced; nothing is replaced yet.
+    std::vector<TPending> pending;
+    for (int i = 0; i < FileCount; ++i) {
+        TPending item{i, FileBytes(FileLines[i]), {}};
+        const std::string native = NativePath(FilePaths[i]);
+        for (;;) {
+            int error = 0;
+            bool ok = !FBackupDue[i] || KeepOriginal(native, error);
+            if (ok && !item.Write.Prepare(native, item.Bytes)) {
+                ok = false;
+                error = item.Write.Error();
+            }
+            if (ok) {
+                pending.push_back(std::move(item));
+                break;
+            }
+            SaveAnswer answer = ask(i, error);
+            if (answer == SaveAnswer::Abort)
+                return false; // the temporaries go with `pending`
+            if (answer == SaveAnswer::Ignore)
+                break;
+        }
     }
-    return WriteFileAtomically(NativePath(path), bytes);
+    // Step 2: the renames, then the folders synced so the renames last.
+    std::map<std::string, std::string> folders; // folder -> a file in it
+    for (TPending& item : pending) {
+        for (;;) {
+            if (item.Write.Commit()) {
+                FBackupDue[item.File] = false;
+                const std::string& target = item.Write.Target();
+                folders.emplace(target.substr(0, target.rfind('/') + 1), target);
+                break;
+            }
+            SaveAnswer answer = ask(item.File, item.Write.Error());
+            if (answer == SaveAnswer::Abort)
+                return false;
+            if (answer == SaveAnswer::Ignore)
+                break;
+            const std::string native = NativePath(FilePaths[item.File]);
+            while (!item.Write.Prepare(native, item.Bytes)) {
+                answer = ask(item.File, item.Write.Error());
+                if (answer == SaveAnswer::Abort)
+                    return false;
+                if (answer == SaveAnswer::Ignore)
+                    break;
+            }
+            if (answer == SaveAnswer::Ignore)
+                break;
+        }
+    }
+    for (const auto& [folder, target] : folders)
+        SyncFolderOf(target);
+    return true;
 }
 
 bool TPFile::WriteAllFiles()
 {
-    for (int i = 0; i < FileCount; ++i)
-        if (!WriteLines(FilePaths[i], FileLines[i]))
-            return false;
-    return true;
+    return SaveAllFiles(nullptr);
 }
 
 bool TPFile::SaveFileAs(const std::string& path)
@@ -272,11 +452,13 @@ int TPFile::RemoveFile()
         for (int i = CurrentFile; i < FileCount - 1; ++i) {
             FileLines[i] = std::move(FileLines[i + 1]);
             FilePaths[i] = std::move(FilePaths[i + 1]);
+            FBackupDue[i] = FBackupDue[i + 1];
         }
         --FileCount;
     }
     FileLines[FileCount].Clear();
     FilePaths[FileCount].clear();
+    FBackupDue[FileCount] = false;
     return FileCount;
 }
 
@@ -291,6 +473,7 @@ void TPFile::SwapFiles(int step)
         return;
     std::swap(FileLines[CurrentFile], FileLines[other]);
     std::swap(FilePaths[CurrentFile], FilePaths[other]);
+    std::swap(FBackupDue[CurrentFile], FBackupDue[other]);
     CurrentFile = other;
 }
 
@@ -400,6 +583,7 @@ void TPFile::TakeSnapshot()
 {
     FUndo.Lines.assign(FileLines.begin(), FileLines.begin() + FileCount);
     FUndo.Paths.assign(FilePaths.begin(), FilePaths.begin() + FileCount);
+    FUndo.BackupDue.assign(FBackupDue.begin(), FBackupDue.begin() + FileCount);
     FUndo.FileCount = FileCount;
     FUndo.CurrentFile = CurrentFile;
     FUndo.CurrentRecord = CurrentRecord;
@@ -415,11 +599,13 @@ void TPFile::RestoreSnapshot()
     for (int i = 0; i < FUndo.FileCount; ++i) {
         FileLines[i] = std::move(FUndo.Lines[i]);
         FilePaths[i] = std::move(FUndo.Paths[i]);
+        FBackupDue[i] = FUndo.BackupDue[i];
     }
     // Slots beyond the restored files (a file opened since the snapshot) are free again.
     for (int i = FUndo.FileCount; i < FileCount; ++i) {
         FileLines[i].Clear();
         FilePaths[i].clear();
+        FBackupDue[i] = false;
     }
     FileCount = FUndo.FileCount;
     CurrentFile = FUndo.CurrentFile;
@@ -428,6 +614,7 @@ void TPFile::RestoreSnapshot()
     CurrentMachine.Name = FUndo.MachineName;
     FUndo.Lines.clear();
     FUndo.Paths.clear();
+    FUndo.BackupDue.clear();
     UndoAvailable = false;
 }
 

@@ -8,13 +8,14 @@
 // opened). Operations answer true/false as the program always has; a field that
 // must be a number and is not throws EConvertError, and the operation ends there.
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "conditions/ConditionStore.h"
 #include "library/LineList.h"
-#include "library/MachineRecord.h"
+#include "model/MachineRecord.h"
 
 inline constexpr int MaxLibraryFiles = 255;
 inline constexpr int LibrarySlots = 256;
@@ -23,9 +24,24 @@ enum class OpenMode { Read, Create };
 
 // A line the loader skipped, for the windows and the CLI to report.
 struct SkippedLine {
-    int LineNumber = 0; // from 1, over LF-terminated lines
+    int LineNumber = 0; // from 1; LF, CR LF and a lone CR each end a line
     std::string Reason; // CP932: the conversion message or why the line was rejected
 };
+
+// Why the last LoadLibraryFile added nothing.
+enum class LoadFailure {
+    None,
+    Unreadable, // missing, a folder, or not readable
+    Utf8,       // a UTF-8 text, not CP932: LoadUtf8LibraryFile reads it once the user agrees
+    Duplicate,  // the library holds the file already (under this or another path)
+    Full        // MaxLibraryFiles files are in the library
+};
+
+// The answer to a file the close's save could not write.
+enum class SaveAnswer { Abort, Retry, Ignore };
+// Gets the file's path as listed (CP932) and the system's reason (CP932).
+using SaveFailureHandler =
+    std::function<SaveAnswer(const std::string& pathCp932, const std::string& reasonCp932)>;
 
 class TPFile : public TConditionStore
 {
@@ -55,10 +71,31 @@ public:
     int FindNameInFile(std::string_view name) const;
     bool CheckMachineLine(std::string_view line, int checkMode) const;
 
-    // The library operations.
+    // The library operations. A relative path (as the settings file may list) is read against
+    // the settings file's folder and kept as it was given.
     bool AddLibraryFile(const std::string& path);
     bool LoadLibraryFile(const std::string& path, OpenMode mode);
+    LoadFailure LastLoadFailure() const { return FLoadFailure; }
+    // The reason for the user, without the path (CP932); empty when the load succeeded.
+    std::string LastLoadError() const;
+    // Reads a UTF-8 machine file converted to CP932 (after the user agreed): the library holds
+    // the converted lines, and the close's save writes them, keeping the original as NAME.bak.
+    // False when the text holds a character CP932 cannot hold (LastLoadError names it).
+    bool LoadUtf8LibraryFile(const std::string& path);
+    // The close's save: every file's temporary is written and synced first, then all are
+    // renamed, then their folders synced, so a kill leaves the files all old or all new but
+    // for the renames. A failure asks `onFailure` (no handler: Abort). Ignore skips that file
+    // and goes on; Abort writes none of the files not yet renamed. False after an Abort.
+    bool SaveAllFiles(const SaveFailureHandler& onFailure);
+    // SaveAllFiles that aborts at the first failure.
     bool WriteAllFiles();
+    // The file's index when `path` names a library file, by its text or as the same file on
+    // the disk (a link, another spelling); -1 otherwise.
+    int IndexOfFile(const std::string& path) const;
+    // The operating system's path (UTF-8) for a path of the library (CP932): a relative one is
+    // read against the folder of the settings file (UTF-8) it is listed in.
+    std::string NativePath(const std::string& path) const;
+    static std::string NativePathFor(const std::string& settingsPath, const std::string& path);
     bool SaveFileAs(const std::string& path);
     int RemoveFile();
     void SwapFiles(int step);
@@ -85,6 +122,7 @@ private:
     struct TUndoSnapshot {
         std::vector<TLineList> Lines;
         std::vector<std::string> Paths;
+        std::vector<bool> BackupDue;
         int FileCount = 0;
         int CurrentFile = -1;
         int CurrentRecord = -1;
@@ -98,10 +136,16 @@ private:
         std::string Text;
     };
 
-    bool CanAddFile(const std::string& path) const;
+    bool CanAddFile(const std::string& path);
     void ReadMachineLines(std::string_view bytes);
     bool WriteLines(const std::string& path, const TLineList& lines) const;
+    bool Refuse(LoadFailure failure, std::string reason = {});
 
+    // A file that had skipped lines (or was converted) when read: before its first rewrite
+    // the original is kept as NAME.bak.
+    std::array<bool, LibrarySlots> FBackupDue{};
+    LoadFailure FLoadFailure = LoadFailure::None;
+    std::string FLoadError;
     std::vector<SkippedLine> FSkipped;
     TUndoSnapshot FUndo;
     TSearchPosition FSearch;

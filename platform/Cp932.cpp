@@ -1,5 +1,6 @@
 #include "platform/Cp932.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -402,4 +403,98 @@ int Cp932CompareLines(std::string_view a, std::string_view b)
 {
     int c = Cp932SortKey(a).compare(Cp932SortKey(b));
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+bool Cp932SameText(std::string_view a, std::string_view b)
+{
+    return a == b || Cp932Upper(a) == Cp932Upper(b);
+}
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && static_cast<unsigned char>(text[first]) <= 32)
+        ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32)
+        --last;
+    return text.substr(first, last - first);
+}
+
+bool Cp932ReadsCleanly(std::string_view cp932)
+{
+    const Tables& tables = GetTables();
+    bool clean = true;
+    ForEachCode(cp932, [&](uint16_t code, std::string_view) {
+        clean = clean && (code < 0x80 || tables.Mapped[code]);
+    });
+    return clean;
+}
+
+bool Cp932EndsInLeadByte(std::string_view cp932)
+{
+    size_t last = 0;
+    for (size_t pos = 0; pos < cp932.size(); pos += Cp932CharLength(cp932, pos))
+        last = pos;
+    return !cp932.empty() && last + 1 == cp932.size() &&
+           IsLeadByte(static_cast<unsigned char>(cp932[last]));
+}
+
+namespace
+{
+
+constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
+
+// Valid UTF-8 with at least one character beyond ASCII.
+bool IsNonAsciiUtf8(std::string_view bytes)
+{
+    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
+    int32_t length = static_cast<int32_t>(bytes.size());
+    bool nonAscii = false;
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c < 0)
+            return false;
+        nonAscii = nonAscii || c >= 0x80;
+    }
+    return nonAscii;
+}
+
+} // namespace
+
+bool LooksLikeUtf8(std::string_view bytes)
+{
+    if (bytes.substr(0, Utf8Bom.size()) == Utf8Bom)
+        return true;
+    return IsNonAsciiUtf8(bytes) && !Cp932ReadsCleanly(bytes);
+}
+
+bool Utf8TextToCp932(std::string_view utf8, std::string& cp932, std::string& reason)
+{
+    if (utf8.substr(0, Utf8Bom.size()) == Utf8Bom)
+        utf8.remove_prefix(Utf8Bom.size());
+    cp932.clear();
+    int line = 1;
+    for (size_t pos = 0; pos <= utf8.size();) {
+        size_t end = std::min(utf8.find('\n', pos), utf8.size());
+        std::string piece, bad;
+        if (!TryUtf8ToCp932(utf8.substr(pos, end - pos), piece, &bad)) {
+            UChar32 c = 0xFFFD;
+            int32_t i = 0;
+            U8_NEXT(reinterpret_cast<const uint8_t*>(bad.data()), i,
+                    static_cast<int32_t>(bad.size()), c);
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c < 0 ? 0xFFFD : c));
+            reason = std::to_string(line) + Sj("行目の「") + code +
+                     Sj("」はShift-JISで表せない文字です");
+            return false;
+        }
+        cp932 += piece;
+        if (end < utf8.size())
+            cp932 += '\n';
+        pos = end + 1;
+        ++line;
+    }
+    return true;
 }

@@ -23,9 +23,32 @@ std::string Cp932ToUtf8(std::string_view cp932);
 const std::string& Sj(const char* utf8Literal);
 const std::string& Sj(const char8_t* utf8Literal);
 
+// True when every byte sequence of the text is a CP932 character (no lead byte without its
+// trail byte, no code CP932 leaves unassigned).
+bool Cp932ReadsCleanly(std::string_view cp932);
+
+// True when the text's last character is a lead byte without its trail byte: a field cut
+// there would swallow the comma after it when shown.
+bool Cp932EndsInLeadByte(std::string_view cp932);
+
+// A machine file saved as UTF-8: it starts with a UTF-8 byte-order mark, or it is valid UTF-8
+// holding non-ASCII text and does not read cleanly as CP932.
+bool LooksLikeUtf8(std::string_view bytes);
+
+// Converts a UTF-8 file's text (a byte-order mark dropped) to CP932. False when a character
+// CP932 cannot hold is in it; `reason` (CP932) then names it and its line.
+bool Utf8TextToCp932(std::string_view utf8, std::string& cp932, std::string& reason);
+
 // Upper-casing by the Japanese locale's rules, one character at a time: a character whose
 // upper case CP932 cannot hold (or that has none) stays as it is.
 std::string Cp932Upper(std::string_view cp932);
+
+// Equal ignoring letter case, as Cp932Upper sees it (the settings file's keys, the names).
+bool Cp932SameText(std::string_view a, std::string_view b);
+
+// Removes every byte with a code of 32 or below from both ends. No such byte is ever the second
+// byte of a double-byte character, so the cut never splits one.
+std::string_view TrimBlanks(std::string_view text);
 
 // Number of bytes of the CP932 character starting at text[pos] (1 or 2; 1 at the end or for a
 // lead byte without its trail byte).

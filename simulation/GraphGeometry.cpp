@@ -23,6 +23,24 @@ GraphWindowSize GraphWindowSizeFor(int graphMode, int graphSize, int screenWidth
     return size;
 }
 
+GraphStripButton GraphStripButtonAt(int x, int y)
+{
+    if (y <= 2 || y >= 18)
+        return GraphStripButton::None;
+    for (const GraphStripZone& zone : GraphStripZones)
+        if (x > zone.Left && x < zone.Right)
+            return zone.Button;
+    return GraphStripButton::None;
+}
+
+const GraphStripZone& GraphStripZoneOf(GraphStripButton button)
+{
+    for (const GraphStripZone& zone : GraphStripZones)
+        if (zone.Button == button)
+            return zone;
+    return GraphStripZones.back();
+}
+
 GraphGeometry MakeGraphGeometry(int imageWidth, int imageHeight, int fontSize)
 {
     GraphGeometry g;

@@ -6,6 +6,7 @@
 //
 // Coordinates are those of the picture (GraphImage), x to the right and y down; a rectangle
 // (l, t)-(r, b) holds the pixels l..r-1 and t..b-1.
+#include <array>
 #include <string>
 
 #include "conditions/ConditionSet.h"
@@ -24,6 +25,24 @@ GraphWindowSize GraphWindowSizeFor(int graphMode, int graphSize, int screenWidth
 // The picture's height is the window's client height less the strip and the gap below it.
 inline constexpr int GraphStripHeight = 20;
 inline constexpr int GraphImageInset = 35;
+
+// The strip's painted buttons: each caption is written at its zone's left edge, and a press
+// with Left < x < Right and 2 < y < 18 is that button's.
+enum class GraphStripButton { None, Save, Print, Cancel };
+struct GraphStripZone {
+    GraphStripButton Button;
+    const char* Caption;
+    int Left;
+    int Right;
+};
+inline constexpr std::array<GraphStripZone, 3> GraphStripZones{{
+    {GraphStripButton::Save, "Save", 60, 85},
+    {GraphStripButton::Print, "Print", 90, 115},
+    {GraphStripButton::Cancel, "Cancel", 120, 160},
+}};
+inline constexpr int GraphStripDaysX = 26; // the number of days of a run, left of Save
+GraphStripButton GraphStripButtonAt(int x, int y);
+const GraphStripZone& GraphStripZoneOf(GraphStripButton button);
 
 struct GraphGeometry {
     int GraphMargin = 0; // font size × 4 − 36: room for larger axis labels on the left

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "ui/platform/TApplication.h"
 #include "ui/platform/UiText.h"
 
 namespace
@@ -59,7 +60,7 @@ void THourStripView::Redraw()
     QPainter painter(&FImage);
     // The strip's geometry is in whole image pixels; smoothing would blur the cell edges.
     painter.setRenderHint(QPainter::Antialiasing, false);
-    QFont font(QStringLiteral("IPAPGothic"));
+    QFont font(WindowFontFamily);
     font.setPixelSize(std::max(8, 12 * FStrip.CellWidth / 29));
     painter.setFont(font);
     const int ascent = painter.fontMetrics().ascent();

@@ -1,4 +1,4 @@
-// The main window's creation, menus and shortcuts, first showing and close.
+// The main window's creation, first showing and close, and its settings.
 #include "ui/Unit1.h"
 
 #include <QAction>
@@ -6,11 +6,8 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QShortcut>
 #include <QSplitter>
 #include <QTimer>
 #include <QTreeWidget>
@@ -18,22 +15,18 @@
 #include <algorithm>
 
 #include "platform/ConvertError.h"
-#include "platform/IniFile.h"
+#include "platform/TIniFile.h"
 #include "platform/NumberText.h"
 #include "ui/StatusPanels.h"
 #include "ui/Unit3.h"
 #include "ui/platform/HelpContext.h"
+#include "ui/platform/TAppKeyFilter.h"
 #include "ui/platform/TApplication.h"
 #include "ui/platform/UiServices.h"
 #include "ui/platform/UiText.h"
 
 namespace
 {
-
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 // The thirteen integer keys of section "size", in the order they are read and written.
 enum SizeKey {
@@ -83,7 +76,8 @@ TForm1::TForm1(const std::string& settingsPath, QWidget* parent)
     setWindowTitle(AppTitle());
     setWindowIcon(QIcon(":/icons/tessaryn.png"));
     SetHelpTopic(this, HelpTopic::MainWindow);
-    InstallHelpKey();
+    // F1 and the window's own keys reach it from whichever widget has the focus.
+    InstallAppKeyFilter();
     CreateControls();
     CreateMenus();
     ApplyFontSize(FontSize);
@@ -107,13 +101,7 @@ void TForm1::CreateControls()
     TV->setSelectionMode(QAbstractItemView::SingleSelection);
     TV->setIconSize(QSize(16, 16));
 
-    LV = new QTreeWidget(Splitter1);
-    LV->setRootIsDecorated(false);
-    LV->setColumnCount(3);
-    LV->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LV->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    LV->setAllColumnsShowFocus(true);
-    LV->setUniformRowHeights(true);
+    LV = new TMachineList(Splitter1);
     LV->header()->setStretchLastSection(false);
     Splitter1->setChildrenCollapsible(false);
     Splitter1->setHandleWidth(6);
@@ -129,190 +117,15 @@ void TForm1::CreateControls()
     TV->installEventFilter(this);
     LV->viewport()->installEventFilter(this);
     LV->installEventFilter(this);
-    connect(LV, &QTreeWidget::itemDoubleClicked, this, [this] { LVDblClick(); });
+    connect(LV, &TMachineList::doubleClicked, this, [this] { LVDblClick(); });
     // Keys the list handles on its own (Home, End, typing a name) select a row too: keep the
     // current machine on it, so the commands act on the machine the user sees selected.
-    connect(LV, &QTreeWidget::itemSelectionChanged, this, [this] {
+    connect(LV, &TMachineList::itemSelectionChanged, this, [this] {
         if (SelectedRowCount() == 1 && FirstSelectedRow() != PFile->CurrentRecord)
             PFile->SelectMachine(PFile->CurrentFile, FirstSelectedRow());
     });
     connect(HintStatus, &TStatusPanels::Pressed, this,
             [this](Qt::MouseButton button, int x) { HintStatusMouseDown(button, x); });
-}
-
-void TForm1::CreateMenus()
-{
-    // An item with a shortcut shows it in its caption; the key itself is a window shortcut
-    // that runs the menu's enabling first and the item only if it is then enabled.
-    auto item = [this](QMenu* menu, QAction*& action, const char* caption, const char* key,
-                       int help, void (TForm1::*enabling)(), auto handler) {
-        action = new QAction(U(caption), this);
-        action->setData(help);
-        if (menu)
-            menu->addAction(action);
-        connect(action, &QAction::triggered, this, handler);
-        if (key) {
-            QKeySequence sequence(QString::fromLatin1(key));
-            action->setText(U(caption) + "\t" + sequence.toString(QKeySequence::NativeText));
-            auto* shortcut = new QShortcut(sequence, this);
-            shortcut->setContext(Qt::WindowShortcut);
-            connect(shortcut, &QShortcut::activated, this, [this, action, enabling] {
-                if (enabling)
-                    (this->*enabling)();
-                if (action->isEnabled())
-                    action->trigger();
-            });
-        }
-        return action;
-    };
-    auto top = [this](QMenu*& menu, const char* caption, int help) {
-        menu = menuBar()->addMenu(U(caption));
-        menu->menuAction()->setData(help);
-    };
-    const auto kisyu = &TForm1::KisyuMenuClick;
-    const auto tool = &TForm1::ToolMenuClick;
-
-    top(FileMenu, "ﾌｧｲﾙ(&F)", HelpTopic::FileMenu);
-    item(FileMenu, OpenMenu, "開いて追加(&O)...", nullptr, 160, kisyu, [this] { OpenMenuClick(); });
-    item(FileMenu, CreateMenu, "新規で追加(&N)...", nullptr, 160, kisyu,
-         [this] { CreateMenuClick(); });
-    item(FileMenu, AnotherMenu, "別名保存して追加(&A)...", nullptr, 160, kisyu,
-         [this] { AnotherMenuClick(); });
-    item(FileMenu, HTMLmenu, "一覧表をHTML保存", nullptr, 0, kisyu, [this] { HTMLmenuClick(); });
-    HTMLmenu->setVisible(false);
-    // A hidden item is never enabled, so its key is a window shortcut of its own.
-    connect(new QShortcut(QKeySequence(QStringLiteral("Ctrl+H")), this), &QShortcut::activated,
-            this, [this] { HTMLmenuClick(); });
-    FileMenu->addSeparator();
-    item(FileMenu, MoveUpMenu, "上へ移動↑(&U)", "Ctrl+U", 165, kisyu,
-         [this] { MoveUpMenuClick(-1); });
-    item(FileMenu, MoveBelowMenu, "下へ移動↓(&B)", "Ctrl+B", 165, kisyu,
-         [this] { MoveUpMenuClick(1); });
-    FileMenu->addSeparator();
-    item(FileMenu, DeleLibMenu, "ﾗｲﾌﾞﾗﾘから削除(&D)", nullptr, 170, kisyu,
-         [this] { DeleLibMenuClick(); });
-    FileMenu->addSeparator();
-    item(FileMenu, Exit1, "終了(&X)", nullptr, 170, kisyu, [this] { Exit1Click(); });
-
-    top(Edit1, "編集(&E)", HelpTopic::EditMenu);
-    item(Edit1, Undo1, "元に戻す(&U)", "Ctrl+Z", 180, kisyu, [this] { Undo1Click(); });
-    Edit1->addSeparator();
-    item(Edit1, UpdateDataMenu, "ﾃﾞｰﾀ修正(&S)...", "F2", 180, kisyu,
-         [this] { UpdateDataMenuClick(); });
-    item(Edit1, AddDataMenu, "ﾃﾞｰﾀ新規追加(&A)...", nullptr, 180, kisyu,
-         [this] { AddDataMenuClick(); });
-    item(Edit1, CloneMenu, "ｺﾋﾟｰを追加(&R)", nullptr, 180, kisyu, [this] { CloneMenuClick(); });
-    Edit1->addSeparator();
-    item(Edit1, CutMenu, "切り取り(&T)", "Ctrl+X", 190, kisyu, [this] { CutMenuClick(); });
-    item(Edit1, CopyMenu, "ｺﾋﾟｰ(&C)", "Ctrl+C", 190, kisyu, [this] { CopyMenuClick(); });
-    item(Edit1, PasteMenu, "貼り付け(&P)", "Ctrl+V", 190, kisyu, [this] { PasteMenuClick(); });
-    item(Edit1, DeleteDataMenu, "削除(&D)", "Ctrl+Del", 190, kisyu,
-         [this] { DeleteDataMenuClick(); });
-    // The item's hint comes up as its tool tip.
-    DeleteDataMenu->setToolTip(
-        U("ﾃﾞｰﾀをﾒﾓﾘ上から削除します。終了時にﾌｧｲﾙからも削除するか決められます。"));
-    Edit1->setToolTipsVisible(true);
-    item(Edit1, SelectAll, "すべて選択(&L)", nullptr, 190, kisyu, [this] { SelectAllClick(); });
-
-    top(KisyuMenu, "検索(&S)", HelpTopic::SearchMenu);
-    item(KisyuMenu, SearchMenu, "機種を検索(&F)", "Ctrl+F", 200, kisyu,
-         [this] { SearchMenuClick(); });
-    item(KisyuMenu, FindNext, "次を検索(&S)", "F3", 200, kisyu, [this] { FindNextClick(); });
-    KisyuMenu->addSeparator();
-    item(KisyuMenu, KD1, "重複をﾁｪｯｸ(&D)", nullptr, 200, kisyu, [this] { KD1Click(); });
-
-    top(ToolMenu, "ｸﾞﾗﾌ・計算(&G)", HelpTopic::GraphSpins);
-    item(ToolMenu, GraphMenu, "回転数と時給のｸﾞﾗﾌ(&K)", "F5", 210, tool,
-         [this] { JikyuMenuClick(1); });
-    item(ToolMenu, Graph2Menu, "ﾌﾟﾚｰ時間と時給のｸﾞﾗﾌ(&P)", "F6", 220, tool,
-         [this] { JikyuMenuClick(2); });
-    item(ToolMenu, Graph3Menu, "ﾊﾏﾘ確率ｸﾞﾗﾌ(&G)", nullptr, 230, tool,
-         [this] { Graph3MenuClick(); });
-    ToolMenu->addSeparator();
-    item(ToolMenu, JikyuMenu, "回転数から時給を計算(&J)", "F7", 230, tool,
-         [this] { JikyuMenuClick(0); });
-    item(ToolMenu, OneTimeMenu, "1回交換ﾎﾞｰﾀﾞｰ回転数(&B)", "F8", 240, tool,
-         [this] { OneTimeMenuClick(); });
-    item(ToolMenu, HamariMenu, "ﾊﾏﾘの計算(&H)", nullptr, 240, tool, [this] { HamariMenuClick(); });
-    item(ToolMenu, HakoMenu, "1箱呑まれる確率(&N)", nullptr, 240, tool,
-         [this] { HakoMenuClick(); });
-    ToolMenu->addSeparator();
-    item(ToolMenu, doubleborder, "標準一回交換ﾎﾞｰﾀﾞｰ(&M)", "Ctrl+F8", 240, tool,
-         [this] { doubleborderClick(); });
-
-    top(Option1, "ｵﾌﾟｼｮﾝ(&O)", HelpTopic::Conditions);
-    item(Option1, CondMenu, "条件ｾｯﾄの編集(&C)...", "F4", 70, nullptr, [this] { CondMenuClick(); });
-    Option1->addSeparator();
-    item(Option1, K1, "設定(&S)...", nullptr, 260, nullptr, [this] { K1Click(); });
-
-    top(HelpMenu, "ﾍﾙﾌﾟ(&H)", HelpTopic::HelpMenu);
-    item(HelpMenu, ContentsMenu, "目次(&C)", nullptr, 270, nullptr,
-         [this] { ContentsMenuClick(); });
-    HelpMenu->addSeparator();
-    item(HelpMenu, VersionMenu, "ﾊﾞｰｼﾞｮﾝ情報(&A)", nullptr, 270, nullptr,
-         [this] { VersionMenuClick(); });
-
-    connect(FileMenu, &QMenu::aboutToShow, this, [this] { KisyuMenuClick(); });
-    connect(Edit1, &QMenu::aboutToShow, this, [this] { KisyuMenuClick(); });
-    connect(KisyuMenu, &QMenu::aboutToShow, this, [this] { KisyuMenuClick(); });
-    connect(ToolMenu, &QMenu::aboutToShow, this, [this] { ToolMenuClick(); });
-
-    // Pop-up menus, opened by the browser only.
-    kPop = new QMenu(this);
-    item(kPop, UpdateDataMenu1, "ﾃﾞｰﾀ修正...", nullptr, 180, nullptr,
-         [this] { UpdateDataMenuClick(); });
-    item(kPop, CloneMenu2, "ｺﾋﾟｰを追加", nullptr, 180, nullptr, [this] { CloneMenuClick(); });
-    kPop->addSeparator();
-    item(kPop, CutMenu1, "切り取り", nullptr, 190, nullptr, [this] { CutMenuClick(); });
-    item(kPop, CopyMenu1, "ｺﾋﾟｰ", nullptr, 190, nullptr, [this] { CopyMenuClick(); });
-    item(kPop, DeleteDataMenu1, "削除", nullptr, 190, nullptr, [this] { DeleteDataMenuClick(); });
-
-    fcPop = new QMenu(this);
-    item(fcPop, AnotherMenu2, "別名保存して追加...", nullptr, 160, nullptr,
-         [this] { AnotherMenuClick(); });
-    fcPop->addSeparator();
-    item(fcPop, KU1, "上へ移動↑", nullptr, 165, nullptr, [this] { MoveUpMenuClick(-1); });
-    item(fcPop, KB1, "下へ移動↓", nullptr, 165, nullptr, [this] { MoveUpMenuClick(1); });
-    fcPop->addSeparator();
-    item(fcPop, DelLibMenu2, "ﾗｲﾌﾞﾗﾘから削除", nullptr, 170, nullptr,
-         [this] { DeleLibMenuClick(); });
-    fcPop->addSeparator();
-    item(fcPop, AddDataMenu2, "ﾃﾞｰﾀ新規追加...", nullptr, 180, nullptr,
-         [this] { AddDataMenuClick(); });
-    item(fcPop, PasteMenu2, "貼り付け", nullptr, 190, nullptr, [this] { PasteMenuClick(); });
-    item(fcPop, SelectAll1, "すべて選択", nullptr, 190, nullptr, [this] { SelectAllClick(); });
-}
-
-void TForm1::KisyuMenuClick()
-{
-    EnableMoveItems(MoveUpMenu, MoveBelowMenu);
-    bool fileSelected = PFile->CurrentFile != -1;
-    bool machine = MachineAvailable();
-    AnotherMenu->setEnabled(fileSelected);
-    DeleLibMenu->setEnabled(fileSelected);
-    AddDataMenu->setEnabled(fileSelected);
-    SearchMenu->setEnabled(fileSelected);
-    FindNext->setEnabled(fileSelected);
-    Undo1->setEnabled(PFile->UndoAvailable);
-    for (QAction* a : {CutMenu, CopyMenu, DeleteDataMenu, SelectAll, UpdateDataMenu, CloneMenu})
-        a->setEnabled(machine);
-    PasteMenu->setEnabled(fileSelected && Ui().ClipboardHasText());
-}
-
-void TForm1::ToolMenuClick()
-{
-    bool machine = !PFile->CurrentMachine.Name.empty() && LV->topLevelItemCount() > 0;
-    for (QAction* a :
-         {JikyuMenu, GraphMenu, Graph2Menu, OneTimeMenu, HakoMenu, HamariMenu, Graph3Menu})
-        a->setEnabled(machine);
-}
-
-void TForm1::EnableMoveItems(QAction* up, QAction* down)
-{
-    QTreeWidgetItem* selected = TV->currentItem();
-    bool fileNode = selected && selected->parent() && selected->parent() == TV->topLevelItem(0);
-    up->setEnabled(fileNode && PFile->CurrentFile != 0);
-    down->setEnabled(fileNode && PFile->CurrentFile != PFile->FileCount - 1);
 }
 
 void TForm1::ApplyFontSize(int size)
@@ -505,6 +318,11 @@ void TForm1::SaveSettings(bool writeLibraryList)
         throw;
     }
     ini.EndBatch();
+}
+
+bool TForm1::PreviewKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    return FormKeyDown(key, modifiers);
 }
 
 void TForm1::Exit1Click()

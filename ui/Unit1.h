@@ -2,25 +2,28 @@
 // TForm1, the main window. It owns the one data library (TPFile) for the whole run, shows it
 // in the browser (tree TV, machine list LV, status bar HintStatus), and runs every menu
 // command. The handlers are split by concern:
-//   Unit1.cpp          creation, menus and shortcuts, the first showing, the close, settings
+//   Unit1.cpp          creation, the first showing, the close, settings
+//   Unit1_Menus.cpp    the menus, their shortcuts and help topics, and their enabling
 //   Unit1_Browser.cpp  BrowserRefresh, StatusRefresh and the tree, list and status-bar events
 //   Unit1_File.cpp     the library file commands (open, create, save as, move, remove)
 //   Unit1_Edit.cpp     the machine commands (edit, new, copy, cut, paste, delete, undo, ...)
 //   Unit1_Search.cpp   find machine, find next, check duplicates, FormKeyDown
 //   Unit1_Graphs.cpp   the graph window launchers (JikyuMenuClick, Graph3MenuClick, tree nodes)
 //   Unit1_Calc.cpp     the calculators' message boxes
-//   Unit1_Options.cpp  the condition-set editor
-//   Unit1_Settings.cpp the options dialog
+//   Unit1_Options.cpp  the options menu: the condition-set editor and the options dialog
 //   Unit1_Help.cpp     help contents, the version box, F1
 //   Unit1_Html.cpp     the library list as HTML
 // A handler reads its controls, calls one core operation and shows the result; dialogs go
 // through Ui() (ui/platform/UiServices.h).
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "library/TPFile.h"
+#include "ui/TMachineList.h"
+#include "ui/platform/TAppKeyFilter.h"
 
 class QAction;
 class QMenu;
@@ -33,6 +36,7 @@ class TForm3;
 // The main window's help topics.
 namespace HelpTopic
 {
+inline constexpr int None = 0; // a menu item without one opens its menu's topic
 inline constexpr int MainWindow = 120;
 inline constexpr int FileMenu = 160;
 inline constexpr int MoveItems = 165;
@@ -52,7 +56,7 @@ inline constexpr int HelpMenu = 270;
 // The machine list's short type names, by Type (UTF-8).
 extern const char* const TypeNames[5];
 
-class TForm1 : public QMainWindow
+class TForm1 : public QMainWindow, public TKeyPreviewWindow
 {
     Q_OBJECT
 public:
@@ -72,7 +76,7 @@ public:
 
     // Controls.
     QTreeWidget* TV = nullptr;
-    QTreeWidget* LV = nullptr;
+    TMachineList* LV = nullptr;
     QSplitter* Splitter1 = nullptr;
     TStatusPanels* HintStatus = nullptr;
     TForm3* Form3 = nullptr;
@@ -161,7 +165,7 @@ public:
     int FirstSelectedRow() const;
     bool MachineAvailable() const;
 
-    // Menu enabling (Unit1.cpp).
+    // Menu enabling (Unit1_Menus.cpp).
     void KisyuMenuClick();
     void ToolMenuClick();
     void EnableMoveItems(QAction* up, QAction* down);
@@ -191,7 +195,8 @@ public:
     void SearchMenuClick();
     void FindNextClick();
     void KD1Click();
-    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers); // true when handled
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);         // true when handled
+    bool PreviewKey(int key, Qt::KeyboardModifiers modifiers) override; // runs FormKeyDown
 
     // Graphs (Unit1_Graphs.cpp).
     void JikyuMenuClick(int tag);
@@ -205,9 +210,8 @@ public:
     void HakoMenuClick();
     void doubleborderClick();
 
-    // Condition-set editor (Unit1_Options.cpp).
+    // The options menu: condition-set editor and options dialog (Unit1_Options.cpp).
     void CondMenuClick();
-    // Options dialog (Unit1_Settings.cpp).
     void K1Click();
 
     // Help (Unit1_Help.cpp).
@@ -225,7 +229,21 @@ protected:
 
 private:
     void CreateControls();
+    // Menus (Unit1_Menus.cpp).
     void CreateMenus();
+    void CreateFileMenu();
+    void CreateEditMenu();
+    void CreateSearchMenu();
+    void CreateToolMenu();
+    void CreateOptionMenu();
+    void CreateHelpMenu();
+    void CreatePopupMenus();
+    // A top-level menu; `enabling` runs each time it drops down.
+    QMenu* AddTopMenu(const char* caption, int help, void (TForm1::*enabling)());
+    // An item of `menu` (none: an item of no menu). With a key, the key runs `enabling`
+    // first and the item only if it is then enabled.
+    QAction* AddMenuItem(QMenu* menu, const char* caption, const char* key, int help,
+                         void (TForm1::*enabling)(), const std::function<void()>& handler);
     bool FShown = false;
     bool FClosed = false;
     bool FInListPress = false; // the list is handling a press the window passed on

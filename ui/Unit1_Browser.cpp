@@ -10,6 +10,7 @@
 
 #include "platform/NumberText.h"
 #include "ui/StatusPanels.h"
+#include "ui/TMachineList.h"
 #include "ui/Unit1.h"
 #include "ui/platform/UiServices.h"
 #include "ui/platform/UiText.h"
@@ -18,11 +19,6 @@ const char* const TypeNames[5] = {"ﾉｰﾏﾙ一般電役", "保留連荘機",
 
 namespace
 {
-
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 // The tree's image list.
 enum TreeImage { ImageLibrary, ImageConditions, ImageGraph, ImageFile };
@@ -60,13 +56,6 @@ QTreeWidgetItem* AddTopNode(QTreeWidget* tree, const QString& caption, int image
     auto* node = new QTreeWidgetItem(tree, QStringList(caption));
     SetNodeIcon(node, image);
     return node;
-}
-
-QString TypeName(int32_t type)
-{
-    if (type < 0 || type >= static_cast<int32_t>(std::size(TypeNames)))
-        return QString::number(type);
-    return U(TypeNames[type]);
 }
 
 } // namespace
@@ -126,35 +115,20 @@ void TForm1::BrowserRefresh(int rebuildTree)
     const int file = lib.CurrentFile;
     const int record = lib.CurrentRecord;
     LV->setHeaderLabels({U("機種名"), U("初当り確率"), U("種類")});
-    LV->clear();
     int lines = 0;
     int total = 0;
     for (int i = 0; i < lib.FileCount; ++i)
         total += lib.FileLines[i].Count();
     if (lib.FileCount > 0 && file >= 0 && file < lib.FileCount) {
         lines = lib.FileLines[file].Count();
-        QList<QTreeWidgetItem*> rows;
-        rows.reserve(lines);
-        try {
-            for (int i = 0; i < lines; ++i) {
-                lib.SelectMachine(file, i);
-                const MachineRecord& m = lib.CurrentMachine;
-                rows << new QTreeWidgetItem(
-                    QStringList{Qs(m.Name), QString::fromStdString(Format("1/%0.1f", m.Ratio)),
-                                TypeName(m.Type)});
-            }
-        } catch (...) {
-            // A line that does not read ends the list there; the rows before it stay.
-            LV->addTopLevelItems(rows);
-            throw;
-        }
-        LV->addTopLevelItems(rows);
-        if (record >= 0 && record < lines) {
-            LV->setCurrentItem(LV->topLevelItem(record));
-            LV->scrollToItem(LV->topLevelItem(record));
-        }
+        // The list formats its rows as they come into sight; only what changed moves.
+        LV->ShowLines(&lib.FileLines[file], file);
+        LV->SetCurrentRow(record >= 0 && record < lines ? record : -1);
         // An index that names no line leaves the last line current, with no row selected.
-        lib.SelectMachine(file, record);
+        if (!lib.SelectMachine(file, record) && lines > 0)
+            lib.SelectMachine(file, lines - 1);
+    } else {
+        LV->ShowLines(nullptr, -1);
     }
     HintStatus->SetPanelText(0, QString::fromStdString(Format("Data %i/%i", lines, total)));
 }
@@ -289,8 +263,7 @@ bool TForm1::LVKeyDown(int key)
         return false;
     }
     if (a >= 0 && a <= rows - 1) {
-        LV->setCurrentItem(LV->topLevelItem(a));
-        LV->scrollToItem(LV->topLevelItem(a));
+        LV->SetCurrentRow(a);
         PFile->SelectMachine(PFile->CurrentFile, a);
     }
     // The list moved here; it must not move again by its own handling of the key.

@@ -11,11 +11,6 @@
 namespace
 {
 
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 // Every calculator needs a selected machine; says so when there is none.
 bool MachineGuard(TForm1& form)
 {

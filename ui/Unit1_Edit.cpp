@@ -6,6 +6,7 @@
 
 #include "library/MachineEditAid.h"
 #include "platform/ConvertError.h"
+#include "platform/Cp932.h"
 #include "ui/Unit1.h"
 #include "ui/Unit6.h"
 #include "ui/platform/TApplication.h"
@@ -14,20 +15,6 @@
 
 namespace
 {
-
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-std::string_view TrimBlanks(std::string_view text)
-{
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32)
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32)
-        text.remove_suffix(1);
-    return text;
-}
 
 // The clipboard's text as the CP932 lines the paste reads. A line CP932 cannot hold, or one
 // too long for the file to read back as one line, is left out as a rejected line would be.

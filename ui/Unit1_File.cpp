@@ -11,11 +11,6 @@
 namespace
 {
 
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 const char* const FileFilter = "csvﾌｧｲﾙ|*.csv|ﾃｷｽﾄﾌｧｲﾙ|*.txt";
 // The dialogs keep the user's last choice of filter for the run; the text files at first.
 int OpenFilterIndex = 2;

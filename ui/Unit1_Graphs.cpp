@@ -12,11 +12,6 @@
 namespace
 {
 
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 void Tell(QWidget* parent, const char* utf8)
 {
     Ui().MessageBox(parent, U(utf8), AppTitle(), MsgIcon::None, MsgButtons::Ok);

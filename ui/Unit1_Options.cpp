@@ -1,7 +1,7 @@
-// The condition-set editor's command.
+// The options menu: the condition-set editor and the options dialog.
 #include "ui/Unit1.h"
-
 #include "ui/Unit3.h"
+#include "ui/Unit8.h"
 
 void TForm1::CondMenuClick()
 {
@@ -15,4 +15,11 @@ void TForm1::CondMenuClick()
     Form3->FillConditionNames();
     Form3->show();
     Form3->activateWindow();
+}
+
+void TForm1::K1Click()
+{
+    // A dialog of its own for each opening; it changes this window's fields on OK.
+    TForm8 dialog(this);
+    dialog.exec();
 }

@@ -1,6 +1,5 @@
 // Find machine, find next and the duplicate check.
 #include <QApplication>
-#include <QKeyEvent>
 
 #include "platform/Cp932.h"
 #include "ui/Unit1.h"
@@ -15,34 +14,6 @@ void Tell(QWidget* parent, const std::string& cp932)
 {
     Ui().MessageBox(parent, Qs(cp932), AppTitle(), MsgIcon::None, MsgButtons::Ok);
 }
-
-// F3 with Shift, Ctrl or Alt is no menu shortcut, and the main window must see it whichever
-// of its controls has the focus (the menu bar, the splitter, the status bar included). One
-// filter for the whole application hands those presses to the window they are meant for.
-class TFindNextKeyFilter : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_F3 || !watched->isWidgetType())
-            return false;
-        auto* form = qobject_cast<TForm1*>(static_cast<QWidget*>(watched)->window());
-        return form && form->FormKeyDown(key->key(), key->modifiers());
-    }
-};
-
-void InstallFindNextKey()
-{
-    qApp->installEventFilter(new TFindNextKeyFilter(qApp));
-}
-
-Q_COREAPP_STARTUP_FUNCTION(InstallFindNextKey)
 
 // Shows the busy cursor for as long as it lives.
 class TBusyCursor

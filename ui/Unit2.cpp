@@ -18,16 +18,12 @@
 #include "platform/ConvertError.h"
 #include "platform/NumberText.h"
 #include "ui/Unit1.h"
+#include "ui/platform/HandOverChannel.h"
 #include "ui/platform/UiServices.h"
 #include "ui/platform/UiText.h"
 
 namespace
 {
-
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 QColor ToQColor(Rgb c)
 {
@@ -45,7 +41,7 @@ constexpr int FrameWidth = 2;
 
 QFont CanvasFont(int points)
 {
-    QFont font("IPAPGothic");
+    QFont font(WindowFontFamily);
     font.setPixelSize(std::max(1, FontPixelHeight(points)));
     return font;
 }
@@ -86,121 +82,6 @@ void FillRect(QPainter& p, int l, int t, int r, int b, const QColor& color)
 
 } // namespace
 
-// ---- TImageBox ------------------------------------------------------------------------------
-
-TImageBox::TImageBox(QWidget* parent) : QWidget(parent)
-{
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void TImageBox::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.drawImage(0, 0, Picture);
-}
-
-void TImageBox::mousePressEvent(QMouseEvent* event)
-{
-    QPoint pos = event->position().toPoint();
-    emit Pressed(event->button(), pos.x(), pos.y());
-}
-
-// ---- THandOverChannel -----------------------------------------------------------------------
-
-THandOverChannel::THandOverChannel(QObject* parent) : QObject(parent) {}
-
-THandOverChannel::~THandOverChannel()
-{
-    Close();
-}
-
-TUiDispatcher THandOverChannel::Dispatcher()
-{
-    return [this](const std::function<void()>& fn) { Dispatch(fn); };
-}
-
-void THandOverChannel::Dispatch(const std::function<void()>& fn)
-{
-    if (QThread::currentThread() == thread()) {
-        fn();
-        return;
-    }
-    std::unique_lock lock(FMutex);
-    if (FClosed)
-        return;
-    FPending = &fn;
-    FServed = false;
-    FError = nullptr;
-    // Only a wake-up goes through Qt's queue; the request itself is handed over under the
-    // lock, which the UI side takes before it reads it.
-    QMetaObject::invokeMethod(this, "Serve", Qt::QueuedConnection);
-    FServedCondition.wait(lock, [this] { return FServed || FClosed; });
-    FPending = nullptr;
-    std::exception_ptr error = std::exchange(FError, nullptr);
-    lock.unlock();
-    if (error)
-        std::rethrow_exception(error);
-}
-
-void THandOverChannel::Serve()
-{
-    const std::function<void()>* fn = nullptr;
-    {
-        // A hand-over that opens a message box runs the event loop inside it; a stray wake-up
-        // there must not run it a second time.
-        std::lock_guard lock(FMutex);
-        if (FClosed || FServed || FServing)
-            return;
-        fn = FPending;
-        FServing = fn != nullptr;
-    }
-    if (fn == nullptr)
-        return;
-    // Whatever the hand-over throws goes back to the worker, whose body reports it; it must
-    // not unwind through the event loop.
-    std::exception_ptr error;
-    try {
-        (*fn)();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    {
-        // Moved, not copied: the worker alone then holds the error and frees it.
-        std::lock_guard lock(FMutex);
-        FError = std::move(error);
-        FServed = true;
-        FServing = false;
-    }
-    FServedCondition.notify_all();
-}
-
-void THandOverChannel::PostRunEnded()
-{
-    std::lock_guard lock(FMutex);
-    if (!FClosed)
-        QMetaObject::invokeMethod(this, "NoteRunEnded", Qt::QueuedConnection);
-}
-
-void THandOverChannel::NoteRunEnded()
-{
-    {
-        std::lock_guard lock(FMutex);
-        if (FClosed)
-            return;
-    }
-    if (OnRunEnded)
-        OnRunEnded();
-}
-
-void THandOverChannel::Close()
-{
-    {
-        std::lock_guard lock(FMutex);
-        FClosed = true;
-    }
-    FServedCondition.notify_all();
-}
-
 // ---- Creation and activation ----------------------------------------------------------------
 
 TForm2::TForm2(TForm1* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), Owner(owner)
@@ -230,7 +111,7 @@ TForm2::TForm2(TForm1* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowH
 
     connect(timeImage, &TImageBox::Pressed, this,
             [this](Qt::MouseButton button, int x, int y) { timeImageMouseDown(button, x, y); });
-    FChannel = new THandOverChannel(this);
+    FChannel = std::make_unique<THandOverChannel>();
     FChannel->OnRunEnded = [this] { RunEnded(); };
 }
 
@@ -272,17 +153,18 @@ void TForm2::FormActivate()
         p.fillRect(timeImage->Picture.rect(), ButtonFace);
         FillRect(p, 0, 0, width(), GraphStripHeight, Qt::blue);
     }
-    DrawStripText(120, "Cancel", true);
+    DrawStripButton(GraphStripButton::Cancel);
     bool runs = GraphMode >= 0 && GraphMode <= 2;
     if (GraphMode == 3) {
         GraphDone = true;
-        DrawStripText(60, "Save", true);
-        DrawStripText(90, "Print", true);
+        DrawStripButton(GraphStripButton::Save);
+        DrawStripButton(GraphStripButton::Print);
     } else if (runs) {
         ProgressBitmap = QImage(20, 20, QImage::Format_RGB32);
         ProgressBitmap.fill(ButtonFace);
         GraphDone = false;
-        DrawStripText(26, QString::number(Owner->SimulationDays), false, 60 - 26 - 2);
+        DrawStripText(GraphStripDaysX, QString::number(Owner->SimulationDays), false,
+                      GraphStripZoneOf(GraphStripButton::Save).Left - GraphStripDaysX - 2);
     }
 
     GraphImage->Picture.fill(ButtonFace);
@@ -328,6 +210,12 @@ void TForm2::DrawStripText(int x, const QString& text, bool underline, int room)
     p.setPen(Qt::yellow);
     QColor blue(Qt::blue);
     TextOut(p, x, 3, text, &blue);
+}
+
+void TForm2::DrawStripButton(GraphStripButton button)
+{
+    const GraphStripZone& zone = GraphStripZoneOf(button);
+    DrawStripText(zone.Left, QString::fromLatin1(zone.Caption), true);
 }
 
 // ---- The pictures ---------------------------------------------------------------------------
@@ -473,9 +361,9 @@ void TForm2::DrawHamariCurve()
 
 void TForm2::StartRun()
 {
-    FEngine = std::make_unique<TMsimu>(GraphMode, GridStepX, GridStepY, GraphMargin, *this,
-                                       FChannel->Dispatcher());
-    THandOverChannel* channel = FChannel;
+    FEngine = std::make_unique<TMsimu>(static_cast<::GraphMode>(GraphMode), GridStepX, GridStepY,
+                                       GraphMargin, *this, FChannel->Dispatcher());
+    THandOverChannel* channel = FChannel.get();
     FEngine->OnFinished = [channel] { channel->PostRunEnded(); };
     FEngine->Start();
 }
@@ -490,8 +378,6 @@ void TForm2::RunEnded()
     if (FClosed || FRunEndNoted || !FEngine)
         return;
     FRunEndNoted = true;
-    // Whatever the disc showed last, the user must be able to close the window now.
-    timeImage->setEnabled(true);
     if (!FEngine->FailureText().empty())
         Tell(Qs(FEngine->FailureText()));
 }
@@ -501,11 +387,16 @@ void TForm2::ReleaseEngine()
     if (!FEngine)
         return;
     // The stop request, then the release of a worker waiting in a hand-over: from here on the
-    // worker asks nothing of this thread, finishes its day and ends, so joining it is safe.
+    // worker asks nothing of this window. One that has not yet ended goes on finishing its
+    // step elsewhere; the UI thread does not wait for it.
     FEngine->Terminate();
     FChannel->Close();
-    FEngine->WaitFor();
-    FEngine.reset();
+    if (FEngine->Finished()) {
+        FEngine->WaitFor();
+        FEngine.reset();
+        return;
+    }
+    TWorkerReaper::Instance().Adopt(std::move(FEngine), std::move(FChannel));
 }
 
 MachineRecord& TForm2::CurrentMachine()
@@ -560,23 +451,20 @@ void TForm2::ProgressDrawn(const ProgressStep& step)
         QPainter strip(&timeImage->Picture);
         strip.drawImage(0, 0, ProgressBitmap);
     }
-    timeImage->setEnabled(step.StripEnabled);
     timeImage->update();
 }
 
 void TForm2::ReportShown(const std::string& machineName, const ReportTable& table)
 {
-    QTreeWidget* list = Owner->LV;
+    TMachineList* list = Owner->LV;
     list->setHeaderLabels({Qs(machineName), U("計算結果"), QString()});
-    list->clear();
-    for (int i = 0; i < ReportRowCount; ++i) {
-        auto* row = new QTreeWidgetItem(list);
-        row->setText(0, Qs(table.Labels[static_cast<size_t>(i)]));
-        row->setText(1, Qs(table.Values[static_cast<size_t>(i)]));
-        // A result row stands for no machine: selecting it would make the machine of the
-        // same line current, for the edit, copy and delete commands to act on unseen.
-        row->setFlags(Qt::ItemIsEnabled);
-    }
+    QList<QStringList> rows;
+    for (int i = 0; i < ReportRowCount; ++i)
+        rows << QStringList{Qs(table.Labels[static_cast<size_t>(i)]),
+                            Qs(table.Values[static_cast<size_t>(i)])};
+    // A result row stands for no machine: selecting it would make the machine of the same
+    // line current, for the edit, copy and delete commands to act on unseen.
+    list->ShowRows(rows, Qt::ItemIsEnabled);
     done(QDialog::Accepted);
 }
 
@@ -621,29 +509,31 @@ void TForm2::RunFinished()
         return;
     }
     GraphDone = true;
-    timeImage->setEnabled(true);
-    DrawStripText(60, "Save", true);
-    DrawStripText(90, "Print", true);
+    DrawStripButton(GraphStripButton::Save);
+    DrawStripButton(GraphStripButton::Print);
     timeImage->update();
 }
 
 // ---- The strip, the keys and the close -------------------------------------------------------
 
-bool TForm2::StripEnabled() const
-{
-    return timeImage->isEnabled();
-}
-
 void TForm2::timeImageMouseDown(Qt::MouseButton, int x, int y)
 {
-    if (!StripEnabled() || y <= 2 || y >= 18)
-        return;
-    if (x > 120 && x < 160)
+    // Cancel works from the first moment of a run; Save and Print once the graph is complete.
+    switch (GraphStripButtonAt(x, y)) {
+    case GraphStripButton::Cancel:
         CancelClick();
-    else if (x > 60 && x < 85 && GraphDone)
-        SaveClick();
-    else if (x > 90 && x < 115 && GraphDone)
-        PrintClick();
+        break;
+    case GraphStripButton::Save:
+        if (GraphDone)
+            SaveClick();
+        break;
+    case GraphStripButton::Print:
+        if (GraphDone)
+            PrintClick();
+        break;
+    case GraphStripButton::None:
+        break;
+    }
 }
 
 void TForm2::CancelClick()
@@ -655,7 +545,7 @@ void TForm2::CancelClick()
 
 void TForm2::FormKeyDown(int key)
 {
-    if (key == Qt::Key_Escape && StripEnabled())
+    if (key == Qt::Key_Escape)
         CancelClick();
 }
 
@@ -664,6 +554,17 @@ void TForm2::keyPressEvent(QKeyEvent* event)
     // Esc is the strip's Cancel, not the dialog's own reject.
     if (event->key() == Qt::Key_Escape) {
         FormKeyDown(event->key());
+        event->accept();
+        return;
+    }
+    // The keyboard's way to the strip's Save and Print.
+    if (event->matches(QKeySequence::Save) || event->matches(QKeySequence::Print)) {
+        if (GraphDone) {
+            if (event->matches(QKeySequence::Save))
+                SaveClick();
+            else
+                PrintClick();
+        }
         event->accept();
         return;
     }

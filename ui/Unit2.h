@@ -8,73 +8,20 @@
 // The engine runs on its own worker thread and reaches the window only through hand-overs,
 // which THandOverChannel carries to the UI thread while the worker waits. Closing the window
 // (Cancel, Esc, the mode-0 report, the window manager) is the run's stop request; destroying
-// it releases a worker waiting in a hand-over and joins the worker, so no thread outlives the
-// window and no hand-over reaches it afterwards.
+// it closes the channel, which releases a worker waiting in a hand-over and refuses every
+// later one, and leaves a worker still finishing its step to the program's TWorkerReaper, so
+// the window goes at once and nothing reaches it afterwards.
 #include <QDialog>
 #include <QFont>
 #include <QImage>
-#include <condition_variable>
-#include <exception>
-#include <functional>
 #include <memory>
-#include <mutex>
 
 #include "simulation/GraphGeometry.h"
 #include "simulation/TMsimu.h"
+#include "ui/TImageBox.h"
 
 class TForm1;
-class QPainter;
-
-// An image control: shows its picture at (0, 0) and reports mouse presses. Disabled, it
-// ignores them.
-class TImageBox : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit TImageBox(QWidget* parent);
-    QImage Picture;
-
-signals:
-    void Pressed(Qt::MouseButton button, int x, int y);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-};
-
-// Carries hand-overs from a worker thread to the UI thread. The worker posts its function and
-// waits; the UI thread's event loop runs it and releases the worker, passing back whatever
-// the function threw. Close() releases a waiting worker without running its function and
-// turns every later hand-over into one that does nothing, so the UI thread may then join the
-// worker without waiting on itself. The channel must outlive the worker.
-class THandOverChannel : public QObject
-{
-    Q_OBJECT
-public:
-    explicit THandOverChannel(QObject* parent = nullptr);
-    ~THandOverChannel() override;
-
-    // The dispatcher to give the engine; run on the UI thread itself, it calls at once.
-    TUiDispatcher Dispatcher();
-    // From the worker, once its body has ended: OnRunEnded runs on the UI thread.
-    void PostRunEnded();
-    std::function<void()> OnRunEnded;
-    // UI thread only, never from inside a hand-over.
-    void Close();
-
-private:
-    void Dispatch(const std::function<void()>& fn);
-    Q_INVOKABLE void Serve();
-    Q_INVOKABLE void NoteRunEnded();
-
-    std::mutex FMutex;
-    std::condition_variable FServedCondition;
-    const std::function<void()>* FPending = nullptr;
-    bool FServed = false;
-    bool FServing = false;
-    bool FClosed = false;
-    std::exception_ptr FError;
-};
+class THandOverChannel;
 
 class TForm2 : public QDialog, public TSimHost
 {
@@ -116,7 +63,6 @@ public:
     // may still hand anything over.
     TMsimu* Engine() const { return FEngine.get(); }
     bool RunActive() const;
-    bool StripEnabled() const;
     // The picture's geometry as the window computed it.
     const GraphGeometry& Geometry() const { return FGeometry; }
 
@@ -141,6 +87,7 @@ protected:
 private:
     // `room`: the width the text may take, 0 for any.
     void DrawStripText(int x, const QString& text, bool underline, int room = 0);
+    void DrawStripButton(GraphStripButton button);
     void DrawWageGrid();
     void DrawMode0Text();
     void StartRun();
@@ -154,6 +101,6 @@ private:
     bool FActivated = false;
     bool FClosed = false;
     bool FRunEndNoted = false;
-    THandOverChannel* FChannel = nullptr;
+    std::unique_ptr<THandOverChannel> FChannel;
     std::unique_ptr<TMsimu> FEngine;
 };

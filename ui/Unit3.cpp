@@ -32,11 +32,6 @@
 namespace
 {
 
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 // The exchange-rate list never grows beyond this many entries.
 constexpr size_t MaxRates = 30;
 
@@ -80,13 +75,6 @@ void SelectRadio(QButtonGroup* group, int index)
     for (QAbstractButton* button : group->buttons())
         button->setChecked(false);
     group->setExclusive(true);
-}
-
-// The settings file matches keys without letter case, so a name may be spelled otherwise in
-// the list than in "CondName".
-bool SameKey(const std::string& a, const std::string& b)
-{
-    return a == b || Cp932Upper(a) == Cp932Upper(b);
 }
 
 // The editor's spin buttons are worked by the mouse alone: Tab passes over them.
@@ -288,7 +276,8 @@ void TForm3::FillConditionNames()
             selected = i;
     }
     for (int i = 0; i < condCombo->count() && selected < 0; ++i) {
-        if (SameKey(condCombo->itemData(i).toByteArray().toStdString(), Owner->PFile->CondName))
+        if (Cp932SameText(condCombo->itemData(i).toByteArray().toStdString(),
+                          Owner->PFile->CondName))
             selected = i;
     }
     condCombo->setCurrentIndex(selected);
@@ -316,7 +305,7 @@ void TForm3::FormShow()
     const QPixmap moveShape(QStringLiteral(":/cursors/move.png"));
     if (!moveShape.isNull())
         PlayImage->SetMoveCursor(QCursor(moveShape, 0, 0));
-    setFont(QFont(QStringLiteral("IPAPGothic"), Owner->FontSize));
+    setFont(QFont(WindowFontFamily, Owner->FontSize));
     Strip.CellWidth = PlayImage->width() / 18;
 
     RateCombo->clear();

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "conditions/HourStrip.h"
-#include "ui/UpDown.h"
+#include "ui/TUpDown.h"
 
 class QButtonGroup;
 class QCheckBox;

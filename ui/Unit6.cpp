@@ -24,11 +24,6 @@
 namespace
 {
 
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 const char* const TypeItems[] = {"ﾉｰﾏﾙ・一般電役", "保留玉連荘機", "権利物", "CR機", "現金時短機"};
 const char* const KeizokuItems[] = {"再抽選なし", "毎回", "権利終了時"};
 const char* const NoRedraw = "再抽選なし";

@@ -11,7 +11,7 @@
 #include <array>
 #include <functional>
 
-#include "ui/UpDown.h"
+#include "ui/TUpDown.h"
 
 class QCheckBox;
 class QComboBox;

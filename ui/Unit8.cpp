@@ -13,16 +13,7 @@
 #include "ui/Unit1.h"
 #include "ui/platform/HelpContext.h"
 #include "ui/platform/TApplication.h"
-
-namespace
-{
-
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-} // namespace
+#include "ui/platform/UiText.h"
 
 TOptionSpinner::TOptionSpinner(int minimum, int maximum, int step, bool thousands, QWidget* parent)
     : QSpinBox(parent), FThousands(thousands)

@@ -8,7 +8,7 @@
 #include "cli/CliRunner.h"
 #include "library/LibraryHtml.h"
 #include "platform/Cp932.h"
-#include "platform/IniFile.h"
+#include "platform/TIniFile.h"
 
 namespace fs = std::filesystem;
 

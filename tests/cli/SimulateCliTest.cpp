@@ -255,9 +255,11 @@ TEST_F(SimulateCli, MachineWithoutWage)
     EXPECT_NE(graph.Err.find(message), std::string::npos) << graph.Err;
     EXPECT_EQ(Lines(graph.Out), (std::vector<std::string>{"21回\t-"}));
 
-    // The table still comes, with "-" for the wage and the difference.
+    // The table still comes, with "-" for the wage and the difference, and the theory's
+    // message says why.
     CliRun table = Simulate(file + " CR確変ゼロ --mode 0 --days 20", settings.Path);
-    EXPECT_EQ(table.Status, 0) << table.Err;
+    EXPECT_EQ(table.Status, 1);
+    EXPECT_NE(table.Err.find(message), std::string::npos) << table.Err;
     std::vector<std::string> rows = Lines(table.Out);
     ASSERT_EQ(rows.size(), 12u);
     EXPECT_EQ(rows[3], "時給（理論値）\t-");
@@ -308,6 +310,108 @@ TEST_F(SimulateCli, EveryModeRunsOnTheSamples)
                     EXPECT_TRUE(pass[key].is_number() && std::isfinite(pass[key].get<double>()))
                         << stem << " " << mode << " " << key;
         }
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+struct CsvDays {
+    std::vector<std::string> Header;
+    std::vector<std::vector<std::string>> Rows;
+};
+
+CsvDays ParseCsv(const std::string& text)
+{
+    CsvDays csv;
+    for (const std::string& line : Lines(text)) {
+        std::vector<std::string> cells;
+        std::istringstream in(line);
+        for (std::string cell; std::getline(in, cell, ',');)
+            cells.push_back(cell);
+        if (csv.Header.empty())
+            csv.Header = cells;
+        else
+            csv.Rows.push_back(cells);
+    }
+    return csv;
+}
+
+// The statistics of each played pass, beside the classic keys, and the days of --csv, which add
+// up to the pass totals to the bit.
+TEST_F(SimulateCli, StatisticsAndDaysOfARun)
+{
+    const fs::path csvPath = fs::temp_directory_path() / ("tsr-days-" + std::to_string(::getpid()));
+    CliRun json = Simulate(Standard + " " + Machine + " --mode 0 --days 50 --json --csv " +
+                           Quote(csvPath.string()));
+    ASSERT_EQ(json.Status, 0) << json.Err;
+    Json out = ParseOut(json);
+    const Json& pass = out["passes"][0];
+    ASSERT_EQ(out["statistics"].size(), 1u);
+    const Json& st = out["statistics"][0];
+    EXPECT_EQ(st["index"], 4);
+    EXPECT_EQ(st["days"], 50);
+    EXPECT_EQ(st["theory_wage"], pass["wage"]);
+    EXPECT_NEAR(st["mean"].get<double>() * 50, pass["balance_total"].get<double>(), 1e-6);
+    EXPECT_EQ(st["spins"], pass["spins"]);
+    EXPECT_LE(st["quantiles"]["5"].get<double>(), st["quantiles"]["95"].get<double>());
+    EXPECT_LE(st["wage_low"].get<double>(), st["wage_high"].get<double>());
+    EXPECT_DOUBLE_EQ(st["losing_share"].get<double>(), pass["lose_days"].get<double>() / 50);
+
+    std::ifstream file(csvPath, std::ios::binary);
+    CsvDays csv = ParseCsv(std::string(std::istreambuf_iterator<char>(file), {}));
+    fs::remove(csvPath);
+    EXPECT_EQ(csv.Header, (std::vector<std::string>{"day", "cash", "exchanged_balls", "result",
+                                                    "spins", "jackpots"}));
+    ASSERT_EQ(csv.Rows.size(), 50u);
+    double cash = 0, result = 0;
+    int64_t spins = 0;
+    for (size_t i = 0; i < csv.Rows.size(); ++i) {
+        ASSERT_EQ(csv.Rows[i].size(), 6u);
+        EXPECT_EQ(csv.Rows[i][0], std::to_string(i + 1));
+        cash += std::stod(csv.Rows[i][1]);
+        result += std::stod(csv.Rows[i][3]);
+        spins += std::stoll(csv.Rows[i][4]);
+    }
+    EXPECT_EQ(cash, pass["invest_total"].get<double>());
+    EXPECT_EQ(result, pass["balance_total"].get<double>());
+    EXPECT_EQ(spins, pass["spins"].get<int64_t>());
+
+    // To stdout, in place of the usual output; the graph modes name each row's pass.
+    CliRun graph = Simulate(Standard + " " + Machine + " --mode 1 --days 20 --csv -");
+    ASSERT_EQ(graph.Status, 0) << graph.Err;
+    CsvDays days = ParseCsv(graph.Out);
+    ASSERT_EQ(days.Header.size(), 7u);
+    EXPECT_EQ(days.Header[0], "pass");
+    ASSERT_EQ(days.Rows.size(), 9u * 20);
+    EXPECT_EQ(days.Rows.back()[0], "8");
+    EXPECT_EQ(days.Rows.back()[1], "20");
+}
+
+TEST_F(SimulateCli, CsvErrors)
+{
+    EXPECT_EQ(Simulate(Standard + " " + Machine + " --mode 0 --days 20 --csv - --json").Status, 2);
+    CliRun unwritable =
+        Simulate(Standard + " " + Machine + " --mode 0 --days 20 --csv /nonexistent/days.csv");
+    EXPECT_EQ(unwritable.Status, 1);
+    EXPECT_NE(unwritable.Err.find("/nonexistent/days.csv"), std::string::npos);
+}
+
+// A set whose play lies outside the day gives no wage: the run says why and fails, and the
+// JSON still comes.
+TEST_F(SimulateCli, RunWithoutPlayIsADataError)
+{
+    TempSettings settings("2.500,25.0,0011111111111100,2222222222222222,0000000000000000,9999,"
+                          "9999,0,1,3,1,0,0");
+    for (const char* mode : {"0", "1"}) {
+        CliRun run = Simulate(Standard + " " + Machine + " --mode " + mode + " --days 20 --json",
+                              settings.Path);
+        EXPECT_EQ(run.Status, 1) << mode;
+        EXPECT_FALSE(run.Err.empty()) << mode;
+        Json out = ParseOut(run);
+        EXPECT_EQ(out["passes"][0]["wage"], nullptr) << mode;
     }
 }
 

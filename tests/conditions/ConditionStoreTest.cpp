@@ -11,7 +11,8 @@
 #include "conditions/ConditionStore.h"
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
-#include "platform/IniFile.h"
+#include "platform/FileIo.h"
+#include "platform/TIniFile.h"
 
 namespace fs = std::filesystem;
 

@@ -2,7 +2,7 @@
 
 #include "LibraryTestSupport.h"
 #include "library/LibraryHtml.h"
-#include "platform/IniFile.h"
+#include "platform/TIniFile.h"
 
 namespace
 {

@@ -22,7 +22,10 @@ protected:
     void SetUp() override { SetFixedSeed(42); }
     void TearDown() override { ClearFixedSeed(); }
 
-    void Make(int mode) { engine = std::make_unique<TMsimu>(mode, 51, 49, 0, host); }
+    void Make(int mode)
+    {
+        engine = std::make_unique<TMsimu>(static_cast<GraphMode>(mode), 51, 49, 0, host);
+    }
     void Run(int mode)
     {
         Make(mode);
@@ -65,12 +68,9 @@ TEST_F(EngineRun, Mode0PlaysOnePassAtSennenAndShowsOneTable)
     EXPECT_EQ(Leading(v[8]), Leading(v[7]) - Leading(v[6]));
     EXPECT_EQ(v[11], std::to_string(pass.Totals.FirstHits));
 
-    // The table closes the window: nothing more is handed over, and every total is cleared.
+    // The table closes the window: nothing more is handed over.
     EXPECT_TRUE(engine->Terminated());
     EXPECT_EQ(host.Finishes, 0);
-    EXPECT_EQ(engine->Spins, 0);
-    EXPECT_EQ(engine->PlayTime, 0);
-    EXPECT_EQ(engine->HeldTotal, 0);
 }
 
 TEST_F(EngineRun, Mode1PlotsNinePassesAroundSennen)
@@ -210,8 +210,57 @@ TEST_F(EngineRun, Mode2PlayEndAtTheBottomOfTheRangeDoesNotWrap)
     EXPECT_EQ(host.Passes[0].PlayEnd, INT32_MIN);
     EXPECT_EQ(host.Passes[8].PlayEnd, INT32_MIN + 4);
     EXPECT_TRUE(host.Points.empty());
-    EXPECT_TRUE(host.Stops.empty());
+    // No pass played a ball: the run says so instead of ending on an empty graph.
+    EXPECT_EQ(host.Stops, std::vector<StopReason>{StopReason::NoWage});
     EXPECT_EQ(host.Finishes, 1);
+}
+
+// Every played pass hands over its days one by one; they add up to the pass totals in the
+// order the totals were summed, and their statistics carry the pass's theoretical wage.
+TEST_F(EngineRun, PassesHandOverTheirDays)
+{
+    Run(1);
+    ASSERT_EQ(host.Passes.size(), 9u);
+    for (const PassResult& pass : host.Passes) {
+        ASSERT_EQ(pass.Days.size(), 40u);
+        double balance = 0, invested = 0, held = 0, bought = 0, hours = 0;
+        int64_t spins = 0, jackpots = 0;
+        for (const DayFigures& day : pass.Days) {
+            balance += day.Result;
+            invested += day.Cash;
+            held += day.HeldBalls;
+            bought += day.BoughtBalls;
+            hours += day.Hours;
+            spins += day.Spins;
+            jackpots += day.Jackpots;
+            EXPECT_GE(day.ExchangedBalls, 0);
+        }
+        EXPECT_EQ(balance, pass.Totals.BalanceTotal);
+        EXPECT_EQ(invested, pass.Totals.InvestTotal);
+        EXPECT_EQ(held, pass.Totals.HeldTotal);
+        EXPECT_EQ(bought, pass.Totals.BoughtTotal);
+        EXPECT_EQ(spins, pass.Totals.Spins);
+        EXPECT_GE(jackpots, pass.Totals.FirstHits);
+        const RunSummary& st = pass.Statistics;
+        EXPECT_EQ(st.Days, 40);
+        EXPECT_DOUBLE_EQ(st.Mean, balance / 40);
+        EXPECT_DOUBLE_EQ(*st.Wage, balance / hours);
+        EXPECT_EQ(st.TheoryWage, std::optional<double>(pass.Wage));
+        EXPECT_EQ(st.LosingShare, pass.Totals.LoseDays / 40.0);
+    }
+    // A day's hours are its slots' seconds: eight slots of a little over an hour.
+    EXPECT_GT(host.Passes[0].Days[0].Hours, 8);
+    EXPECT_LT(host.Passes[0].Days[0].Hours, 9.5);
+}
+
+TEST_F(EngineRun, TableWithoutPlaySaysWhy)
+{
+    host.Conditions.PlayStart = 9999;
+    Run(0);
+    ASSERT_EQ(host.Reports.size(), 1u);
+    EXPECT_EQ(host.Reports[0].Values[3], "-");
+    EXPECT_EQ(host.Stops, std::vector<StopReason>{StopReason::NoWage});
+    EXPECT_FALSE(host.StopMessage.empty());
 }
 
 TEST_F(EngineRun, StopDuringTheFirstDayOfAPassEndsAfterThatDay)
@@ -226,14 +275,7 @@ TEST_F(EngineRun, StopDuringTheFirstDayOfAPassEndsAfterThatDay)
     EXPECT_EQ(host.Points.size(), 1u);
     EXPECT_EQ(host.Progress.size(), 21u);
     EXPECT_EQ(host.Finishes, 0);
-    EXPECT_EQ(engine->PassIndex, 1);
-    EXPECT_EQ(engine->DayIndex, 0);
-    EXPECT_GT(engine->Spins, 0); // the day was played out
-    EXPECT_EQ(engine->HeldTotal, 0);
-    EXPECT_EQ(engine->BoughtTotal, 0);
-    EXPECT_EQ(engine->BalanceTotal, 0);
-    EXPECT_EQ(engine->InvestTotal, 0);
-    EXPECT_EQ(engine->CollectTotal, 0);
+    EXPECT_TRUE(host.Stops.empty());
 }
 
 TEST_F(EngineRun, FewerThanTwentyDaysStepEveryDay)
@@ -267,14 +309,6 @@ TEST_F(EngineRun, MachineOutsideTheLineRangesIsRefused)
     EXPECT_EQ(host.Finishes, 1);
 }
 
-TEST_F(EngineRun, LimitBelowOneCountsAsOne)
-{
-    host.Machine.Limit = 0;
-    Make(0);
-    engine->LoadInputs();
-    EXPECT_EQ(engine->Limit, 1);
-}
-
 // A machine the theory has no wage for: the graph stops at the first point with the
 // theory's message; the table shows "-" for the wage and the difference.
 TEST_F(EngineRun, MachineWithoutWage)
@@ -291,10 +325,12 @@ TEST_F(EngineRun, MachineWithoutWage)
 
     TRecordingHost tableHost;
     tableHost.Machine.Kakuhen = 0;
-    TMsimu table(0, 51, 49, 0, tableHost);
+    TMsimu table(GraphMode::Report, 51, 49, 0, tableHost);
     table.RunHere();
     ASSERT_EQ(tableHost.Reports.size(), 1u);
     EXPECT_EQ(tableHost.Reports[0].Values[3], "-");
+    EXPECT_EQ(tableHost.Stops, std::vector<StopReason>{StopReason::NoWage});
+    EXPECT_EQ(tableHost.StopMessage, Sj(TheoryMessage::KakuhenZero));
     EXPECT_EQ(tableHost.Reports[0].Values[5], "-");
     EXPECT_NE(tableHost.Reports[0].Values[4], "-");
 }
@@ -465,7 +501,7 @@ TEST_P(PinnedTest, TotalsAreExact)
     host.Days = run.Days;
     run.Setup(host);
     SetFixedSeed(run.Seed);
-    TMsimu engine(run.Mode, 51, 49, 0, host);
+    TMsimu engine(static_cast<GraphMode>(run.Mode), 51, 49, 0, host);
     engine.RunHere();
     ClearFixedSeed();
     ASSERT_EQ(host.Passes.size(), run.PassCount);

@@ -2,8 +2,10 @@
 // its limiter, the symbol judgment and its cut points, the exchange rule, the end of the day.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
+#include "DayEngineProbe.h"
 #include "RecordingHost.h"
 #include "simulation/HitTest.h"
 
@@ -13,20 +15,36 @@ namespace
 class EngineSteps : public ::testing::Test
 {
 protected:
-    TRecordingHost host;
-    TMsimu engine{1, 51, 49, 0, host};
+    MachineRecord machine = SampleMachine();
+    ConditionSet conditions = SampleConditions();
+    std::unique_ptr<DayEngine> engine;
 
+    void Make()
+    {
+        EngineInputs inputs;
+        ASSERT_TRUE(MakeEngineInputs(machine, conditions, 40, inputs));
+        engine = std::make_unique<DayEngine>(inputs);
+    }
+    void SetUp() override { Make(); }
+    void StartPass(double passSennen)
+    {
+        engine->StartPass(passSennen, engine->Inputs().PlayEndBase, 1);
+    }
     void Load()
     {
-        engine.LoadInputs();
-        engine.PreparePass(25); // 10 balls and 10.6 seconds a spin for Sidou 6
+        Make();
+        StartPass(25); // 10 balls and 10.6 seconds a spin for Sidou 6
     }
+    DayState& Day() { return DayEngineProbe::Day(*engine); }
+    EngineInputs& In() { return DayEngineProbe::Inputs(*engine); }
+    PassTotals& Totals() { return DayEngineProbe::Totals(*engine); }
+    TRandom& Gen() { return DayEngineProbe::Generator(*engine); }
     // A machine that practically never hits, for tests of what a lost spin does.
     void LoadWithoutHits()
     {
-        host.Machine.Ratio = 1e9;
+        machine.Ratio = 1e9;
         Load();
-        engine.Generator.Seed(5);
+        Gen().Seed(5);
     }
 };
 
@@ -74,13 +92,13 @@ class HitTest : public EngineSteps, public ::testing::WithParamInterface<HitCase
 // against the draws of a plain generator, every hit taking the two draws of a normal jackpot.
 TEST_P(HitTest, HitsWhenTheDrawModHitRangeIsBelowTwo)
 {
-    host.Machine.Ratio = GetParam().Ratio;
-    host.Machine.Totunyu = 0;
+    machine.Ratio = GetParam().Ratio;
+    machine.Totunyu = 0;
     Load();
-    ASSERT_EQ(engine.HitRange, GetParam().Range);
-    engine.PayoutTime = 0; // so that the slot has exactly 340 spins
-    engine.Generator.Seed(12345);
-    engine.PlaySlot();
+    ASSERT_EQ(In().HitRange, GetParam().Range);
+    In().PayoutTime = 0; // so that the slot has exactly 340 spins
+    Gen().Seed(12345);
+    DayEngineProbe::PlaySlot(*engine);
 
     TRandom ref(12345);
     int64_t hits = 0;
@@ -91,9 +109,9 @@ TEST_P(HitTest, HitsWhenTheDrawModHitRangeIsBelowTwo)
             ref.Next(); // the entry draw
         }
     }
-    EXPECT_EQ(engine.Spins, 340);
-    EXPECT_EQ(engine.FirstHits, hits);
-    EXPECT_EQ(engine.Generator.State(), ref.State());
+    EXPECT_EQ(Totals().Spins, 340);
+    EXPECT_EQ(Totals().FirstHits, hits);
+    EXPECT_EQ(Gen().State(), ref.State());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, HitTest,
@@ -104,38 +122,38 @@ INSTANTIATE_TEST_SUITE_P(Ranges, HitTest,
 TEST_F(EngineSteps, SpinBuysWhenTheBallsRunShort)
 {
     LoadWithoutHits();
-    engine.Balls = 9.999;
-    engine.SlotTime = 3600; // exactly one spin
-    engine.PlaySlot();
-    EXPECT_EQ(engine.Spins, 1);
-    EXPECT_EQ(engine.Invested, 500);
-    EXPECT_EQ(engine.BoughtBalls, 125);
-    EXPECT_DOUBLE_EQ(engine.Balls, 9.999 + 125 - 10);
-    EXPECT_DOUBLE_EQ(engine.SlotTime, 3610.6);
+    Day().Balls = 9.999;
+    Day().SlotTime = 3600; // exactly one spin
+    DayEngineProbe::PlaySlot(*engine);
+    EXPECT_EQ(Totals().Spins, 1);
+    EXPECT_EQ(Day().Invested, 500);
+    EXPECT_EQ(Day().BoughtBalls, 125);
+    EXPECT_DOUBLE_EQ(Day().Balls, 9.999 + 125 - 10);
+    EXPECT_DOUBLE_EQ(Day().SlotTime, 3610.6);
 
     // Enough balls: nothing is bought, and only won balls count as held play.
-    engine.SlotTime = 3600;
-    engine.PlaySlot();
-    EXPECT_EQ(engine.Invested, 500);
-    EXPECT_EQ(engine.HeldPlay, 0);
-    engine.HeldFlag = true;
-    engine.SlotTime = 3600;
-    engine.PlaySlot();
-    EXPECT_EQ(engine.HeldPlay, 10);
+    Day().SlotTime = 3600;
+    DayEngineProbe::PlaySlot(*engine);
+    EXPECT_EQ(Day().Invested, 500);
+    EXPECT_EQ(Day().HeldPlay, 0);
+    Day().HeldFlag = true;
+    Day().SlotTime = 3600;
+    DayEngineProbe::PlaySlot(*engine);
+    EXPECT_EQ(Day().HeldPlay, 10);
 }
 
 TEST_F(EngineSteps, SpinDearerThanAPurchaseLeavesNegativeBallsAndBuysAgain)
 {
     LoadWithoutHits();
-    engine.PreparePass(1.9); // 131.6 balls a spin
+    StartPass(1.9); // 131.6 balls a spin
     for (int i = 0; i < 2; ++i) {
-        engine.SlotTime = 3600;
-        engine.PlaySlot();
+        Day().SlotTime = 3600;
+        DayEngineProbe::PlaySlot(*engine);
     }
-    EXPECT_EQ(engine.Invested, 1000);
-    EXPECT_EQ(engine.BoughtBalls, 250);
-    EXPECT_DOUBLE_EQ(engine.Balls, 250 - 2 * (250 / 1.9));
-    EXPECT_LT(engine.Balls, 0);
+    EXPECT_EQ(Day().Invested, 1000);
+    EXPECT_EQ(Day().BoughtBalls, 250);
+    EXPECT_DOUBLE_EQ(Day().Balls, 250 - 2 * (250 / 1.9));
+    EXPECT_LT(Day().Balls, 0);
 }
 
 struct MotidamaCase {
@@ -151,15 +169,15 @@ class MotidamaTest : public EngineSteps, public ::testing::WithParamInterface<Mo
 // Under Motidama a purchase loses the unlimited right; the lucky right survives it.
 TEST_P(MotidamaTest, PurchaseClearsOnlyTheUnlimitedRight)
 {
-    host.Conditions.Motidama = GetParam().Motidama;
+    conditions.Motidama = GetParam().Motidama;
     LoadWithoutHits();
-    engine.Balls = GetParam().Balls;
-    engine.UnlimitedRight = true;
-    engine.LuckyRight = true;
-    engine.SlotTime = 3600;
-    engine.PlaySlot();
-    EXPECT_EQ(engine.UnlimitedRight, GetParam().UnlimitedAfter);
-    EXPECT_TRUE(engine.LuckyRight);
+    Day().Balls = GetParam().Balls;
+    Day().UnlimitedRight = true;
+    Day().LuckyRight = true;
+    Day().SlotTime = 3600;
+    DayEngineProbe::PlaySlot(*engine);
+    EXPECT_EQ(Day().UnlimitedRight, GetParam().UnlimitedAfter);
+    EXPECT_TRUE(Day().LuckyRight);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MotidamaTest,
@@ -170,12 +188,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, MotidamaTest,
 TEST_F(EngineSteps, PreparePassRaisesShortSpinsToNineSecondsPlusOne)
 {
     Load();
-    engine.PreparePass(25);
-    EXPECT_DOUBLE_EQ(engine.BallsPerSpin, 10);
-    EXPECT_DOUBLE_EQ(engine.SecPerSpin, (10 + 6) * 0.6 + 1);
-    engine.PreparePass(40);
-    EXPECT_DOUBLE_EQ(engine.BallsPerSpin, 6.25);
-    EXPECT_EQ(engine.SecPerSpin, 10);
+    StartPass(25);
+    EXPECT_DOUBLE_EQ(engine->BallsPerSpin(), 10);
+    EXPECT_DOUBLE_EQ(engine->SecPerSpin(), (10 + 6) * 0.6 + 1);
+    StartPass(40);
+    EXPECT_DOUBLE_EQ(engine->BallsPerSpin(), 6.25);
+    EXPECT_EQ(engine->SecPerSpin(), 10);
 }
 
 struct ChainCase {
@@ -195,25 +213,25 @@ class ChainTest : public EngineSteps, public ::testing::WithParamInterface<Chain
 TEST_P(ChainTest, PaysCountsAndDraws)
 {
     const ChainCase& c = GetParam();
-    host.Machine.Kakuhen = 1000;
-    host.Machine.Dedama = 1;
+    machine.Kakuhen = 1000;
+    machine.Dedama = 1;
     Load();
-    engine.Kakutei = c.Kakutei;
-    engine.TotunyuPm = c.TotunyuPm;
-    engine.Uwanose = c.Uwanose;
-    engine.Limit = c.Limit;
-    engine.KeizokuMode = c.KeizokuMode;
-    engine.KeizokuPm = c.KeizokuPm;
-    engine.Omake = c.Omake;
-    engine.OmakeHitPct = c.OmakePct;
-    engine.Generator.Seed(777);
-    engine.Balls = 0;
-    engine.LimitLeft = c.Limit;
-    engine.HitChain();
-    EXPECT_EQ(engine.Balls, double(c.Jackpots * 1000 + c.Normals));
-    EXPECT_EQ(engine.LimitLeft, c.LimitLeft);
-    EXPECT_EQ(engine.Generator.State(), StateAfter(777, c.Draws));
-    EXPECT_FALSE(engine.InRun);
+    In().Kakutei = c.Kakutei;
+    In().TotunyuPm = c.TotunyuPm;
+    In().Uwanose = c.Uwanose;
+    In().Limit = c.Limit;
+    In().KeizokuMode = c.KeizokuMode;
+    In().KeizokuPm = c.KeizokuPm;
+    In().Omake = c.Omake;
+    In().OmakeHitPct = c.OmakePct;
+    Gen().Seed(777);
+    Day().Balls = 0;
+    Day().LimitLeft = c.Limit;
+    DayEngineProbe::HitChain(*engine);
+    EXPECT_EQ(Day().Balls, double(c.Jackpots * 1000 + c.Normals));
+    EXPECT_EQ(Day().LimitLeft, c.LimitLeft);
+    EXPECT_EQ(Gen().State(), StateAfter(777, c.Draws));
+    EXPECT_FALSE(Day().InRun);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -244,13 +262,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EngineSteps, BonusHitEndingNormallyLeavesInRunSet)
 {
     Load();
-    engine.Kakutei = 1;
-    engine.TotunyuPm = 500;
-    engine.Uwanose = 1;
-    engine.KeizokuMode = 0;
-    engine.Limit = 9999;
-    engine.Omake = 5;
-    engine.OmakeHitPct = 100;
+    In().Kakutei = 1;
+    In().TotunyuPm = 500;
+    In().Uwanose = 1;
+    In().KeizokuMode = 0;
+    In().Limit = 9999;
+    In().Omake = 5;
+    In().OmakeHitPct = 100;
     // A seed whose draws enter (2nd draw), re-enter at the bonus check (always) and then
     // come out as a normal jackpot (6th draw).
     uint32_t seed = 1;
@@ -262,17 +280,17 @@ TEST_F(EngineSteps, BonusHitEndingNormallyLeavesInRunSet)
         if (d[1] % 1000 < 500 && d[5] % 1000 >= 500)
             break;
     }
-    engine.Generator.Seed(seed);
-    engine.LimitLeft = engine.Limit;
-    engine.HitChain();
-    EXPECT_TRUE(engine.InRun);
-    EXPECT_EQ(engine.Generator.State(), StateAfter(seed, 6));
+    Gen().Seed(seed);
+    Day().LimitLeft = In().Limit;
+    DayEngineProbe::HitChain(*engine);
+    EXPECT_TRUE(Day().InRun);
+    EXPECT_EQ(Gen().State(), StateAfter(seed, 6));
 
-    engine.LnTiming = 0;
-    engine.ServiceNow = false;
-    engine.CurNRule = 1;
-    engine.JudgeSymbol(0);
-    EXPECT_FALSE(engine.UnlimitedRight);
+    In().LnTiming = 0;
+    Day().ServiceNow = false;
+    Day().CurNRule = 1;
+    DayEngineProbe::JudgeSymbol(*engine, 0);
+    EXPECT_FALSE(Day().UnlimitedRight);
 }
 
 struct JudgeCase {
@@ -293,19 +311,19 @@ class JudgeTest : public EngineSteps, public ::testing::WithParamInterface<Judge
 TEST_P(JudgeTest, SetsAndClearsTheRights)
 {
     const JudgeCase& c = GetParam();
-    engine.LnCut1 = 100;
-    engine.LnCut2 = 300;
-    engine.LnCut3 = 800;
-    engine.ServiceNow = c.Service;
-    engine.CurSRule = c.Service ? c.Rule : 0;
-    engine.CurNRule = c.Service ? 0 : c.Rule;
-    engine.LnTiming = c.LnTiming;
-    engine.InRun = c.InRun;
-    engine.UnlimitedRight = c.UnlimitedBefore;
-    engine.LuckyRight = c.LuckyBefore;
-    engine.JudgeSymbol(c.Value);
-    EXPECT_EQ(engine.UnlimitedRight, c.UnlimitedAfter);
-    EXPECT_EQ(engine.LuckyRight, c.LuckyAfter);
+    In().LnCut1 = 100;
+    In().LnCut2 = 300;
+    In().LnCut3 = 800;
+    Day().ServiceNow = c.Service;
+    Day().CurSRule = c.Service ? c.Rule : 0;
+    Day().CurNRule = c.Service ? 0 : c.Rule;
+    In().LnTiming = c.LnTiming;
+    Day().InRun = c.InRun;
+    Day().UnlimitedRight = c.UnlimitedBefore;
+    Day().LuckyRight = c.LuckyBefore;
+    DayEngineProbe::JudgeSymbol(*engine, c.Value);
+    EXPECT_EQ(Day().UnlimitedRight, c.UnlimitedAfter);
+    EXPECT_EQ(Day().LuckyRight, c.LuckyAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -337,14 +355,14 @@ class CutTest : public EngineSteps, public ::testing::WithParamInterface<CutCase
 TEST_P(CutTest, CutPointsFromTheShares)
 {
     const CutCase& c = GetParam();
-    host.Conditions.LnUnlimited = c.Unlimited;
-    host.Conditions.LnLucky = c.Lucky;
-    host.Conditions.LnNeutral = c.Neutral;
-    host.Conditions.LnUnlucky = c.Unlucky;
-    engine.LoadInputs();
-    EXPECT_EQ(engine.LnCut1, c.Cut1);
-    EXPECT_EQ(engine.LnCut2, c.Cut2);
-    EXPECT_EQ(engine.LnCut3, c.Cut3);
+    conditions.LnUnlimited = c.Unlimited;
+    conditions.LnLucky = c.Lucky;
+    conditions.LnNeutral = c.Neutral;
+    conditions.LnUnlucky = c.Unlucky;
+    Make();
+    EXPECT_EQ(In().LnCut1, c.Cut1);
+    EXPECT_EQ(In().LnCut2, c.Cut2);
+    EXPECT_EQ(In().LnCut3, c.Cut3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shares, CutTest,
@@ -355,20 +373,27 @@ INSTANTIATE_TEST_SUITE_P(Shares, CutTest,
                                            // No symbol at all: judgments change nothing.
                                            CutCase{0, 0, 0, 0, 0, 0, 0}));
 
+TEST_F(EngineSteps, LimitBelowOneCountsAsOne)
+{
+    machine.Limit = 0;
+    Make();
+    EXPECT_EQ(In().Limit, 1);
+}
+
 // With only lucky numbers every judged value in normal time under rule 2 grants the lucky right.
 TEST_F(EngineSteps, LuckyOnlySharesMakeEveryValueLucky)
 {
-    host.Conditions.LnUnlimited = 0;
-    host.Conditions.LnLucky = 5;
-    host.Conditions.LnNeutral = 0;
-    host.Conditions.LnUnlucky = 0;
-    engine.LoadInputs();
-    engine.CurNRule = 2;
+    conditions.LnUnlimited = 0;
+    conditions.LnLucky = 5;
+    conditions.LnNeutral = 0;
+    conditions.LnUnlucky = 0;
+    Make();
+    Day().CurNRule = 2;
     for (int v : {0, 500, 999}) {
-        engine.LuckyRight = false;
-        engine.JudgeSymbol(v);
-        EXPECT_TRUE(engine.LuckyRight) << v;
-        EXPECT_FALSE(engine.UnlimitedRight) << v;
+        Day().LuckyRight = false;
+        DayEngineProbe::JudgeSymbol(*engine, v);
+        EXPECT_TRUE(Day().LuckyRight) << v;
+        EXPECT_FALSE(Day().UnlimitedRight) << v;
     }
 }
 
@@ -385,14 +410,14 @@ class ExchangeTest : public EngineSteps, public ::testing::WithParamInterface<Ru
 // no spin is played with won balls; the unlimited rule shows the same days do hold balls.
 TEST_P(ExchangeTest, HeldTotalFollowsTheRule)
 {
-    host.Machine.Ratio = 30;
-    host.Conditions.NRule.fill(GetParam().NRule);
+    machine.Ratio = 30;
+    conditions.NRule.fill(GetParam().NRule);
     Load();
-    engine.Generator.Seed(99);
-    for (engine.DayIndex = 0; engine.DayIndex < 20; ++engine.DayIndex)
-        engine.SimulateDay();
-    ASSERT_GT(engine.FirstHits, 100);
-    EXPECT_EQ(engine.HeldTotal > 0, GetParam().Held);
+    Gen().Seed(99);
+    for (int day = 0; day < 20; ++day)
+        engine->SimulateDay();
+    ASSERT_GT(Totals().FirstHits, 100);
+    EXPECT_EQ(Totals().HeldTotal > 0, GetParam().Held);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, ExchangeTest,
@@ -401,7 +426,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, ExchangeTest,
 TEST_F(EngineSteps, ExchangeRuleKeepsBallsUnderAnyRightOrInServiceTime)
 {
     Load();
-    engine.Rate = 2.5;
+    In().Rate = 2.5;
     struct {
         bool Unlimited, Lucky, Service, Exchanged;
     } cases[] = {{false, false, false, true},
@@ -409,84 +434,82 @@ TEST_F(EngineSteps, ExchangeRuleKeepsBallsUnderAnyRightOrInServiceTime)
                  {false, true, false, false},
                  {false, false, true, false}};
     for (const auto& c : cases) {
-        engine.UnlimitedRight = c.Unlimited;
-        engine.LuckyRight = c.Lucky;
-        engine.ServiceNow = c.Service;
-        engine.Balls = 100;
-        engine.Collected = 0;
-        engine.HeldFlag = true;
-        engine.ExchangeRule();
-        EXPECT_EQ(engine.Collected, c.Exchanged ? 250 : 0);
-        EXPECT_EQ(engine.Balls, c.Exchanged ? 0 : 100);
-        EXPECT_EQ(engine.HeldFlag, !c.Exchanged);
+        Day().UnlimitedRight = c.Unlimited;
+        Day().LuckyRight = c.Lucky;
+        Day().ServiceNow = c.Service;
+        Day().Balls = 100;
+        Day().Collected = 0;
+        Day().HeldFlag = true;
+        DayEngineProbe::ExchangeRule(*engine);
+        EXPECT_EQ(Day().Collected, c.Exchanged ? 250 : 0);
+        EXPECT_EQ(Day().Balls, c.Exchanged ? 0 : 100);
+        EXPECT_EQ(Day().HeldFlag, !c.Exchanged);
     }
 }
 
 TEST_F(EngineSteps, EndOfDayExchangesTheRestAndCountsTheDay)
 {
     Load();
-    engine.Rate = 2.5;
+    In().Rate = 2.5;
     // Held play below the leftover counts as none; a balance of exactly 0 is a losing day.
-    engine.Balls = 200;
-    engine.Collected = 500;
-    engine.Invested = 1000;
-    engine.HeldPlay = 100;
-    engine.Leftover = 150;
-    engine.BoughtBalls = 250;
-    engine.EndDay();
-    EXPECT_EQ(engine.HeldTotal, 0);
-    EXPECT_EQ(engine.BoughtTotal, 250);
-    EXPECT_EQ(engine.DayBalance, 0);
-    EXPECT_EQ(engine.LoseDays, 1);
-    EXPECT_EQ(engine.WinDays, 0);
-    EXPECT_EQ(engine.CollectTotal, 1000);
-    EXPECT_EQ(engine.InvestTotal, 1000);
+    Day().Balls = 200;
+    Day().Collected = 500;
+    Day().Invested = 1000;
+    Day().HeldPlay = 100;
+    Day().Leftover = 150;
+    Day().BoughtBalls = 250;
+    DayEngineProbe::EndDay(*engine);
+    EXPECT_EQ(Totals().HeldTotal, 0);
+    EXPECT_EQ(Totals().BoughtTotal, 250);
+    EXPECT_EQ(Day().DayBalance, 0);
+    EXPECT_EQ(Totals().LoseDays, 1);
+    EXPECT_EQ(Totals().WinDays, 0);
+    EXPECT_EQ(Totals().CollectTotal, 1000);
+    EXPECT_EQ(Totals().InvestTotal, 1000);
 
-    engine.Balls = 201;
-    engine.HeldPlay = 160;
-    engine.EndDay();
-    EXPECT_EQ(engine.HeldTotal, 10);
-    EXPECT_EQ(engine.DayBalance, 2.5);
-    EXPECT_EQ(engine.WinDays, 1);
-    EXPECT_EQ(engine.BalanceTotal, 2.5);
+    Day().Balls = 201;
+    Day().HeldPlay = 160;
+    DayEngineProbe::EndDay(*engine);
+    EXPECT_EQ(Totals().HeldTotal, 10);
+    EXPECT_EQ(Day().DayBalance, 2.5);
+    EXPECT_EQ(Totals().WinDays, 1);
+    EXPECT_EQ(Totals().BalanceTotal, 2.5);
 }
 
 // A slot's time is counted when the next played slot starts, so the last slot of a day is
 // counted on the next day and no ball of a day with one slot played counts at all that day.
 TEST_F(EngineSteps, SlotTimeIsCountedAtTheNextPlayedSlot)
 {
-    host.Conditions.PlayStart = 2;
-    host.Conditions.PlayEnd = 3;
+    conditions.PlayStart = 2;
+    conditions.PlayEnd = 3;
     LoadWithoutHits();
-    engine.Generator.Seed(5);
-    engine.DayIndex = 0;
-    engine.SimulateDay();
-    const double slot = engine.SlotTime;
-    EXPECT_EQ(engine.Spins, 2 * 340);
-    EXPECT_EQ(engine.PlayTime, slot);
-    engine.DayIndex = 1;
-    engine.SimulateDay();
-    EXPECT_EQ(engine.PlayTime, slot + slot + slot);
+    Gen().Seed(5);
+    engine->SimulateDay();
+    const double slot = Day().SlotTime;
+    EXPECT_EQ(Totals().Spins, 2 * 340);
+    EXPECT_EQ(Totals().PlayTime, slot);
+    engine->SimulateDay();
+    EXPECT_EQ(Totals().PlayTime, slot + slot + slot);
 }
 
 // The hand-check of a day: one slot of 340 lost spins at 10 balls (Sennen 25) needs 3400
 // balls, 28 purchases of 125; 100 balls are left and exchanged at 2.5 yen.
 TEST_F(EngineSteps, DayWithoutHitsByHand)
 {
-    host.Conditions.PlayStart = 4;
-    host.Conditions.PlayEnd = 4;
+    conditions.PlayStart = 4;
+    conditions.PlayEnd = 4;
     LoadWithoutHits();
-    engine.Generator.Seed(5);
-    engine.SimulateDay();
-    EXPECT_EQ(engine.Spins, 340);
-    EXPECT_EQ(engine.FirstHits, 0);
-    EXPECT_EQ(engine.InvestTotal, 28 * 500);
-    EXPECT_EQ(engine.BoughtTotal, 28 * 125);
-    EXPECT_DOUBLE_EQ(engine.Balls, 100);
-    EXPECT_DOUBLE_EQ(engine.BalanceTotal, 250 - 14000);
-    EXPECT_EQ(engine.LoseDays, 1);
-    EXPECT_EQ(engine.PlayTime, 0);
-    EXPECT_EQ(engine.Generator.State(), StateAfter(5, 340));
+    Gen().Seed(5);
+    engine->SimulateDay();
+    EXPECT_EQ(Totals().Spins, 340);
+    EXPECT_EQ(Totals().FirstHits, 0);
+    EXPECT_EQ(Totals().InvestTotal, 28 * 500);
+    EXPECT_EQ(Totals().BoughtTotal, 28 * 125);
+    EXPECT_DOUBLE_EQ(Day().Balls, 100);
+    EXPECT_DOUBLE_EQ(Totals().BalanceTotal, 250 - 14000);
+    EXPECT_EQ(Totals().LoseDays, 1);
+    EXPECT_EQ(Totals().PlayTime, 0);
+    EXPECT_EQ(Gen().State(), StateAfter(5, 340));
 }
 
 } // namespace

@@ -11,7 +11,8 @@
 #include <stdexcept>
 
 #include "RecordingHost.h"
-#include "platform/Thread.h"
+#include "platform/TThread.h"
+#include "tests/support/TProbe.h"
 
 namespace
 {
@@ -60,17 +61,6 @@ private:
     std::mutex FMutex;
     std::condition_variable FChanged;
     std::deque<Task*> FTasks;
-};
-
-class TProbe : public TThread
-{
-public:
-    using TThread::TThread;
-    std::function<void(TProbe&)> Body;
-    void HandOver(const std::function<void()>& fn) { Synchronize(fn); }
-
-protected:
-    void Execute() override { Body(*this); }
 };
 
 TEST(WorkerThread, HandOverRunsOnTheUiThreadAndTheWorkerWaitsForIt)
@@ -189,7 +179,8 @@ TEST(WorkerThread, RunsStoppedAtRandomMomentsEndWithoutAHang)
         host.Conditions.PlayEnd = host.Conditions.PlayStart + 4; // five hours, so mode 2 runs
         const int mode = round % 3;
         const bool stop = round % 10 != 9;
-        auto engine = std::make_unique<TMsimu>(mode, 51, 49, 0, host, queue.Dispatcher());
+        auto engine = std::make_unique<TMsimu>(static_cast<GraphMode>(mode), 51, 49, 0, host,
+                                               queue.Dispatcher());
         engine->Start();
         if (stop) {
             queue.PumpUntil(Clock::now() + std::chrono::microseconds(delayUs(random)));

@@ -10,7 +10,8 @@
 #include <string>
 
 #include "platform/Cp932.h"
-#include "platform/IniFile.h"
+#include "platform/FileIo.h"
+#include "platform/TIniFile.h"
 #include "ui/HourStripView.h"
 #include "ui/Unit1.h"
 #include "ui/Unit3.h"

@@ -12,6 +12,7 @@
 #include "ConditionEditorFixture.h"
 #include "conditions/ConditionStore.h"
 #include "ui/StatusPanels.h"
+#include "ui/platform/UiText.h"
 
 namespace
 {
@@ -19,11 +20,6 @@ namespace
 const char* const OneSetIni = "[size]\r\nCondName=標準\r\n[cond]\r\n"
                               "標準=2.500,25.0,0011111111111100,2222222222222222,"
                               "0000000000000000,2,9,0,1,3,1,0,0\r\n";
-
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 QStringList RateItems(const TForm3* e)
 {

@@ -5,18 +5,14 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "platform/IniFile.h"
+#include "platform/TIniFile.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/platform/ScriptedUiServices.h"
+#include "ui/platform/UiText.h"
 
 namespace
 {
-
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 void Click(QWidget* widget, int x, int y)
 {

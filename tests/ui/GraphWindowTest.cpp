@@ -3,7 +3,7 @@
 //
 // Most tests activate the window without running the event loop: activation draws the
 // picture and starts the engine, whose first hand-over then waits, so nothing but the test
-// draws on the picture; destroying the window releases and joins the worker.
+// draws on the picture; the window's end releases the worker.
 #include <QPainter>
 #include <QPrinter>
 #include <QSignalSpy>
@@ -21,58 +21,7 @@
 namespace
 {
 
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-const QColor Lime(0, 255, 0);
-const QColor Green(0, 128, 0);
-const QColor Navy(0, 0, 128);
-const QColor Gray(128, 128, 128);
-const QColor Face(240, 240, 240);
-
-QColor At(const QImage& image, int x, int y)
-{
-    return image.pixelColor(x, y);
-}
-
-bool ColumnHas(const QImage& image, int x, const QColor& color)
-{
-    for (int y = 0; y < image.height(); ++y)
-        if (image.pixelColor(x, y) == color)
-            return true;
-    return false;
-}
-
-int CountColor(const QImage& image, const QColor& color)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += image.pixelColor(x, y) == color;
-    return n;
-}
-
-// Text pixels drawn in a reddish or a yellowish colour (the fonts are antialiased).
-bool Reddish(const QColor& c)
-{
-    return c.red() > 150 && c.green() < 110 && c.blue() < 110;
-}
-bool Yellowish(const QColor& c)
-{
-    return c.red() > 150 && c.green() > 150 && c.blue() < 110;
-}
-
-bool AnyIn(const QImage& image, QRect area, const std::function<bool(const QColor&)>& test)
-{
-    area = area.intersected(image.rect());
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (test(image.pixelColor(x, y)))
-                return true;
-    return false;
-}
+using namespace Pixels;
 
 // Runs `launch`; if it opens a graph window, `act` gets it (and must see that it closes).
 struct Opened {
@@ -134,7 +83,10 @@ private slots:
     void progressDisc();
     void stripHitZones_data();
     void stripHitZones();
-    void escAndCancelOnlyWhileStripEnabled();
+    void cancelAndEscFromTheFirstMoment_data();
+    void cancelAndEscFromTheFirstMoment();
+    void keyboardSaveAndPrint_data();
+    void keyboardSaveAndPrint();
     void saveAndPrintWaitForTheRun();
     void saveWritesBitmap();
     void saveFailureIsReported();
@@ -208,11 +160,8 @@ void GraphWindowTest::windowSize()
 
 void GraphWindowTest::wageGrid()
 {
-    ScopedScriptedUi ui;
-    TGraphHost host;
-    host.Form->GraphMode = 1;
-    TForm2 w(host.Form.get());
-    w.FormActivate();
+    TGraphWindowFixture f(1);
+    TForm2& w = f.W();
     const QImage& image = w.GraphImage->Picture;
     const GraphGeometry& g = w.Geometry();
     const int m = g.GraphMargin, h = g.PlotHeight;
@@ -245,11 +194,8 @@ void GraphWindowTest::wageGrid()
 
 void GraphWindowTest::plottedPoints()
 {
-    ScopedScriptedUi ui;
-    TGraphHost host;
-    host.Form->GraphMode = 1;
-    TForm2 w(host.Form.get());
-    w.FormActivate();
+    TGraphWindowFixture f(1);
+    TForm2& w = f.W();
     const QImage& image = w.GraphImage->Picture;
     const int sx = w.GridStepX, sy = w.GridStepY, m = w.GraphMargin;
 
@@ -279,11 +225,8 @@ void GraphWindowTest::plottedPoints()
 
 void GraphWindowTest::linesBeyondTheScaleStayInThePlot()
 {
-    ScopedScriptedUi ui;
-    TGraphHost host;
-    host.Form->GraphMode = 1;
-    TForm2 w(host.Form.get());
-    w.FormActivate();
+    TGraphWindowFixture f(1);
+    TForm2& w = f.W();
     const QImage& image = w.GraphImage->Picture;
     const int sx = w.GridStepX, sy = w.GridStepY, m = w.GraphMargin;
     // A machine earning 7000 yen an hour, then one losing 9000: both far off the scale.
@@ -305,11 +248,8 @@ void GraphWindowTest::linesBeyondTheScaleStayInThePlot()
 
 void GraphWindowTest::hamariCurveStartsAtHundredPercent()
 {
-    ScopedScriptedUi ui;
-    TGraphHost host;
-    host.Form->GraphMode = 3;
-    TForm2 w(host.Form.get());
-    w.FormActivate();
+    TGraphWindowFixture f(3);
+    TForm2& w = f.W();
     QVERIFY(w.GraphDone);
     QVERIFY(w.Engine() == nullptr);
     const QImage& image = w.GraphImage->Picture;
@@ -319,7 +259,7 @@ void GraphWindowTest::hamariCurveStartsAtHundredPercent()
     HamariPoint start = MakeHamariPoint(g, 0, 1.0);
     QCOMPARE(start.Y, HamariGridY(g, 1));
     QCOMPARE(At(image, m + 50, start.Y), QColor(Qt::red));
-    double p = LosingStreakProbability(host.Lib().CurrentMachine, 0, 100).Probability;
+    double p = LosingStreakProbability(f.Host.Lib().CurrentMachine, 0, 100).Probability;
     HamariPoint first = MakeHamariPoint(g, 1, p);
     QCOMPARE(At(image, first.X, first.Y), QColor(Qt::red));
     QCOMPARE(At(image, m + 60, HamariGridY(g, 0)), QColor(Qt::black));
@@ -331,31 +271,23 @@ void GraphWindowTest::hamariCurveStartsAtHundredPercent()
 
 void GraphWindowTest::progressDisc()
 {
-    ScopedScriptedUi ui;
-    TGraphHost host;
-    host.Form->GraphMode = 1;
-    TForm2 w(host.Form.get());
-    w.FormActivate();
+    TGraphWindowFixture f(1);
+    TForm2& w = f.W();
     double angle = 0;
     int ticks = 0;
     Rgb a = Colors::ButtonFace, b = Colors::Blue;
 
     // The first step: the pie runs counter-clockwise from the top round to the hand just
-    // right of the top, leaving a thin wedge of the disc colour; the hand is at the top, so
-    // the strip takes nothing.
+    // right of the top, leaving a thin wedge of the disc colour.
     w.ProgressDrawn(AdvanceProgress(angle, ticks, a, b));
     const QImage& strip = w.timeImage->Picture;
     QCOMPARE(At(strip, 10, 16), QColor(Qt::blue));
     QCOMPARE(At(strip, 3, 10), QColor(Qt::blue));
     QCOMPARE(At(strip, 10, 3), Face);
-    QVERIFY(!w.StripEnabled());
-
-    w.ProgressDrawn(AdvanceProgress(angle, ticks, a, b));
-    QVERIFY(w.StripEnabled());
 
     // The 20th step swaps the colours and covers all but a sliver at the top with the button
     // face: nothing of the blue steps before it may stay standing on the rim.
-    for (int step = 3; step <= 20; ++step)
+    for (int step = 2; step <= 20; ++step)
         w.ProgressDrawn(AdvanceProgress(angle, ticks, a, b));
     for (int y = 5; y < 20; ++y)
         for (int x = 0; x < 20; ++x)
@@ -384,88 +316,101 @@ void GraphWindowTest::stripHitZones()
     QFETCH(int, x);
     QFETCH(int, y);
     QFETCH(QString, effect);
-    ScopedScriptedUi ui;
-    TGraphHost host;
-    host.Form->GraphMode = 3;
-    TForm2 w(host.Form.get());
-    w.FormActivate();
+    TGraphWindowFixture f(3);
+    TForm2& w = f.W();
     QSignalSpy finished(&w, &QDialog::finished);
     QTest::mouseClick(w.timeImage, Qt::LeftButton, {}, QPoint(x, y));
-    QCOMPARE(ui.Services.Dialogs.size(), size_t(effect == "save"));
-    QCOMPARE(ui.Services.Messages.size(), size_t(effect == "print")); // no printer installed
+    QCOMPARE(f.Ui.Services.Dialogs.size(), size_t(effect == "save"));
+    QCOMPARE(f.Ui.Services.Messages.size(), size_t(effect == "print")); // no printer installed
     QCOMPARE(finished.size(), int(effect == "close"));
 }
 
-void GraphWindowTest::escAndCancelOnlyWhileStripEnabled()
+void GraphWindowTest::cancelAndEscFromTheFirstMoment_data()
 {
-    ScopedScriptedUi ui;
-    TGraphHost host;
-    host.Form->GraphMode = 1;
-    TForm2 w(host.Form.get());
-    w.FormActivate();
+    QTest::addColumn<bool>("esc");
+    QTest::newRow("Cancel") << false;
+    QTest::newRow("Esc") << true;
+}
+
+void GraphWindowTest::cancelAndEscFromTheFirstMoment()
+{
+    QFETCH(bool, esc);
+    TGraphWindowFixture f(1);
+    TForm2& w = f.W();
     QSignalSpy finished(&w, &QDialog::finished);
     double angle = 0;
     int ticks = 0;
     Rgb a = Colors::ButtonFace, b = Colors::Blue;
-    auto esc = [&w] {
-        QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(&w, &key);
-    };
-    auto cancel = [&w] {
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(140, 10), QPointF(140, 10),
-                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(w.timeImage, &press);
-    };
-
-    w.ProgressDrawn(AdvanceProgress(angle, ticks, a, b)); // disables the strip
-    esc();
-    cancel();
-    QVERIFY(!w.Engine()->Terminated());
-    QCOMPARE(finished.size(), 0);
-
+    // The run's first step, with the disc's hand at the top.
     w.ProgressDrawn(AdvanceProgress(angle, ticks, a, b));
-    esc();
+    if (esc)
+        PressEsc(w);
+    else
+        PressCancel(w);
     QVERIFY(w.Engine()->Terminated());
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
 }
 
+void GraphWindowTest::keyboardSaveAndPrint_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("dialogs");
+    QTest::addColumn<int>("questions");
+    QTest::newRow("Ctrl+S, graph complete") << 3 << int(Qt::Key_S) << 1 << 0;
+    QTest::newRow("Ctrl+P, graph complete") << 3 << int(Qt::Key_P) << 0 << 1;
+    QTest::newRow("Ctrl+S during the run") << 1 << int(Qt::Key_S) << 0 << 0;
+    QTest::newRow("Ctrl+P during the run") << 1 << int(Qt::Key_P) << 0 << 0;
+}
+
+void GraphWindowTest::keyboardSaveAndPrint()
+{
+    QFETCH(int, mode);
+    QFETCH(int, key);
+    QFETCH(int, dialogs);
+    QFETCH(int, questions);
+    TGraphWindowFixture f(mode);
+    f.Ui.Services.PrinterInstalled = true;
+    QSignalSpy finished(&f.W(), &QDialog::finished);
+    PressKey(f.W(), key, Qt::ControlModifier);
+    QCOMPARE(int(f.Ui.Services.Dialogs.size()), dialogs);
+    QCOMPARE(int(f.Ui.Services.Messages.size()), questions);
+    QCOMPARE(finished.size(), 0);
+}
+
 void GraphWindowTest::saveAndPrintWaitForTheRun()
 {
-    ScopedScriptedUi ui;
-    ui.Services.PrinterInstalled = true;
-    TGraphHost host;
-    QString path = host.Dir.filePath("early.bmp");
-    ui.Services.SaveAnswers.push_back(path);
-    host.Form->GraphMode = 1;
-    TForm2 w(host.Form.get());
-    w.FormActivate();
+    TGraphWindowFixture f(1, false);
+    f.Ui.Services.PrinterInstalled = true;
+    QString path = f.Host.Dir.filePath("early.bmp");
+    f.Ui.Services.SaveAnswers.push_back(path);
+    f.Activate();
+    TForm2& w = f.W();
     w.timeImageMouseDown(Qt::LeftButton, 70, 10);
     w.timeImageMouseDown(Qt::LeftButton, 100, 10);
-    QVERIFY(ui.Services.Dialogs.empty());
-    QVERIFY(ui.Services.Messages.empty());
-    QCOMPARE(ui.Services.PagesPrinted, 0);
+    QVERIFY(f.Ui.Services.Dialogs.empty());
+    QVERIFY(f.Ui.Services.Messages.empty());
+    QCOMPARE(f.Ui.Services.PagesPrinted, 0);
     QVERIFY(!QFile::exists(path));
 }
 
 void GraphWindowTest::saveWritesBitmap()
 {
-    ScopedScriptedUi ui;
-    TGraphHost host;
-    QString path = host.Dir.filePath("graph.bmp");
+    TGraphWindowFixture f(3, false);
+    QString path = f.Host.Dir.filePath("graph.bmp");
     {
         QFile old(path); // an older file is replaced whole
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old");
     }
-    ui.Services.SaveAnswers.push_back(path);
-    host.Form->GraphMode = 3;
-    TForm2 w(host.Form.get());
-    w.FormActivate();
+    f.Ui.Services.SaveAnswers.push_back(path);
+    f.Activate();
+    TForm2& w = f.W();
     w.timeImageMouseDown(Qt::LeftButton, 70, 10);
 
-    QCOMPARE(ui.Services.Dialogs.size(), size_t(1));
-    const FileDialogOptions& asked = ui.Services.Dialogs[0];
+    QCOMPARE(f.Ui.Services.Dialogs.size(), size_t(1));
+    const FileDialogOptions& asked = f.Ui.Services.Dialogs[0];
     QCOMPARE(asked.FileName, QString("myGraph.bmp"));
     QCOMPARE(asked.Filter, U("ﾋﾞｯﾄﾏｯﾌﾟ|*.bmp"));
     QCOMPARE(asked.DefaultExt, QString("bmp"));
@@ -481,53 +426,47 @@ void GraphWindowTest::saveWritesBitmap()
     const GraphGeometry& g = w.Geometry();
     QCOMPARE(saved.pixelColor(g.GraphMargin + 50, HamariGridY(g, 1)), QColor(Qt::red));
     // Nothing but the bitmap is left beside it.
-    QCOMPARE(QDir(host.Dir.path()).entryList({"graph*"}, QDir::Files).size(), 1);
-    QVERIFY(ui.Services.Messages.empty());
+    QCOMPARE(QDir(f.Host.Dir.path()).entryList({"graph*"}, QDir::Files).size(), 1);
+    QVERIFY(f.Ui.Services.Messages.empty());
 }
 
 void GraphWindowTest::saveFailureIsReported()
 {
-    ScopedScriptedUi ui;
-    TGraphHost host;
-    host.Form->GraphMode = 3;
-    TForm2 w(host.Form.get());
-    w.FormActivate();
+    TGraphWindowFixture f(3);
+    TForm2& w = f.W();
 
     w.timeImageMouseDown(Qt::LeftButton, 70, 10); // the dialog is cancelled
-    QCOMPARE(ui.Services.Dialogs.size(), size_t(1));
-    QVERIFY(ui.Services.Messages.empty());
+    QCOMPARE(f.Ui.Services.Dialogs.size(), size_t(1));
+    QVERIFY(f.Ui.Services.Messages.empty());
 
-    QString path = host.Dir.filePath("missing/graph.bmp");
-    ui.Services.SaveAnswers.push_back(path);
+    QString path = f.Host.Dir.filePath("missing/graph.bmp");
+    f.Ui.Services.SaveAnswers.push_back(path);
     w.timeImageMouseDown(Qt::LeftButton, 70, 10);
-    QCOMPARE(ui.Services.Messages.size(), size_t(1));
-    QVERIFY(ui.Services.Messages[0].Text.contains(path));
-    QVERIFY(ui.Services.Messages[0].Text.contains(U("に書き込めません")));
+    QCOMPARE(f.Ui.Services.Messages.size(), size_t(1));
+    QVERIFY(f.Ui.Services.Messages[0].Text.contains(path));
+    QVERIFY(f.Ui.Services.Messages[0].Text.contains(U("に書き込めません")));
     QVERIFY(!QFile::exists(path));
 }
 
 void GraphWindowTest::printScalesPictureOntoLandscapePage()
 {
-    ScopedScriptedUi ui;
-    ui.Services.PrinterInstalled = true;
-    ui.Services.MessageAnswers = {MsgResult::Cancel, MsgResult::Ok};
-    TGraphHost host;
-    host.Form->GraphMode = 3;
-    TForm2 w(host.Form.get());
-    w.FormActivate();
+    TGraphWindowFixture f(3);
+    f.Ui.Services.PrinterInstalled = true;
+    f.Ui.Services.MessageAnswers = {MsgResult::Cancel, MsgResult::Ok};
+    TForm2& w = f.W();
 
     w.timeImageMouseDown(Qt::LeftButton, 100, 10); // answered Cancel
-    QCOMPARE(ui.Services.PagesPrinted, 0);
+    QCOMPARE(f.Ui.Services.PagesPrinted, 0);
     w.timeImageMouseDown(Qt::LeftButton, 100, 10);
-    QCOMPARE(ui.Services.PagesPrinted, 1);
-    QCOMPARE(ui.Services.Messages.size(), size_t(2));
-    const auto& question = ui.Services.Messages[0];
+    QCOMPARE(f.Ui.Services.PagesPrinted, 1);
+    QCOMPARE(f.Ui.Services.Messages.size(), size_t(2));
+    const auto& question = f.Ui.Services.Messages[0];
     QCOMPARE(question.Text, U("ｸﾞﾗﾌを印刷します。"));
     QCOMPARE(question.Caption, U("ｸﾞﾗﾌの印刷"));
     QCOMPARE(question.Icon, MsgIcon::Question);
     QCOMPARE(question.Buttons, MsgButtons::OkCancel);
 
-    const QImage& page = ui.Services.LastPrintedPage;
+    const QImage& page = f.Ui.Services.LastPrintedPage;
     QVERIFY(page.width() > page.height());
     // scale = page width / screen width × 7 / 12, the picture from (100, 200).
     const QImage& picture = w.GraphImage->Picture;
@@ -545,15 +484,12 @@ void GraphWindowTest::printScalesPictureOntoLandscapePage()
 
 void GraphWindowTest::printWithoutPrinterSaysSo()
 {
-    ScopedScriptedUi ui;
-    TGraphHost host;
-    host.Form->GraphMode = 3;
-    TForm2 w(host.Form.get());
-    w.FormActivate();
+    TGraphWindowFixture f(3);
+    TForm2& w = f.W();
     w.timeImageMouseDown(Qt::LeftButton, 100, 10);
-    QCOMPARE(ui.Services.Messages.size(), size_t(1));
-    QVERIFY(ui.Services.Messages[0].Text.contains(U("ﾌﾟﾘﾝﾀ")));
-    QCOMPARE(ui.Services.PagesPrinted, 0);
+    QCOMPARE(f.Ui.Services.Messages.size(), size_t(1));
+    QVERIFY(f.Ui.Services.Messages[0].Text.contains(U("ﾌﾟﾘﾝﾀ")));
+    QCOMPARE(f.Ui.Services.PagesPrinted, 0);
 }
 
 namespace
@@ -713,7 +649,7 @@ void GraphWindowTest::mode0EndsWithReportInList()
         [](TForm2& w) { QTimer::singleShot(60000, &w, [&w] { w.done(0); }); });
     QVERIFY(seen.Shown);
     QCOMPARE(form.LV->topLevelItemCount(), 12);
-    QTreeWidgetItem* header = form.LV->headerItem();
+    TListItem* header = form.LV->headerItem();
     QCOMPARE(header->text(0), Qs(host.Lib().CurrentMachine.Name));
     QCOMPARE(header->text(1), U("計算結果"));
     QCOMPARE(header->text(2), QString());
@@ -755,10 +691,8 @@ void GraphWindowTest::mode0WithoutPassClosesAfterItsMessage()
 
 void GraphWindowTest::mode1RunDrawsNinePoints()
 {
-    ScopedScriptedUi ui;
-    TGraphHost host;
-    host.Form->GraphMode = 1;
-    TForm2 w(host.Form.get());
+    TGraphWindowFixture f(1, false);
+    TForm2& w = f.W();
     w.show();
     QTRY_VERIFY_WITH_TIMEOUT(w.GraphDone, 60000);
     QTRY_VERIFY(!w.RunActive());
@@ -766,27 +700,24 @@ void GraphWindowTest::mode1RunDrawsNinePoints()
     for (int i = 0; i <= 8; ++i)
         QVERIFY2(ColumnHas(image, PassGridX(w.Geometry(), i), Lime),
                  qPrintable(QString::number(i)));
-    QVERIFY(w.StripEnabled());
     QVERIFY(AnyIn(w.timeImage->Picture, QRect(60, 3, 25, 14), Yellowish));
     // The disc turned: it is no longer the plain button face.
     QVERIFY(AnyIn(w.timeImage->Picture, QRect(1, 1, 18, 18),
                   [](const QColor& c) { return c == QColor(Qt::blue); }));
-    QVERIFY(ui.Services.Messages.empty());
+    QVERIFY(f.Ui.Services.Messages.empty());
     w.done(0);
 }
 
 void GraphWindowTest::mode2StopsAtClosingTime()
 {
-    ScopedScriptedUi ui;
-    TGraphHost host;
+    TGraphWindowFixture f(2, false);
     // The hall's last open slot is 13; pass i plays to slot 12 + i - 4, too far from pass 6.
-    host.Conditions().PlayEnd = 12;
-    host.Form->GraphMode = 2;
-    TForm2 w(host.Form.get());
+    f.Host.Conditions().PlayEnd = 12;
+    TForm2& w = f.W();
     w.show();
     QTRY_VERIFY_WITH_TIMEOUT(w.GraphDone, 60000);
-    QCOMPARE(ui.Services.Messages.size(), size_t(1));
-    QVERIFY(ui.Services.Messages[0].Text.startsWith(U("閉店時間に到達したので")));
+    QCOMPARE(f.Ui.Services.Messages.size(), size_t(1));
+    QVERIFY(f.Ui.Services.Messages[0].Text.startsWith(U("閉店時間に到達したので")));
     const QImage& image = w.GraphImage->Picture;
     for (int i = 0; i <= 5; ++i)
         QVERIFY(ColumnHas(image, PassGridX(w.Geometry(), i), Lime));

@@ -10,36 +10,14 @@
 #include <thread>
 
 #include "GraphWindowSupport.h"
-#include "platform/Thread.h"
+#include "platform/TThread.h"
+#include "tests/support/TProbe.h"
 #include "ui/Unit2.h"
+#include "ui/platform/HandOverChannel.h"
 #include "ui/platform/ScriptedUiServices.h"
 
 namespace
 {
-
-class TProbe : public TThread
-{
-public:
-    using TThread::TThread;
-    std::function<void(TProbe&)> Body;
-    void HandOver(const std::function<void()>& fn) { Synchronize(fn); }
-
-protected:
-    void Execute() override { Body(*this); }
-};
-
-void PressCancel(TForm2& w)
-{
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(140, 10), QPointF(140, 10), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.timeImage, &press);
-}
-
-void PressEsc(TForm2& w)
-{
-    QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(&w, &key);
-}
 
 } // namespace
 
@@ -169,7 +147,7 @@ void GraphWindowThreadTest::showingAgainDoesNotStartSecondRun()
         w.show();
         TMsimu* engine = w.Engine();
         QVERIFY(engine != nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(engine->ProgressTicks > 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->ProgressTicks() > 1, 20000);
         w.hide();
         w.show();
         w.FormActivate();

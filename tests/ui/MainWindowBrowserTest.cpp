@@ -1,6 +1,7 @@
 // The library browser: what the tree, the list and the status bar show, and what clicks and
 // keys on them do.
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "MainWindowSupport.h"
@@ -17,9 +18,9 @@ QStringList TreeCaptions(const QTreeWidget* tree)
     return captions;
 }
 
-QStringList Row(const QTreeWidget* list, int row)
+QStringList Row(const TMachineList* list, int row)
 {
-    QTreeWidgetItem* item = list->topLevelItem(row);
+    TListItem* item = list->topLevelItem(row);
     return {item->text(0), item->text(1), item->text(2)};
 }
 
@@ -95,6 +96,50 @@ private slots:
         QCOMPARE(form.PFile->CurrentMachine.Name, std::string("Gamma"));
         QVERIFY(form.LV->selectedItems().isEmpty());
         QCOMPARE(form.LV->headerItem()->text(1), U("初当り確率"));
+    }
+
+    // An edit moves only the rows it changed: the list is not rebuilt, so the rows around
+    // stay where they are on the screen.
+    void EditsMoveOnlyTheirRows()
+    {
+        TMainWindowFolder folder;
+        TForm1& form = Library(folder);
+        QTest::mouseClick(form.TV->viewport(), Qt::LeftButton, {},
+                          NodeCentre(form.TV, form.TV->topLevelItem(0)->child(2)));
+        QAbstractItemModel* rows = form.LV->model();
+        QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+        auto spans = [](const QSignalSpy& spy) {
+            QStringList list;
+            for (const QList<QVariant>& signal : spy)
+                list << QString("%1-%2").arg(signal.at(1).toInt()).arg(signal.at(2).toInt());
+            return list.join(' ');
+        };
+
+        form.PFile->SelectMachine(2, 5);
+        form.BrowserRefresh(0);
+        form.LV->topLevelItem(9)->setSelected(true);
+        form.DeleteDataMenuClick(); // M15 and M19
+        QCOMPARE(form.LV->topLevelItemCount(), 18);
+        QCOMPARE(spans(removed), QString("9-9 5-5"));
+        QCOMPARE(Row(form.LV, 5).at(0), QString("M16"));
+        QCOMPARE(Row(form.LV, 8).at(0), QString("M20"));
+
+        form.Undo1Click();
+        QCOMPARE(form.LV->topLevelItemCount(), 20);
+        QCOMPARE(spans(inserted), QString("5-5 9-9"));
+        QCOMPARE(Row(form.LV, 9).at(0), QString("M19"));
+
+        folder.Script().Clipboard = QString::fromStdString(MachineLine("M155") + "\r\n");
+        form.PasteMenuClick();
+        QCOMPARE(spans(inserted), QString("5-5 9-9 6-6"));
+        QCOMPARE(Row(form.LV, 6).at(0), QString("M155"));
+        QVERIFY(form.LV->topLevelItem(6)->isSelected());
+        QCOMPARE(form.SelectedRowCount(), 1);
+        QCOMPARE(spans(removed), QString("9-9 5-5"));
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(form.HintStatus->PanelText(0), QString("Data 21/24"));
     }
 
     void ClickingAFileNodeShowsItsMachines()
@@ -206,7 +251,7 @@ private slots:
         TForm1& form = Library(folder);
         QTest::mouseClick(form.TV->viewport(), Qt::LeftButton, {},
                           NodeCentre(form.TV, form.TV->topLevelItem(0)->child(2)));
-        QTreeWidget* lv = form.LV;
+        TMachineList* lv = form.LV;
         lv->setFocus();
         QTest::keyClick(lv, Qt::Key_PageDown);
         QCOMPARE(form.FirstSelectedRow(), 19);
@@ -240,7 +285,7 @@ private slots:
     {
         TMainWindowFolder folder;
         TForm1& form = Library(folder);
-        QTreeWidget* lv = form.LV;
+        TMachineList* lv = form.LV;
         QPoint third = lv->visualItemRect(lv->topLevelItem(2)).center();
         QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, third);
         QCOMPARE(form.PFile->CurrentRecord, 2);

@@ -103,6 +103,25 @@ private slots:
         QCOMPARE(OnlyMessage(withMachine).Caption, U("CR新基準"));
     }
 
+    // Ctrl+Q quits as the exit item does: through the close, so an edited library still brings
+    // the save question, and Cancel keeps the window.
+    void CtrlQQuitsThroughTheNormalClose()
+    {
+        TMainWindowFolder folder;
+        TForm1& form = OneMachine(folder);
+        form.PFile->Modified = true;
+        folder.Script().MessageAnswers = {MsgResult::Cancel};
+        QTest::keyClick(&form, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(OnlyMessage(folder).Caption, U("変更の保存確認"));
+        QVERIFY(form.isVisible());
+
+        folder.Script().MessageAnswers = {MsgResult::No};
+        QTest::keyClick(form.LV, Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!form.isVisible());
+        QVERIFY(form.Exit1->text().endsWith(
+            QKeySequence(QStringLiteral("Ctrl+Q")).toString(QKeySequence::NativeText)));
+    }
+
     void CalculatorsNeedAMachine_data()
     {
         QTest::addColumn<int>("handler");

@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "platform/Cp932.h"
-#include "platform/IniFile.h"
+#include "platform/TIniFile.h"
 #include "ui/Unit1.h"
 #include "ui/platform/ScriptedUiServices.h"
+#include "ui/platform/UiText.h"
 
 // A machine line that every check accepts, named `nameUtf8`.
 inline std::string MachineLine(const std::string& nameUtf8, const char* ratio = "319.7")
@@ -99,8 +100,3 @@ public:
     ScopedScriptedUi Scripted;
     std::unique_ptr<TForm1> Form;
 };
-
-inline QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}

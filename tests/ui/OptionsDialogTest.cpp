@@ -8,7 +8,7 @@
 #include <QTreeWidget>
 #include <fstream>
 
-#include "platform/IniFile.h"
+#include "platform/TIniFile.h"
 #include "ui/Unit1.h"
 #include "ui/Unit8.h"
 #include "ui/platform/ScriptedUiServices.h"

@@ -12,18 +12,14 @@
 #include "library/LibraryHtml.h"
 #include "platform/Clock.h"
 #include "platform/Cp932.h"
-#include "platform/IniFile.h"
+#include "platform/TIniFile.h"
 #include "ui/StatusPanels.h"
 #include "ui/Unit1.h"
 #include "ui/platform/ScriptedUiServices.h"
+#include "ui/platform/UiText.h"
 
 namespace
 {
-
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 // A machine line with this name (UTF-8) that every check accepts, in CP932.
 std::string Line(const std::string& name)
@@ -355,7 +351,7 @@ private:
     {
         const TPFile& file = *Form->PFile;
         const QString name = QString::fromStdString(Cp932ToUtf8(file.CurrentMachine.Name));
-        QTreeWidgetItem* row = Form->LV->currentItem();
+        TListItem* row = Form->LV->currentItem();
         if (!row || row->text(0) != name || !row->isSelected())
             return "list shows " + (row ? row->text(0) : QString("nothing"));
         return QString("%1:%2").arg(file.CurrentFile).arg(name);

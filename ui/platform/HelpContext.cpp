@@ -1,10 +1,7 @@
 #include "ui/platform/HelpContext.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QKeyEvent>
 #include <QMenu>
-#include <QPointer>
 
 #include "ui/platform/UiServices.h"
 
@@ -17,37 +14,6 @@ int ActionTopic(const QAction* action)
 {
     return action ? action->data().toInt() : 0;
 }
-
-// F1 on any widget of the application. Everything else passes untouched.
-class THelpKeyFilter : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
-            return false;
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget == nullptr)
-            return false;
-        if (auto* menu = qobject_cast<QMenu*>(widget)) {
-            int topic = HelpTopicOfMenu(menu);
-            // Leave the menus as a menu item's help does: the help window comes up alone.
-            while (QWidget* popup = QApplication::activePopupWidget())
-                popup->close();
-            topic > 0 ? Ui().ShowHelp(topic) : Ui().ShowHelpContents();
-            return true;
-        }
-        QWidget* focused = QApplication::focusWidget();
-        ShowHelpFor(focused ? focused : widget);
-        return true;
-    }
-};
 
 } // namespace
 
@@ -85,13 +51,4 @@ void ShowHelpFor(const QWidget* widget)
     }
     int topic = HelpTopicOf(widget);
     topic > 0 ? Ui().ShowHelp(topic) : Ui().ShowHelpContents();
-}
-
-void InstallHelpKey()
-{
-    static QPointer<THelpKeyFilter> filter;
-    if (filter || qApp == nullptr)
-        return;
-    filter = new THelpKeyFilter(qApp);
-    qApp->installEventFilter(filter);
 }

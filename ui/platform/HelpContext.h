@@ -4,9 +4,9 @@
 // A widget's topic is its own (SetHelpTopic) or, failing that, its nearest parent's, so a
 // dialog sets its own number once and a page or control that needs another one sets that.
 // A menu item's topic is the number kept in its data (0: none, its menu's topic instead).
-// F1 anywhere in the program opens the topic of the highlighted menu item while a menu is
-// open, otherwise that of the focused control, through Ui().ShowHelp; with no topic at all it
-// opens the contents.
+// F1 (TAppKeyFilter) opens the topic of the highlighted menu item while a menu is open,
+// otherwise that of the focused control, through Ui().ShowHelp; with no topic at all it opens
+// the contents.
 class QAction;
 class QMenu;
 class QWidget;
@@ -20,6 +20,3 @@ int HelpTopicOfMenu(const QMenu* menu);
 
 // Opens the topic for `widget` (a menu asks its highlighted item).
 void ShowHelpFor(const QWidget* widget);
-
-// Makes F1 open help everywhere in the application; installing twice is harmless.
-void InstallHelpKey();

@@ -15,13 +15,10 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include "ui/platform/UiText.h"
+
 namespace
 {
-
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 const QString ContentsUrl = "qrc:/help/index.html";
 

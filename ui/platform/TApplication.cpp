@@ -5,7 +5,6 @@
 #include <exception>
 
 #include "platform/ConvertError.h"
-#include "ui/platform/HelpContext.h"
 #include "ui/platform/UiServices.h"
 #include "ui/platform/UiText.h"
 
@@ -24,7 +23,6 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     QFont face = font();
     face.setFamily(WindowFontFamily);
     setFont(face);
-    InstallHelpKey();
 }
 
 void TApplication::ShowCurrentError()

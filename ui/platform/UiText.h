@@ -5,6 +5,12 @@
 
 #include "platform/Cp932.h"
 
+// A text of the program's own, written in the source as UTF-8.
+inline QString U(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
 inline QString Qs(const std::string& cp932)
 {
     return QString::fromStdString(Cp932ToUtf8(cp932));

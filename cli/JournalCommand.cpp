@@ -1,0 +1,349 @@
+// tessaryn-cli journal: the play journal from the command line. Sessions are added from a
+// machine of a library file and a condition set of the settings file, listed and totalled
+// with their work done and luck, exported to CSV and imported from it, and deleted.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "cli/CliCommon.h"
+#include "journal/JournalCsv.h"
+#include "journal/JournalTotals.h"
+#include "journal/TJournal.h"
+#include "platform/Cp932.h"
+
+namespace
+{
+
+struct JournalOptions {
+    std::string JournalPath; // --journal; empty: the data folder's journal.sqlite
+    // add
+    JournalSession Session;
+    int64_t Jackpots = -1;
+    std::string File;
+    std::string Name;
+    std::string SheetName;
+    // list, stats
+    JournalFilter Filter;
+    std::string By;
+    bool AsJson = false;
+    // export, import, delete
+    bool Csv = false;
+    std::string CsvFile;
+    bool GoodRows = false;
+    int64_t Id = 0;
+};
+
+JournalOptions options;
+
+std::string DefaultJournalPath(const CliContext& context)
+{
+    // Beside the settings file of a portable copy; otherwise the user's data folder.
+    const std::filesystem::path settings(context.SettingsPath);
+    std::error_code error;
+    if (std::filesystem::is_regular_file(settings, error))
+        return (settings.parent_path() / "journal.sqlite").string();
+    const char* data = std::getenv("XDG_DATA_HOME");
+    std::filesystem::path folder;
+    if (data && *data == '/')
+        folder = data;
+    else
+        folder =
+            std::filesystem::path(std::getenv("HOME") ? std::getenv("HOME") : ".") / ".local/share";
+    return (folder / "tessaryn" / "journal.sqlite").string();
+}
+
+TJournal OpenJournal(const CliContext& context)
+{
+    const std::string path =
+        options.JournalPath.empty() ? DefaultJournalPath(context) : options.JournalPath;
+    try {
+        return TJournal(path);
+    } catch (const EJournalError& e) {
+        if (e.Problem == JournalProblem::NotAJournal || e.Problem == JournalProblem::Damaged)
+            throw CliError(std::string(e.what()) +
+                           "\n新しい稼働記録を使うには、このファイルを別の名前に移してください");
+        throw CliError(e.what());
+    }
+}
+
+std::vector<JournalEntry> Entries(TJournal& journal, const JournalFilter& filter)
+{
+    TFigureCalculator calculator;
+    return ComputeEntries(journal.List(filter), calculator);
+}
+
+Json Nullable(bool known, double value)
+{
+    return known ? Json(value) : Json(nullptr);
+}
+
+Json EntryJson(const JournalEntry& e)
+{
+    const JournalSession& s = e.Session;
+    const SessionFigures& f = e.Figures;
+    Json out;
+    out["id"] = s.Id;
+    out["date"] = s.Date;
+    out["start"] = s.Start;
+    out["end"] = s.End;
+    out["hall"] = s.Hall;
+    out["machine"] = s.Machine;
+    out["machine_kind"] = s.Kind == MachineKind::Sheet ? "sheet" : "classic";
+    out["cash"] = s.Cash;
+    out["cash_spins"] = s.CashSpins;
+    out["held_spins"] = s.HeldSpins;
+    out["jackpots"] = s.Jackpots ? Json(*s.Jackpots) : Json(nullptr);
+    out["balls_out"] = s.BallsOut;
+    out["saved_balls_used"] = s.SavedBallsUsed;
+    out["note"] = s.Note;
+    out["result"] = f.Result;
+    out["spin_rate"] = Nullable(f.SpinRateMeasured, f.SpinRate);
+    out["spin_rate_low"] = Nullable(f.SpinRateMeasured, f.SpinRateLow);
+    out["spin_rate_high"] = Nullable(f.SpinRateMeasured, f.SpinRateHigh);
+    out["held_share"] = f.HeldShare;
+    out["work_done"] = Nullable(f.WorkKnown, f.WorkDone);
+    out["work_done_low"] = Nullable(f.WorkKnown, f.WorkDoneLow);
+    out["work_done_high"] = Nullable(f.WorkKnown, f.WorkDoneHigh);
+    out["luck"] = Nullable(f.WorkKnown, f.Luck);
+    out["hours"] = f.Hours;
+    out["work_per_hour"] = Nullable(f.WorkKnown, f.WorkPerHour);
+    out["result_per_hour"] = f.ResultPerHour;
+    out["work_problem"] = f.WorkProblem.empty() ? Json(nullptr) : Json(f.WorkProblem);
+    return out;
+}
+
+Json TotalJson(const JournalTotal& t)
+{
+    Json out;
+    out["key"] = t.Key;
+    out["sessions"] = t.Sessions;
+    out["hours"] = t.Hours;
+    out["cash"] = t.Cash;
+    out["spins"] = t.Spins;
+    out["result"] = t.Result;
+    out["work_sessions"] = t.WorkSessions;
+    out["work_done"] = t.WorkDone;
+    out["work_done_low"] = t.WorkDoneLow;
+    out["work_done_high"] = t.WorkDoneHigh;
+    out["luck"] = t.Luck;
+    out["work_per_hour"] = t.WorkPerHour;
+    out["result_per_hour"] = t.ResultPerHour;
+    return out;
+}
+
+std::string Yen(double value)
+{
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%+.0f", value);
+    return buffer;
+}
+
+// A set that does not exist would be replaced by the defaults without a word; a record of a day
+// must not carry a hall it was not played under. Asked before --cond is applied, since applying
+// it to a missing set makes one.
+void CheckConditionSetExists(const CliContext& context)
+{
+    if (context.CondName.empty())
+        return;
+    const std::string wanted = Utf8ToCp932(context.CondName);
+    for (const std::string& name : TPFile(context.SettingsPath, true).ConditionSetNames())
+        if (name == wanted)
+            return;
+    throw CliError("条件セット「" + context.CondName + "」は設定ファイルにありません");
+}
+
+void RunAdd(CliContext& context)
+{
+    CheckConditionSetExists(context);
+    auto library = context.OpenLibrary();
+    JournalSession s = options.Session;
+    if (!options.SheetName.empty())
+        throw CliError("台の諸元表（.toml）の機種はこの版の稼働記録ではまだ使えません");
+    if (options.Name.empty())
+        throw CliError("機種名を FILE NAME の形で指定してください");
+    SelectMachineByName(*library, options.File, options.Name);
+    s.Kind = MachineKind::Classic;
+    s.Machine = options.Name;
+    s.MachineSpec =
+        U8(library->FileLines[static_cast<size_t>(library->CurrentFile)][library->CurrentRecord]);
+    s.Hall = U8(context.CondName.empty() ? library->CondName : Utf8ToCp932(context.CondName));
+    s.HallValues = EncodeHallValues(library->CurrentConditions);
+    if (options.Jackpots >= 0)
+        s.Jackpots = options.Jackpots;
+    if (const std::string problem = SessionProblem(s); !problem.empty())
+        throw CliError(problem);
+    const SessionFigures f = ComputeFigures(s);
+    TJournal journal = OpenJournal(context);
+    s.Id = journal.Add(s);
+    std::cout << "記録 " << s.Id << ": 収支 " << Yen(f.Result) << "円";
+    if (f.WorkKnown)
+        std::cout << "  仕事量 " << Yen(f.WorkDone) << "円  余剰 " << Yen(f.Luck) << "円";
+    else
+        std::cout << "  仕事量 -（" << f.WorkProblem << "）";
+    std::cout << "\n";
+}
+
+void RunList(CliContext& context)
+{
+    TJournal journal = OpenJournal(context);
+    const auto entries = Entries(journal, options.Filter);
+    if (options.AsJson) {
+        Json out = Json::array();
+        for (const JournalEntry& e : entries)
+            out.push_back(EntryJson(e));
+        std::cout << DumpJson(out) << "\n";
+        return;
+    }
+    std::cout << "ID\t日付\t時間\tホール\t機種\t収支\t仕事量\t余剰\t回転率 (95%)\t時間数\n";
+    for (const JournalEntry& e : entries) {
+        const JournalSession& s = e.Session;
+        const SessionFigures& f = e.Figures;
+        char rate[80] = "-";
+        if (f.SpinRateMeasured)
+            std::snprintf(rate, sizeof rate, "%.1f (%.1f-%.1f)", f.SpinRate, f.SpinRateLow,
+                          f.SpinRateHigh);
+        char hours[20];
+        std::snprintf(hours, sizeof hours, "%.2f", f.Hours);
+        std::cout << s.Id << '\t' << s.Date << '\t' << s.Start << '-' << s.End << '\t' << s.Hall
+                  << '\t' << s.Machine << '\t' << Yen(f.Result) << '\t'
+                  << (f.WorkKnown ? Yen(f.WorkDone) : "-") << '\t'
+                  << (f.WorkKnown ? Yen(f.Luck) : "-") << '\t' << rate << '\t' << hours << '\n';
+    }
+}
+
+void RunStats(CliContext& context)
+{
+    TotalsBy by = TotalsBy::None;
+    if (options.By == "month")
+        by = TotalsBy::Month;
+    else if (options.By == "hall")
+        by = TotalsBy::Hall;
+    else if (options.By == "machine")
+        by = TotalsBy::Machine;
+    TJournal journal = OpenJournal(context);
+    const auto totals = Summarize(Entries(journal, options.Filter), by);
+    if (options.AsJson) {
+        Json out;
+        out["total"] = TotalJson(totals.front());
+        out["by"] = options.By.empty() ? Json(nullptr) : Json(options.By);
+        Json groups = Json::array();
+        for (size_t i = 1; i < totals.size(); ++i)
+            groups.push_back(TotalJson(totals[i]));
+        out["groups"] = groups;
+        std::cout << DumpJson(out) << "\n";
+        return;
+    }
+    std::cout << "区分\t件数\t時間数\t投資\t収支\t仕事量\t余剰\t時給(仕事量)\t時給(収支)\n";
+    for (const JournalTotal& t : totals) {
+        char hours[20];
+        std::snprintf(hours, sizeof hours, "%.2f", t.Hours);
+        std::cout << (t.Key.empty() ? "合計" : t.Key) << '\t' << t.Sessions << '\t' << hours << '\t'
+                  << t.Cash << '\t' << Yen(t.Result) << '\t' << Yen(t.WorkDone) << '\t'
+                  << Yen(t.Luck) << '\t' << Yen(t.WorkPerHour) << '\t' << Yen(t.ResultPerHour)
+                  << '\n';
+    }
+}
+
+void RunExport(CliContext& context)
+{
+    if (!options.Csv)
+        throw CliError("書き出す形式を --csv で指定してください");
+    TJournal journal = OpenJournal(context);
+    WriteJournalCsv(std::cout, Entries(journal, options.Filter));
+}
+
+void RunImport(CliContext& context)
+{
+    std::ifstream in(options.CsvFile, std::ios::binary);
+    if (!in)
+        throw CliError(options.CsvFile + " を開けません");
+    std::ostringstream text;
+    text << in.rdbuf();
+    TFigureCalculator calculator;
+    const CsvImport read = ReadJournalCsv(text.str(), calculator);
+    for (const CsvRowError& error : read.Errors)
+        std::cerr << options.CsvFile << ":" << error.Line << ": " << error.Message << "\n";
+    if (!read.Errors.empty() && (!options.GoodRows || read.Sessions.empty()))
+        throw CliError("取り込みませんでした（" + std::to_string(read.Errors.size()) +
+                       " 行に誤りがあります。正しい行だけを取り込むには --good-rows）");
+    TJournal journal = OpenJournal(context);
+    journal.AddAll(read.Sessions);
+    std::cout << read.Sessions.size() << " 件を取り込みました";
+    if (!read.Errors.empty())
+        std::cout << "（誤りのある " << read.Errors.size() << " 行は取り込んでいません）";
+    std::cout << "\n";
+}
+
+void RunDelete(CliContext& context)
+{
+    TJournal journal = OpenJournal(context);
+    if (!journal.Delete(options.Id))
+        throw CliError("記録 " + std::to_string(options.Id) + " はありません");
+    std::cout << "記録 " << options.Id << " を削除しました\n";
+}
+
+void AddFilterOptions(CLI::App* command)
+{
+    command->add_option("--from", options.Filter.From, "first day, YYYY-MM-DD");
+    command->add_option("--to", options.Filter.To, "last day, YYYY-MM-DD");
+    command->add_option("--hall", options.Filter.Hall, "condition set (hall) name");
+    command->add_option("--machine", options.Filter.Machine, "machine name");
+}
+
+void SetupJournal(CLI::App& app, CliContext& context)
+{
+    CLI::App* journal =
+        app.add_subcommand("journal", "the play journal: sessions, work done, luck");
+    journal->add_option("--journal", options.JournalPath,
+                        "journal file (default: journal.sqlite in the data folder)");
+    journal->require_subcommand(1);
+
+    JournalSession& s = options.Session;
+    CLI::App* add = journal->add_subcommand("add", "record a session");
+    add->add_option("--date", s.Date, "day, YYYY-MM-DD")->required();
+    add->add_option("--start", s.Start, "start, HH:MM")->required();
+    add->add_option("--end", s.End, "end, HH:MM")->required();
+    add->add_option("--cash", s.Cash, "yen put in as cash")->required();
+    add->add_option("--cash-spins", s.CashSpins, "spins paid with bought balls")->required();
+    add->add_option("--held-spins", s.HeldSpins, "spins paid with held balls")->required();
+    add->add_option("--balls-out", s.BallsOut, "balls exchanged at the end")->required();
+    add->add_option("--jackpots", options.Jackpots, "jackpots seen");
+    add->add_option("--saved-balls-used", s.SavedBallsUsed, "saved balls replayed");
+    add->add_option("--note", s.Note, "free text");
+    add->add_option("FILE", options.File, "machine file")->required();
+    add->add_option("NAME", options.Name, "machine name");
+    add->add_option("--name", options.SheetName, "machine name in a sheet file");
+    add->callback([&context] { RunAdd(context); });
+
+    CLI::App* list = journal->add_subcommand("list", "sessions, newest first");
+    AddFilterOptions(list);
+    list->add_flag("--json", options.AsJson, "JSON array");
+    list->callback([&context] { RunList(context); });
+
+    CLI::App* stats = journal->add_subcommand("stats", "totals and per-hour figures");
+    AddFilterOptions(stats);
+    stats->add_option("--by", options.By, "month, hall or machine")
+        ->check(CLI::IsMember({"month", "hall", "machine"}));
+    stats->add_flag("--json", options.AsJson, "JSON object");
+    stats->callback([&context] { RunStats(context); });
+
+    CLI::App* exportCommand = journal->add_subcommand("export", "sessions as CSV on stdout");
+    AddFilterOptions(exportCommand);
+    exportCommand->add_flag("--csv", options.Csv, "CSV (UTF-8, header row)");
+    exportCommand->callback([&context] { RunExport(context); });
+
+    CLI::App* import = journal->add_subcommand("import", "sessions from a CSV file");
+    import->add_option("FILE", options.CsvFile, "CSV file")->required();
+    import->add_flag("--good-rows", options.GoodRows, "import the good rows when some are bad");
+    import->callback([&context] { RunImport(context);
+});
+
+CLI::App* remove = journal->add_subcommand("delete", "delete a session");
+remove->add_option("ID", options.Id, "the session's id")->required();
+remove->callback([&context] { RunDelete(context); });
+} // namespace
+
+CommandRegistrar registrar(7, SetupJournal);
+
+} // namespace

@@ -1,0 +1,63 @@
+#pragma once
+// A session of play as the journal keeps it, and the figures that judge it.
+//
+// A session holds copies of what it was played under: the condition set's stored value and the
+// machine's line (or sheet text), so that editing the set or the machine later changes no
+// stored session. Amounts are whole yen and whole balls; rates, shares and the work done are
+// always computed from them, never stored.
+//
+// The journal's texts are UTF-8 (its file, its CSV and the windows' texts); a classic machine
+// line is converted to CP932 only where the classic theory reads it.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+enum class MachineKind { Classic = 0, Sheet = 1 };
+
+struct JournalSession {
+    int64_t Id = 0;         // 0 until stored
+    std::string Date;       // "YYYY-MM-DD"
+    std::string Start;      // "HH:MM"
+    std::string End;        // "HH:MM", after Start; "24:00" is the hall's closing
+    std::string Hall;       // the condition set's name
+    std::string HallValues; // the set's stored value (and hall rules) when the session was kept
+    std::string Machine;    // the machine's name
+    MachineKind Kind = MachineKind::Classic;
+    std::string MachineSpec; // classic: the machine line; sheet: the sheet's TOML text
+    int64_t Cash = 0;        // yen put in as cash
+    int64_t CashSpins = 0;   // spins without support paid with bought balls
+    int64_t HeldSpins = 0;   // spins without support paid with held balls
+    std::optional<int64_t> Jackpots;
+    int64_t BallsOut = 0;       // balls exchanged at the end
+    int64_t SavedBallsUsed = 0; // saved balls replayed
+    std::string Note;
+
+    bool operator==(const JournalSession&) const = default;
+};
+
+// What is wrong with a session before it is stored: a Japanese message naming the field, or
+// "" when it may be stored. The machine and the hall are checked by computing the figures.
+std::string SessionProblem(const JournalSession& session);
+
+// Minutes from 00:00 of an "HH:MM" text (00:00..24:00), or -1.
+int ClockMinutes(const std::string& text);
+bool IsCalendarDate(const std::string& text);
+
+// The derived figures of one session.
+struct SessionFigures {
+    double Hours = 0;
+    double Result = 0; // yen: balls out at the exchange rate − cash − saved balls used
+    bool SpinRateMeasured = false; // false when no cash and no saved balls were played
+    double SpinRate = 0;           // spins per 1000 yen of bought balls
+    double SpinRateLow = 0;        // its 95 % interval
+    double SpinRateHigh = 0;
+    double HeldShare = 0;   // held spins / all spins without support
+    bool WorkKnown = false; // false: WorkProblem says why
+    double WorkDone = 0;    // 仕事量: NetPerSpin(s, m) × spins
+    double WorkDoneLow = 0; // at the ends of the spin rate's interval
+    double WorkDoneHigh = 0;
+    double Luck = 0; // 余剰: Result − WorkDone
+    double WorkPerHour = 0;
+    double ResultPerHour = 0;
+    std::string WorkProblem; // UTF-8
+};

@@ -1,0 +1,99 @@
+#pragma once
+// The journal file: the sessions of play in one SQLite file ("journal.sqlite" in the data
+// folder), shared by the window program and the CLI at the same time.
+//
+// The file carries its schema version (PRAGMA user_version) and our application id; an older
+// file is brought forward in one transaction when it is opened. It runs in WAL mode with a busy
+// timeout, so one program's write waits for the other's instead of failing, and every change is
+// one transaction: a failed write (a full disk, a lost lock) leaves the file as it was and is
+// reported. A file that is not a journal, or is damaged, or comes from a newer program, is
+// reported and never written; a fresh journal in its place is only made on the user's word
+// (SetAside).
+//
+// Every statement is prepared with bound parameters; no text of the user's ever becomes SQL.
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "journal/JournalSession.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+enum class JournalProblem { CannotOpen, NotAJournal, Damaged, Newer, WriteFailed, BadSession };
+
+// Message in UTF-8 (Japanese), with the kind of problem for the caller to offer what fits.
+class EJournalError : public std::runtime_error
+{
+public:
+    EJournalError(JournalProblem problem, const std::string& messageUtf8)
+        : std::runtime_error(messageUtf8), Problem(problem)
+    {
+    }
+    JournalProblem Problem;
+};
+
+// The sessions a list or a total covers. Empty fields do not filter; dates are inclusive.
+struct JournalFilter {
+    std::string From; // "YYYY-MM-DD"
+    std::string To;
+    std::string Hall;    // exact name
+    std::string Machine; // exact name
+};
+
+class TJournal
+{
+public:
+    static constexpr int SchemaVersion = 2;
+    static constexpr int32_t ApplicationId = 0x54737279; // "Tsry"
+
+    // Opens the journal, creating it (and its folder) when the file does not exist. Throws
+    // EJournalError for a file that cannot be used; such a file is left exactly as it was.
+    explicit TJournal(const std::string& path);
+    ~TJournal();
+    TJournal(const TJournal&) = delete;
+    TJournal& operator=(const TJournal&) = delete;
+
+    const std::string& Path() const { return FPath; }
+
+    // Each change is one transaction. Add and Update refuse a session that SessionProblem
+    // refuses (EJournalError, BadSession); a write that does not reach the file throws
+    // EJournalError (WriteFailed) and changes nothing.
+    int64_t Add(const JournalSession& session);
+    void Update(const JournalSession& session); // by its Id; BadSession when there is none
+    bool Delete(int64_t id);
+    // All or none of the sessions are added, in one transaction; their new ids in order.
+    std::vector<int64_t> AddAll(const std::vector<JournalSession>& sessions);
+
+    std::optional<JournalSession> Find(int64_t id);
+    // Newest first: by date, then start, then the order they were added.
+    std::vector<int64_t> ListIds(const JournalFilter& filter = {});
+    std::vector<JournalSession> List(const JournalFilter& filter = {});
+    int64_t Count();
+    // The names in use, for the filters' choices, in name order.
+    std::vector<std::string> Halls();
+    std::vector<std::string> Machines();
+
+    // Renames an unusable file (and its WAL files) out of the way as PATH.damaged (or
+    // PATH.damaged-2, ...) and returns that name; the caller then opens a fresh journal.
+    static std::string SetAside(const std::string& path);
+
+private:
+    class TStatement;
+    class TCopies;
+    void Exec(const char* sql);
+    void CheckOpen();
+    void Migrate(int fromVersion);
+    void Begin();
+    void Commit();
+    void Rollback();
+    int64_t Insert(const JournalSession& session);
+    int64_t CopyId(const char* table, const JournalSession& session);
+    void DropUnusedCopies();
+    [[noreturn]] void Fail(JournalProblem problem, const std::string& what);
+
+    std::string FPath;
+    sqlite3* FDb = nullptr;
+};

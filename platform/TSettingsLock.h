@@ -1,0 +1,27 @@
+#pragma once
+// One program at a time on one settings file: a lock file beside the settings file (its real
+// path, so two spellings or a linked folder share one lock), held with flock for the program's
+// run. The system drops the lock when its process ends, so a crashed run never blocks the
+// next start.
+#include <string>
+
+class TSettingsLock
+{
+public:
+    TSettingsLock() = default;
+    TSettingsLock(const TSettingsLock&) = delete;
+    TSettingsLock& operator=(const TSettingsLock&) = delete;
+    ~TSettingsLock() { Release(); }
+
+    // False when another running program holds the lock of this settings file. When no lock
+    // can be made at all (a folder the user cannot write), there is nothing to share either:
+    // the start goes on.
+    bool Acquire(const std::string& settingsFile);
+    void Release();
+    // The lock file's path (UTF-8) once Acquire ran.
+    const std::string& LockPath() const { return FPath; }
+
+private:
+    int FFd = -1;
+    std::string FPath;
+};

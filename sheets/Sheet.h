@@ -1,0 +1,108 @@
+#pragma once
+// A machine sheet: today's machines (ST spin counts, payouts by pocket and outcome, time-short
+// after normal hits, a ceiling time-short after many spins without a hit, two-tier rushes) as a
+// small state machine. A day starts in the base state; a jackpot draws a row of the state's
+// outcome table, pays its balls and enters the row's state afresh; a state with a spin count
+// that runs out enters its `after` state. Every entry of the base state ends a cycle.
+//
+// Sheets live in their own TOML files (SheetFile.h); their texts are UTF-8, not CP932, since a
+// sheet never becomes a classic line. The theory is in SheetTheory.h.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// 遊タイム: after Spins spins of the base state since it was last entered, enter To.
+struct SheetCeiling {
+    int32_t Spins = 0;
+    std::string To;
+    bool operator==(const SheetCeiling&) const = default;
+};
+
+struct SheetState {
+    std::string Name;
+    double Odds = 0;                     // a jackpot comes with probability 1/Odds per spin
+    std::string Table;                   // the outcome table drawn at a jackpot here
+    bool Support = false;                // electric support: spins cost no bought balls
+    std::optional<int32_t> Spins;        // the state ends after this many spins without a jackpot
+    std::string After;                   // entered when Spins run out
+    std::optional<SheetCeiling> Ceiling; // only on the base state
+    bool operator==(const SheetState&) const = default;
+};
+
+struct SheetRow {
+    double Share = 0;  // percent of this table's jackpots
+    int32_t Balls = 0; // net balls paid by the jackpot
+    std::string To;    // the state entered after it
+    bool operator==(const SheetRow&) const = default;
+};
+
+struct SheetTable {
+    std::string Name;
+    std::vector<SheetRow> Rows;
+    bool operator==(const SheetTable&) const = default;
+};
+
+struct Sheet {
+    std::string Name;
+    int32_t HesoPrize = 3;          // balls paid per ball entering the start pocket without support
+    double SupportNet = 0.0;        // net balls per spin with support (negative: lost)
+    double SupportSeconds = 4.0;    // seconds per spin with support
+    std::string Base = "normal";    // the state a day starts in and every chain returns to
+    std::vector<SheetState> States; // in file order
+    std::vector<SheetTable> Tables; // in file order
+
+    int StateIndex(const std::string& name) const;
+    int TableIndex(const std::string& name) const;
+    bool operator==(const Sheet&) const = default;
+};
+
+// Where a problem of a sheet lies, so that a file reader can name its line and column and an
+// editor its cell. Index fields are -1 where they do not apply; Key is empty for the element
+// as a whole.
+struct SheetPlace {
+    enum class Kind { Machine, State, Table, Row };
+    Kind Of = Kind::Machine;
+    int State = -1;
+    int Table = -1;
+    int Row = -1;
+    std::string Key;
+};
+
+struct SheetIssue {
+    SheetPlace Place;
+    std::string Message; // UTF-8, Japanese
+};
+
+// The accepted ranges.
+namespace SheetLimits
+{
+inline constexpr size_t MaxNameChars = 40;
+inline constexpr size_t MaxStateNameChars = 20;
+inline constexpr int32_t MaxHesoPrize = 15;
+inline constexpr double MaxSupportNet = 10.0;
+inline constexpr double MinSupportSeconds = 0.5;
+inline constexpr double MaxSupportSeconds = 60.0;
+inline constexpr double MaxOdds = 100000.0;
+inline constexpr int32_t MaxSpins = 100000;
+inline constexpr int32_t MaxBalls = 100000;
+inline constexpr size_t MaxStates = 64;
+inline constexpr double ShareTolerance = 1e-9;
+} // namespace SheetLimits
+
+// Every rule a sheet must keep, except the uniqueness of its name in a file: ranges, names that
+// must exist, `after` with `spins`, the ceiling only on the base state, shares adding to 100,
+// and every state leading back to the base state. Empty when the sheet is sound; the theory
+// and the simulation accept only sound sheets.
+std::vector<SheetIssue> ValidateSheet(const Sheet& sheet);
+
+// Name rules (UTF-8 text): 1..40 characters without control characters; state and table names
+// 1..20 of [a-z0-9_].
+bool IsValidSheetName(const std::string& name);
+bool IsValidStateName(const std::string& name);
+// Characters (code points) of a UTF-8 text.
+size_t Utf8Length(const std::string& text);
+
+// The shortest text that reads back as the same double ("319.7", "4.0", "1e-05"); always with a
+// "." or an exponent, so a file reads it back as a float.
+std::string SheetNumberText(double value);

@@ -1,0 +1,686 @@
+#include "sheets/SheetFile.h"
+
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <set>
+
+#include <toml++/toml.h>
+
+#include "platform/FileIo.h"
+
+namespace
+{
+
+struct SourcePos {
+    int Line = 0;
+    int Column = 0;
+};
+
+// Where an element of a machine and its keys lie in the file.
+struct ElementSource {
+    SourcePos At;
+    std::map<std::string, SourcePos> Keys;
+};
+
+struct MachineSource {
+    ElementSource Machine;
+    std::vector<ElementSource> States;
+    std::vector<ElementSource> Tables;
+    std::vector<std::vector<ElementSource>> Rows;
+};
+
+std::string PlaceKey(const SheetPlace& place)
+{
+    return std::to_string(static_cast<int>(place.Of)) + ":" + std::to_string(place.State) + ":" +
+           std::to_string(place.Table) + ":" + std::to_string(place.Row) + ":" + place.Key;
+}
+
+bool Before(const SourcePos& a, const SourcePos& b)
+{
+    return a.Line != b.Line ? a.Line < b.Line : a.Column < b.Column;
+}
+
+// Reads one [[machine]] table into a Sheet, keeping the places of its parts. Problems of type
+// and presence are its own; the rules of the model come from ValidateSheet, and a rule is not
+// reported again for a key already reported here.
+class TMachineReader
+{
+public:
+    TMachineReader(int lineOffset, std::vector<SheetFileProblem>& problems)
+        : FLineOffset(lineOffset), FProblems(problems)
+    {
+    }
+
+    // True when the machine is sound. `namePos` is where its name lies, for the check of
+    // names repeated in the file.
+    bool Read(const toml::table& table, Sheet& sheet, SourcePos& namePos)
+    {
+        FSource.Machine.At = PosOf(table.source());
+        ReadMachine(table, sheet);
+        namePos =
+            FSource.Machine.Keys.count("name") ? FSource.Machine.Keys["name"] : FSource.Machine.At;
+        bool sound = FProblemCount == 0;
+        for (const SheetIssue& issue : ValidateSheet(sheet)) {
+            if (Suppressed(issue.Place))
+                continue;
+            Report(Resolve(issue.Place), issue.Message);
+            sound = false;
+        }
+        return sound;
+    }
+
+private:
+    SourcePos PosOf(const toml::source_region& region) const
+    {
+        return {static_cast<int>(region.begin.line) + FLineOffset,
+                static_cast<int>(region.begin.column)};
+    }
+
+    void Report(SourcePos pos, const std::string& message)
+    {
+        FProblems.push_back({pos.Line, pos.Column, message});
+        ++FProblemCount;
+    }
+
+    void Bad(const SheetPlace& place, SourcePos pos, const std::string& message)
+    {
+        FBad.insert(PlaceKey(place));
+        Report(pos, message);
+    }
+
+    bool Suppressed(const SheetPlace& place) const
+    {
+        if (FBad.count(PlaceKey(place)))
+            return true;
+        // A share sum is not reported when a share of the table was not a number.
+        if (place.Of == SheetPlace::Kind::Table && place.Key == "share")
+            for (const std::string& key : FBad)
+                if (key.rfind("3:-1:" + std::to_string(place.Table) + ":", 0) == 0 &&
+                    key.size() > 6 && key.compare(key.size() - 6, 6, ":share") == 0)
+                    return true;
+        return false;
+    }
+
+    SourcePos Resolve(const SheetPlace& place)
+    {
+        const ElementSource* element = &FSource.Machine;
+        switch (place.Of) {
+        case SheetPlace::Kind::Machine:
+            break;
+        case SheetPlace::Kind::State:
+            if (place.State >= 0 && static_cast<size_t>(place.State) < FSource.States.size())
+                element = &FSource.States[static_cast<size_t>(place.State)];
+            break;
+        case SheetPlace::Kind::Table:
+            if (place.Table >= 0 && static_cast<size_t>(place.Table) < FSource.Tables.size())
+                element = &FSource.Tables[static_cast<size_t>(place.Table)];
+            break;
+        case SheetPlace::Kind::Row:
+            if (place.Table >= 0 && static_cast<size_t>(place.Table) < FSource.Rows.size() &&
+                place.Row >= 0 &&
+                static_cast<size_t>(place.Row) <
+                    FSource.Rows[static_cast<size_t>(place.Table)].size())
+                element =
+                    &FSource.Rows[static_cast<size_t>(place.Table)][static_cast<size_t>(place.Row)];
+            break;
+        }
+        auto key = element->Keys.find(place.Key);
+        return key != element->Keys.end() ? key->second : element->At;
+    }
+
+    // Typed values. Each returns false (and reports) when the node has another type.
+    bool GetString(const toml::node& node, const SheetPlace& place, std::string& out)
+    {
+        if (auto value = node.as_string()) {
+            out = value->get();
+            return true;
+        }
+        Bad(place, PosOf(node.source()), place.Key + " は文字列で指定します");
+        return false;
+    }
+
+    bool GetInteger(const toml::node& node, const SheetPlace& place, int32_t& out)
+    {
+        if (auto value = node.as_integer()) {
+            // Far out of range stays out of range, for the range's own message.
+            const int64_t v = value->get();
+            out = v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+            return true;
+        }
+        Bad(place, PosOf(node.source()), place.Key + " は整数で指定します");
+        return false;
+    }
+
+    bool GetNumber(const toml::node& node, const SheetPlace& place, double& out)
+    {
+        if (auto value = node.as_floating_point()) {
+            out = value->get();
+            return true;
+        }
+        if (auto value = node.as_integer()) {
+            out = static_cast<double>(value->get());
+            return true;
+        }
+        Bad(place, PosOf(node.source()), place.Key + " は数で指定します");
+        return false;
+    }
+
+    bool GetBool(const toml::node& node, const SheetPlace& place, bool& out)
+    {
+        if (auto value = node.as_boolean()) {
+            out = value->get();
+            return true;
+        }
+        Bad(place, PosOf(node.source()), place.Key + " は true か false で指定します");
+        return false;
+    }
+
+    void Unknown(const toml::key& key, const toml::node& node)
+    {
+        (void)node;
+        Report(PosOf(key.source()), "不明なキー '" + std::string(key.str()) + "' です");
+    }
+
+    void Missing(const SheetPlace& place, SourcePos at)
+    {
+        Bad(place, at, place.Key + " がありません");
+    }
+
+    void ReadMachine(const toml::table& table, Sheet& sheet)
+    {
+        ElementSource& source = FSource.Machine;
+        const toml::table* states = nullptr;
+        const toml::table* tables = nullptr;
+        for (auto&& [key, node] : table) {
+            const std::string name(key.str());
+            SheetPlace place{SheetPlace::Kind::Machine, -1, -1, -1, name};
+            source.Keys[name] = PosOf(node.source());
+            if (name == "name")
+                GetString(node, place, sheet.Name);
+            else if (name == "heso_prize")
+                GetInteger(node, place, sheet.HesoPrize);
+            else if (name == "support_net")
+                GetNumber(node, place, sheet.SupportNet);
+            else if (name == "support_seconds")
+                GetNumber(node, place, sheet.SupportSeconds);
+            else if (name == "base")
+                GetString(node, place, sheet.Base);
+            else if (name == "states") {
+                if (!(states = node.as_table()))
+                    Bad(place, PosOf(node.source()), "states は表で指定します");
+            } else if (name == "tables") {
+                if (!(tables = node.as_table()))
+                    Bad(place, PosOf(node.source()), "tables は表で指定します");
+            } else
+                Unknown(key, node);
+        }
+        if (!table.contains("name"))
+            Missing({SheetPlace::Kind::Machine, -1, -1, -1, "name"}, source.At);
+        if (states)
+            ReadStates(*states, sheet);
+        if (tables)
+            ReadTables(*tables, sheet);
+    }
+
+    // Entries of a TOML table in file order (the library keeps them sorted by key).
+    template <typename Visit> void InFileOrder(const toml::table& table, Visit visit)
+    {
+        std::vector<std::pair<const toml::key*, const toml::node*>> entries;
+        for (auto&& [key, node] : table)
+            entries.emplace_back(&key, &node);
+        auto posOf = [this](const std::pair<const toml::key*, const toml::node*>& entry) {
+            return PosOf(entry.first->source());
+        };
+        std::stable_sort(entries.begin(), entries.end(),
+                         [&](const auto& a, const auto& b) { return Before(posOf(a), posOf(b)); });
+        for (auto& [key, node] : entries)
+            visit(*key, *node);
+    }
+
+    void ReadStates(const toml::table& states, Sheet& sheet)
+    {
+        InFileOrder(states, [&](const toml::key& key, const toml::node& node) {
+            const int index = static_cast<int>(sheet.States.size());
+            SheetState state;
+            state.Name = std::string(key.str());
+            ElementSource source;
+            source.At = PosOf(key.source());
+            const toml::table* table = node.as_table();
+            sheet.States.push_back(state);
+            FSource.States.push_back(source);
+            if (!table) {
+                Bad({SheetPlace::Kind::State, index, -1, -1, "odds"}, source.At,
+                    "状態 '" + state.Name + "' は表で指定します");
+                FBad.insert(PlaceKey({SheetPlace::Kind::State, index, -1, -1, "table"}));
+                return;
+            }
+            ReadState(*table, index, sheet.States.back(), FSource.States.back());
+        });
+    }
+
+    void ReadState(const toml::table& table, int index, SheetState& state, ElementSource& source)
+    {
+        auto place = [index](const std::string& key) {
+            return SheetPlace{SheetPlace::Kind::State, index, -1, -1, key};
+        };
+        for (auto&& [key, node] : table) {
+            const std::string name(key.str());
+            source.Keys[name] = PosOf(node.source());
+            if (name == "odds")
+                GetNumber(node, place(name), state.Odds);
+            else if (name == "table")
+                GetString(node, place(name), state.Table);
+            else if (name == "support")
+                GetBool(node, place(name), state.Support);
+            else if (name == "spins") {
+                int32_t spins = 0;
+                if (GetInteger(node, place(name), spins))
+                    state.Spins = spins;
+            } else if (name == "after")
+                GetString(node, place(name), state.After);
+            else if (name == "ceiling")
+                ReadCeiling(node, place(name), state);
+            else
+                Unknown(key, node);
+        }
+        for (const char* required : {"odds", "table"})
+            if (!table.contains(required))
+                Missing(place(required), source.At);
+    }
+
+    void ReadCeiling(const toml::node& node, const SheetPlace& place, SheetState& state)
+    {
+        const toml::table* table = node.as_table();
+        if (!table) {
+            Bad(place, PosOf(node.source()),
+                "ceiling は { spins = 回数, to = \"状態\" } で指定します");
+            return;
+        }
+        SheetCeiling ceiling;
+        bool sound = true;
+        for (auto&& [key, value] : *table) {
+            const std::string name(key.str());
+            if (name == "spins")
+                sound = GetInteger(value, place, ceiling.Spins) && sound;
+            else if (name == "to")
+                sound = GetString(value, place, ceiling.To) && sound;
+            else {
+                Unknown(key, value);
+                sound = false;
+            }
+        }
+        if (!table->contains("spins") || !table->contains("to")) {
+            Bad(place, PosOf(node.source()), "ceiling には spins と to が必要です");
+            sound = false;
+        }
+        if (sound)
+            state.Ceiling = ceiling;
+        else
+            FBad.insert(PlaceKey(place));
+    }
+
+    void ReadTables(const toml::table& tables, Sheet& sheet)
+    {
+        InFileOrder(tables, [&](const toml::key& key, const toml::node& node) {
+            const int index = static_cast<int>(sheet.Tables.size());
+            SheetTable table;
+            table.Name = std::string(key.str());
+            ElementSource source;
+            source.At = PosOf(key.source());
+            sheet.Tables.push_back(table);
+            FSource.Tables.push_back(source);
+            FSource.Rows.emplace_back();
+            const toml::array* rows = node.as_array();
+            if (!rows) {
+                Bad({SheetPlace::Kind::Table, index, -1, -1, ""}, source.At,
+                    "出玉テーブル '" + table.Name + "' は [[machine.tables." + table.Name +
+                        "]] の並びで指定します");
+                return;
+            }
+            for (const toml::node& rowNode : *rows) {
+                const int rowIndex = static_cast<int>(sheet.Tables.back().Rows.size());
+                sheet.Tables.back().Rows.emplace_back();
+                ElementSource rowSource;
+                rowSource.At = PosOf(rowNode.source());
+                FSource.Rows.back().push_back(rowSource);
+                const toml::table* row = rowNode.as_table();
+                if (!row) {
+                    Bad({SheetPlace::Kind::Row, -1, index, rowIndex, "share"}, rowSource.At,
+                        "出玉テーブルの行は表で指定します");
+                    FBad.insert(PlaceKey({SheetPlace::Kind::Row, -1, index, rowIndex, "to"}));
+                    continue;
+                }
+                ReadRow(*row, index, rowIndex, sheet.Tables.back().Rows.back(),
+                        FSource.Rows.back().back());
+            }
+        });
+    }
+
+    void ReadRow(const toml::table& table, int tableIndex, int rowIndex, SheetRow& row,
+                 ElementSource& source)
+    {
+        auto place = [=](const std::string& key) {
+            return SheetPlace{SheetPlace::Kind::Row, -1, tableIndex, rowIndex, key};
+        };
+        for (auto&& [key, node] : table) {
+            const std::string name(key.str());
+            source.Keys[name] = PosOf(node.source());
+            if (name == "share")
+                GetNumber(node, place(name), row.Share);
+            else if (name == "balls")
+                GetInteger(node, place(name), row.Balls);
+            else if (name == "to")
+                GetString(node, place(name), row.To);
+            else
+                Unknown(key, node);
+        }
+        for (const char* required : {"share", "balls", "to"})
+            if (!table.contains(required))
+                Missing(place(required), source.At);
+    }
+
+    int FLineOffset;
+    std::vector<SheetFileProblem>& FProblems;
+    int FProblemCount = 0;
+    MachineSource FSource;
+    std::set<std::string> FBad;
+};
+
+struct LoadedMachine {
+    Sheet Machine;
+    SourcePos NamePos;
+};
+
+void ReadDocument(const toml::table& root, int lineOffset, std::vector<LoadedMachine>& machines,
+                  std::vector<SheetFileProblem>& problems)
+{
+    auto posOf = [lineOffset](const toml::source_region& region) {
+        return SourcePos{static_cast<int>(region.begin.line) + lineOffset,
+                         static_cast<int>(region.begin.column)};
+    };
+    for (auto&& [key, node] : root) {
+        const SourcePos at = posOf(key.source());
+        if (key.str() != "machine") {
+            problems.push_back(
+                {at.Line, at.Column, "不明なキー '" + std::string(key.str()) + "' です"});
+            continue;
+        }
+        const toml::array* list = node.as_array();
+        if (!list) {
+            problems.push_back({at.Line, at.Column, "machine は [[machine]] の並びで指定します"});
+            continue;
+        }
+        for (const toml::node& item : *list) {
+            const toml::table* table = item.as_table();
+            if (!table) {
+                const SourcePos itemAt = posOf(item.source());
+                problems.push_back(
+                    {itemAt.Line, itemAt.Column, "machine は [[machine]] の並びで指定します"});
+                continue;
+            }
+            LoadedMachine loaded;
+            TMachineReader reader(lineOffset, problems);
+            if (reader.Read(*table, loaded.Machine, loaded.NamePos))
+                machines.push_back(std::move(loaded));
+        }
+    }
+}
+
+void ReportParseError(const toml::parse_error& error, int lineOffset,
+                      std::vector<SheetFileProblem>& problems)
+{
+    problems.push_back(
+        {static_cast<int>(error.source().begin.line) + lineOffset,
+         static_cast<int>(error.source().begin.column),
+         "TOML の書式が正しくありません（" + std::string(error.description()) + "）"});
+}
+
+bool ParseChunk(std::string_view text, int lineOffset, std::vector<LoadedMachine>& machines,
+                std::vector<SheetFileProblem>& problems)
+{
+    try {
+        toml::table root = toml::parse(text);
+        ReadDocument(root, lineOffset, machines, problems);
+        return true;
+    } catch (const toml::parse_error& error) {
+        ReportParseError(error, lineOffset, problems);
+        return false;
+    }
+}
+
+bool IsMachineHeader(std::string_view line)
+{
+    std::string compact;
+    for (char c : line) {
+        if (c == '#')
+            break;
+        if (c != ' ' && c != '\t' && c != '\r')
+            compact += c;
+    }
+    return compact == "[[machine]]";
+}
+
+// After a syntax error, each [[machine]] block is read on its own, so that one broken block
+// does not cost the others.
+void ParseByBlocks(std::string_view text, std::vector<LoadedMachine>& machines,
+                   std::vector<SheetFileProblem>& problems)
+{
+    size_t blockStart = 0;
+    int blockLine = 0; // lines before the block
+    int line = 0;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        if (IsMachineHeader(text.substr(pos, end - pos)) && pos > blockStart) {
+            ParseChunk(text.substr(blockStart, pos - blockStart), blockLine, machines, problems);
+            blockStart = pos;
+            blockLine = line;
+        }
+        ++line;
+        pos = end + 1;
+    }
+    if (blockStart < text.size())
+        ParseChunk(text.substr(blockStart), blockLine, machines, problems);
+}
+
+// Whether a "#" outside every string starts a comment somewhere in the text.
+bool ContainsComment(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '#')
+            return true;
+        if (c == '"' || c == '\'') {
+            const bool multi = text.compare(i, 3, std::string(3, c)) == 0;
+            const std::string close = multi ? std::string(3, c) : std::string(1, c);
+            i += close.size();
+            while (i < text.size()) {
+                if (c == '"' && text[i] == '\\') {
+                    i += 2;
+                    continue;
+                }
+                if (!multi && text[i] == '\n')
+                    break;
+                if (text.compare(i, close.size(), close) == 0) {
+                    i += close.size();
+                    break;
+                }
+                ++i;
+            }
+            continue;
+        }
+        ++i;
+    }
+    return false;
+}
+
+std::string QuotedString(const std::string& text)
+{
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            if (c < 0x20 || c == 0x7F) {
+                char buffer[8];
+                std::snprintf(buffer, sizeof buffer, "\\u%04X", c);
+                out += buffer;
+            } else
+                out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string KeyText(const std::string& key)
+{
+    const bool bare = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '-';
+    });
+    return bare ? key : QuotedString(key);
+}
+
+void WriteMachine(const Sheet& sheet, std::string& out)
+{
+    out += "[[machine]]\n";
+    out += "name = " + QuotedString(sheet.Name) + "\n";
+    out += "heso_prize = " + std::to_string(sheet.HesoPrize) + "\n";
+    out += "support_net = " + SheetNumberText(sheet.SupportNet) + "\n";
+    out += "support_seconds = " + SheetNumberText(sheet.SupportSeconds) + "\n";
+    out += "base = " + QuotedString(sheet.Base) + "\n";
+    for (const SheetState& state : sheet.States) {
+        out += "\n[machine.states." + KeyText(state.Name) + "]\n";
+        out += "odds = " + SheetNumberText(state.Odds) + "\n";
+        out += "table = " + QuotedString(state.Table) + "\n";
+        if (state.Support)
+            out += "support = true\n";
+        if (state.Spins)
+            out += "spins = " + std::to_string(*state.Spins) + "\n";
+        if (!state.After.empty())
+            out += "after = " + QuotedString(state.After) + "\n";
+        if (state.Ceiling)
+            out += "ceiling = { spins = " + std::to_string(state.Ceiling->Spins) +
+                   ", to = " + QuotedString(state.Ceiling->To) + " }\n";
+    }
+    // A table without rows has no [[...]] header to carry it.
+    bool emptyTables = false;
+    for (const SheetTable& table : sheet.Tables)
+        if (table.Rows.empty()) {
+            if (!emptyTables)
+                out += "\n[machine.tables]\n";
+            emptyTables = true;
+            out += KeyText(table.Name) + " = []\n";
+        }
+    for (const SheetTable& table : sheet.Tables)
+        for (const SheetRow& row : table.Rows) {
+            out += "\n[[machine.tables." + KeyText(table.Name) + "]]\n";
+            out += "share = " + SheetNumberText(row.Share) + "\n";
+            out += "balls = " + std::to_string(row.Balls) + "\n";
+            out += "to = " + QuotedString(row.To) + "\n";
+        }
+}
+
+} // namespace
+
+SheetFileContents ParseSheetText(std::string_view text)
+{
+    SheetFileContents contents;
+    std::vector<LoadedMachine> machines;
+    if (!ParseChunk(text, 0, machines, contents.Problems)) {
+        contents.Problems.clear();
+        machines.clear();
+        ParseByBlocks(text, machines, contents.Problems);
+    }
+    // A name taken by an earlier machine of the file is refused.
+    std::set<std::string> names;
+    for (LoadedMachine& loaded : machines) {
+        if (!names.insert(loaded.Machine.Name).second) {
+            contents.Problems.push_back(
+                {loaded.NamePos.Line, loaded.NamePos.Column,
+                 "機種名 '" + loaded.Machine.Name + "' はこのファイルに既にあります"});
+            continue;
+        }
+        contents.Machines.push_back(std::move(loaded.Machine));
+    }
+    std::stable_sort(contents.Problems.begin(), contents.Problems.end(),
+                     [](const SheetFileProblem& a, const SheetFileProblem& b) {
+                         return a.Line != b.Line ? a.Line < b.Line : a.Column < b.Column;
+                     });
+    contents.HasComments = ContainsComment(text);
+    return contents;
+}
+
+SheetFileContents ReadSheetFile(const std::string& path)
+{
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) {
+        SheetFileContents contents;
+        contents.Problems.push_back({0, 0, "ファイルを読めません"});
+        return contents;
+    }
+    return ParseSheetText(bytes);
+}
+
+std::string FormatSheetProblem(const std::string& file, const SheetFileProblem& problem)
+{
+    std::string text = file;
+    if (problem.Line > 0) {
+        text += ":" + std::to_string(problem.Line);
+        if (problem.Column > 0)
+            text += ":" + std::to_string(problem.Column);
+    }
+    return text + ": " + problem.Message;
+}
+
+std::string WriteSheetText(const std::vector<Sheet>& machines)
+{
+    std::string out;
+    for (size_t i = 0; i < machines.size(); ++i) {
+        if (i > 0)
+            out += "\n";
+        WriteMachine(machines[i], out);
+    }
+    return out;
+}
+
+bool SaveSheetFile(const std::string& path, const std::vector<Sheet>& machines)
+{
+    return WriteFileAtomically(path, WriteSheetText(machines));
+}
+
+bool IsSheetFilePath(std::string_view path)
+{
+    if (path.size() < 5)
+        return false;
+    std::string tail(path.substr(path.size() - 5));
+    std::transform(tail.begin(), tail.end(), tail.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return tail == ".toml";
+}
+
+const Sheet* FindSheet(const SheetFileContents& file, const std::string& name)
+{
+    for (const Sheet& sheet : file.Machines)
+        if (sheet.Name == name)
+            return &sheet;
+    return nullptr;
+}

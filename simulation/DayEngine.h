@@ -1,0 +1,164 @@
+#pragma once
+// DayEngine: the play of simulated days at one machine under one condition set, and the pass
+// totals they add up. It knows nothing of threads, windows or hand-overs: TMsimu runs the passes
+// and talks to the UI; a DayEngine only plays days.
+//
+// A pass: StartPass (its spins per 1000 yen, its last played slot and the generator's seed),
+// then SimulateDay once per day. Totals() are what the hand-overs read at the pass's end;
+// ResetTotals clears them all, ResetTotalsKeepingPlayTime all but the play time, which the
+// graph modes carry from pass to pass.
+//
+// Determinism: for a seed every total is fixed to the bit. The arithmetic is plain double in
+// the order the steps are written; keep it so, and keep one generator draw per spin plus the
+// chain's draws in their order. One value crosses from pass to pass besides the play time: the
+// last slot's time, counted only at the next played slot (of the next day or the next pass).
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "conditions/ConditionSet.h"
+#include "model/MachineRecord.h"
+#include "platform/TRandom.h"
+#include "simulation/HitTest.h"
+#include "simulation/Report.h"
+
+// What LoadInputs copies from the machine and the condition set, with its conversions.
+struct EngineInputs {
+    double Rate = 0;
+    double Sennen = 0;
+    double Sidou = 0;
+    int32_t Dedama = 0;
+    int32_t Kakuhen = 0;
+    int32_t Zougen = 0;
+    int32_t Uwanose = 0;
+    int32_t KeizokuMode = 0;
+    int32_t Limit = 1; // at least 1
+    double Omake = 0;
+    SlotPattern SlotKind{};
+    SlotPattern NRule{};
+    SlotPattern SRule{};
+    int32_t PlayStart = 0;
+    int32_t PlayEndBase = 0; // the set's play end; mode 2 moves each pass's around it
+    int32_t Kakutei = 1;
+    int32_t LnTiming = 0;
+    bool Motidama = false;
+    int32_t SimulationDays = 0;
+    int32_t HitRange = 2;  // trunc(2 × Ratio)
+    int32_t TotunyuPm = 0; // trunc(Totunyu × 1000)
+    int32_t KeizokuPm = 0; // trunc(Keizoku × 1000)
+    double OmakeHitProb = 0;
+    int32_t OmakeHitPct = 0; // trunc(OmakeHitProb × 100), drawn against at every bonus check
+    double PayoutTime = 0;
+    double KakuhenTime = 0;
+    double TypeExtraTime = 0;
+    int32_t LnCut1 = 0, LnCut2 = 0, LnCut3 = 0;
+    int32_t LastOpenSlot = -1;
+};
+
+// Whether a machine's values lie within those a machine line may hold (the engine's loops rely
+// on them: a negative payout time could keep a slot from ever ending).
+bool MachineUsable(const MachineRecord& machine);
+// The inputs of a run; false (and `inputs` untouched) for a machine MachineUsable refuses.
+bool MakeEngineInputs(const MachineRecord& machine, const ConditionSet& conditions,
+                      int32_t simulationDays, EngineInputs& inputs);
+// A pass may be played only at spins per 1000 yen above 0 that cost a finite number of balls.
+bool PassSennenUsable(double passSennen);
+
+// The state of the day being played, with its slot and hit chain.
+struct DayState {
+    double Balls = 0;       // balls on hand
+    double BoughtBalls = 0; // balls bought with cash
+    double HeldPlay = 0;    // balls played out of won balls (less the leftover, at the end)
+    double Collected = 0;   // yen received at exchanges
+    double Invested = 0;    // yen spent on balls
+    double Leftover = 0;    // bought balls on hand at first hits made while playing bought balls
+    double DayBalance = 0;  // the day's result in yen
+    bool UnlimitedRight = false;
+    bool LuckyRight = false;
+    bool HeldFlag = false; // the player is playing won balls
+    bool InRun = false;    // a probability-change run is in progress
+    int SlotIndex = 0;
+    // Not cleared between days or passes: counted when the next played slot starts.
+    double SlotTime = 0;
+    bool ServiceNow = false;
+    int32_t CurNRule = 0;
+    int32_t CurSRule = 0;
+    int32_t AddOnLeft = 0;
+    int32_t LimitLeft = 0;
+    // The day's own figures beside the classic ones (they feed no total).
+    double ExchangedBalls = 0; // balls taken to the exchange counter, at hit chains and at the end
+    double Seconds = 0;        // seconds of the slots played this day
+    int64_t Jackpots = 0;      // every payout, normal or probability-change
+};
+
+class DayEngine
+{
+public:
+    // A hit chain re-enters its top through bonus spins at most this often; an entry rate of 1
+    // with a certain bonus hit would otherwise never end.
+    static constexpr int32_t MaxChainReentries = 100000;
+    // Jackpots between two looks at the stop flag inside a hit chain: a chain of a legal machine
+    // can run for minutes, and a stop must still take effect at once.
+    static constexpr uint32_t StopCheckJackpots = 1u << 16;
+
+    explicit DayEngine(const EngineInputs& inputs);
+
+    const EngineInputs& Inputs() const { return FIn; }
+
+    // Sets the pass's spins per 1000 yen (PassSennenUsable) and last played slot, and seeds the
+    // generator.
+    void StartPass(double passSennen, int32_t playEnd, uint32_t seed);
+    double BallsPerSpin() const { return FBallsPerSpin; }
+    double SecPerSpin() const { return FSecPerSpin; }
+
+    // Plays one day and adds it to the totals. With a stop flag set it may end the day early,
+    // leaving totals that mean nothing; a day that is not stopped is never touched by the flag.
+    void SimulateDay();
+    const DayState& Day() const { return FDay; }
+    const TRandom& Generator() const { return FGen; }
+
+    const PassTotals& Totals() const { return FTotals; }
+    void ResetTotals() { FTotals = PassTotals{}; }
+    // The graph modes keep the play time over the passes of a run.
+    void ResetTotalsKeepingPlayTime()
+    {
+        const double playTime = FTotals.PlayTime;
+        FTotals = PassTotals{};
+        FTotals.PlayTime = playTime;
+    }
+
+    // The flag a stop request sets; read once a day and every StopCheckJackpots jackpots.
+    void SetStopFlag(const std::atomic<bool>* stop) { FStop = stop; }
+    // Every value added to the play time, in order, is also appended to `log` (null: none);
+    // a pass played apart from its predecessors is replayed from it.
+    void SetPlayTimeLog(std::vector<double>* log) { FPlayTimeLog = log; }
+
+private:
+    friend struct DayEngineProbe; // the step tests
+
+    void PlaySlot();
+    void FirstHit();
+    void HitChain();
+    void ExchangeRule();
+    void JudgeSymbol(int32_t v);
+    void EndDay();
+    bool StopRequested() const { return FStop && FStop->load(std::memory_order_relaxed); }
+    // draw mod n, 0 without a draw when n ≤ 0; the fixed divisors get their own, so that the
+    // hit chain divides only by the machine's rates.
+    int32_t Draw(int32_t n);
+    int32_t DrawPerMille() { return static_cast<int32_t>(FGen.Next() % 1000u); }
+    int32_t DrawPercent() { return static_cast<int32_t>(FGen.Next() % 100u); }
+
+    EngineInputs FIn;
+    THitTest FHitTest;
+    double FPassSennen = 0;
+    double FBallsPerSpin = 0;
+    double FSecPerSpin = 0;
+    int32_t FPlayEnd = 0;
+    TRandom FGen;
+    DayState FDay;
+    PassTotals FTotals;
+    const std::atomic<bool>* FStop = nullptr;
+    std::vector<double>* FPlayTimeLog = nullptr;
+    uint32_t FJackpotsToCheck = StopCheckJackpots;
+};

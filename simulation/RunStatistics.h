@@ -1,0 +1,83 @@
+#pragma once
+// The spread of a simulated run: how far a run's figures can be trusted. Fed one day at a time
+// with that day's figures, it reports the mean daily result with its standard error, the
+// standard deviation, quantiles, the losing days, the held-ball share play produced and the
+// simulated wage per hour with its 95 % interval. It knows no machine and no engine: any
+// simulation of days can feed it.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// One simulated day.
+struct DayFigures {
+    double Result = 0;         // yen won (negative: lost)
+    double Hours = 0;          // hours of play
+    double Cash = 0;           // yen spent on balls
+    double ExchangedBalls = 0; // balls taken to the exchange counter
+    int64_t Spins = 0;
+    int64_t Jackpots = 0;
+    double HeldBalls = 0;   // balls played out of won balls
+    double BoughtBalls = 0; // balls bought with cash
+};
+
+// The quantiles reported, in percent.
+inline constexpr std::array<int, 5> QuantilePercents = {5, 25, 50, 75, 95};
+
+struct RunSummary {
+    int64_t Days = 0;
+    // The daily result (yen). Without days everything below is empty or 0.
+    double Mean = 0;
+    std::optional<double> StandardDeviation; // sample deviation (n − 1), two days or more
+    std::optional<double> StandardError;     // of the mean
+    // Exact: linear between the neighbouring order statistics at p × (n − 1).
+    std::array<double, QuantilePercents.size()> Quantiles{};
+    double WorstDay = 0;
+    // A losing day is one that is not won (result ≤ 0), as the result table's win share counts.
+    double LosingShare = 0;
+    int64_t LongestLosingRun = 0; // days in a row
+    // Held balls / (held + bought); empty when no ball was played.
+    std::optional<double> HeldShare;
+    // Total result / total hours, with the 95 % interval of that ratio (normal approximation of
+    // the ratio estimator); empty without play time, the interval also with fewer than 2 days.
+    std::optional<double> Wage;
+    std::optional<double> WageLow;
+    std::optional<double> WageHigh;
+    // The theory's wage at HeldShare, for the caller to fill in: the theory is not this
+    // module's business.
+    std::optional<double> TheoryWage;
+    // Sums over the days.
+    double Hours = 0;
+    double Cash = 0;
+    double ExchangedBalls = 0;
+    int64_t Spins = 0;
+    int64_t Jackpots = 0;
+};
+
+class RunStatistics
+{
+public:
+    void Add(const DayFigures& day);
+    int64_t Days() const { return static_cast<int64_t>(FResults.size()); }
+    // Sorts a copy of the results: call it once at the end of a run, not per day.
+    RunSummary Summarize() const;
+
+private:
+    std::vector<double> FResults;
+    std::vector<double> FHours;
+    // Welford's running mean and sum of squared deviations, stable over long runs.
+    double FMean = 0;
+    double FSquares = 0;
+    double FWorst = 0;
+    int64_t FLosing = 0;
+    int64_t FRun = 0;
+    int64_t FLongestRun = 0;
+    double FHeld = 0;
+    double FBought = 0;
+    double FHoursTotal = 0;
+    double FResultTotal = 0;
+    double FCash = 0;
+    double FExchanged = 0;
+    int64_t FSpins = 0;
+    int64_t FJackpots = 0;
+};

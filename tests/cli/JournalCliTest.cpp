@@ -1,0 +1,172 @@
+// tessaryn-cli journal on the sample library: a day recorded and read back with its work done,
+// totals, CSV out and in, and the files and rows it refuses.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/CliRunner.h"
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+namespace
+{
+
+const std::string Samples = TSR_SAMPLES_DIR;
+
+class JournalCliTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "tsr-journal-cli-XXXXXX").string();
+        Folder = mkdtemp(pattern.data());
+        Journal = (Folder / "journal.sqlite").string();
+    }
+    void TearDown() override { fs::remove_all(Folder); }
+
+    CliRun Run(const std::string& arguments)
+    {
+        return RunCli("--settings '" + Samples + "/Tsryn.ini' journal --journal '" + Journal +
+                      "' " + arguments);
+    }
+    // The sample day: 20000 yen for 540 spins at the 3-yen hall, 800 more on held balls.
+    CliRun AddDay(const std::string& date, const std::string& extra = "")
+    {
+        return Run("add --date " + date +
+                   " --start 10:00 --end 18:00 --cond 駅前3円交換 "
+                   "--cash 20000 --cash-spins 540 --held-spins 800 --balls-out 6000 " +
+                   extra + " '" + Samples + "/timeshort.csv' 現金機ハヤテ流星");
+    }
+    std::string ReadFile(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    fs::path Folder;
+    std::string Journal;
+};
+
+TEST_F(JournalCliTest, RecordedDayListsWithItsWorkDoneAndLuck)
+{
+    const CliRun added = AddDay("2026-12-20", "--jackpots 3 --note '角台'");
+    ASSERT_EQ(added.Status, 0) << added.Err;
+    ASSERT_EQ(AddDay("2026-11-02").Status, 0);
+
+    const CliRun list = Run("list --json");
+    ASSERT_EQ(list.Status, 0) << list.Err;
+    const Json sessions = Json::parse(list.Out);
+    ASSERT_EQ(sessions.size(), 2u);
+    const Json& day = sessions[0]; // newest first
+    EXPECT_EQ(day["date"], "2026-12-20");
+    EXPECT_EQ(day["hall"], "駅前3円交換");
+    EXPECT_EQ(day["machine"], "現金機ハヤテ流星");
+    EXPECT_EQ(day["jackpots"], 3);
+    EXPECT_EQ(day["note"], "角台");
+    // By hand: the stored Bairitsu 1.836 at Rate 3, s = 540 / 20 = 27, m = 800 / 1340.
+    const double m = 800.0 / 1340;
+    const double net = 2200 * 1.836 * 3 / 219.5 - (250 / 27.0) * ((1 - m) * 4 + 3 * m);
+    EXPECT_DOUBLE_EQ(day["result"].get<double>(), 6000 * 3 - 20000);
+    EXPECT_DOUBLE_EQ(day["spin_rate"].get<double>(), 27);
+    EXPECT_DOUBLE_EQ(day["held_share"].get<double>(), m);
+    EXPECT_NEAR(day["work_done"].get<double>(), net * 1340, 1e-9);
+    EXPECT_NEAR(day["luck"].get<double>(), -2000 - net * 1340, 1e-9);
+    EXPECT_LT(day["spin_rate_low"].get<double>(), 27);
+    EXPECT_GT(day["work_done_high"].get<double>(), day["work_done"].get<double>());
+    EXPECT_DOUBLE_EQ(day["hours"].get<double>(), 8);
+
+    const CliRun stats = Run("stats --by month --json");
+    ASSERT_EQ(stats.Status, 0) << stats.Err;
+    const Json totals = Json::parse(stats.Out);
+    EXPECT_EQ(totals["total"]["sessions"], 2);
+    EXPECT_NEAR(totals["total"]["work_per_hour"].get<double>(), net * 1340 / 8, 1e-9);
+    ASSERT_EQ(totals["groups"].size(), 2u);
+    EXPECT_EQ(totals["groups"][0]["key"], "2026-11");
+
+    const CliRun filtered = Run("list --from 2026-12-01 --hall 駅前3円交換 --json");
+    EXPECT_EQ(Json::parse(filtered.Out).size(), 1u);
+
+    const int64_t id = day["id"].get<int64_t>();
+    EXPECT_EQ(Run("delete " + std::to_string(id)).Status, 0);
+    const CliRun again = Run("delete " + std::to_string(id));
+    EXPECT_EQ(again.Status, 1);
+    EXPECT_NE(again.Err.find("ありません"), std::string::npos);
+}
+
+TEST_F(JournalCliTest, ExportAndImportMoveTheYear)
+{
+    ASSERT_EQ(AddDay("2026-12-20").Status, 0);
+    ASSERT_EQ(AddDay("2026-12-21").Status, 0);
+    const CliRun exported = Run("export --csv");
+    ASSERT_EQ(exported.Status, 0) << exported.Err;
+
+    // A copy with one bad row: nothing is imported, and the row's line is named.
+    std::string bad = exported.Out;
+    const size_t at = bad.find("2026-12-21");
+    ASSERT_NE(at, std::string::npos);
+    bad.replace(at, 10, "2026-12-32");
+    const fs::path badFile = Folder / "bad.csv";
+    std::ofstream(badFile, std::ios::binary) << bad;
+    const fs::path goodFile = Folder / "good.csv";
+    std::ofstream(goodFile, std::ios::binary) << exported.Out;
+
+    const CliRun refused = Run("import '" + badFile.string() + "'");
+    EXPECT_EQ(refused.Status, 1);
+    EXPECT_NE(refused.Err.find("bad.csv:2: "), std::string::npos) << refused.Err;
+    EXPECT_EQ(Json::parse(Run("list --json").Out).size(), 2u);
+
+    const CliRun partly = Run("import --good-rows '" + badFile.string() + "'");
+    EXPECT_EQ(partly.Status, 0) << partly.Err;
+    EXPECT_EQ(Json::parse(Run("list --json").Out).size(), 3u);
+
+    const CliRun whole = Run("import '" + goodFile.string() + "'");
+    EXPECT_EQ(whole.Status, 0) << whole.Err;
+    EXPECT_EQ(Json::parse(Run("list --json").Out).size(), 5u);
+}
+
+TEST_F(JournalCliTest, RefusedInputChangesNothing)
+{
+    std::ofstream(Journal, std::ios::binary) << "not a journal";
+    const CliRun foreign = Run("list");
+    EXPECT_EQ(foreign.Status, 1);
+    EXPECT_NE(foreign.Err.find("稼働記録のファイルではありません"), std::string::npos);
+    EXPECT_EQ(ReadFile(Journal), "not a journal");
+    fs::remove(Journal);
+
+    struct Case {
+        const char* Label;
+        std::string Arguments;
+        const char* Message;
+    };
+    const std::string machine = " '" + Samples + "/timeshort.csv' 現金機ハヤテ流星";
+    const Case cases[] = {
+        {"unknown set",
+         "add --date 2026-12-20 --start 10:00 --end 18:00 --cond 無い店 --cash 1000 "
+         "--cash-spins 20 --held-spins 0 --balls-out 0" +
+             machine,
+         "無い店"},
+        {"end before start",
+         "add --date 2026-12-20 --start 18:00 --end 10:00 --cash 1000 --cash-spins 20 "
+         "--held-spins 0 --balls-out 0" +
+             machine,
+         "終了時刻"},
+        {"unknown machine",
+         "add --date 2026-12-20 --start 10:00 --end 18:00 --cash 1000 --cash-spins 20 "
+         "--held-spins 0 --balls-out 0 '" +
+             Samples + "/timeshort.csv' 無い台",
+         "無い台"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = Run(c.Arguments);
+        EXPECT_EQ(run.Status, 1) << c.Label << run.Err;
+        EXPECT_NE(run.Err.find(c.Message), std::string::npos) << c.Label << run.Err;
+    }
+    EXPECT_EQ(Run("list --json").Out, "[]\n");
+}
+
+} // namespace

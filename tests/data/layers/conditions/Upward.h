@@ -1,0 +1,3 @@
+#pragma once
+// Reaches up into the library: the layer check must refuse it.
+#include "library/TPFile.h"

@@ -1,0 +1,3 @@
+#pragma once
+// Uses a lower layer: allowed.
+#include "conditions/Upward.h"

@@ -1,0 +1,168 @@
+// The figures of a session against hand-computed days, and the spin rate's interval against
+// known Poisson cases.
+#include <cmath>
+#include <gtest/gtest.h>
+
+#include "JournalTestSupport.h"
+#include "journal/JournalFigures.h"
+#include "journal/PoissonInterval.h"
+
+namespace
+{
+
+// The classic NetPerSpin by hand: Dedama × Bairitsu × Rate / Ratio − (250 / s) × cost per ball.
+double HandNetPerSpin(double s, double m)
+{
+    const double value = 2300 * 1.94 * 2.5 / 359;
+    const double costPerBall = (1 - m) * 4 + 2.5 * m;
+    return value - (250 / s) * costPerBall;
+}
+
+TEST(PoissonIntervalTest, MatchesKnownExactIntervals)
+{
+    struct Case {
+        int64_t Count;
+        double Low, High, Tolerance;
+    };
+    // Counts 0 and 1 have closed forms (−ln 0.975, −ln 0.025, 1 − e^−x (1 + x) = 0.975); the
+    // others were checked against sums of Poisson probabilities.
+    const Case cases[] = {{0, 0, -std::log(0.025), 1e-12},
+                          {1, -std::log(0.975), 5.571643390, 1e-8},
+                          {10, 4.795389, 18.390356, 1e-5},
+                          {100, 81.363991, 121.626794, 1e-5}};
+    for (const Case& c : cases) {
+        const CountInterval interval = PoissonMeanInterval95(c.Count);
+        EXPECT_NEAR(interval.Low, c.Low, c.Tolerance) << c.Count;
+        EXPECT_NEAR(interval.High, c.High, c.Tolerance) << c.Count;
+    }
+}
+
+TEST(PoissonIntervalTest, QuantilesInvertTheDistributionForLargeCounts)
+{
+    for (double shape : {300.0, 3000.0, 250000.0}) {
+        for (double p : {0.025, 0.5, 0.975}) {
+            const double x = GammaQuantile(shape, p);
+            EXPECT_NEAR(RegularizedGammaP(shape, x), p, 1e-8) << shape << " " << p;
+        }
+    }
+    // The relative width shrinks as the count grows: 3000 spins are surer than 300.
+    const CountInterval few = PoissonMeanInterval95(300);
+    const CountInterval many = PoissonMeanInterval95(3000);
+    EXPECT_GT((few.High - few.Low) / 300, 3 * (many.High - many.Low) / 3000);
+}
+
+TEST(JournalFiguresTest, ClassicSessionAsComputedByHand)
+{
+    const SessionFigures f = ComputeFigures(ClassicSession());
+    ASSERT_TRUE(f.WorkKnown) << f.WorkProblem;
+    EXPECT_DOUBLE_EQ(f.Hours, 8);
+    EXPECT_DOUBLE_EQ(f.Result, 6000 * 2.5 - 20000);
+    EXPECT_DOUBLE_EQ(f.SpinRate, 25);
+    EXPECT_DOUBLE_EQ(f.HeldShare, 0.5);
+    EXPECT_NEAR(f.WorkDone, HandNetPerSpin(25, 0.5) * 1000, 1e-9);
+    EXPECT_NEAR(f.WorkDone, -1427.5766016713, 1e-6);
+    EXPECT_NEAR(f.Luck, -5000 + 1427.5766016713, 1e-6);
+    EXPECT_NEAR(f.WorkPerHour, f.WorkDone / 8, 1e-9);
+    EXPECT_DOUBLE_EQ(f.ResultPerHour, -5000.0 / 8);
+
+    // The interval is the count's interval over the 20 thousand yen, carried to the work done.
+    const CountInterval count = PoissonMeanInterval95(500);
+    EXPECT_DOUBLE_EQ(f.SpinRateLow, count.Low / 20);
+    EXPECT_DOUBLE_EQ(f.SpinRateHigh, count.High / 20);
+    EXPECT_NEAR(f.WorkDoneLow, HandNetPerSpin(count.Low / 20, 0.5) * 1000, 1e-9);
+    EXPECT_NEAR(f.WorkDoneHigh, HandNetPerSpin(count.High / 20, 0.5) * 1000, 1e-9);
+    EXPECT_LT(f.WorkDoneLow, f.WorkDone);
+    EXPECT_GT(f.WorkDoneHigh, f.WorkDone);
+}
+
+TEST(JournalFiguresTest, SavedBallsAndHallRulesCountInTheResultAndTheRate)
+{
+    JournalSession s = ClassicSession();
+    JournalHallRules rules;
+    rules.Replay = true;
+    rules.ReplayFee = 10;
+    rules.Exchange = 3.5;
+    s.HallValues = EncodeHallValues(DefaultConditions(), &rules);
+    s.SavedBallsUsed = 1250; // five thousand yen's worth of lent balls
+    const SessionFigures f = ComputeFigures(s);
+    ASSERT_TRUE(f.WorkKnown) << f.WorkProblem;
+    EXPECT_DOUBLE_EQ(f.Result, 6000 * 3.5 - 20000 - 1250 * 3.5 * 1.1);
+    EXPECT_DOUBLE_EQ(f.SpinRate, 500 / 25.0);
+}
+
+TEST(JournalFiguresTest, SessionsWithoutAMeasuredRate)
+{
+    // Only held balls: the hall's spins per 1000 yen stand in, and no interval is claimed.
+    JournalSession held = ClassicSession();
+    held.Cash = 0;
+    held.CashSpins = 0;
+    const SessionFigures h = ComputeFigures(held);
+    ASSERT_TRUE(h.WorkKnown);
+    EXPECT_FALSE(h.SpinRateMeasured);
+    EXPECT_DOUBLE_EQ(h.HeldShare, 1);
+    EXPECT_NEAR(h.WorkDone, HandNetPerSpin(25, 1) * 500, 1e-9);
+
+    // Money in but no spins bought with it: the work done has no value, the result still does.
+    JournalSession none = ClassicSession();
+    none.CashSpins = 0;
+    const SessionFigures n = ComputeFigures(none);
+    EXPECT_FALSE(n.WorkKnown);
+    EXPECT_FALSE(n.WorkProblem.empty());
+    EXPECT_DOUBLE_EQ(n.Result, -5000);
+}
+
+TEST(JournalFiguresTest, UnreadableCopiesAreReportedNotComputed)
+{
+    struct Case {
+        const char* Label;
+        std::string HallValues;
+        std::string Spec;
+    };
+    const std::string goodHall = EncodeHallValues(DefaultConditions());
+    const Case cases[] = {
+        {"too few fields", goodHall, "CR,359.0,2300"},
+        {"a field out of range", goodHall, "CR,359.0,2300,6,0.500,3,0.500,1,2300,0,1,0.500,5,0"},
+        {"a field that is no number", goodHall, "CR,abc,2300,6,1.940,3,0.500,1,2300,0,1,0.500,5,0"},
+        {"a hall value cut short", "2.500,25.0", ClassicLine},
+        {"hall rules that do not read", goodHall + "\n250,x,0,0,0", ClassicLine},
+    };
+    for (const Case& c : cases) {
+        JournalSession s = ClassicSession();
+        s.HallValues = c.HallValues;
+        s.MachineSpec = c.Spec;
+        const SessionFigures f = ComputeFigures(s);
+        EXPECT_FALSE(f.WorkKnown) << c.Label;
+        EXPECT_FALSE(f.WorkProblem.empty()) << c.Label;
+    }
+}
+
+TEST(JournalSessionTest, ProblemsNameTheField)
+{
+    struct Case {
+        const char* Label;
+        void (*Change)(JournalSession&);
+        const char* Expected; // part of the message, or "" for none
+    };
+    const Case cases[] = {
+        {"good", [](JournalSession&) {}, ""},
+        {"no such day", [](JournalSession& s) { s.Date = "2026-02-29"; }, "日付"},
+        {"leap day", [](JournalSession& s) { s.Date = "2028-02-29"; }, ""},
+        {"time", [](JournalSession& s) { s.Start = "9:00"; }, "開始時刻"},
+        {"closing", [](JournalSession& s) { s.End = "24:00"; }, ""},
+        {"end before start", [](JournalSession& s) { s.End = "09:00"; }, "後"},
+        {"negative cash", [](JournalSession& s) { s.Cash = -1; }, "現金投資"},
+        {"spins without money", [](JournalSession& s) { s.Cash = 0; }, "現金の回転数"},
+        {"no hall", [](JournalSession& s) { s.Hall.clear(); }, "ホール"},
+    };
+    for (const Case& c : cases) {
+        JournalSession s = ClassicSession();
+        c.Change(s);
+        const std::string problem = SessionProblem(s);
+        if (std::string(c.Expected).empty())
+            EXPECT_EQ(problem, "") << c.Label;
+        else
+            EXPECT_NE(problem.find(c.Expected), std::string::npos) << c.Label << ": " << problem;
+    }
+}
+
+} // namespace

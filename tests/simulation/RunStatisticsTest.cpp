@@ -1,0 +1,164 @@
+// The spread of a run on series whose mean, deviation and quantiles are known, the losing runs,
+// and the wage's interval checked by its coverage over many generated runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "simulation/RunStatistics.h"
+
+namespace
+{
+
+RunStatistics FromResults(const std::vector<double>& results, double hours = 1)
+{
+    RunStatistics s;
+    for (double r : results) {
+        DayFigures day;
+        day.Result = r;
+        day.Hours = hours;
+        s.Add(day);
+    }
+    return s;
+}
+
+// −50..50 in steps of 1, in a shuffled order: mean 0, sample variance 85850 / 100, and the
+// p-quantile at p × 100 − 50 exactly.
+TEST(RunStatistics, KnownSeries)
+{
+    std::vector<double> results;
+    for (int i = -50; i <= 50; ++i)
+        results.push_back(i);
+    std::shuffle(results.begin(), results.end(), std::mt19937(3));
+    const RunSummary s = FromResults(results).Summarize();
+    EXPECT_EQ(s.Days, 101);
+    EXPECT_NEAR(s.Mean, 0, 1e-12);
+    ASSERT_TRUE(s.StandardDeviation);
+    EXPECT_NEAR(*s.StandardDeviation, std::sqrt(858.5), 1e-12);
+    EXPECT_NEAR(*s.StandardError, std::sqrt(858.5 / 101), 1e-12);
+    const double expected[] = {-45, -25, 0, 25, 45};
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_DOUBLE_EQ(s.Quantiles[i], expected[i]) << QuantilePercents[i];
+    EXPECT_EQ(s.WorstDay, -50);
+    EXPECT_DOUBLE_EQ(s.LosingShare, 51.0 / 101); // a day of exactly 0 is not won
+    EXPECT_DOUBLE_EQ(*s.Wage, 0);
+}
+
+// Quantiles between order statistics are interpolated: 1, 2, 3, 4 has its median at 2.5 and
+// its 5 % point at 1.15.
+TEST(RunStatistics, QuantilesInterpolate)
+{
+    const RunSummary s = FromResults({4, 1, 3, 2}).Summarize();
+    EXPECT_DOUBLE_EQ(s.Quantiles[0], 1.15);
+    EXPECT_DOUBLE_EQ(s.Quantiles[2], 2.5);
+    EXPECT_DOUBLE_EQ(s.Quantiles[4], 3.85);
+}
+
+// A long series of a known normal distribution: the estimates lie where they must.
+TEST(RunStatistics, LongNormalSeries)
+{
+    std::mt19937_64 random(17);
+    std::normal_distribution<double> normal(-1200, 8000);
+    std::vector<double> results(200000);
+    for (double& r : results)
+        r = normal(random);
+    const RunSummary s = FromResults(results).Summarize();
+    const double se = 8000 / std::sqrt(200000.0);
+    EXPECT_NEAR(s.Mean, -1200, 4 * se);
+    EXPECT_NEAR(*s.StandardDeviation, 8000, 80);
+    EXPECT_NEAR(*s.StandardError, se, 1);
+    const double z[] = {-1.6448536, -0.6744898, 0, 0.6744898, 1.6448536};
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_NEAR(s.Quantiles[i], -1200 + 8000 * z[i], 120) << QuantilePercents[i];
+    EXPECT_NEAR(s.LosingShare, 0.5596, 0.005); // P(X ≤ 0) for X ~ N(−1200, 8000²)
+}
+
+struct RunCase {
+    const char* Name;
+    std::vector<double> Results;
+    int64_t Longest;
+};
+
+class LosingRun : public ::testing::TestWithParam<RunCase>
+{
+};
+
+TEST_P(LosingRun, LongestRunOfDaysNotWon)
+{
+    EXPECT_EQ(FromResults(GetParam().Results).Summarize().LongestLosingRun, GetParam().Longest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LosingRun,
+                         ::testing::Values(RunCase{"None", {5, 1, 2}, 0},
+                                           RunCase{"Middle", {5, -1, 0, -2, 3, -1}, 3},
+                                           RunCase{"AtTheEnd", {-1, 4, -1, -1}, 2},
+                                           RunCase{"All", {-1, -1, -1, -1}, 4}),
+                         [](const auto& row) { return row.param.Name; });
+
+// The wage is total result over total hours; its 95 % interval, over many runs of days whose
+// true wage is known, holds the true wage about 95 times in 100.
+TEST(RunStatistics, WageIntervalCoversTheTrueWage)
+{
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> hours(2, 9);
+    std::normal_distribution<double> noise(0, 6000);
+    const double trueWage = 700;
+    int covered = 0;
+    const int runs = 400;
+    for (int run = 0; run < runs; ++run) {
+        RunStatistics s;
+        for (int day = 0; day < 200; ++day) {
+            DayFigures d;
+            d.Hours = hours(random);
+            d.Result = trueWage * d.Hours + noise(random);
+            s.Add(d);
+        }
+        const RunSummary summary = s.Summarize();
+        ASSERT_TRUE(summary.WageLow && summary.WageHigh);
+        EXPECT_LT(*summary.WageLow, *summary.Wage);
+        covered += *summary.WageLow <= trueWage && trueWage <= *summary.WageHigh;
+    }
+    EXPECT_GE(covered, runs * 92 / 100);
+    EXPECT_LE(covered, runs * 98 / 100);
+}
+
+TEST(RunStatistics, SharesSumsAndEmptyRuns)
+{
+    RunStatistics s;
+    EXPECT_FALSE(s.Summarize().HeldShare);
+    EXPECT_FALSE(s.Summarize().Wage);
+    DayFigures day;
+    day.Result = 3000;
+    day.Hours = 6;
+    day.Cash = 10000;
+    day.ExchangedBalls = 5200;
+    day.Spins = 1500;
+    day.Jackpots = 7;
+    day.HeldBalls = 300;
+    day.BoughtBalls = 900;
+    s.Add(day);
+    RunSummary one = s.Summarize();
+    EXPECT_FALSE(one.StandardDeviation); // one day has no spread
+    EXPECT_FALSE(one.WageLow);
+    EXPECT_EQ(*one.Wage, 500);
+    EXPECT_EQ(one.Quantiles[0], 3000);
+    EXPECT_EQ(one.Quantiles[4], 3000);
+    s.Add(day);
+    RunSummary two = s.Summarize();
+    EXPECT_EQ(*two.HeldShare, 0.25);
+    EXPECT_EQ(two.Hours, 12);
+    EXPECT_EQ(two.Cash, 20000);
+    EXPECT_EQ(two.ExchangedBalls, 10400);
+    EXPECT_EQ(two.Spins, 3000);
+    EXPECT_EQ(two.Jackpots, 14);
+    EXPECT_EQ(*two.StandardDeviation, 0);
+    EXPECT_EQ(*two.WageLow, 500); // every day earned exactly the wage
+    EXPECT_EQ(*two.WageHigh, 500);
+
+    // Days without play time have no wage.
+    EXPECT_FALSE(FromResults({-5, 0}, 0).Summarize().Wage);
+}
+
+} // namespace
