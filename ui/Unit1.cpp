@@ -154,27 +154,40 @@ void TForm1::FormShow()
     };
     ApplyFontSize(usable(KeyFontSize, 6, 72));
     GraphSize = usable(KeyGraph, 1, 12);
-    // A window off every screen, or larger than the screen it opens on (a hand-edited file, a
-    // screen since removed), could not be seen whole: it opens at its default place and size.
+    // The window's place is its client area, written and read alike: the frame is known only
+    // once the desktop has decorated the window, and counting it at one end only moved the
+    // window by the title bar's height at every start.
+    QRect place(values[KeyfLeft], values[KeyfTop], values[KeyFWidth], values[KeyFHeight]);
     if (!QGuiApplication::screens().isEmpty()) {
-        const QScreen* screen =
-            QGuiApplication::screenAt(QPoint(values[KeyfLeft] + 40, values[KeyfTop] + 10));
-        if (screen == nullptr || values[KeyFWidth] > screen->geometry().width() ||
-            values[KeyFHeight] > screen->geometry().height()) {
-            for (int key : {KeyFWidth, KeyFHeight, KeyfLeft, KeyfTop})
-                values[key] = SizeKeys[key].Default;
+        const QScreen* screen = QGuiApplication::screenAt(place.topLeft() + QPoint(40, 10));
+        if (screen == nullptr || place.width() <= 0 || place.height() <= 0) {
+            // Off every screen (a screen since removed, a hand-edited file): the defaults.
+            place = QRect(SizeKeys[KeyfLeft].Default, SizeKeys[KeyfTop].Default,
+                          SizeKeys[KeyFWidth].Default, SizeKeys[KeyFHeight].Default);
+        } else {
+            // Larger than its screen: fitted to it, and moved so that it is seen whole, with
+            // the frame as far as the desktop has told it.
+            const QMargins frame(geometry().left() - frameGeometry().left(),
+                                 geometry().top() - frameGeometry().top(),
+                                 frameGeometry().right() - geometry().right(),
+                                 frameGeometry().bottom() - geometry().bottom());
+            const QRect room = screen->availableGeometry().marginsRemoved(frame);
+            place.setSize(place.size().boundedTo(room.size()));
+            if (place.right() > room.right())
+                place.moveRight(room.right());
+            if (place.bottom() > room.bottom())
+                place.moveBottom(room.bottom());
         }
     }
-    resize(values[KeyFWidth], values[KeyFHeight]);
+    setGeometry(place);
     // The tree fills the window's height, as the list does; only its width is the user's.
     int treeWidth = std::max(values[KeyTVWidth], 0);
-    Splitter1->setSizes({treeWidth, std::max(values[KeyFWidth] - treeWidth - 16, 0)});
+    Splitter1->setSizes({treeWidth, std::max(place.width() - treeWidth - 16, 0)});
     LV->setColumnWidth(0, values[KeyLVcol]);
     LV->setColumnWidth(1, values[KeyLVcol2]);
     LV->setColumnWidth(2, values[KeyLVcol3]);
     LibraryNumber = std::to_string(values[KeyLibNo]);
     NextLibraryNumber = LibraryNumber;
-    move(values[KeyfLeft], values[KeyfTop]);
     SimulationDays = usable(KeySimDays, 1, 1000000);
 
     // The library list: file0, file1, ... up to the first missing key.
@@ -187,7 +200,7 @@ void TForm1::FormShow()
             break;
         // A file that cannot be read (or is listed twice, or one too many) drops out of the
         // list if the user saves at close.
-        if (!PFile->LoadLibraryFile(path, OpenMode::Read))
+        if (!LoadMachineFile(path))
             listChanged = true;
         else if (!PFile->LastSkippedLines().empty())
             skipped.push_back({path, PFile->LastSkippedLines()});
@@ -252,15 +265,19 @@ bool TForm1::FormCloseQuery()
         if (answer == MsgResult::Cancel)
             return false;
         if (answer == MsgResult::Yes) {
-            while (!PFile->WriteAllFiles()) {
-                MsgResult failed =
-                    Ui().MessageBox(this, U("保存に失敗しました。"), U("ドライブが使えない?"),
-                                    MsgIcon::Error, MsgButtons::AbortRetryIgnore);
-                if (failed == MsgResult::Abort)
-                    return false;
-                if (failed == MsgResult::Ignore)
-                    break;
-            }
+            // Each file that cannot be written is named with the system's reason; Ignore
+            // leaves that one file as it is on the disk and goes on with the rest.
+            const bool saved =
+                PFile->SaveAllFiles([this](const std::string& path, const std::string& reason) {
+                    MsgResult failed = Ui().MessageBox(
+                        this, U("保存に失敗しました。\n%1\n%2").arg(Qs(path), Qs(reason)),
+                        U("ドライブが使えない?"), MsgIcon::Error, MsgButtons::AbortRetryIgnore);
+                    if (failed == MsgResult::Retry)
+                        return SaveAnswer::Retry;
+                    return failed == MsgResult::Ignore ? SaveAnswer::Ignore : SaveAnswer::Abort;
+                });
+            if (!saved)
+                return false;
         } else {
             writeLibraryList = false;
         }
@@ -278,27 +295,24 @@ bool TForm1::FormCloseQuery()
 void TForm1::SaveSettings(bool writeLibraryList)
 {
     TIniFile& ini = PFile->Settings();
-    // A maximised window keeps the size and place the user gave it.
-    QRect frame = frameGeometry();
-    QSize size = this->size();
-    if (isMaximized() || isMinimized() || isFullScreen()) {
-        QRect normal = normalGeometry();
-        frame.moveTopLeft(normal.topLeft() - (geometry().topLeft() - frameGeometry().topLeft()));
-        size = normal.size();
-    }
+    // The client area, as FormShow reads it; a maximised window keeps the place the user gave
+    // it.
+    QRect place = geometry();
+    if (isMaximized() || isMinimized() || isFullScreen())
+        place = normalGeometry();
     int values[SizeKeyCount];
     values[KeyFontSize] = FontSize;
     values[KeyGraph] = GraphSize;
-    values[KeyFWidth] = size.width();
-    values[KeyFHeight] = size.height();
+    values[KeyFWidth] = place.width();
+    values[KeyFHeight] = place.height();
     values[KeyTVWidth] = TV->width();
     values[KeyTVHeight] = TV->height();
     values[KeyLVcol] = LV->columnWidth(0);
     values[KeyLVcol2] = LV->columnWidth(1);
     values[KeyLVcol3] = LV->columnWidth(2);
     values[KeyLibNo] = StrToIntDef(NextLibraryNumber, 0);
-    values[KeyfLeft] = frame.left();
-    values[KeyfTop] = frame.top();
+    values[KeyfLeft] = place.left();
+    values[KeyfTop] = place.top();
     values[KeySimDays] = SimulationDays;
 
     // One write of the file for the whole close.

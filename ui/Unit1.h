@@ -65,7 +65,10 @@ public:
     ~TForm1() override;
 
     // State the other windows read.
-    std::string SettingsPath;      // OS path (UTF-8)
+    std::string SettingsPath; // OS path (UTF-8)
+    // The user's folder for machine files (OS path, UTF-8): where the file dialogs start when
+    // no library file is current. Empty: the settings file's folder.
+    std::string DataFolder;
     std::unique_ptr<TPFile> PFile; // the data library; destroyed at close
     int GraphMode = 0;
     int GraphSize = 7;
@@ -177,6 +180,11 @@ public:
     void MoveUpMenuClick(int tag);
     void DeleLibMenuClick();
     void Exit1Click();
+    // Adds a machine file to the library (LoadLibraryFile), asking to convert a UTF-8 file and
+    // naming the library file that another path to it already is. False when nothing was added.
+    bool LoadMachineFile(const std::string& path);
+    // The folder a file dialog starts in: the current library file's, else DataFolder's.
+    QString DialogFolder() const;
 
     // Machine commands (Unit1_Edit.cpp).
     enum class SelectionMode { Copy, Cut, Delete };

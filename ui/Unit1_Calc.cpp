@@ -1,8 +1,9 @@
 // The calculators of the graphs-and-calculations menu: each one answers in a message box.
-#include <QTreeWidget>
+#include <functional>
 
 #include "conditions/Calculators.h"
 #include "platform/ConvertError.h"
+#include "ui/TProgressBox.h"
 #include "ui/Unit1.h"
 #include "ui/platform/TApplication.h"
 #include "ui/platform/UiServices.h"
@@ -36,15 +37,44 @@ void ShowAnswer(TForm1& form, const QString& caption, Calculation calculation)
     Ui().MessageBox(&form, text, caption, icon, MsgButtons::Ok);
 }
 
+// Like ShowAnswer, for the calculations that run the payout-multiplier estimate, which takes
+// seconds for a machine of long streaks: off the UI thread, behind a progress box, on copies of
+// the current machine and set. The estimate reaches the current machine once it is made; a
+// cancelled calculation changes nothing and shows no answer.
+using EstimatingCalculation =
+    std::function<std::string(MachineRecord&, ConditionSet&, TWorkControl&)>;
+void ShowEstimatedAnswer(TForm1& form, const EstimatingCalculation& calculation)
+{
+    TPFile& lib = *form.PFile;
+    MachineRecord machine = lib.CurrentMachine;
+    ConditionSet conditions = lib.CurrentConditions;
+    const QString caption = Qs(machine.Name);
+    std::string answer;
+    QString text;
+    MsgIcon icon = MsgIcon::None;
+    try {
+        if (!TProgressBox::Run(
+                &form, caption, U("割増率を計算しています..."),
+                [&](TWorkControl& control) { answer = calculation(machine, conditions, control); }))
+            return;
+        text = Qs(answer);
+    } catch (const ECalculationError& error) {
+        text = Qs(error.Message);
+        icon = MsgIcon::Warning;
+    }
+    lib.CurrentMachine.Bairitsu = machine.Bairitsu;
+    Ui().MessageBox(&form, text, caption, icon, MsgButtons::Ok);
+}
+
 } // namespace
 
 void TForm1::OneTimeMenuClick()
 {
     if (!MachineGuard(*this))
         return;
-    TPFile& lib = *PFile;
-    ShowAnswer(*this, Qs(lib.CurrentMachine.Name),
-               [&lib] { return OneTimeBorderBoxText(lib.CurrentMachine, lib.CurrentConditions); });
+    ShowEstimatedAnswer(*this, [](MachineRecord& machine, ConditionSet& conditions, TWorkControl&) {
+        return OneTimeBorderBoxText(machine, conditions);
+    });
 }
 
 void TForm1::HamariMenuClick()
@@ -78,7 +108,7 @@ void TForm1::doubleborderClick()
 {
     if (!MachineGuard(*this))
         return;
-    TPFile& lib = *PFile;
-    ShowAnswer(*this, Qs(lib.CurrentMachine.Name),
-               [&lib] { return StandardBorderText(lib.CurrentMachine, lib.CurrentConditions); });
+    ShowEstimatedAnswer(*this, [](MachineRecord& machine, ConditionSet& conditions, TWorkControl&) {
+        return StandardBorderText(machine, conditions);
+    });
 }

@@ -3,6 +3,9 @@
 // Every command that changes the file table sets Modified afterwards (adding a file clears
 // it) and rebuilds the tree.
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "ui/Unit1.h"
 #include "ui/platform/TApplication.h"
 #include "ui/platform/UiServices.h"
@@ -12,17 +15,22 @@ namespace
 {
 
 const char* const FileFilter = "csvﾌｧｲﾙ|*.csv|ﾃｷｽﾄﾌｧｲﾙ|*.txt";
-// The dialogs keep the user's last choice of filter for the run; the text files at first.
-int OpenFilterIndex = 2;
+// Machine files come as .txt and .csv alike, so the open dialog shows both kinds at first;
+// a file of another name can still be opened through the last entry.
+const char* const OpenFilter = "機種ﾌｧｲﾙ|*.txt;*.csv|csvﾌｧｲﾙ|*.csv|ﾃｷｽﾄﾌｧｲﾙ|*.txt|すべてのﾌｧｲﾙ|*";
+// The dialogs keep the user's last choice of filter for the run.
+int OpenFilterIndex = 1;
 int SaveFilterIndex = 2;
 
-FileDialogOptions DialogOptions(const char* title, int filterIndex)
+FileDialogOptions DialogOptions(const char* title, const char* filter, int filterIndex,
+                                const QString& folder)
 {
     FileDialogOptions options;
     options.Title = U(title);
-    options.Filter = U(FileFilter);
+    options.Filter = U(filter);
     options.FilterIndex = filterIndex;
     options.DefaultExt = "txt";
+    options.Folder = folder;
     return options;
 }
 
@@ -45,9 +53,60 @@ bool LibraryPath(QWidget* parent, const QString& path, std::string& out)
 
 } // namespace
 
+bool TForm1::LoadMachineFile(const std::string& path)
+{
+    TPFile& lib = *PFile;
+    if (lib.LoadLibraryFile(path, OpenMode::Read))
+        return true;
+    switch (lib.LastLoadFailure()) {
+    case LoadFailure::Utf8: {
+        // Read as Shift-JIS it would be garbage; converted, the close writes it in Shift-JIS
+        // and keeps the original beside it.
+        const MsgResult answer = Ui().MessageBox(
+            this,
+            U("%1 は UTF-8 で保存されています。\n"
+              "Shift-JIS (CP932) に変換して読み込みますか？\n"
+              "ﾗｲﾌﾞﾗﾘを保存すると Shift-JIS で書き直され、元のﾌｧｲﾙは %2 として残ります。")
+                .arg(Qs(path), Qs(path + ".bak")),
+            AppTitle(), MsgIcon::Question, MsgButtons::YesNo);
+        if (answer != MsgResult::Yes)
+            return false;
+        if (lib.LoadUtf8LibraryFile(path))
+            return true;
+        Tell(this, U("%1: %2").arg(Qs(path), Qs(lib.LastLoadError())));
+        return false;
+    }
+    case LoadFailure::Duplicate: {
+        // The same path twice adds nothing, silently; another path to a file of the library
+        // (a link, another spelling) would be written twice at close, one over the other.
+        const int index = lib.IndexOfFile(path);
+        if (index >= 0 && lib.FilePaths[index] != path)
+            Tell(this, U("「%1」は、ﾗｲﾌﾞﾗﾘにある「%2」と同じﾌｧｲﾙです。")
+                           .arg(Qs(path), Qs(lib.FilePaths[index])));
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+QString TForm1::DialogFolder() const
+{
+    const TPFile& lib = *PFile;
+    if (lib.CurrentFile >= 0 && lib.CurrentFile < lib.FileCount) {
+        const QFileInfo current(Qs(lib.FilePaths[lib.CurrentFile]));
+        if (current.isAbsolute() && current.dir().exists())
+            return current.absolutePath();
+    }
+    if (!DataFolder.empty() && QDir(QString::fromStdString(DataFolder)).exists())
+        return QString::fromStdString(DataFolder);
+    return QFileInfo(QString::fromStdString(SettingsPath)).absolutePath();
+}
+
 void TForm1::OpenMenuClick()
 {
-    FileDialogOptions options = DialogOptions("開いてﾗｲﾌﾞﾗﾘに追加", OpenFilterIndex);
+    FileDialogOptions options =
+        DialogOptions("開いてﾗｲﾌﾞﾗﾘに追加", OpenFilter, OpenFilterIndex, DialogFolder());
     options.MultiSelect = true;
     options.MustExist = true;
     const QStringList files = Ui().OpenFiles(this, options);
@@ -60,7 +119,7 @@ void TForm1::OpenMenuClick()
         std::string path;
         if (!LibraryPath(this, file, path))
             continue;
-        if (PFile->LoadLibraryFile(path, OpenMode::Read) && !PFile->LastSkippedLines().empty())
+        if (LoadMachineFile(path) && !PFile->LastSkippedLines().empty())
             skipped.push_back({path, PFile->LastSkippedLines()});
     }
     PFile->Modified = true;
@@ -70,7 +129,8 @@ void TForm1::OpenMenuClick()
 
 void TForm1::CreateMenuClick()
 {
-    FileDialogOptions options = DialogOptions("新規作成してﾗｲﾌﾞﾗﾘに追加", SaveFilterIndex);
+    FileDialogOptions options =
+        DialogOptions("新規作成してﾗｲﾌﾞﾗﾘに追加", FileFilter, SaveFilterIndex, DialogFolder());
     options.FileName = U("新しいDATA");
     options.OverwritePrompt = true;
     const QString file = Ui().SaveFile(this, options);
@@ -90,7 +150,8 @@ void TForm1::AnotherMenuClick()
     TPFile& lib = *PFile;
     if (lib.CurrentFile < 0 || lib.CurrentFile >= lib.FileCount)
         return;
-    FileDialogOptions options = DialogOptions("別名保存してﾗｲﾌﾞﾗﾘに追加", SaveFilterIndex);
+    FileDialogOptions options =
+        DialogOptions("別名保存してﾗｲﾌﾞﾗﾘに追加", FileFilter, SaveFilterIndex, DialogFolder());
     options.FileName = Qs(lib.FilePaths[lib.CurrentFile]);
     options.OverwritePrompt = true;
     const QString file = Ui().SaveFile(this, options);

@@ -12,7 +12,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <vector>
 
+#include "library/LineCheck.h"
 #include "library/MachineEditAid.h"
 #include "library/TPFile.h"
 #include "platform/ConvertError.h"
@@ -61,7 +63,8 @@ TForm6::TForm6(TPFile& file, int fontSize, QWidget* parent) : QDialog(parent), F
     buttons->addStretch(1);
     OkButton = new QPushButton(U("OK"), this);
     Button2 = new QPushButton(U("ｷｬﾝｾﾙ"), this);
-    Button2->setDefault(true);
+    // Enter stores what was typed; only Cancel and Esc throw it away.
+    OkButton->setDefault(true);
     buttons->addWidget(OkButton);
     buttons->addWidget(Button2);
     layout->addLayout(buttons);
@@ -80,8 +83,28 @@ TForm6::TForm6(TPFile& file, int fontSize, QWidget* parent) : QDialog(parent), F
         connect(udf[i], &TUpDown::MouseUp, this, [this] { ud1fMouseUp(); });
     }
     NameEdit->installEventFilter(this);
+    SetTabOrder();
 
     FormCreate();
+}
+
+void TForm6::SetTabOrder()
+{
+    // Tab follows the screen on every page, top to bottom and left to right; the spinner
+    // fields are made after the plain fields below them, so the order is set here.
+    std::vector<QWidget*> order = {PageControl1, NameEdit,  RatioEdit,   DedamaEdit, SidouEdit,
+                                   ud6,          TypeCombo, TotunyuEdit, Button3};
+    for (int i = 0; i < AidRows; ++i) {
+        order.insert(order.end(), {cb[i], udf[i], fwr[i], fwc[i]});
+        if (udc[i])
+            order.push_back(udc[i]);
+    }
+    order.insert(order.end(), {Button6, KakuhenEdit, UwanoseEdit, ud1, ZougenEdit, ud2, KeizokuEdit,
+                               KeizokuCombo, LimitEdit, LimitChk, OmakeEdit, OkButton, Button2});
+    // The spinners of read-only fields take no focus: their field's arrow keys step them.
+    std::erase_if(order, [](QWidget* w) { return w->focusPolicy() == Qt::NoFocus; });
+    for (size_t i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order[i], order[i + 1]);
 }
 
 namespace
@@ -280,6 +303,10 @@ void TForm6::FormCreate()
     KakuhenEdit->setText(Qs(FormatFloat("0", m.Kakuhen)));
     ud1->SetPosition(m.Uwanose);
     ud2->SetPosition(m.Zougen);
+    // A stored value beyond the spinner's range is shown as it is and kept until the spinner
+    // is moved (StoreFields): a plain OK must not change the machine.
+    if (ud2->Position() != m.Zougen)
+        ZougenEdit->setText(QString::number(m.Zougen));
     KeizokuEdit->setText(Qs(FormatFloat("0.000", m.Keizoku)));
     KeizokuCombo->setCurrentIndex(
         m.KeizokuMode >= 0 && m.KeizokuMode < KeizokuCombo->count() ? m.KeizokuMode : -1);
@@ -363,15 +390,21 @@ void TForm6::ud1fMouseUp()
 
 void TForm6::UpdateShares()
 {
-    std::array<int, AidRows> shares{};
     for (int i = 0; i < AidRows; ++i) {
-        shares[i] = udf[i]->Position();
-        if (shares[i] == 0) {
+        if (udf[i]->Position() == 0) {
             cb[i]->setChecked(false);
             LightRow(i, false);
             udf[i]->setEnabled(false);
         }
     }
+    ShowShareTotals();
+}
+
+void TForm6::ShowShareTotals()
+{
+    std::array<int, AidRows> shares{};
+    for (int i = 0; i < AidRows; ++i)
+        shares[i] = udf[i]->Position();
     ShareCount count = CountShares(shares);
     ShareTotal = count.Total;
     for (int i = 0; i < AidRows; ++i)
@@ -389,8 +422,9 @@ void TForm6::Button6Click()
 
 void TForm6::ComputeEntryRate()
 {
-    // A share moved from the keyboard is counted too, so the weights always add up to 1.
-    UpdateShares();
+    // A share moved from the keyboard is counted too, so the weights always add up to 1. The
+    // rows keep their ticks, colours and spinners: only the result and the counts change.
+    ShowShareTotals();
     std::array<int, AidRows> shares{};
     for (int i = 0; i < AidRows; ++i)
         shares[i] = udf[i]->Position();
@@ -405,49 +439,149 @@ void TForm6::ComputeEntryRate()
     TotunyuEdit->setText(Qs(FormatFloat("0.000", rate)));
 }
 
-void TForm6::StoreFields()
+namespace
+{
+
+// The line's fields in order, for the field a rejected line names.
+enum LineField {
+    LfName,
+    LfRatio,
+    LfDedama,
+    LfSidou,
+    LfBairitsu,
+    LfType,
+    LfTotunyu,
+    LfUwanose,
+    LfKakuhen,
+    LfZougen,
+    LfKeizokuMode,
+    LfKeizoku,
+    LfLimit,
+    LfOmake
+};
+
+} // namespace
+
+QWidget* TForm6::FieldControl(int field) const
+{
+    switch (field) {
+    case LfRatio:
+        return RatioEdit;
+    case LfDedama:
+        return DedamaEdit;
+    case LfSidou:
+        return SidouEdit;
+    case LfType:
+        return TypeCombo;
+    case LfTotunyu:
+        return TotunyuEdit;
+    case LfUwanose:
+        return UwanoseEdit;
+    case LfKakuhen:
+        return KakuhenEdit;
+    case LfZougen:
+        return ZougenEdit;
+    case LfKeizokuMode:
+        return KeizokuCombo;
+    case LfKeizoku:
+        return KeizokuEdit;
+    case LfLimit:
+        return LimitEdit;
+    case LfOmake:
+        return OmakeEdit;
+    default:
+        return NameEdit; // the name, and the payout multiplier, which the dialog does not show
+    }
+}
+
+void TForm6::FocusField(QWidget* field)
+{
+    for (int i = 0; i < PageControl1->count(); ++i)
+        if (PageControl1->widget(i)->isAncestorOf(field))
+            PageControl1->setCurrentIndex(i);
+    // The aid's fields live on a panel the user may have closed.
+    if (Panel1->isAncestorOf(field))
+        Panel1->show();
+    field->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(field))
+        edit->selectAll();
+}
+
+bool TForm6::StoreFields()
 {
     MachineRecord& m = FFile.CurrentMachine;
+    const int storedZougen = m.Zougen;
+    FBadField = NameEdit;
     std::string name;
     std::string bad;
     if (!TryUtf8ToCp932(NameEdit->text().toStdString(), name, &bad)) {
         Tell(this, U("機種名の「") + QString::fromStdString(bad) +
                        U("」はShift-JISで表せない文字です。"));
-        return;
+        return false;
     }
     if (std::string problem = MachineNameProblem(name); !problem.empty()) {
         Tell(this, Qs(problem));
-        return;
+        return false;
     }
-    m.Name = name;
-    m.Ratio = StrToFloat(FieldText(RatioEdit));
-    m.Dedama = StrToInt(FieldText(DedamaEdit));
-    m.Sidou = ud6->Position();
-    m.Type = TypeCombo->currentIndex();
-    m.Totunyu = StrToFloat(FieldText(TotunyuEdit));
-    m.Kakuhen = StrToInt(FieldText(KakuhenEdit));
-    m.Uwanose = ud1->Position();
-    m.Zougen = ud2->Position();
-    m.Keizoku = StrToFloat(FieldText(KeizokuEdit));
-    m.KeizokuMode = KeizokuCombo->currentIndex();
-    m.Limit = StrToInt(FieldText(LimitEdit));
-    m.Omake = StrToInt(FieldText(OmakeEdit));
+    // FBadField names the field being read, so a conversion error can point at it.
+    auto decimal = [this](QLineEdit* edit) {
+        FBadField = edit;
+        return StrToFloat(FieldText(edit));
+    };
+    auto whole = [this](QLineEdit* edit) {
+        FBadField = edit;
+        return StrToInt(FieldText(edit));
+    };
+    MachineRecord read = m;
+    read.Name = name;
+    read.Ratio = decimal(RatioEdit);
+    read.Dedama = whole(DedamaEdit);
+    read.Sidou = ud6->Position();
+    read.Type = TypeCombo->currentIndex();
+    read.Totunyu = decimal(TotunyuEdit);
+    read.Kakuhen = whole(KakuhenEdit);
+    read.Uwanose = ud1->Position();
+    // The field still showing the stored value means the spinner was not moved.
+    read.Zougen =
+        ZougenEdit->text() == QString::number(storedZougen) ? storedZougen : ud2->Position();
+    read.Keizoku = decimal(KeizokuEdit);
+    read.KeizokuMode = KeizokuCombo->currentIndex();
+    read.Limit = whole(LimitEdit);
+    read.Omake = whole(OmakeEdit);
+    FBadField = NameEdit;
+    m = read;
     if (!LineFitsFile(FFile.FormatMachineLine())) {
         Tell(this, U("機種名が長すぎます。"));
-        return;
+        return false;
     }
-    if (!FFile.StoreMachine(EditMode))
+    if (!FFile.StoreMachine(EditMode)) {
+        // Point at the value out of range; with every value in range the name is taken.
+        MachineFields fields;
+        int found = 0;
+        const std::string line = FFile.FormatMachineLine();
+        if (SplitMachineFields(line, fields, found))
+            FBadField = FieldControl(FirstFieldOutOfRange(fields));
         Tell(this, U("ﾃﾞｰﾀ更新に失敗しました。機種名の重複、またはﾃﾞｰﾀが不適切です。"));
+        return false;
+    }
+    return true;
 }
 
 void TForm6::OkButtonClick()
 {
+    // A value that cannot be stored keeps the dialog open with everything typed, the focus on
+    // that value.
+    bool stored = false;
     try {
-        StoreFields();
+        stored = StoreFields();
     } catch (const EConvertError&) {
         TApplication::ShowCurrentError();
     }
-    accept();
+    if (stored) {
+        accept();
+        return;
+    }
+    FocusField(FBadField ? FBadField : NameEdit);
 }
 
 void TForm6::Button2Click()

@@ -60,8 +60,8 @@ public:
     QLineEdit* LimitEdit = nullptr;
     QCheckBox* LimitChk = nullptr;
     QLineEdit* OmakeEdit = nullptr;
-    QPushButton* OkButton = nullptr;
-    QPushButton* Button2 = nullptr; // "ｷｬﾝｾﾙ", the default button
+    QPushButton* OkButton = nullptr; // the default button
+    QPushButton* Button2 = nullptr;  // "ｷｬﾝｾﾙ"
 
     // The calculation aid: rows 1..6 at indices 0..5.
     QWidget* Panel1 = nullptr;
@@ -87,6 +87,8 @@ public:
     void OkButtonClick();
     void Button2Click();
     void UpdateShares();
+    // The share displays and ShareTotal from the spinners, touching nothing else.
+    void ShowShareTotals();
     void ComputeEntryRate();
 
     // Whether row (1..6) shows the normal face colour rather than the shadow colour.
@@ -107,9 +109,14 @@ private:
     QWidget* CreateKakuhenPage();
     QWidget* CreateAidPanel(QWidget* parent);
     void LightRow(int index, bool lit);
-    // Reads the fields into CurrentMachine and stores it; messages for what cannot be stored.
-    void StoreFields();
+    // Reads the fields into CurrentMachine and stores it; messages for what cannot be stored,
+    // false then, with FBadField the control to correct (a conversion error leaves it too).
+    bool StoreFields();
+    QWidget* FieldControl(int field) const; // the control of a machine line's field
+    void FocusField(QWidget* field);        // shows its page and puts the focus on it
+    void SetTabOrder();
 
     TPFile& FFile;
     bool FCancelled = false;
+    QWidget* FBadField = nullptr;
 };

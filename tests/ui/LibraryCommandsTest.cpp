@@ -2,6 +2,7 @@
 // as, move, remove, undo, edit and new through the editor, add a copy, cut, copy, paste,
 // delete and select all, with scripted dialogs and the real clipboard.
 #include <QApplication>
+#include <QDir>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
@@ -16,7 +17,9 @@
 #include "platform/NumberText.h"
 #include "ui/Unit1.h"
 #include "ui/Unit6.h"
+#include "ui/platform/QtUiServices.h"
 #include "ui/platform/ScriptedUiServices.h"
+#include "ui/platform/UiText.h"
 
 namespace
 {
@@ -130,7 +133,6 @@ private slots:
 
         const FileDialogOptions& asked = Services->Dialogs.at(0);
         QCOMPARE(asked.Title, QString::fromUtf8("開いてﾗｲﾌﾞﾗﾘに追加"));
-        QCOMPARE(asked.Filter, QString::fromUtf8("csvﾌｧｲﾙ|*.csv|ﾃｷｽﾄﾌｧｲﾙ|*.txt"));
         QCOMPARE(asked.DefaultExt, QString("txt"));
         QVERIFY(asked.MultiSelect && asked.MustExist && !asked.OverwritePrompt);
 
@@ -150,6 +152,73 @@ private slots:
         QVERIFY2(text.contains(Scratch->Path("bad.txt")), qPrintable(text));
         QVERIFY2(text.contains(QString::fromUtf8("2行目")) &&
                      text.contains(QString::fromUtf8("4行目")),
+                 qPrintable(text));
+    }
+
+    // The open dialog shows both kinds of machine file at first, and all files on request; the
+    // file dialogs start in the current library file's folder, else in the user's data folder.
+    void FileDialogsStartBesideTheCurrentFile()
+    {
+        QVERIFY(QDir().mkpath(Scratch->Path("sub")));
+        QVERIFY(QDir().mkpath(Scratch->Path("data")));
+        Scratch->WriteFile("sub/three.csv", {"R3,300.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0"});
+        Form->DataFolder = Scratch->Path("data").toStdString();
+        Form->OpenMenuClick(); // cancelled
+        Open({"sub/three.csv"});
+        Services->SaveAnswers = {QString()};
+        Form->CreateMenuClick(); // cancelled
+
+        const auto& dialogs = Services->Dialogs;
+        QCOMPARE(dialogs.size(), size_t(3));
+        QCOMPARE(dialogs[0].Folder, Scratch->Path("data"));
+        QCOMPARE(dialogs[1].Folder, Scratch->Path("data"));
+        QCOMPARE(dialogs[2].Folder, Scratch->Path("sub"));
+        QCOMPARE(QtNameFilters(dialogs[0].Filter),
+                 QStringList({QString::fromUtf8("機種ﾌｧｲﾙ (*.txt *.csv)"),
+                              QString::fromUtf8("csvﾌｧｲﾙ (*.csv)"),
+                              QString::fromUtf8("ﾃｷｽﾄﾌｧｲﾙ (*.txt)"),
+                              QString::fromUtf8("すべてのﾌｧｲﾙ (*)")}));
+        QCOMPARE(dialogs[0].FilterIndex, 1);
+        QCOMPARE(Lib().FileCount, 1);
+    }
+
+    // A UTF-8 machine file is named and read converted only when the user agrees.
+    void OpenAsksBeforeConvertingAUtf8File()
+    {
+        QFile utf8(Scratch->Path("utf8.txt"));
+        QVERIFY(utf8.open(QIODevice::WriteOnly));
+        utf8.write(
+            QString::fromUtf8("CR海物語,319.7,2000,3,2.304,3,0.500,2,2000,0,0,0.000,9999,100\n")
+                .toUtf8());
+        utf8.close();
+        Services->MessageAnswers = {MsgResult::No};
+        Open({"utf8.txt"});
+        QCOMPARE(Lib().FileCount, 0);
+        QCOMPARE(Services->Messages.size(), size_t(1));
+        const auto& question = Services->Messages[0];
+        QVERIFY2(question.Text.startsWith(Scratch->Path("utf8.txt") +
+                                          U(" は UTF-8 で保存されています。")),
+                 qPrintable(question.Text));
+        QCOMPARE(question.Buttons, MsgButtons::YesNo);
+
+        Services->MessageAnswers = {MsgResult::Yes};
+        Open({"utf8.txt"});
+        QCOMPARE(Lib().FileCount, 1);
+        QCOMPARE(Names(0), QStringList({U("CR海物語")}));
+        QCOMPARE(Services->Messages.size(), size_t(2));
+    }
+
+    // Another path to a file of the library (a link to its folder) is refused, naming the file
+    // it is; the same path again stays silent.
+    void OpenRefusesASecondPathToALibraryFile()
+    {
+        QVERIFY(QFile::link(Scratch->Path(""), Scratch->Path("linked")));
+        Open({"two.txt", "linked/two.txt", "two.txt"});
+        QCOMPARE(Lib().FileCount, 1);
+        QCOMPARE(Services->Messages.size(), size_t(1));
+        const QString& text = Services->Messages[0].Text;
+        QVERIFY2(text.contains(Scratch->Path("linked/two.txt")) &&
+                     text.contains(U("」は、ﾗｲﾌﾞﾗﾘにある「") + Scratch->Path("two.txt")),
                  qPrintable(text));
     }
 

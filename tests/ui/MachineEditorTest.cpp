@@ -2,11 +2,13 @@
 // calculation aid, OK and cancel, help topics.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <cmath>
+#include <map>
 #include <memory>
 
 #include "MachineEditorSupport.h"
@@ -146,15 +148,25 @@ private slots:
         QCOMPARE(form->NameEdit->text(), QString::fromUtf8("CRCRABC(設定3）(設定3）x"));
     }
 
-    void ZougenIsClampedToTheSpinnerRangeAndStoredSo()
+    // A stored Zougen beyond the spinner's range is shown and kept by a plain OK; moving the
+    // spinner starts from the nearer end.
+    void ZougenBeyondTheSpinnerIsKeptUntilMoved()
     {
         auto form = Open("XYZ");
-        QCOMPARE(form->ZougenEdit->text(), QString("2400"));
+        QCOMPARE(form->ZougenEdit->text(), QString("3000"));
         form->OkButtonClick();
         int line = LineOf(*Library, 0, "XYZ");
         QCOMPARE(LineText(*Library, 0, line),
-                 QString("XYZ,319.7,2000,4,2.000,3,0.600,1,2000,2400,1,0.600,10,0"));
+                 QString("XYZ,319.7,2000,4,2.000,3,0.600,1,2000,3000,1,0.600,10,0"));
         QVERIFY(Services().Messages.empty());
+
+        form = Open("XYZ");
+        ClickArrow(form->ud2, false);
+        QCOMPARE(form->ZougenEdit->text(), QString("2350"));
+        form->OkButtonClick();
+        line = LineOf(*Library, 0, "XYZ");
+        QCOMPARE(LineText(*Library, 0, line),
+                 QString("XYZ,319.7,2000,4,2.000,3,0.600,1,2000,2350,1,0.600,10,0"));
 
         // The spinner steps by 50 and stops at its ends.
         form = Open("ABC");
@@ -230,10 +242,15 @@ private slots:
         auto form = Open("CR新基準");
         form->PageControl1->setCurrentIndex(1);
         form->Button3Click();
-        // Every share 0.
+        // Every share 0: the result is 0 and the rows stay as they were.
         form->Button6Click();
         QCOMPARE(form->TotunyuEdit->text(), QString("0.000"));
         QCOMPARE(form->KeizokuEdit->text(), QString("0.000"));
+        for (int row = 1; row <= 6; ++row) {
+            QVERIFY2(form->RowLit(row), qPrintable(QString("row %1").arg(row)));
+            QVERIFY(form->udf[row - 1]->isEnabled());
+            QCOMPARE(form->fwr[row - 1]->text(), QString("-"));
+        }
 
         // Row 1 and row 2 (100 spins) at one share each, at 1 in 359: 0.62171.
         QTest::mouseClick(form->cb[0], Qt::LeftButton);
@@ -387,7 +404,7 @@ private slots:
         form->OmakeEdit->setText("50");
         const auto before = Library->FileLines[0];
         form->OkButtonClick();
-        QVERIFY(form->isHidden());
+        QCOMPARE(form->isHidden(), stored);
         if (stored) {
             QVERIFY(Services().Messages.empty());
             QVERIFY(Library->Modified);
@@ -397,56 +414,104 @@ private slots:
             QCOMPARE(Services().Messages[0].Text, QString::fromUtf8(StoreFailed));
             QVERIFY(Library->FileLines[0] == before);
             QVERIFY(!Library->Modified);
+            QCOMPARE(form->focusWidget(), form->NameEdit);
+            QCOMPARE(form->NameEdit->text(), name);
+            QCOMPARE(form->OmakeEdit->text(), QString("50"));
         }
     }
 
+    // A value that cannot be stored keeps the dialog open with every edit, the focus on the
+    // value to correct, on its page.
     void OkRefusesWhatTheFileCannotHold_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("dedama");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("page");
         QTest::newRow("not a number") << "ABC"
+                                      << "DedamaEdit"
                                       << "12a"
-                                      << "'12a' は数値ではありません";
+                                      << "'12a' は数値ではありません" << 0;
+        QTest::newRow("not a decimal, last page") << "ABC"
+                                                  << "KeizokuEdit"
+                                                  << "0.x"
+                                                  << "'0.x' は浮動小数点数ではありません" << 2;
         QTest::newRow("comma in the name") << "A,B"
-                                           << "1000"
-                                           << "機種名にｶﾝﾏ（,）は使えません。";
+                                           << ""
+                                           << ""
+                                           << "機種名にｶﾝﾏ（,）は使えません。" << 0;
         QTest::newRow("line end in the name") << "A\nB"
-                                              << "1000"
-                                              << "機種名に制御文字は使えません。";
+                                              << ""
+                                              << ""
+                                              << "機種名に制御文字は使えません。" << 0;
         QTest::newRow("leading blank") << " AB"
-                                       << "1000"
-                                       << "機種名の先頭に空白は使えません。";
+                                       << ""
+                                       << ""
+                                       << "機種名の先頭に空白は使えません。" << 0;
         QTest::newRow("not Shift-JIS") << "AB\u20ac"
-                                       << "1000"
-                                       << "機種名の「€」はShift-JISで表せない文字です。";
-        QTest::newRow("too long") << QString(190, 'W') << "1000"
-                                  << "機種名が長すぎます。";
+                                       << ""
+                                       << ""
+                                       << "機種名の「€」はShift-JISで表せない文字です。" << 0;
+        QTest::newRow("too long") << QString(190, 'W') << ""
+                                  << ""
+                                  << "機種名が長すぎます。" << 0;
         QTest::newRow("out of range") << "ABC"
-                                      << "0" << StoreFailed;
+                                      << "DedamaEdit"
+                                      << "0" << StoreFailed << 0;
+        QTest::newRow("out of range, second page") << "ABC"
+                                                   << "TotunyuEdit"
+                                                   << "1.5" << StoreFailed << 1;
+        QTest::newRow("name taken") << "XYZ"
+                                    << ""
+                                    << "" << StoreFailed << 0;
     }
     void OkRefusesWhatTheFileCannotHold()
     {
         QFETCH(QString, name);
-        QFETCH(QString, dedama);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
         QFETCH(QString, message);
+        QFETCH(int, page);
         auto form = Open("ABC");
         form->NameEdit->setText(name);
-        form->DedamaEdit->setText(dedama);
+        form->OmakeEdit->setText("50");
+        const std::map<QString, QLineEdit*> fields = {{"", form->NameEdit},
+                                                      {"DedamaEdit", form->DedamaEdit},
+                                                      {"TotunyuEdit", form->TotunyuEdit},
+                                                      {"KeizokuEdit", form->KeizokuEdit}};
+        QLineEdit* bad = fields.at(field);
+        if (!field.isEmpty())
+            bad->setText(text);
         const auto before = Library->FileLines[0];
         form->OkButtonClick();
-        QVERIFY(form->isHidden());
+        QVERIFY(form->isVisible());
         QCOMPARE(Services().Messages.size(), size_t(1));
         QCOMPARE(Services().Messages[0].Text, message);
         QVERIFY(Library->FileLines[0] == before);
         QVERIFY(!Library->Modified);
+        QCOMPARE(form->focusWidget(), bad);
+        QCOMPARE(form->PageControl1->currentIndex(), page);
+        QCOMPARE(form->NameEdit->text(), name);
+        QCOMPARE(form->OmakeEdit->text(), QString("50"));
+
+        // Corrected, the same dialog stores it.
+        form->NameEdit->setText("ABC");
+        if (!field.isEmpty())
+            bad->setText(field == "DedamaEdit" ? "1000" : "0.300");
+        form->OkButtonClick();
+        QVERIFY(form->isHidden());
+        QCOMPARE(Services().Messages.size(), size_t(1));
+        QVERIFY(Library->Modified);
     }
 
+    // Cancel and Esc run the undo; Enter is OK, the default button.
     void CancelEscAndEnterRunTheUndo()
     {
         int undone = 0;
         auto run = [&](auto&& close) {
             auto form = Open("ABC");
+            form->OmakeEdit->setText("50");
             form->OnCancel = [&undone] { ++undone; };
             close(*form);
             QVERIFY(form->isHidden());
@@ -454,12 +519,56 @@ private slots:
         };
         run([](TForm6& f) { QTest::mouseClick(f.Button2, Qt::LeftButton); });
         run([](TForm6& f) { QTest::keyClick(&f, Qt::Key_Escape); });
-        run([](TForm6& f) {
-            f.DedamaEdit->setFocus();
-            QTest::keyClick(f.DedamaEdit, Qt::Key_Return);
-        });
-        QCOMPARE(undone, 3);
+        QCOMPARE(undone, 2);
         QCOMPARE(LineOf(*Library, 0, "ABC"), 0);
+
+        auto form = Open("ABC");
+        form->OnCancel = [&undone] { ++undone; };
+        form->OmakeEdit->setText("50");
+        QVERIFY(form->OkButton->isDefault() && !form->Button2->isDefault());
+        form->DedamaEdit->setFocus();
+        QTest::keyClick(form->DedamaEdit, Qt::Key_Return);
+        QVERIFY(form->isHidden());
+        QCOMPARE(form->result(), int(QDialog::Accepted));
+        QCOMPARE(undone, 2);
+        QVERIFY(LineText(*Library, 0, LineOf(*Library, 0, "ABC")).endsWith(",50"));
+    }
+
+    // Tab walks every page top to bottom, and left to right along a row.
+    void TabOrderFollowsTheScreen()
+    {
+        auto form = Open("ABC");
+        form->Button3Click();
+        for (int page = 0; page < form->PageControl1->count(); ++page) {
+            form->PageControl1->setCurrentIndex(page);
+            QWidget* pageWidget = form->PageControl1->widget(page);
+            pageWidget->layout()->activate();
+            form->Panel1->layout()->activate();
+            QList<QWidget*> chain;
+            // From the page tabs to OK, which ends every page.
+            for (QWidget* w = form->PageControl1->nextInFocusChain(); w != form->OkButton;
+                 w = w->nextInFocusChain())
+                if (pageWidget->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) &&
+                    w->isVisibleTo(form.get()))
+                    chain << w;
+            QVERIFY2(chain.size() >= 5,
+                     qPrintable(QString("page %1: %2").arg(page).arg(chain.size())));
+            for (int i = 0; i + 1 < chain.size(); ++i) {
+                const QRect a(chain[i]->mapTo(form.get(), QPoint(0, 0)), chain[i]->size());
+                const QRect b(chain[i + 1]->mapTo(form.get(), QPoint(0, 0)), chain[i + 1]->size());
+                const bool sameRow = std::abs(a.center().y() - b.center().y()) <
+                                     std::max(a.height(), b.height()) / 2;
+                const bool next = sameRow ? b.left() > a.left() : b.center().y() > a.center().y();
+                QVERIFY2(next, qPrintable(QString("page %1: %2 (%3,%4) then %5 (%6,%7)")
+                                              .arg(page)
+                                              .arg(chain[i]->metaObject()->className())
+                                              .arg(a.x())
+                                              .arg(a.y())
+                                              .arg(chain[i + 1]->metaObject()->className())
+                                              .arg(b.x())
+                                              .arg(b.y())));
+            }
+        }
     }
 
     void HelpTopicFollowsThePage()

@@ -3,12 +3,17 @@
 #include <QDir>
 #include <QSysInfo>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 #include "MainWindowSupport.h"
-#include "ui/platform/SingleInstance.h"
+#include "platform/SettingsLocation.h"
+#include "ui/TProgramStart.h"
 
 namespace
 {
@@ -28,8 +33,7 @@ private slots:
         TMainWindowFolder folder;
         TForm1& form = folder.Start();
         QCOMPARE(form.windowTitle(), U("Tessaryn 3.00"));
-        QCOMPARE(form.pos(), QPoint(80, 80));
-        QCOMPARE(form.size(), QSize(674, 481));
+        QCOMPARE(form.geometry(), QRect(80, 80, 674, 481));
         QCOMPARE(form.TV->width(), 349);
         QCOMPARE(form.LV->columnWidth(0), 168);
         QCOMPARE(form.LV->columnWidth(1), 150);
@@ -82,32 +86,60 @@ private slots:
         QCOMPARE(form.LV->columnWidth(1), 90);
     }
 
-    // A window that would open off every screen, or larger than its screen, could never be
-    // seen whole; one that fits stays where the user left it.
+    // A window that would open off every screen could never be seen: it opens at the defaults.
+    // One larger than its screen is fitted to it, frame and all; one that fits stays where the
+    // user left it.
     void WindowOffTheScreenOpensAtTheDefaults_data()
     {
-        QTest::addColumn<int>("left");
-        QTest::addColumn<int>("top");
-        QTest::addColumn<int>("height");
-        QTest::addColumn<QPoint>("pos");
-        QTest::addColumn<int>("shownHeight");
-        QTest::newRow("fits") << 100 << 50 << 400 << QPoint(100, 50) << 400;
-        QTest::newRow("right of the screen") << 99999 << 50 << 400 << QPoint(80, 80) << 481;
-        QTest::newRow("above the screen") << 100 << -5000 << 400 << QPoint(80, 80) << 481;
-        QTest::newRow("taller than the screen") << 100 << 50 << 99999 << QPoint(80, 80) << 481;
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        QTest::addColumn<QRect>("saved");
+        QTest::addColumn<QRect>("shown"); // empty: fitted to the screen
+        QTest::newRow("fits") << QRect(100, 50, 500, 400) << QRect(100, 50, 500, 400);
+        QTest::newRow("right of the screen")
+            << QRect(99999, 50, 500, 400) << QRect(80, 80, 674, 481);
+        QTest::newRow("above the screen") << QRect(100, -5000, 500, 400) << QRect(80, 80, 674, 481);
+        QTest::newRow("taller than the screen") << QRect(100, 50, 500, 99999) << QRect();
+        QTest::newRow("wider and taller")
+            << QRect(room.left() + 10, room.top() + 10, 99999, 99999) << QRect();
     }
     void WindowOffTheScreenOpensAtTheDefaults()
     {
-        QFETCH(int, left);
-        QFETCH(int, top);
-        QFETCH(int, height);
+        QFETCH(QRect, saved);
+        QFETCH(QRect, shown);
         TMainWindowFolder folder;
-        folder.WriteSetting("size", "fLeft", std::to_string(left));
-        folder.WriteSetting("size", "fTop", std::to_string(top));
-        folder.WriteSetting("size", "FHeight", std::to_string(height));
+        folder.WriteSetting("size", "fLeft", std::to_string(saved.left()));
+        folder.WriteSetting("size", "fTop", std::to_string(saved.top()));
+        folder.WriteSetting("size", "FWidth", std::to_string(saved.width()));
+        folder.WriteSetting("size", "FHeight", std::to_string(saved.height()));
         TForm1& form = folder.Start();
-        QTEST(form.pos(), "pos");
-        QTEST(form.height(), "shownHeight");
+        if (!shown.isNull()) {
+            QCOMPARE(form.geometry(), shown);
+            return;
+        }
+        const QRect room = form.screen()->availableGeometry();
+        QVERIFY2(room.contains(form.frameGeometry()), qPrintable(QString("%1,%2 %3x%4")
+                                                                     .arg(form.x())
+                                                                     .arg(form.y())
+                                                                     .arg(form.width())
+                                                                     .arg(form.height())));
+        QVERIFY(form.height() > room.height() - 40);
+        QVERIFY(form.width() == saved.width() || form.width() > room.width() - 40);
+    }
+
+    // The place written at close is the place the next start opens at: ten starts leave the
+    // window where the user put it (the frame is counted the same way both times).
+    void TenStartsLeaveTheWindowWhereItWas()
+    {
+        TMainWindowFolder folder;
+        folder.WriteSetting("size", "fLeft", "120");
+        folder.WriteSetting("size", "fTop", "90");
+        for (int start = 0; start < 10; ++start) {
+            TForm1& form = folder.Start();
+            QCOMPARE(form.geometry().topLeft(), QPoint(120, 90));
+            QVERIFY(form.close());
+        }
+        QCOMPARE(folder.Setting("size", "fLeft"), QString("120"));
+        QCOMPARE(folder.Setting("size", "fTop"), QString("90"));
     }
 
     void ClosingAWindowNeverShownWritesNothing()
@@ -198,41 +230,54 @@ private slots:
 
     // The machine file cannot be replaced (a folder stands at its path); the answer to the
     // failure decides the close.
+    // A file that cannot be written is named with the reason; Abort keeps the window open,
+    // Retry writes it again, Ignore leaves that file alone and still writes the ones after it.
     void FailedWriteAsksAbortRetryIgnore_data()
     {
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("closes");
         QTest::addColumn<bool>("written");
-        QTest::newRow("abort keeps the window open") << int(MsgResult::Abort) << false << false;
-        QTest::newRow("retry after the fix writes all") << int(MsgResult::Retry) << true << true;
-        QTest::newRow("ignore closes unwritten") << int(MsgResult::Ignore) << true << false;
+        QTest::addColumn<bool>("laterWritten");
+        QTest::newRow("abort keeps the window open")
+            << int(MsgResult::Abort) << false << false << false;
+        QTest::newRow("retry after the fix writes all")
+            << int(MsgResult::Retry) << true << true << true;
+        QTest::newRow("ignore skips that file only")
+            << int(MsgResult::Ignore) << true << false << true;
     }
     void FailedWriteAsksAbortRetryIgnore()
     {
         QFETCH(int, answer);
         QFETCH(bool, closes);
         QFETCH(bool, written);
+        QFETCH(bool, laterWritten);
         TMainWindowFolder folder;
         folder.WriteFile("a.txt", {MachineLine("Alpha"), MachineLine("Beta")});
-        folder.ListFiles({"a.txt"});
+        folder.WriteFile("b.txt", {MachineLine("Gamma")});
+        folder.ListFiles({"a.txt", "b.txt"});
         TForm1& form = folder.Start();
         QVERIFY(QFile::remove(folder.Path("a.txt")));
         QVERIFY(QDir(folder.Path("")).mkdir("a.txt"));
+        QVERIFY(QFile::remove(folder.Path("b.txt")));
         form.PFile->Modified = true;
 
         folder.Script().MessageAnswers = {MsgResult::Yes, MsgResult(answer)};
         folder.Script().OnMessage = [&folder](const ScriptedUiServices::Message& m) {
-            if (m.Text == U(SaveFailed))
+            if (m.Text.startsWith(U(SaveFailed)))
                 QDir(folder.Path("")).rmdir("a.txt"); // the user frees the path
         };
         QCOMPARE(form.close(), closes);
         QCOMPARE(folder.Script().Messages.size(), size_t(2));
         const auto& failure = folder.Script().Messages[1];
-        QCOMPARE(failure.Text, U(SaveFailed));
+        QVERIFY2(failure.Text.startsWith(U(SaveFailed)), qPrintable(failure.Text));
+        QVERIFY2(failure.Text.contains(folder.Path("a.txt")), qPrintable(failure.Text));
+        QVERIFY2(failure.Text.contains(QString::fromLocal8Bit(std::strerror(EISDIR))),
+                 qPrintable(failure.Text));
         QCOMPARE(failure.Caption, U("ドライブが使えない?"));
         QCOMPARE(failure.Icon, MsgIcon::Error);
         QCOMPARE(failure.Buttons, MsgButtons::AbortRetryIgnore);
         QCOMPARE(folder.ReadFile("a.txt").contains("Beta"), written);
+        QCOMPARE(folder.ReadFile("b.txt").contains("Gamma"), laterWritten);
         // Abort ends the close before the settings are written.
         QCOMPARE(folder.Setting("size", "FWidth") != "<none>", closes);
     }
@@ -359,30 +404,73 @@ private slots:
         QVERIFY2(text.endsWith(U("\n\nほか3ﾌｧｲﾙ")), qPrintable(text));
     }
 
-    // One instance at a time; a guard left behind by a process that is gone does not count.
-    void SingleInstanceGuard()
+    // One program per settings file: a second start on it is refused with the message,
+    // whatever its runtime folder; another settings file, or the end of the first, frees it.
+    void SecondStartOnTheSameSettingsIsRefused()
     {
-        QTemporaryDir runtime;
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-        QString path;
+        TMainWindowFolder folder;
+        folder.WriteSetting("size", "Graph",
+                            "7"); // a portable folder: Tsryn.ini beside the program
+        QTemporaryDir other;
+        TIniFile(QDir(other.path()).filePath("Tsryn.ini").toStdString())
+            .WriteInteger("size", "Graph", 7);
+        QTemporaryDir runtimeA, runtimeB;
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtimeA.path().toUtf8());
         {
-            TSingleInstance first("TessarynTest");
-            QVERIFY(first.Acquire());
-            path = first.LockPath();
-            TSingleInstance second("TessarynTest");
-            QVERIFY(!second.Acquire());
+            TProgramStart first(folder.Dir.path().toStdString());
+            QCOMPARE(QString::fromStdString(first.Place.SettingsFile), folder.Path("Tsryn.ini"));
+            QVERIFY(first.AcquireLock());
+            qputenv("XDG_RUNTIME_DIR", runtimeB.path().toUtf8());
+            TProgramStart second(folder.Dir.path().toStdString());
+            QVERIFY(!second.AcquireLock());
+            QCOMPARE(folder.Script().Messages.size(), size_t(1));
+            QCOMPARE(folder.Script().Messages[0].Text, U("二重に起動できません。"));
+            QCOMPARE(folder.Script().Messages[0].Icon, MsgIcon::Warning);
+            TProgramStart elsewhere(other.path().toStdString());
+            QVERIFY(elsewhere.AcquireLock());
         }
+        TProgramStart again(folder.Dir.path().toStdString());
+        QVERIFY(again.AcquireLock());
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    }
+
+    // An installed program's first start: the settings in the user's configuration folder,
+    // never beside the program in bin/, listing copies of the installed samples, which the
+    // close never rewrites.
+    void InstalledFirstStartOpensOnTheSamples()
+    {
+        TMainWindowFolder root; // the scripted services; its folder holds the whole prefix
+        QDir prefix(root.Dir.path());
+        QVERIFY(prefix.mkpath("usr/bin") && prefix.mkpath("usr/share/tessaryn/samples"));
+        root.WriteFile("usr/share/tessaryn/samples/standard.txt", {MachineLine("Alpha")});
+        const QByteArray config = qgetenv("XDG_CONFIG_HOME"), data = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_CONFIG_HOME", root.Path("config").toUtf8());
+        qputenv("XDG_DATA_HOME", root.Path("data").toUtf8());
+        const std::string bin = root.Path("usr/bin").toStdString();
         {
-            TSingleInstance again("TessarynTest");
-            QVERIFY(again.Acquire());
+            TProgramStart start(bin);
+            QCOMPARE(QString::fromStdString(start.Place.SettingsFile),
+                     root.Path("config/tessaryn/Tsryn.ini"));
+            QVERIFY(start.AcquireLock());
+            start.PrepareFirstStart(InstalledSamplesFolder(bin));
+            TForm1 form(start.Place.SettingsFile);
+            form.DataFolder = start.Place.DataFolder;
+            form.show();
+            QCOMPARE(form.PFile->FileCount, 1);
+            QCOMPARE(Qs(form.PFile->FilePaths[0]), root.Path("data/tessaryn/standard.txt"));
+            QCOMPARE(form.LV->topLevelItemCount(), 1);
+            form.PFile->Modified = true;
+            root.Script().MessageAnswers = {MsgResult::Yes};
+            QVERIFY(form.close());
         }
-        // A lock file naming a process that no longer runs.
-        QFile stale(path);
-        QVERIFY(stale.open(QIODevice::WriteOnly));
-        stale.write("999999999\ntessaryn\n" + QSysInfo::machineHostName().toUtf8() + "\n");
-        stale.close();
-        TSingleInstance afterCrash("TessarynTest");
-        QVERIFY(afterCrash.Acquire());
+        QVERIFY(root.Script().Messages.size() == 1); // the save question only
+        QVERIFY(!QFile::exists(root.Path("usr/bin/Tsryn.ini")));
+        QCOMPARE(root.ReadFile("usr/share/tessaryn/samples/standard.txt"),
+                 QByteArray(MachineLine("Alpha").c_str()) + "\r\n");
+        QVERIFY(QFile::exists(root.Path("config/tessaryn/Tsryn.ini")));
+        qputenv("XDG_CONFIG_HOME", config);
+        qputenv("XDG_DATA_HOME", data);
     }
 };
 

@@ -44,6 +44,9 @@ MsgResult QtUiServices::MessageBox(QWidget* parent, const QString& text, const Q
 {
     QMessageBox box(parent);
     box.setWindowTitle(caption);
+    // Our texts hold machine names and file paths, never markup: a name such as Z<b>x</b>
+    // must show as typed, and the line breaks of a list must stay.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (icon) {
     case MsgIcon::Information:
@@ -141,6 +144,8 @@ void Prepare(QFileDialog& dialog, const FileDialogOptions& options)
     if (options.FilterIndex >= 1 && options.FilterIndex <= filters.size())
         dialog.selectNameFilter(filters[options.FilterIndex - 1]);
     dialog.setDefaultSuffix(options.DefaultExt);
+    if (!options.Folder.isEmpty())
+        dialog.setDirectory(options.Folder);
     if (!options.FileName.isEmpty()) {
         QFileInfo info(options.FileName);
         if (info.isAbsolute())

@@ -1,12 +1,34 @@
 #include "ui/platform/TApplication.h"
 
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QTranslator>
 #include <clocale>
 #include <exception>
 
 #include "platform/ConvertError.h"
 #include "ui/platform/UiServices.h"
 #include "ui/platform/UiText.h"
+
+bool InstallQtTranslations()
+{
+    static QPointer<QTranslator> installed;
+    if (installed || qApp == nullptr)
+        return !installed.isNull();
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto* translator = new QTranslator(qApp);
+    // qtbase holds the texts of the widgets and dialogs the program uses.
+    if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), "qtbase", "_", folder) &&
+        !translator->load(QLocale(), "qtbase", "_", folder)) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+    return true;
+}
 
 QString AppTitle()
 {
@@ -23,6 +45,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     QFont face = font();
     face.setFamily(WindowFontFamily);
     setFont(face);
+    InstallQtTranslations();
 }
 
 void TApplication::ShowCurrentError()
@@ -30,11 +53,7 @@ void TApplication::ShowCurrentError()
     QString text;
     try {
         throw;
-    } catch (const EConvertError& e) {
-        text = Qs(e.Message);
-    } catch (const ECalculationError& e) {
-        text = Qs(e.Message);
-    } catch (const EWriteError& e) {
+    } catch (const ETsrError& e) {
         text = Qs(e.Message);
     } catch (const std::exception& e) {
         text = QString::fromLocal8Bit(e.what());

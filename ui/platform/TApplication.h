@@ -11,6 +11,11 @@ QString AppTitle();
 // The window font: the Japanese proportional Gothic face at `pointSize`.
 inline constexpr const char* WindowFontFamily = "IPAPGothic";
 
+// Loads Qt's own texts (file dialogs, the input box's buttons, the overwrite question) in
+// Japanese, the language of every text of ours, whatever the user's locale; Qt's texts for the
+// user's locale only when the Japanese ones are not installed. False when neither is found.
+bool InstallQtTranslations();
+
 class TApplication : public QApplication
 {
 public:

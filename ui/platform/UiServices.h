@@ -22,7 +22,8 @@ struct FileDialogOptions {
     QString Filter; // as the program writes it: "CSVﾌｧｲﾙ|*.csv|ﾃｷｽﾄﾌｧｲﾙ|*.txt"
     int FilterIndex = 1; // 1-based; the dialog writes back the user's choice
     QString DefaultExt;  // without the dot: "txt"
-    QString FileName;    // initial file name or path
+    QString FileName;    // initial file name or path (an absolute path sets the folder too)
+    QString Folder;      // the folder the dialog starts in; empty: the dialog's own choice
     bool MultiSelect = false;
     bool MustExist = false;
     bool OverwritePrompt = false;

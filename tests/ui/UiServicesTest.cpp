@@ -1,0 +1,62 @@
+// The Qt side of the UI services: message boxes show our texts as typed, Qt's own dialog
+// texts are Japanese, and the help window closes on Esc.
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "ui/platform/HelpViewer.h"
+#include "ui/platform/QtUiServices.h"
+#include "ui/platform/TApplication.h"
+#include "ui/platform/UiText.h"
+
+class UiServicesTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    // A machine name with markup and a list of lines come out as the user typed them.
+    void MessageBoxesArePlainText()
+    {
+        const QString text = U("Z<b>太字</b>\n・A\n・B");
+        QString shown;
+        Qt::TextFormat format = Qt::AutoText;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+            QVERIFY(label);
+            shown = label->text();
+            format = label->textFormat();
+            box->button(QMessageBox::Ok)->click();
+        });
+        QtUiServices services;
+        QCOMPARE(services.MessageBox(nullptr, text, "T", MsgIcon::Warning, MsgButtons::Ok),
+                 MsgResult::Ok);
+        QCOMPARE(shown, text);
+        QCOMPARE(format, Qt::PlainText);
+    }
+
+    void QtsOwnTextsAreJapanese()
+    {
+        QVERIFY(InstallQtTranslations());
+        QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), U("キャンセル"));
+        QVERIFY(InstallQtTranslations()); // once only; a second call keeps the first
+    }
+
+    void HelpWindowClosesOnEsc()
+    {
+        THelpViewer viewer(nullptr);
+        viewer.ShowContents();
+        viewer.show();
+        viewer.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&viewer));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!viewer.isVisible());
+    }
+};
+
+QTEST_MAIN(UiServicesTest)
+#include "UiServicesTest.moc"
