@@ -166,9 +166,9 @@ void Prepare(QFileDialog& dialog, const FileDialogOptions& options)
 
 void RememberFilter(const QFileDialog& dialog, FileDialogOptions& options)
 {
-    int index = dialog.nameFilters().indexOf(dialog.selectedNameFilter());
+    const qsizetype index = dialog.nameFilters().indexOf(dialog.selectedNameFilter());
     if (index >= 0)
-        options.FilterIndex = index + 1;
+        options.FilterIndex = static_cast<int>(index) + 1;
 }
 
 } // namespace
