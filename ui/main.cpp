@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "platform/SettingsLocation.h"
 #include "ui/Unit1.h"
 #include "ui/platform/SingleInstance.h"
 #include "ui/platform/TApplication.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
     }
 
     TForm1 form(SettingsFilePath());
+    form.StateFolder = LocateSettings(ExecutableFolder()).StateFolder;
     form.show();
     return app.exec();
 }
