@@ -5,6 +5,7 @@
 
 #include "simulation/DayEngine.h"
 #include "simulation/HitTest.h"
+#include "simulation/ParallelPasses.h"
 #include "simulation/TMsimu.h"
 
 namespace
@@ -107,25 +108,29 @@ void BM_BareDrawAndDivision(benchmark::State& state)
 }
 BENCHMARK(BM_BareDrawAndDivision)->Unit(benchmark::kMillisecond);
 
-// A whole run as the graph window starts it: 20000 days, nine passes, the hand-overs direct.
+// A whole run as the graph window starts it: 20000 days, nine passes, the hand-overs direct,
+// with the passes one by one (threads 1) and on every core (threads 0: the CLI's default).
 void BM_Mode1Run20000Days(benchmark::State& state)
 {
     SetFixedSeed(1);
+    const int threads = state.range(1) == 0 ? DefaultThreadCount() : int(state.range(1));
     int64_t spins = 0;
     for (auto _ : state) {
         TBenchHost host(state.range(0) != 0, 20000);
         TMsimu engine(GraphMode::WageBySpins, 51, 49, 0, host);
+        engine.SetThreads(threads);
         engine.RunHere();
         spins += host.Spins;
     }
     ClearFixedSeed();
     state.counters["spins_per_run"] = double(spins) / double(state.iterations());
+    state.counters["threads"] = threads;
 }
 BENCHMARK(BM_Mode1Run20000Days)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgNames({"whole_day"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->ArgNames({"whole_day", "threads"})
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Iterations(2);
 
 } // namespace

@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "cli/CliCommon.h"
+#include "cli/SheetCommands.h"
 
 namespace
 {
@@ -14,6 +15,10 @@ void RunList(const ListOptions& options, CliContext& context)
 {
     auto library = context.OpenLibrary();
     for (const std::string& path : options.Files) {
+        if (IsSheetFilePath(path)) {
+            ListSheetFile(path, context);
+            continue;
+        }
         std::optional<int> loaded = LoadFileOrReport(*library, path, context);
         if (!loaded)
             continue;

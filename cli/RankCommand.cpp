@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/CliCommon.h"
+#include "cli/SheetCommands.h"
 #include "conditions/Calculators.h"
 #include "conditions/Theory.h"
 #include "platform/ConvertError.h"
@@ -132,6 +133,20 @@ void RunRank(const RankOptions& options, CliContext& context)
     const double sennen = options.Sennen.value_or(library->CurrentConditions.Sennen);
     std::vector<RankRow> rows;
     for (const std::string& path : options.Files) {
+        if (IsSheetFilePath(path)) {
+            for (const SheetRankEntry& entry : RankSheetFile(path, sennen, options.Moti, context)) {
+                RankRow row;
+                row.Name = Utf8ToCp932Lossy(entry.Name);
+                row.Stem = TPFile::FileStem(Utf8ToCp932Lossy(path));
+                row.Ratio = entry.Odds;
+                row.Border = entry.Border;
+                row.Wage = entry.Wage;
+                row.SpinsPerHour = TruncToInt(entry.SpinsPerHour);
+                row.Problem = Utf8ToCp932Lossy(entry.Problem);
+                rows.push_back(row);
+            }
+            continue;
+        }
         std::optional<int> loaded = LoadFileOrReport(*library, path, context);
         if (!loaded)
             continue;

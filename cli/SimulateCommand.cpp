@@ -11,6 +11,7 @@
 #include "cli/RunStatisticsJson.h"
 #include "platform/Cp932.h"
 #include "platform/NumberText.h"
+#include "simulation/ParallelPasses.h"
 #include "simulation/TMsimu.h"
 
 namespace
@@ -23,6 +24,7 @@ struct SimulateOptions {
     std::optional<int32_t> Days;
     bool JsonOutput = false;
     std::string CsvPath; // "-": stdout, in place of the usual output
+    std::optional<int> Threads;
 };
 
 // The days the settings give, as the main window takes them.
@@ -144,6 +146,7 @@ void RunSimulate(const SimulateOptions& options, CliContext& context)
 
     TCliHost host(*library, days, passCount, ::isatty(STDERR_FILENO) == 1);
     TMsimu engine(static_cast<GraphMode>(options.Mode), GridStepX, GridStepY, GraphMargin, host);
+    engine.SetThreads(options.Threads.value_or(DefaultThreadCount()));
     engine.RunHere();
     host.ClearProgress();
     if (!engine.FailureText().empty())
@@ -231,6 +234,10 @@ void SetupSimulate(CLI::App& app, CliContext& context)
         ->check(CLI::Range(0, 2));
     command->add_option("--days", options.Days, "days per pass (default: the settings' SimDays)")
         ->check(CLI::Range(1, 1000000));
+    command
+        ->add_option("--threads", options.Threads,
+                     "passes played at once (default: the machine's cores; 1: one by one)")
+        ->check(CLI::Range(1, 1024));
     command->add_flag("--json", options.JsonOutput, "print the passes as JSON");
     command->add_option("--csv", options.CsvPath,
                         "write one row per day to FILE (\"-\": stdout, instead of the output)");

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "cli/CliCommon.h"
+#include "cli/SheetCommands.h"
 #include "conditions/Calculators.h"
 #include "conditions/Theory.h"
 #include "platform/NumberText.h"
@@ -14,14 +15,23 @@ namespace
 struct TheoryOptions {
     std::string File;
     std::string Name;
+    std::string NameOption; // --name, the form a sheet file takes
+    bool AsJson = false;    // a classic machine's figures are always JSON
     std::optional<double> Sennen;
     double Moti = 0;
 };
 
 void RunTheory(const TheoryOptions& options, CliContext& context)
 {
+    const std::string& name = options.NameOption.empty() ? options.Name : options.NameOption;
+    if (IsSheetFilePath(options.File)) {
+        RunSheetTheory(options.File, name, options.Sennen, options.Moti, options.AsJson, context);
+        return;
+    }
+    if (name.empty())
+        throw CLI::RequiredError("NAME");
     auto library = context.OpenLibrary();
-    SelectMachineByName(*library, options.File, options.Name);
+    SelectMachineByName(*library, options.File, name);
     MachineRecord& machine = library->CurrentMachine;
     ConditionSet& conditions = library->CurrentConditions;
     // The spins given to the wage; the set keeps its Sennen for the box calculation.
@@ -61,7 +71,9 @@ void SetupTheory(CLI::App& app, CliContext& context)
     CLI::App* command =
         app.add_subcommand("theory", "payout multiplier, hourly wage and borders of a machine");
     command->add_option("FILE", options.File, "machine file")->required();
-    command->add_option("NAME", options.Name, "machine name")->required();
+    command->add_option("NAME", options.Name, "machine name");
+    command->add_option("--name", options.NameOption, "machine name (the form for sheet files)");
+    command->add_flag("--json", options.AsJson, "JSON for a sheet file (classic figures always are)");
     command->add_option("--sennen", options.Sennen, "spins per 1000 yen (default: the set's)")
         ->check(CLI::PositiveNumber);
     command->add_option("--moti", options.Moti, "share of held balls played, 0..1")

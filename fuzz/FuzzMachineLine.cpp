@@ -112,13 +112,20 @@ void FuzzPaste(std::string_view text)
         Require(lib.SelectMachine(0, lib.CurrentRecord));
 }
 
-std::string_view Trim(std::string_view text)
+// The length of the piece at `pos`: up to a LF, a CR not followed by LF, or the piece limit.
+size_t PieceLength(std::string_view bytes, size_t pos, bool& endsLine)
 {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32)
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32)
-        text.remove_suffix(1);
-    return text;
+    size_t limit = std::min(bytes.size() - pos, TPFile::LinePieceBytes);
+    for (size_t i = 0; i < limit; ++i) {
+        char c = bytes[pos + i];
+        if (c == '\n' ||
+            (c == '\r' && (pos + i + 1 >= bytes.size() || bytes[pos + i + 1] != '\n'))) {
+            endsLine = true;
+            return i + 1;
+        }
+    }
+    endsLine = false;
+    return limit;
 }
 
 void FuzzLoad(std::string_view bytes)
@@ -130,12 +137,20 @@ void FuzzLoad(std::string_view bytes)
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
-    Require(lib.LoadLibraryFile(path, OpenMode::Read));
+    if (!lib.LoadLibraryFile(path, OpenMode::Read)) {
+        // Only a UTF-8 text is refused; it must then be one.
+        Require(lib.LastLoadFailure() == LoadFailure::Utf8 && LooksLikeUtf8(bytes));
+        Require(lib.FileCount == 0);
+        return;
+    }
     CheckFile(lib, 0);
     Require(lib.CurrentRecord == lib.FileLines[0].Count() - 1);
     int lineCount = 1;
-    for (char c : bytes)
-        lineCount += c == '\n';
+    for (size_t pos = 0; pos < bytes.size();) {
+        bool endsLine = false;
+        pos += PieceLength(bytes, pos, endsLine);
+        lineCount += endsLine;
+    }
     int previous = 0;
     for (const SkippedLine& s : lib.LastSkippedLines()) {
         Require(s.LineNumber >= previous && s.LineNumber <= lineCount && !s.Reason.empty());
@@ -145,10 +160,9 @@ void FuzzLoad(std::string_view bytes)
     // The same pieces added one by one.
     Require(lib.AddLibraryFile("reference"));
     for (size_t pos = 0; pos < bytes.size();) {
-        size_t limit = std::min(bytes.size() - pos, TPFile::LinePieceBytes);
-        size_t lf = bytes.substr(pos, limit).find('\n');
-        size_t length = lf == std::string_view::npos ? limit : lf + 1;
-        std::string_view line = Trim(bytes.substr(pos, length));
+        bool endsLine = false;
+        size_t length = PieceLength(bytes, pos, endsLine);
+        std::string_view line = TrimBlanks(bytes.substr(pos, length));
         pos += length;
         Require(line.size() < TPFile::LinePieceBytes + 1);
         try {

@@ -61,6 +61,9 @@ std::string MachineNameProblem(std::string_view name)
         return {};
     if (static_cast<unsigned char>(name[0]) == ' ')
         return Sj("機種名の先頭に空白は使えません。");
+    // Half a double-byte character would take the comma after it when shown.
+    if (!Cp932ReadsCleanly(name))
+        return Sj("機種名に欠けた2バイト文字があります。");
     for (size_t i = 0; i < name.size(); i += Cp932CharLength(name, i)) {
         auto c = static_cast<unsigned char>(name[i]);
         if (c == ',')

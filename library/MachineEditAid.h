@@ -30,7 +30,8 @@ double ComputeEntryRate(std::string_view ratioText, const std::array<int, AidRow
 // Why a machine name (CP932) typed in the editor cannot be stored, as a CP932 message, or
 // empty when it can. An empty name is left to the line check (the store's failure message).
 // Refused: a comma (it would split the field), a control character (a line end would split
-// the line), and a blank at the start (the loader trims lines, so the name would change).
+// the line), a blank at the start (the loader trims lines, so the name would change), and a
+// byte that is no whole CP932 character (half a double-byte one would swallow a comma).
 std::string MachineNameProblem(std::string_view name);
 
 // The longest machine line the loader reads back as one line: its pieces hold at most

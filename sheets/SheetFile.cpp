@@ -635,6 +635,7 @@ SheetFileContents ReadSheetFile(const std::string& path)
     if (!ReadWholeFile(path, bytes)) {
         SheetFileContents contents;
         contents.Problems.push_back({0, 0, "ファイルを読めません"});
+        contents.Opened = false;
         return contents;
     }
     return ParseSheetText(bytes);

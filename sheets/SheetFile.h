@@ -24,6 +24,7 @@ struct SheetFileContents {
     std::vector<Sheet> Machines; // the sound machines, in file order
     std::vector<SheetFileProblem> Problems;
     bool HasComments = false; // a rewrite would drop them
+    bool Opened = true;       // false: the file could not be read at all
 };
 
 // `text` is the file's bytes.

@@ -7,10 +7,11 @@
 #include "platform/Cp932.h"
 #include "platform/NumberText.h"
 
-GraphWindowSize GraphWindowSizeFor(int graphMode, int graphSize, int screenWidth, int screenHeight)
+GraphWindowSize GraphWindowSizeFor(GraphMode graphMode, int graphSize, int screenWidth,
+                                   int screenHeight)
 {
     GraphWindowSize size;
-    if (graphMode == 0) {
+    if (graphMode == GraphMode::Report) {
         size.Width = TruncToInt(screenWidth * 0.4);
         size.Height = TruncToInt(screenHeight * 0.4);
     } else {
@@ -60,6 +61,73 @@ int FontPixelHeight(int points)
     return static_cast<int>(std::lround(points * 96.0 / 72.0));
 }
 
+WageScale WageScaleFor(const std::vector<double>& wages)
+{
+    WageScale scale;
+    for (double w : wages) {
+        if (!std::isfinite(w))
+            continue;
+        // Far beyond any machine's wage, kept so that the scale stays an int.
+        w = std::clamp(w, -1e8, 1e8);
+        if (w > scale.Top)
+            scale.Top = static_cast<int>(std::ceil(w / 1000)) * 1000;
+        if (w < scale.Bottom)
+            scale.Bottom = static_cast<int>(std::floor(w / 1000)) * 1000;
+    }
+    return scale;
+}
+
+double WageStepY(const GraphGeometry& g, const WageScale& scale)
+{
+    if (scale.Fixed())
+        return g.GridStepY;
+    return (g.PlotHeight - 10) / static_cast<double>(scale.Units());
+}
+
+int WageGridY(const GraphGeometry& g, int i, const WageScale& scale)
+{
+    if (scale.Fixed())
+        return i * g.GridStepY + 10;
+    return TruncToInt(i * WageStepY(g, scale) + 10);
+}
+
+PassPoint MakeWagePoint(const GraphGeometry& g, const WageScale& scale, int passIndex, double wage,
+                        bool hasPrevious, int prevX, int prevY)
+{
+    PassPoint p = MakePassPoint(passIndex, wage, g.GridStepX, g.GridStepY, g.GraphMargin,
+                                hasPrevious, prevX, prevY);
+    if (scale.Fixed())
+        return p;
+    const double step = WageStepY(g, scale);
+    p.Y = TruncToInt((scale.Top - wage) * 0.001 * step + 10);
+    p.LabelY = std::clamp(p.Y + 7, 10, TruncToInt(scale.Units() * step));
+    if (hasPrevious) {
+        p.Lime.Y2 = p.Y;
+        p.Green.Y2 = p.Y + 3;
+    }
+    return p;
+}
+
+int LabelEvery(double spacing, int extent)
+{
+    if (!(spacing > 0))
+        return 1000000;
+    int k = 1;
+    while (k * spacing < extent + 2 && k < 1000000)
+        ++k;
+    return k;
+}
+
+std::string WageAxisUnit()
+{
+    return Sj("円/h");
+}
+
+std::string PassAxisUnit(GraphMode graphMode)
+{
+    return graphMode == GraphMode::WageByPlayTime ? Sj("h/日") : Sj("回/千円");
+}
+
 std::string HamariPercentLabel(int i)
 {
     return i == 0 ? std::string(" %") : Format("%i", 110 - 10 * i);
@@ -81,24 +149,25 @@ HamariPoint MakeHamariPoint(const GraphGeometry& g, int j, double probability)
     return p;
 }
 
-std::string GraphTitle(int graphMode, const std::string& machineName)
+std::string GraphTitle(GraphMode graphMode, const std::string& machineName)
 {
     switch (graphMode) {
-    case 1:
+    case GraphMode::WageBySpins:
         return machineName + Sj("　回転数と時給の関係");
-    case 2:
+    case GraphMode::WageByPlayTime:
         return machineName + Sj("　ﾌﾟﾚｰ時間と時給の関係");
-    case 3:
+    case GraphMode::LosingStreak:
         return machineName + Sj("　回転数とハマリ確率");
-    default:
-        return machineName;
+    case GraphMode::Report:
+        break;
     }
+    return machineName;
 }
 
-std::string GraphLegend(int graphMode, const ConditionSet& conditions)
+std::string GraphLegend(GraphMode graphMode, const ConditionSet& conditions)
 {
     std::string text = Format(Sj("%0.3f円、").c_str(), conditions.Rate);
-    if (graphMode == 2)
+    if (graphMode == GraphMode::WageByPlayTime)
         text += Format(Sj("%i回/千円、").c_str(), TruncToInt(conditions.Sennen));
     else
         text += Format(Sj("%ih/日、").c_str(), TruncToInt(PlayHours(conditions)));

@@ -8,8 +8,11 @@
 // (l, t)-(r, b) holds the pixels l..r-1 and t..b-1.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "conditions/ConditionSet.h"
+#include "simulation/GraphMode.h"
+#include "simulation/Report.h"
 
 struct GraphWindowSize {
     int Width = 0;
@@ -20,7 +23,8 @@ struct GraphWindowSize {
 // A GraphSize outside 1..12 (a hand-edited settings file) is taken as the nearest of them, and
 // the window never gets smaller than MinGraphWindow so that its picture always exists.
 inline constexpr GraphWindowSize MinGraphWindow{240, 160};
-GraphWindowSize GraphWindowSizeFor(int graphMode, int graphSize, int screenWidth, int screenHeight);
+GraphWindowSize GraphWindowSizeFor(GraphMode graphMode, int graphSize, int screenWidth,
+                                   int screenHeight);
 
 // The picture's height is the window's client height less the strip and the gap below it.
 inline constexpr int GraphStripHeight = 20;
@@ -61,19 +65,47 @@ GraphGeometry MakeGraphGeometry(int imageWidth, int imageHeight, int fontSize);
 // The canvas font's height in pixels for a size in points, as a 96-dpi screen takes it.
 int FontPixelHeight(int points);
 
-// The wage grid: line i (0..7) stands for 4000 − 1000 × i yen per hour.
-inline int WageGridValue(int i)
+// The wage grid's scale in yen per hour: 4000 at the top line down to -3000 at the bottom
+// one, one grid line per 1000 yen. A run with a wage outside it widens it in steps of 1000
+// yen until every wage fits; the fixed scale keeps its classic pixels.
+struct WageScale {
+    int Top = 4000;
+    int Bottom = -3000;
+    int Units() const { return (Top - Bottom) / 1000; } // grid steps from top to bottom
+    bool Fixed() const { return Top == 4000 && Bottom == -3000; }
+    bool operator==(const WageScale&) const = default;
+};
+// The fixed scale widened to hold every finite wage given.
+WageScale WageScaleFor(const std::vector<double>& wages);
+// Pixels per 1000 yen: the grid step of the fixed scale, else the plot's height shared out.
+double WageStepY(const GraphGeometry& g, const WageScale& scale);
+// Line i (0..Units) stands for Top - 1000 × i yen per hour.
+inline int WageGridValue(int i, const WageScale& scale = {})
 {
-    return 4000 - 1000 * i;
+    return scale.Top - 1000 * i;
 }
-inline int WageGridY(const GraphGeometry& g, int i)
-{
-    return i * g.GridStepY + 10;
-}
+int WageGridY(const GraphGeometry& g, int i, const WageScale& scale = {});
 inline int PassGridX(const GraphGeometry& g, int i)
 {
     return i * g.GridStepX + g.PlotLeft();
 }
+// A pass's point on the scale; on the fixed scale exactly the engine's point.
+PassPoint MakeWagePoint(const GraphGeometry& g, const WageScale& scale, int passIndex, double wage,
+                        bool hasPrevious, int prevX, int prevY);
+
+// Which of a row of labels `spacing` pixels apart to write so that labels `extent` pixels
+// long do not run together: every k-th, k the answer (at least 1).
+int LabelEvery(double spacing, int extent);
+// The same for the grid lines themselves: every k-th line, so that lines stay 4 pixels apart.
+inline int GridLineEvery(double spacing)
+{
+    return LabelEvery(spacing, 2);
+}
+
+// The axes' units, written beside the labels (CP932): the wage, and the passes' spins per
+// 1000 yen (mode 1) or play hours per day (mode 2).
+std::string WageAxisUnit();
+std::string PassAxisUnit(GraphMode graphMode);
 
 // The losing-streak graph: line i (0..11) from the top is 110 − 10 × i percent (the top line
 // is the axis caption), line j (0..10) from the left 100 × j spins.
@@ -97,11 +129,11 @@ struct HamariPoint {
 };
 HamariPoint MakeHamariPoint(const GraphGeometry& g, int j, double probability);
 
-// "Name　回転数と時給の関係" and the like (CP932), by graph mode 1..3.
-std::string GraphTitle(int graphMode, const std::string& machineName);
+// "Name　回転数と時給の関係" and the like (CP932), by graph mode.
+std::string GraphTitle(GraphMode graphMode, const std::string& machineName);
 // The conditions under the wage graph: the rate, the play hours (mode 1) or the spins per
 // 1000 yen (mode 2), the service hours and the exchange rule (CP932).
-std::string GraphLegend(int graphMode, const ConditionSet& conditions);
+std::string GraphLegend(GraphMode graphMode, const ConditionSet& conditions);
 
 // The printed picture: scale = page width / screen width × GraphSize / 12, the picture
 // stretched to (100, 200)-(width × scale + 100, height × scale + 200). A picture that would

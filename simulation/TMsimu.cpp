@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "conditions/Theory.h"
-#include "model/Money.h"
+#include "simulation/ParallelPasses.h"
 #include "platform/Clock.h"
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
@@ -31,6 +31,41 @@ TMsimu::~TMsimu() = default;
 
 // ---- The passes -------------------------------------------------------------------------
 
+void TMsimu::SetThreads(int threads)
+{
+    FThreads = threads < 1 ? 1 : threads;
+}
+
+std::vector<TMsimu::PassStep> TMsimu::PlanPasses() const
+{
+    std::vector<PassStep> steps;
+    for (int i = 0; i <= 8; ++i) {
+        // Mode 0 plays the middle pass only, at the set's own spins.
+        if (FMode == GraphMode::Report && i != 4)
+            continue;
+        PassStep step;
+        step.Index = i;
+        step.Sennen =
+            FMode == GraphMode::WageByPlayTime ? FInputs.Sennen : FInputs.Sennen + (i - 4);
+        // Taken in 64 bits: a hand-edited play end near the ends of the range must not wrap
+        // round (a wrapped end would stop the graph at closing time, or play slots never asked
+        // for). Beyond the range it plays no slot, or passes the last open one, all the same.
+        step.PlayEnd = FMode == GraphMode::WageByPlayTime
+                           ? static_cast<int32_t>(std::clamp<int64_t>(
+                                 int64_t(FInputs.PlayEndBase) + i - 4, INT32_MIN, INT32_MAX))
+                           : FInputs.PlayEndBase;
+        if (!PassSennenUsable(step.Sennen)) {
+            step.What = PassStep::Refused;
+        } else if (FMode == GraphMode::WageByPlayTime && step.PlayEnd > FInputs.LastOpenSlot) {
+            step.What = PassStep::ClosingTime;
+            steps.push_back(step);
+            break; // no pass after closing time is played
+        }
+        steps.push_back(step);
+    }
+    return steps;
+}
+
 void TMsimu::Execute()
 {
     if (!Simulates(FMode))
@@ -43,80 +78,131 @@ void TMsimu::Execute()
         HandOver(&TMsimu::FinishRun);
         return;
     }
-    FEngine = std::make_unique<DayEngine>(FInputs);
-    FEngine->SetStopFlag(&TerminatedFlag());
     FRecomputeMultiplier = true;
-    bool anyPlayed = false;
-    bool anyRefused = false;
-    for (FPassIndex = 0; FPassIndex <= 8; ++FPassIndex) {
-        // Mode 0 plays the middle pass only, at the set's own spins.
-        if (FMode == GraphMode::Report && FPassIndex != 4)
+    const std::vector<PassStep> steps = PlanPasses();
+    if (FThreads > 1 && FMode != GraphMode::Report)
+        RunPassesSideBySide(steps);
+    else
+        RunPassesInTurn(steps);
+}
+
+bool TMsimu::BeginPass(const PassStep& step)
+{
+    FPassIndex = step.Index;
+    FPassSennen = step.Sennen;
+    FPlayEnd = step.PlayEnd;
+    if (step.What == PassStep::Refused) {
+        FAnyRefused = true;
+        HandOver(&TMsimu::RefusePass);
+        return false;
+    }
+    return true;
+}
+
+bool TMsimu::EndPass()
+{
+    FAnyPlayed = true;
+    if (FMode == GraphMode::Report) {
+        HandOver(&TMsimu::ShowReport);
+        return false;
+    }
+    // The payout multiplier is estimated anew for the first point of the graph only.
+    FRecomputeMultiplier = !FPointDrawn;
+    HandOver(&TMsimu::PlotPassPoint);
+    if (FStopped) {
+        HandOver(&TMsimu::FinishRun);
+        return false;
+    }
+    return !Terminated();
+}
+
+void TMsimu::EndAtClosingTime()
+{
+    Synchronize([this] { StopRun(StopReason::ClosingTime, Sj(ClosingTimeText)); });
+    HandOver(&TMsimu::FinishRun);
+}
+
+void TMsimu::FinishPasses()
+{
+    if (FAnyRefused && !FAnyPlayed)
+        Synchronize([this] { StopRun(StopReason::NoPass, Sj(NoPassText)); });
+    else if (FAnyPlayed && !FPointDrawn && FMode != GraphMode::Report)
+        Synchronize([this] { StopRun(StopReason::NoWage, Sj(NoPlayText)); });
+    HandOver(&TMsimu::FinishRun);
+}
+
+void TMsimu::RunPassesInTurn(const std::vector<PassStep>& steps)
+{
+    DayEngine engine(FInputs);
+    engine.SetStopFlag(&TerminatedFlag());
+    for (const PassStep& step : steps) {
+        if (!BeginPass(step))
             continue;
-        FPassSennen =
-            FMode == GraphMode::WageByPlayTime ? FInputs.Sennen : FInputs.Sennen + (FPassIndex - 4);
-        // Taken in 64 bits: a hand-edited play end near the ends of the range must not wrap
-        // round (a wrapped end would stop the graph at closing time, or play slots never asked
-        // for). Beyond the range it plays no slot, or passes the last open one, all the same.
-        FPlayEnd = FMode == GraphMode::WageByPlayTime
-                       ? static_cast<int32_t>(std::clamp<int64_t>(
-                             int64_t(FInputs.PlayEndBase) + FPassIndex - 4, INT32_MIN, INT32_MAX))
-                       : FInputs.PlayEndBase;
-        if (!PassSennenUsable(FPassSennen)) {
-            anyRefused = true;
-            HandOver(&TMsimu::RefusePass);
-            continue;
-        }
-        if (FMode == GraphMode::WageByPlayTime && FPlayEnd > FInputs.LastOpenSlot) {
-            Synchronize([this] { StopRun(StopReason::ClosingTime, Sj(ClosingTimeText)); });
-            HandOver(&TMsimu::FinishRun);
+        if (step.What == PassStep::ClosingTime) {
+            EndAtClosingTime();
             return;
         }
-        FEngine->StartPass(FPassSennen, FPlayEnd, ReseedValue());
+        engine.StartPass(step.Sennen, step.PlayEnd, ReseedValue());
         FDays.clear();
         FDays.reserve(static_cast<size_t>(std::max(FInputs.SimulationDays, 0)));
         for (int32_t day = 0; day < FInputs.SimulationDays; ++day) {
             if (day % FProgressStep == 0)
                 HandOver(&TMsimu::DrawProgress);
-            PlayDay();
+            FDays.push_back(PlayDay(engine));
             if (Terminated())
                 return;
         }
-        anyPlayed = true;
-        if (FMode == GraphMode::Report) {
-            HandOver(&TMsimu::ShowReport);
-        } else {
-            // The payout multiplier is estimated anew for the first point of the graph only.
-            FRecomputeMultiplier = !FPointDrawn;
-            HandOver(&TMsimu::PlotPassPoint);
-            if (FStopped) {
-                HandOver(&TMsimu::FinishRun);
-                return;
-            }
-        }
+        FTotals = engine.Totals();
+        if (!EndPass())
+            return;
+        engine.ResetTotalsKeepingPlayTime();
     }
-    if (anyRefused && !anyPlayed)
-        Synchronize([this] { StopRun(StopReason::NoPass, Sj(NoPassText)); });
-    else if (anyPlayed && !FPointDrawn && FMode != GraphMode::Report)
-        Synchronize([this] { StopRun(StopReason::NoWage, Sj(NoPlayText)); });
-    HandOver(&TMsimu::FinishRun);
+    FinishPasses();
 }
 
-void TMsimu::PlayDay()
+void TMsimu::RunPassesSideBySide(const std::vector<PassStep>& steps)
 {
-    const PassTotals& totals = FEngine->Totals();
-    const int64_t spinsBefore = totals.Spins;
-    FEngine->SimulateDay();
-    const DayState& d = FEngine->Day();
-    DayFigures day;
-    day.Result = d.DayBalance;
-    day.Hours = d.Seconds / Money::SecondsPerHour;
-    day.Cash = d.Invested;
-    day.ExchangedBalls = d.ExchangedBalls;
-    day.Spins = totals.Spins - spinsBefore;
-    day.Jackpots = d.Jackpots;
-    day.HeldBalls = d.HeldPlay;
-    day.BoughtBalls = d.BoughtBalls;
-    FDays.push_back(day);
+    std::vector<PassPlan> plans;
+    for (const PassStep& step : steps)
+        if (step.What == PassStep::Played)
+            plans.push_back({step.Sennen, step.PlayEnd, ReseedValue()});
+    // Each pass ahead of the one handed over keeps a log of its play-time additions, one per
+    // played slot; a quarter of a gigabyte of them is enough to keep every core busy.
+    const double logBytes = std::max(FInputs.SimulationDays, 1) * double(HourSlots) * 8;
+    const size_t inFlight = static_cast<size_t>(std::clamp(256e6 / logBytes, 1.0, 9.0));
+    TParallelPasses passes(FInputs, std::move(plans), FThreads, inFlight);
+    const int32_t days = FInputs.SimulationDays;
+    double playTime = 0;
+    double carriedSlotTime = 0;
+    size_t k = 0;
+    for (const PassStep& step : steps) {
+        if (!BeginPass(step))
+            continue;
+        if (step.What == PassStep::ClosingTime) {
+            passes.Cancel();
+            EndAtClosingTime();
+            return;
+        }
+        // The progress steps of the pass as its days begin, as a pass played here shows them.
+        int32_t nextStep = 0;
+        for (bool done = false; !done;) {
+            done = passes.WaitFor(k, std::chrono::milliseconds(2));
+            const int32_t reached = done ? days : passes.DaysDone(k);
+            for (; nextStep < days && (done || nextStep <= reached); nextStep += FProgressStep)
+                HandOver(&TMsimu::DrawProgress);
+            if (Terminated())
+                return;
+        }
+        PassOutput& out = passes.Output(k);
+        ReplayPlayTime(out, playTime, carriedSlotTime);
+        FTotals = out.Totals;
+        FTotals.PlayTime = playTime;
+        FDays = std::move(out.Days);
+        if (!EndPass())
+            return;
+        passes.Release(k++);
+    }
+    FinishPasses();
 }
 
 // ---- Hand-overs -------------------------------------------------------------------------
@@ -153,7 +239,7 @@ PassResult TMsimu::MakePassResult() const
     r.PassIndex = FPassIndex;
     r.PassSennen = FPassSennen;
     r.PlayEnd = FPlayEnd;
-    r.Totals = FEngine->Totals();
+    r.Totals = FTotals;
     r.HasMoti = ShownMotiRatio(r.Totals, r.Moti);
     r.Days = FDays;
     RunStatistics statistics;
@@ -165,8 +251,8 @@ PassResult TMsimu::MakePassResult() const
 
 ReportTable TMsimu::MakeReportTable(PassResult& result, std::string& failure)
 {
-    return MakeReport(FInputs.Sennen, TickCountMs() - FStartTick, FEngine->Totals(),
-                      FInputs.SimulationDays, [this, &result, &failure](double moti) {
+    return MakeReport(FInputs.Sennen, TickCountMs() - FStartTick, FTotals, FInputs.SimulationDays,
+                      [this, &result, &failure](double moti) {
                           try {
                               double w =
                                   TheoreticalWage(FHost.CurrentMachine(), FHost.CurrentConditions(),
@@ -192,7 +278,7 @@ void TMsimu::ShowReport()
         result.Statistics.TheoryWage = result.Wage;
     FHost.PassEnded(result);
     FHost.ReportShown(FHost.CurrentMachine().Name, table);
-    FEngine->ResetTotals();
+    FTotals = PassTotals{};
     // A table without its wage says why, rather than leave a bare "-".
     if (!result.HasWage)
         StopRun(StopReason::NoWage, failure.empty() ? Sj(NoPlayText) : failure);
@@ -226,7 +312,6 @@ void TMsimu::PlotPassPoint()
         FPrevY = point.Y;
         FPointDrawn = true;
     }
-    FEngine->ResetTotalsKeepingPlayTime();
     if (!result.HasWage && !failure.empty())
         StopRun(StopReason::NoWage, failure);
 }

@@ -15,7 +15,6 @@
 // Determinism: for a given seed (ReseedValue at the start of every pass) every total is fixed
 // to the bit.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,6 +88,10 @@ public:
     ~TMsimu() override;
 
     GraphMode Mode() const { return FMode; }
+    // The graph modes play their passes on up to this many threads at once, with the same
+    // results; 1 (the default) plays them one after the other on the body's own thread. Set it
+    // before the run starts.
+    void SetThreads(int threads);
     // Step of the progress disc within its turn (0..19); read it on the UI thread.
     int ProgressTicks() const { return FProgressTicks; }
 
@@ -96,6 +99,24 @@ protected:
     void Execute() override;
 
 private:
+    // One pass of the run as planned before any is played.
+    struct PassStep {
+        enum Kind { Played, Refused, ClosingTime };
+        int Index = 0;
+        double Sennen = 0;
+        int32_t PlayEnd = 0;
+        Kind What = Played;
+    };
+    std::vector<PassStep> PlanPasses() const;
+    void RunPassesInTurn(const std::vector<PassStep>& steps);
+    void RunPassesSideBySide(const std::vector<PassStep>& steps);
+    // False for a refused pass (handed over as such).
+    bool BeginPass(const PassStep& step);
+    // Hands the pass over; false when the run ends with it.
+    bool EndPass();
+    void EndAtClosingTime();
+    void FinishPasses();
+
     // The hand-overs, on the UI thread.
     void LoadInputs();
     void DrawProgress();
@@ -106,7 +127,6 @@ private:
     void StopRun(StopReason reason, const std::string& messageCp932);
 
     void HandOver(void (TMsimu::*method)());
-    void PlayDay();
     PassResult MakePassResult() const;
     ReportTable MakeReportTable(PassResult& result, std::string& failure);
 
@@ -115,6 +135,7 @@ private:
     const int FGridStepY;
     const int FGraphMargin;
     TSimHost& FHost;
+    int FThreads = 1;
 
     // Written by LoadInputs, read by the passes.
     EngineInputs FInputs;
@@ -123,7 +144,7 @@ private:
     int32_t FProgressStep = 1; // days between progress steps
 
     // The pass the hand-overs report.
-    std::unique_ptr<DayEngine> FEngine;
+    PassTotals FTotals;
     std::vector<DayFigures> FDays;
     int FPassIndex = 0;
     double FPassSennen = 0;
@@ -139,4 +160,6 @@ private:
     Rgb FProgressColorB = Colors::Blue;
     bool FPointDrawn = false; // a point of this run is on the graph
     bool FStopped = false;    // the run ended early with a message (set on the UI thread)
+    bool FAnyPlayed = false;
+    bool FAnyRefused = false;
 };

@@ -202,7 +202,7 @@ void TForm1::FormShow()
             break;
         // A file that cannot be read (or is listed twice, or one too many) drops out of the
         // list if the user saves at close.
-        if (!PFile->LoadLibraryFile(path, OpenMode::Read))
+        if (!LoadMachineFile(path))
             listChanged = true;
         else if (!PFile->LastSkippedLines().empty())
             skipped.push_back({path, PFile->LastSkippedLines()});
@@ -268,15 +268,19 @@ bool TForm1::FormCloseQuery()
         if (answer == MsgResult::Cancel)
             return false;
         if (answer == MsgResult::Yes) {
-            while (!PFile->WriteAllFiles()) {
-                MsgResult failed =
-                    Ui().MessageBox(this, U("保存に失敗しました。"), U("ドライブが使えない?"),
-                                    MsgIcon::Error, MsgButtons::AbortRetryIgnore);
-                if (failed == MsgResult::Abort)
-                    return false;
-                if (failed == MsgResult::Ignore)
-                    break;
-            }
+            // Each file that cannot be written is named with the system's reason; Ignore
+            // leaves that one file as it is on the disk and goes on with the rest.
+            const bool saved =
+                PFile->SaveAllFiles([this](const std::string& path, const std::string& reason) {
+                    MsgResult failed = Ui().MessageBox(
+                        this, U("保存に失敗しました。\n%1\n%2").arg(Qs(path), Qs(reason)),
+                        U("ドライブが使えない?"), MsgIcon::Error, MsgButtons::AbortRetryIgnore);
+                    if (failed == MsgResult::Retry)
+                        return SaveAnswer::Retry;
+                    return failed == MsgResult::Ignore ? SaveAnswer::Ignore : SaveAnswer::Abort;
+                });
+            if (!saved)
+                return false;
         } else {
             writeLibraryList = false;
         }

@@ -183,6 +183,9 @@ public:
     void MoveUpMenuClick(int tag);
     void DeleLibMenuClick();
     void Exit1Click();
+    // Adds a machine file to the library (LoadLibraryFile), asking to convert a UTF-8 file and
+    // naming the library file that another path to it already is. False when nothing was added.
+    bool LoadMachineFile(const std::string& path);
     // The folder a file dialog starts in: the current library file's, else DataFolder's.
     QString DialogFolder() const;
 

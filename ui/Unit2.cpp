@@ -5,11 +5,14 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QFileInfo>
+#include <QPdfWriter>
 #include <QPainter>
 #include <QSaveFile>
 #include <QThread>
 #include <QTreeWidget>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -73,6 +76,25 @@ int KeepInside(QPainter& p, int x, const QString& text, int right)
     return std::min(x, right - width - 1);
 }
 
+// `base` made smaller, if need be, until `text` takes at most `room` pixels: large fonts in a
+// small window shrink rather than run into their neighbours.
+QFont FitFont(const QFont& base, const QString& text, int room)
+{
+    QFont font = base;
+    while (font.pixelSize() > 6 && QFontMetrics(font).horizontalAdvance(text) > room)
+        font.setPixelSize(font.pixelSize() - 1);
+    return font;
+}
+
+// The largest of `base`'s sizes, and smaller ones, whose text height is at most `height`.
+QFont FitHeight(const QFont& base, int height)
+{
+    QFont font = base;
+    while (font.pixelSize() > 6 && QFontMetrics(font).height() > height)
+        font.setPixelSize(font.pixelSize() - 1);
+    return font;
+}
+
 // The fill of the canvas rectangle (l, t)-(r, b), which holds the pixels l..r-1 and t..b-1.
 void FillRect(QPainter& p, int l, int t, int r, int b, const QColor& color)
 {
@@ -86,7 +108,8 @@ void FillRect(QPainter& p, int l, int t, int r, int b, const QColor& color)
 
 TForm2::TForm2(TForm1* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), Owner(owner)
 {
-    GraphMode = owner->GraphMode;
+    // The launchers give 0..3; anything else gets the graph that runs nothing.
+    GraphMode = GraphModeFromInt(owner->GraphMode).value_or(GraphMode::LosingStreak);
     setModal(true);
     setFocusPolicy(Qt::StrongFocus);
 
@@ -99,15 +122,15 @@ TForm2::TForm2(TForm1* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowH
     QRect client = ClientRect();
     timeImage = new TImageBox(this);
     timeImage->setGeometry(client.left(), client.top(), client.width(), GraphStripHeight);
-    timeImage->Picture = QImage(client.width(), GraphStripHeight, QImage::Format_RGB32);
-    timeImage->Picture.fill(ButtonFace);
+    // The pictures are drawn at the screen's pixel density, not at one and then scaled up.
+    const qreal ratio = std::max<qreal>(1, devicePixelRatioF());
+    timeImage->NewPicture(client.width(), GraphStripHeight, ratio, ButtonFace);
 
     int imageHeight = std::max(1, client.height() - GraphImageInset);
     GraphImage = new TImageBox(this);
     GraphImage->setGeometry(client.left(), client.bottom() + 1 - imageHeight, client.width(),
                             imageHeight);
-    GraphImage->Picture = QImage(client.width(), imageHeight, QImage::Format_RGB32);
-    GraphImage->Picture.fill(ButtonFace);
+    GraphImage->NewPicture(client.width(), imageHeight, ratio, ButtonFace);
 
     connect(timeImage, &TImageBox::Pressed, this,
             [this](Qt::MouseButton button, int x, int y) { timeImageMouseDown(button, x, y); });
@@ -141,7 +164,7 @@ void TForm2::FormActivate()
     const int fontSize = Owner->FontSize;
     FCanvasFont = CanvasFont(fontSize);
     FGeometry =
-        MakeGraphGeometry(GraphImage->Picture.width(), GraphImage->Picture.height(), fontSize);
+        MakeGraphGeometry(GraphImage->PictureWidth(), GraphImage->PictureHeight(), fontSize);
     GraphMargin = FGeometry.GraphMargin;
     PlotWidth = FGeometry.PlotWidth;
     PlotHeight = FGeometry.PlotHeight;
@@ -150,17 +173,19 @@ void TForm2::FormActivate()
 
     {
         QPainter p(&timeImage->Picture);
-        p.fillRect(timeImage->Picture.rect(), ButtonFace);
+        p.fillRect(QRect(0, 0, timeImage->PictureWidth(), GraphStripHeight), ButtonFace);
         FillRect(p, 0, 0, width(), GraphStripHeight, Qt::blue);
     }
     DrawStripButton(GraphStripButton::Cancel);
-    bool runs = GraphMode >= 0 && GraphMode <= 2;
-    if (GraphMode == 3) {
+    const bool runs = Simulates(GraphMode);
+    if (GraphMode == GraphMode::LosingStreak) {
         GraphDone = true;
         DrawStripButton(GraphStripButton::Save);
         DrawStripButton(GraphStripButton::Print);
     } else if (runs) {
-        ProgressBitmap = QImage(20, 20, QImage::Format_RGB32);
+        const qreal ratio = timeImage->Picture.devicePixelRatio();
+        ProgressBitmap = QImage(qRound(20 * ratio), qRound(20 * ratio), QImage::Format_RGB32);
+        ProgressBitmap.setDevicePixelRatio(ratio);
         ProgressBitmap.fill(ButtonFace);
         GraphDone = false;
         DrawStripText(GraphStripDaysX, QString::number(Owner->SimulationDays), false,
@@ -168,11 +193,11 @@ void TForm2::FormActivate()
     }
 
     GraphImage->Picture.fill(ButtonFace);
-    if (GraphMode == 0) {
+    if (GraphMode == GraphMode::Report) {
         DrawMode0Text();
-    } else if (GraphMode == 1 || GraphMode == 2) {
+    } else if (GraphMode == GraphMode::WageBySpins || GraphMode == GraphMode::WageByPlayTime) {
         DrawWageGrid();
-    } else if (GraphMode == 3) {
+    } else {
         DrawHamariGrid();
         DrawHamariCurve();
     }
@@ -240,50 +265,130 @@ void TForm2::DrawWageGrid()
     const ConditionSet& conditions = CurrentConditions();
     const GraphGeometry& g = FGeometry;
     const int m = g.GraphMargin, w = g.PlotWidth, h = g.PlotHeight;
-    const int right = GraphImage->Picture.width();
+    const int right = GraphImage->PictureWidth();
     const QColor white(Qt::white);
 
     QPainter p(&GraphImage->Picture);
     p.setFont(FCanvasFont);
+    const QFontMetrics metrics = p.fontMetrics();
     FillRect(p, m + 50, 10, m + w, h, white);
 
-    for (int i = 0; i <= 7; ++i) {
-        int value = WageGridValue(i);
-        int y = WageGridY(g, i);
+    // A widened scale thins its lines and its labels so that neither runs together; a large
+    // font in a small window thins its labels too, or shrinks until they fit beside the plot.
+    const double step = WageStepY(g, FScale);
+    const int lineEvery = GridLineEvery(step);
+    const int labelEvery = lineEvery * LabelEvery(step * lineEvery, metrics.height());
+    QString widestValue;
+    for (int i = 0; i <= FScale.Units(); ++i) {
+        QString text = QString::number(WageGridValue(i, FScale));
+        if (metrics.horizontalAdvance(text) > metrics.horizontalAdvance(widestValue))
+            widestValue = text;
+    }
+    const QFont valueFont = FitFont(FCanvasFont, widestValue, m + 50 - 8 - 3);
+    for (int i = 0; i <= FScale.Units(); ++i) {
+        const int value = WageGridValue(i, FScale);
+        if (i % lineEvery != 0 && value != 0)
+            continue;
+        const int y = WageGridY(g, i, FScale);
         p.setPen(Pen(value == 0 ? QColor(Qt::red) : i == 0 ? QColor(Qt::black) : Gray, 1));
         p.drawLine(m + 50, y, w + m, y);
-        p.setPen(Qt::black);
-        TextOut(p, 8, i * g.GridStepY + 6, QString::number(value));
+        if (i % labelEvery == 0) {
+            p.setPen(Qt::black);
+            p.setFont(valueFont);
+            TextOut(p, 8, y - 4, QString::number(value));
+            p.setFont(FCanvasFont);
+        }
     }
     p.setPen(Pen(Navy, 3));
     p.drawLine(m + 54, h, w + m, h);
 
+    int widest = 0;
+    for (int i = 0; i <= 8; ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(Qs(
+                                      PassAxisLabel(static_cast<int>(GraphMode), conditions, i))));
+    const int passLabelEvery = LabelEvery(g.GridStepX, widest + 2);
+    int labelsRight = INT_MIN; // where the last label written ends
     for (int i = 0; i <= 8; ++i) {
         int x = PassGridX(g, i);
         p.setPen(Pen(i == 0 ? QColor(Qt::black) : Gray, 1));
         p.drawLine(x, 10, x, h);
+        if (i % passLabelEvery != 0)
+            continue;
+        QString label = Qs(PassAxisLabel(static_cast<int>(GraphMode), conditions, i));
+        const int lx = KeepInside(p, i * g.GridStepX + m + 45, label, right);
+        // A label pushed left by the picture's edge must not run into the one before.
+        if (lx < labelsRight + 2)
+            continue;
         p.setPen(Qt::black);
-        QString label = Qs(PassAxisLabel(GraphMode, conditions, i));
-        TextOut(p, KeepInside(p, i * g.GridStepX + m + 45, label, right), h + 5, label);
+        TextOut(p, lx, h + 5, label);
+        labelsRight = lx + metrics.horizontalAdvance(label);
     }
     p.setPen(Pen(Navy, 3));
     p.drawLine(w + m + 2, 14, w + m + 2, h);
 
-    p.setPen(Qt::blue);
-    TextOut(p, m + 55, 13, Qs(GraphTitle(GraphMode, CurrentMachine().Name)), &white);
-    p.setPen(Purple);
-    TextOut(p, w / 4 - m, h - m - 20, Qs(GraphLegend(GraphMode, conditions)), &white);
+    // The units, on the row below the axis labels: the wage's under its column, the passes'
+    // at the right end; smaller when the picture has no room for the font below the labels.
+    const int unitsY = h + 5 + metrics.height();
+    p.setFont(FitHeight(FCanvasFont, GraphImage->PictureHeight() - unitsY));
+    p.setPen(Qt::black);
+    TextOut(p, 8, unitsY, Qs(WageAxisUnit()));
+    const QString passUnit = Qs(PassAxisUnit(GraphMode));
+    TextOut(p, KeepInside(p, w + m - p.fontMetrics().horizontalAdvance(passUnit), passUnit, right),
+            unitsY, passUnit);
 
-    // The engine's value labels are written in this font, black on white unless red.
-    FCanvasFont.setBold(true);
-    FCanvasFont.setItalic(true);
+    // The title and the legend shrink to the plot's width rather than run off it.
+    const QString title = Qs(GraphTitle(GraphMode, CurrentMachine().Name));
+    const QString legend = Qs(GraphLegend(GraphMode, conditions));
+    const int legendX = std::max(w / 4 - m, g.PlotLeft() + 2);
+    p.setPen(Qt::blue);
+    p.setFont(FitFont(FCanvasFont, title, g.PlotRight() - (m + 55) - 2));
+    TextOut(p, m + 55, 13, title, &white);
+    p.setPen(Purple);
+    p.setFont(FitFont(FCanvasFont, legend, g.PlotRight() - legendX - 2));
+    TextOut(p, legendX, h - m - 20, legend, &white);
+}
+
+void TForm2::DrawWagePoint(size_t index)
+{
+    const GraphGeometry& g = FGeometry;
+    const bool hasPrevious = index > 0;
+    const PassPoint point = MakeWagePoint(g, FScale, FPoints[index].PassIndex, FPoints[index].Wage,
+                                          hasPrevious, FPrevPoint.x(), FPrevPoint.y());
+    FPrevPoint = QPoint(point.X, point.Y);
+
+    QPainter p(&GraphImage->Picture);
+    // The value labels are bold and italic, black on white unless red.
+    QFont font = FCanvasFont;
+    font.setBold(true);
+    font.setItalic(true);
+    p.setFont(font);
+    // The label stays inside the plot, clear of its axes, whatever the font's size.
+    QString label = Qs(point.LabelText);
+    QFontMetrics metrics = p.fontMetrics();
+    int lx = std::min(point.LabelX, g.PlotRight() - metrics.horizontalAdvance(label) - 1);
+    lx = std::max(lx, g.PlotLeft() + 2);
+    int ly = std::max(10, std::min(point.LabelY, g.PlotHeight - 2 - metrics.height()));
+    p.setPen(ToQColor(point.LabelColor));
+    QColor white(Qt::white);
+    TextOut(p, lx, ly, label, &white);
+    if (point.HasLines) {
+        // The scale holds every point; the clip only keeps a rounding's pixel off the axes.
+        const int top = WageGridY(g, 0, FScale);
+        const int bottom = WageGridY(g, FScale.Units(), FScale);
+        p.setClipRect(
+            QRect(g.PlotLeft() - 2, top - 2, g.PlotRight() - g.PlotLeft() + 6, bottom - top + 7));
+        for (const LineSegment& line : {point.Lime, point.Green}) {
+            p.setPen(Pen(ToQColor(line.Color), line.Width));
+            p.drawLine(line.X1, line.Y1, line.X2, line.Y2);
+        }
+    }
 }
 
 void TForm2::DrawHamariGrid()
 {
     const GraphGeometry& g = FGeometry;
     const int m = g.GraphMargin, w = g.PlotWidth, h = g.PlotHeight;
-    const int right = GraphImage->Picture.width();
+    const int right = GraphImage->PictureWidth();
     const QColor white(Qt::white);
 
     QPainter p(&GraphImage->Picture);
@@ -310,7 +415,7 @@ void TForm2::DrawHamariGrid()
     p.drawLine(w + m + 2, 14, w + m + 2, h + 12);
 
     p.setPen(Qt::blue);
-    TextOut(p, m + 55, 13, Qs(GraphTitle(3, CurrentMachine().Name)), &white);
+    TextOut(p, m + 55, 13, Qs(GraphTitle(GraphMode::LosingStreak, CurrentMachine().Name)), &white);
     FCanvasFont = CanvasFont(Owner->FontSize - 1);
 }
 
@@ -361,8 +466,8 @@ void TForm2::DrawHamariCurve()
 
 void TForm2::StartRun()
 {
-    FEngine = std::make_unique<TMsimu>(static_cast<::GraphMode>(GraphMode), GridStepX, GridStepY,
-                                       GraphMargin, *this, FChannel->Dispatcher());
+    FEngine = std::make_unique<TMsimu>(GraphMode, GridStepX, GridStepY, GraphMargin, *this,
+                                       FChannel->Dispatcher());
     THandOverChannel* channel = FChannel.get();
     FEngine->OnFinished = [channel] { channel->PostRunEnded(); };
     FEngine->Start();
@@ -436,9 +541,12 @@ void TForm2::ProgressDrawn(const ProgressStep& step)
     if (span <= 0)
         span += 360;
     const QColor disc = ToQColor(step.DiscColor), pie = ToQColor(step.PieColor);
-    for (int y = 1; y < 19; ++y) {
-        for (int x = 1; x < 19; ++x) {
-            double cx = x + 0.5, cy = y + 0.5;
+    // On a high-density screen each of the bitmap's pixels is several of the device's.
+    const double ratio = ProgressBitmap.devicePixelRatio();
+    const int first = static_cast<int>(std::lround(ratio)), last = static_cast<int>(19 * ratio);
+    for (int y = first; y < last; ++y) {
+        for (int x = first; x < last; ++x) {
+            double cx = (x + 0.5) / ratio, cy = (y + 0.5) / ratio;
             if ((cx - 10) * (cx - 10) + (cy - 10) * (cy - 10) > 81)
                 continue;
             double turn = std::fmod(degrees(cx, cy) - start, 360.0);
@@ -470,28 +578,20 @@ void TForm2::ReportShown(const std::string& machineName, const ReportTable& tabl
 
 void TForm2::PointPlotted(const PassPoint& point)
 {
-    const GraphGeometry& g = FGeometry;
-    QPainter p(&GraphImage->Picture);
-    p.setFont(FCanvasFont);
-    // The label stays inside the plot, clear of its axes, whatever the font's size.
-    QString label = Qs(point.LabelText);
-    QFontMetrics metrics = p.fontMetrics();
-    int lx = std::min(point.LabelX, g.PlotRight() - metrics.horizontalAdvance(label) - 1);
-    lx = std::max(lx, g.PlotLeft() + 2);
-    int ly = std::max(10, std::min(point.LabelY, g.PlotHeight - 2 - metrics.height()));
-    p.setPen(ToQColor(point.LabelColor));
-    QColor white(Qt::white);
-    TextOut(p, lx, ly, label, &white);
-    if (point.HasLines) {
-        // A wage beyond the scale's 4000 to -3000 yen leaves the plot at its edge instead of
-        // running over the axis labels, the legend and the title.
-        const int bottom = WageGridY(g, 7);
-        p.setClipRect(QRect(g.PlotLeft() - 2, WageGridY(g, 0) - 2, g.PlotRight() - g.PlotLeft() + 6,
-                            bottom - WageGridY(g, 0) + 7));
-        for (const LineSegment& line : {point.Lime, point.Green}) {
-            p.setPen(Pen(ToQColor(line.Color), line.Width));
-            p.drawLine(line.X1, line.Y1, line.X2, line.Y2);
-        }
+    FPoints.push_back({point.PassIndex, point.Wage});
+    std::vector<double> wages;
+    for (const PlottedWage& plotted : FPoints)
+        wages.push_back(plotted.Wage);
+    const WageScale scale = WageScaleFor(wages);
+    if (scale == FScale) {
+        DrawWagePoint(FPoints.size() - 1);
+    } else {
+        // A wage beyond the scale: the graph is drawn again on a scale that holds them all.
+        FScale = scale;
+        GraphImage->Picture.fill(ButtonFace);
+        DrawWageGrid();
+        for (size_t i = 0; i < FPoints.size(); ++i)
+            DrawWagePoint(i);
     }
     GraphImage->update();
 }
@@ -504,7 +604,7 @@ void TForm2::RunStopped(StopReason, const std::string& messageCp932)
 void TForm2::RunFinished()
 {
     // Mode 0 ends here only when its pass could not be made: there is nothing to keep.
-    if (GraphMode == 0) {
+    if (GraphMode == GraphMode::Report) {
         done(QDialog::Accepted);
         return;
     }
@@ -598,39 +698,76 @@ void TForm2::Tell(const QString& text)
 void TForm2::SaveClick()
 {
     FileDialogOptions options;
-    options.FileName = "myGraph.bmp";
-    options.Filter = U("ﾋﾞｯﾄﾏｯﾌﾟ|*.bmp");
-    options.DefaultExt = "bmp";
-    options.Title = U("ｸﾞﾗﾌをﾋﾞｯﾄﾏｯﾌﾟとして保存する");
+    options.FileName = "myGraph.png";
+    options.Filter = U("PNG画像|*.png|ﾋﾞｯﾄﾏｯﾌﾟ|*.bmp");
+    options.DefaultExt = "png";
+    options.Title = U("ｸﾞﾗﾌを画像として保存する");
     options.OverwritePrompt = true;
     QString path = Ui().SaveFile(this, options);
     if (path.isEmpty())
         return;
+    // The chosen extension decides the format; a name with another one gets the format of
+    // the chosen filter.
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const bool bitmap = suffix == "bmp" || (suffix != "png" && options.FilterIndex == 2);
     // Written beside the target and renamed over it, so a failed write leaves the old file.
     QSaveFile file(path);
-    bool saved =
-        file.open(QIODevice::WriteOnly) && GraphImage->Picture.save(&file, "BMP") && file.commit();
+    bool saved = file.open(QIODevice::WriteOnly) &&
+                 GraphImage->Picture.save(&file, bitmap ? "BMP" : "PNG") && file.commit();
     if (!saved)
         Tell(U("%1 に書き込めません").arg(path));
+}
+
+void TForm2::DrawPrintedPage(QPainter& p, const QRect& page)
+{
+    const QImage& picture = GraphImage->Picture;
+    PrintRectangle r = GraphPrintRect(page.width(), page.height(), Ui().ScreenSize().width(),
+                                      Owner->GraphSize, picture.width(), picture.height());
+    p.drawImage(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top), picture);
 }
 
 void TForm2::PrintClick()
 {
     if (!Ui().HasPrinter()) {
-        Tell(U("ﾌﾟﾘﾝﾀがｲﾝｽﾄｰﾙされていないので、印刷出来ません。"));
+        PrintToPdf();
         return;
     }
     if (Ui().MessageBox(this, U("ｸﾞﾗﾌを印刷します。"), U("ｸﾞﾗﾌの印刷"), MsgIcon::Question,
                         MsgButtons::OkCancel) != MsgResult::Ok)
         return;
-    const QImage picture = GraphImage->Picture;
-    const int screenWidth = Ui().ScreenSize().width();
-    const int graphSize = Owner->GraphSize;
-    bool printed = Ui().PrintPage(true, [&](QPainter& p, const QRect& page) {
-        PrintRectangle r = GraphPrintRect(page.width(), page.height(), screenWidth, graphSize,
-                                          picture.width(), picture.height());
-        p.drawImage(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top), picture);
-    });
+    bool printed =
+        Ui().PrintPage(true, [this](QPainter& p, const QRect& page) { DrawPrintedPage(p, page); });
     if (!printed)
         Tell(U("印刷出来ませんでした。"));
+}
+
+void TForm2::PrintToPdf()
+{
+    // Without a printer the page goes to a PDF file, so that printing works on every machine.
+    FileDialogOptions options;
+    options.FileName = "myGraph.pdf";
+    options.Filter = U("PDFﾌｧｲﾙ|*.pdf");
+    options.DefaultExt = "pdf";
+    options.Title = U("ﾌﾟﾘﾝﾀが無いので、ｸﾞﾗﾌをPDFﾌｧｲﾙに印刷する");
+    options.OverwritePrompt = true;
+    const QString path = Ui().SaveFile(this, options);
+    if (path.isEmpty())
+        return;
+    QSaveFile file(path);
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written) {
+        QPdfWriter pdf(&file);
+        pdf.setResolution(300);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageOrientation(QPageLayout::Landscape);
+        pdf.setTitle(windowTitle());
+        QPainter painter;
+        written = painter.begin(&pdf);
+        if (written) {
+            DrawPrintedPage(painter, pdf.pageLayout().paintRectPixels(pdf.resolution()));
+            written = painter.end();
+        }
+    }
+    if (!(written && file.commit()))
+        Tell(U("%1 に書き込めません").arg(path));
 }

@@ -14,13 +14,16 @@
 #include <QDialog>
 #include <QFont>
 #include <QImage>
+#include <QPoint>
 #include <memory>
+#include <vector>
 
 #include "simulation/GraphGeometry.h"
 #include "simulation/TMsimu.h"
 #include "ui/TImageBox.h"
 
 class TForm1;
+class QPainter;
 class THandOverChannel;
 
 class TForm2 : public QDialog, public TSimHost
@@ -35,7 +38,7 @@ public:
     TImageBox* timeImage = nullptr;
     TImageBox* GraphImage = nullptr;
 
-    int GraphMode = 0;
+    ::GraphMode GraphMode = GraphMode::Report;
     int GraphMargin = 0;
     int PlotWidth = 0;
     int PlotHeight = 0;
@@ -63,8 +66,9 @@ public:
     // may still hand anything over.
     TMsimu* Engine() const { return FEngine.get(); }
     bool RunActive() const;
-    // The picture's geometry as the window computed it.
+    // The picture's geometry as the window computed it, and the wage graph's scale.
     const GraphGeometry& Geometry() const { return FGeometry; }
+    const WageScale& Scale() const { return FScale; }
 
     // TSimHost: called on the UI thread inside the engine's hand-overs.
     MachineRecord& CurrentMachine() override;
@@ -89,6 +93,11 @@ private:
     void DrawStripText(int x, const QString& text, bool underline, int room = 0);
     void DrawStripButton(GraphStripButton button);
     void DrawWageGrid();
+    // Point `index` of FPoints on the current scale, its lines from the one before.
+    void DrawWagePoint(size_t index);
+    // The printed page, for the printer and the PDF file alike.
+    void DrawPrintedPage(QPainter& p, const QRect& page);
+    void PrintToPdf();
     void DrawMode0Text();
     void StartRun();
     void RunEnded();
@@ -97,7 +106,15 @@ private:
     QRect ClientRect() const;
 
     GraphGeometry FGeometry;
-    QFont FCanvasFont; // GraphImage's canvas font; the value labels use it as the grid left it
+    QFont FCanvasFont; // GraphImage's canvas font
+    // The wage graph's points so far and the scale they are drawn on.
+    struct PlottedWage {
+        int PassIndex = 0;
+        double Wage = 0;
+    };
+    std::vector<PlottedWage> FPoints;
+    WageScale FScale;
+    QPoint FPrevPoint;
     bool FActivated = false;
     bool FClosed = false;
     bool FRunEndNoted = false;

@@ -416,3 +416,24 @@ TEST_F(SimulateCli, RunWithoutPlayIsADataError)
 }
 
 } // namespace
+
+namespace
+{
+
+// Every thread count prints the same run, to the last digit.
+TEST_F(SimulateCli, ThreadsDoNotChangeTheRun)
+{
+    for (const char* mode : {"1", "2"}) {
+        const std::string args = Standard + " " + Machine + " --mode " + mode + " --days 40 --json";
+        CliRun one = Simulate(args + " --threads 1");
+        ASSERT_EQ(one.Status, 0) << one.Err;
+        for (const char* threads : {"2", "9"}) {
+            CliRun many = Simulate(args + " --threads " + threads);
+            EXPECT_EQ(many.Out, one.Out) << mode << " " << threads;
+        }
+        EXPECT_EQ(Simulate(args).Out, one.Out) << mode; // the default: every core
+    }
+    EXPECT_EQ(Simulate(Standard + " " + Machine + " --mode 1 --threads 0").Status, 2);
+}
+
+} // namespace

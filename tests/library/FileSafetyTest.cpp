@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "library/LibraryHtml.h"
+#include "library/MachineEditAid.h"
 #include "platform/TIniFile.h"
 
 namespace
@@ -231,6 +232,16 @@ TEST_F(FileSafetyTest, AFieldEndingInHalfACharacterIsABadLine)
     // A whole double-byte character at the end is fine.
     Lib->ParseMachineLine(MachineLine(Sj("CR花")));
     EXPECT_TRUE(Lib->StoreMachine(0));
+}
+
+TEST_F(FileSafetyTest, TheEditorsNameCheckRefusesHalfCharacters)
+{
+    const std::pair<std::string, bool> cases[] = {
+        {"CRtest\x82", true}, {"A\x82,B", true},   {"A\x82", true},
+        {Sj("CR花"), false},  {Sj("ﾊﾈﾓﾉ"), false},
+    };
+    for (const auto& [name, refused] : cases)
+        EXPECT_EQ(MachineNameProblem(name).empty(), !refused) << name;
 }
 
 TEST_F(FileSafetyTest, RelativePathsAreReadAgainstTheSettingsFolderAndKeptAsWritten)

@@ -494,6 +494,20 @@ class PinnedTest : public ::testing::TestWithParam<PinnedRun>
 {
 };
 
+void ExpectSameTotals(const PassTotals& t, const PassTotals& e)
+{
+    EXPECT_EQ(t.HeldTotal, e.HeldTotal);
+    EXPECT_EQ(t.BoughtTotal, e.BoughtTotal);
+    EXPECT_EQ(t.BalanceTotal, e.BalanceTotal);
+    EXPECT_EQ(t.InvestTotal, e.InvestTotal);
+    EXPECT_EQ(t.CollectTotal, e.CollectTotal);
+    EXPECT_EQ(t.PlayTime, e.PlayTime);
+    EXPECT_EQ(t.Spins, e.Spins);
+    EXPECT_EQ(t.FirstHits, e.FirstHits);
+    EXPECT_EQ(t.WinDays, e.WinDays);
+    EXPECT_EQ(t.LoseDays, e.LoseDays);
+}
+
 TEST_P(PinnedTest, TotalsAreExact)
 {
     const PinnedRun& run = GetParam();
@@ -512,20 +526,57 @@ TEST_P(PinnedTest, TotalsAreExact)
             if (p.PassIndex == pin.PassIndex)
                 pass = &p;
         ASSERT_NE(pass, nullptr) << pin.PassIndex;
-        const PassTotals& t = pass->Totals;
-        const PassTotals& e = pin.Totals;
         SCOPED_TRACE(pin.PassIndex);
         EXPECT_EQ(pass->PlayEnd, pin.PlayEnd);
-        EXPECT_EQ(t.HeldTotal, e.HeldTotal);
-        EXPECT_EQ(t.BoughtTotal, e.BoughtTotal);
-        EXPECT_EQ(t.BalanceTotal, e.BalanceTotal);
-        EXPECT_EQ(t.InvestTotal, e.InvestTotal);
-        EXPECT_EQ(t.CollectTotal, e.CollectTotal);
-        EXPECT_EQ(t.PlayTime, e.PlayTime);
-        EXPECT_EQ(t.Spins, e.Spins);
-        EXPECT_EQ(t.FirstHits, e.FirstHits);
-        EXPECT_EQ(t.WinDays, e.WinDays);
-        EXPECT_EQ(t.LoseDays, e.LoseDays);
+        ExpectSameTotals(pass->Totals, pin.Totals);
+    }
+}
+
+// The passes played side by side give every figure of the passes played in turn, for any
+// number of threads: totals, days, wages, points and the hand-overs in their order.
+TEST_P(PinnedTest, EveryThreadCountGivesTheSameBits)
+{
+    const PinnedRun& run = GetParam();
+    auto play = [&run](int threads, int32_t days) {
+        auto host = std::make_unique<TRecordingHost>();
+        host->Days = days;
+        run.Setup(*host);
+        SetFixedSeed(run.Seed);
+        TMsimu engine(static_cast<GraphMode>(run.Mode), 51, 49, 0, *host);
+        engine.SetThreads(threads);
+        engine.RunHere();
+        ClearFixedSeed();
+        return host;
+    };
+    for (int32_t days : {run.Days, int32_t(97)}) {
+        const auto one = play(1, days);
+        for (int threads : {2, 9}) {
+            SCOPED_TRACE(testing::Message() << days << " days, " << threads << " threads");
+            const auto many = play(threads, days);
+            ASSERT_EQ(many->Passes.size(), one->Passes.size());
+            for (size_t i = 0; i < one->Passes.size(); ++i) {
+                const PassResult& a = one->Passes[i];
+                const PassResult& b = many->Passes[i];
+                EXPECT_EQ(b.PassIndex, a.PassIndex);
+                EXPECT_EQ(b.Skipped, a.Skipped);
+                ExpectSameTotals(b.Totals, a.Totals);
+                EXPECT_EQ(b.Wage, a.Wage);
+                EXPECT_EQ(b.Moti, a.Moti);
+                ASSERT_EQ(b.Days.size(), a.Days.size());
+                for (size_t d = 0; d < a.Days.size(); ++d) {
+                    EXPECT_EQ(b.Days[d].Result, a.Days[d].Result);
+                    EXPECT_EQ(b.Days[d].Hours, a.Days[d].Hours);
+                    EXPECT_EQ(b.Days[d].Jackpots, a.Days[d].Jackpots);
+                }
+            }
+            ASSERT_EQ(many->Points.size(), one->Points.size());
+            for (size_t i = 0; i < one->Points.size(); ++i)
+                EXPECT_EQ(many->Points[i].Y, one->Points[i].Y);
+            EXPECT_EQ(many->Progress.size(), one->Progress.size());
+            EXPECT_EQ(many->Stops, one->Stops);
+            EXPECT_EQ(many->Finishes, one->Finishes);
+            EXPECT_EQ(many->Machine.Bairitsu, one->Machine.Bairitsu);
+        }
     }
 }
 

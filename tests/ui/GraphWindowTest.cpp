@@ -43,7 +43,7 @@ Opened Launch(
         timer.stop();
         seen.Shown = true;
         seen.Caption = window->windowTitle();
-        seen.Mode = window->GraphMode;
+        seen.Mode = static_cast<int>(window->GraphMode);
         act(*window);
     });
     timer.start();
@@ -78,7 +78,9 @@ private slots:
     void windowSize();
     void wageGrid();
     void plottedPoints();
-    void linesBeyondTheScaleStayInThePlot();
+    void wageScale_data();
+    void wageScale();
+    void largeFontInSmallWindow();
     void hamariCurveStartsAtHundredPercent();
     void progressDisc();
     void stripHitZones_data();
@@ -88,10 +90,11 @@ private slots:
     void keyboardSaveAndPrint_data();
     void keyboardSaveAndPrint();
     void saveAndPrintWaitForTheRun();
-    void saveWritesBitmap();
+    void saveWritesPngOrBitmap_data();
+    void saveWritesPngOrBitmap();
     void saveFailureIsReported();
     void printScalesPictureOntoLandscapePage();
-    void printWithoutPrinterSaysSo();
+    void printWithoutPrinterWritesPdf();
     void printToPdf();
     void launcherRefusals_data();
     void launcherRefusals();
@@ -223,27 +226,94 @@ void GraphWindowTest::plottedPoints()
                    [](const QColor& c) { return c == QColor(Qt::white); }));
 }
 
-void GraphWindowTest::linesBeyondTheScaleStayInThePlot()
+void GraphWindowTest::wageScale_data()
 {
+    QTest::addColumn<QList<double>>("wages");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("bottom");
+    QTest::newRow("all inside") << QList<double>{3999.9, -2999.9, 0} << 4000 << -3000;
+    QTest::newRow("on the edges") << QList<double>{4000, -3000} << 4000 << -3000;
+    QTest::newRow("above") << QList<double>{1200, 7000.5} << 8000 << -3000;
+    QTest::newRow("below") << QList<double>{-3000.5, 500} << 4000 << -4000;
+    QTest::newRow("both ways") << QList<double>{-9000, 12000} << 12000 << -9000;
+}
+
+void GraphWindowTest::wageScale()
+{
+    QFETCH(QList<double>, wages);
+    QFETCH(int, top);
+    QFETCH(int, bottom);
     TGraphWindowFixture f(1);
     TForm2& w = f.W();
     const QImage& image = w.GraphImage->Picture;
-    const int sx = w.GridStepX, sy = w.GridStepY, m = w.GraphMargin;
-    // A machine earning 7000 yen an hour, then one losing 9000: both far off the scale.
-    PassPoint p0 = MakePassPoint(0, 7000, sx, sy, m, false, 0, 0);
-    w.PointPlotted(p0);
-    PassPoint p1 = MakePassPoint(1, 7000, sx, sy, m, true, p0.X, p0.Y);
-    w.PointPlotted(p1);
-    PassPoint p2 = MakePassPoint(2, -9000, sx, sy, m, true, p1.X, p1.Y);
-    w.PointPlotted(p2);
-    QVERIFY(CountColor(image, Lime) > 0); // the line crosses the plot
+    const GraphGeometry& g = w.Geometry();
+    QVERIFY(w.Scale().Fixed());
+    bool hasPrevious = false;
+    int prevX = 0, prevY = 0;
+    for (int i = 0; i < wages.size(); ++i) {
+        PassPoint p = MakePassPoint(i, wages[i], g.GridStepX, g.GridStepY, g.GraphMargin,
+                                    hasPrevious, prevX, prevY);
+        w.PointPlotted(p);
+        hasPrevious = true;
+        prevX = p.X;
+        prevY = p.Y;
+    }
+    const WageScale& scale = w.Scale();
+    QCOMPARE(scale.Top, top);
+    QCOMPARE(scale.Bottom, bottom);
+    // Every point lies on its line of the scale, between the top and the bottom grid lines.
+    for (int i = 0; i < wages.size(); ++i) {
+        PassPoint p = MakeWagePoint(g, scale, i, wages[i], i > 0, 0, 0);
+        QVERIFY(p.Y >= WageGridY(g, 0, scale) && p.Y <= WageGridY(g, scale.Units(), scale));
+        if (i > 0)
+            QCOMPARE(At(image, p.X, p.Y), Lime);
+    }
+    // The fixed scale's points are the engine's own.
+    if (scale.Fixed())
+        QCOMPARE(MakeWagePoint(g, scale, 1, wages[1], true, 0, 0).Y,
+                 MakePassPoint(1, wages[1], g.GridStepX, g.GridStepY, g.GraphMargin, true, 0, 0).Y);
+    // The top and bottom lines, and the zero line in red.
+    QCOMPARE(At(image, g.GraphMargin + 60, WageGridY(g, 0, scale)), QColor(Qt::black));
+    QCOMPARE(At(image, g.GraphMargin + 60, WageGridY(g, (scale.Top) / 1000, scale)),
+             QColor(Qt::red));
+    // Nothing of the curve outside the plot.
     for (int y = 0; y < image.height(); ++y) {
-        if (y >= WageGridY(w.Geometry(), 0) - 2 && y <= WageGridY(w.Geometry(), 7) + 4)
+        if (y >= WageGridY(g, 0, scale) - 2 && y <= WageGridY(g, scale.Units(), scale) + 4)
             continue;
         for (int x = 0; x < image.width(); ++x)
             QVERIFY2(At(image, x, y) != Lime && At(image, x, y) != Green,
                      qPrintable(QString("line at %1,%2").arg(x).arg(y)));
     }
+}
+
+void GraphWindowTest::largeFontInSmallWindow()
+{
+    TGraphWindowFixture f(1, false);
+    f.Host.Form->FontSize = 20;
+    f.Host.Form->GraphSize = 4;
+    f.Window = std::make_unique<TForm2>(f.Host.Form.get());
+    f.Activate();
+    TForm2& w = f.W();
+    const QImage& image = w.GraphImage->Picture;
+    const GraphGeometry& g = w.Geometry();
+    auto blue = [](const QColor& c) { return c.blue() > 150 && c.red() < 110 && c.green() < 110; };
+    auto purple = [](const QColor& c) {
+        return c.red() > 90 && c.blue() > 90 && c.green() < 60 && c.red() < 200;
+    };
+    // The title ends inside the plot and the legend starts inside it.
+    QVERIFY(AnyIn(image, QRect(g.GraphMargin + 55, 13, 100, 30), blue));
+    QVERIFY(!AnyIn(image, QRect(g.PlotRight() + 4, 13, image.width(), 30), blue));
+    QVERIFY(!AnyIn(image, QRect(0, 0, g.PlotLeft(), image.height()), purple));
+    // Nine labels of about 60 pixels do not fit 41 pixels apart: every other one is written.
+    QCOMPARE(g.GridStepX, 41);
+    QCOMPARE(LabelEvery(g.GridStepX, 62), 2);
+    QVERIFY(AnyIn(image, QRect(PassGridX(g, 2) - 5, g.PlotHeight + 5, 20, 20),
+                  [](const QColor& c) { return c.value() < 100; }));
+    QVERIFY(!AnyIn(image, QRect(PassGridX(g, 1) + 16, g.PlotHeight + 5, 15, 25),
+                   [](const QColor& c) { return c.value() < 100; }));
+    // The units are written, inside the picture.
+    QVERIFY(AnyIn(image, QRect(8, g.PlotHeight + 20, 30, image.height()),
+                  [](const QColor& c) { return c.value() < 100; }));
 }
 
 void GraphWindowTest::hamariCurveStartsAtHundredPercent()
@@ -320,8 +390,9 @@ void GraphWindowTest::stripHitZones()
     TForm2& w = f.W();
     QSignalSpy finished(&w, &QDialog::finished);
     QTest::mouseClick(w.timeImage, Qt::LeftButton, {}, QPoint(x, y));
-    QCOMPARE(f.Ui.Services.Dialogs.size(), size_t(effect == "save"));
-    QCOMPARE(f.Ui.Services.Messages.size(), size_t(effect == "print")); // no printer installed
+    QCOMPARE(f.Ui.Services.Dialogs.size(), size_t(effect == "save" || effect == "print"));
+    if (effect == "print") // no printer installed: a PDF file is asked for
+        QCOMPARE(f.Ui.Services.Dialogs[0].DefaultExt, QString("pdf"));
     QCOMPARE(finished.size(), int(effect == "close"));
 }
 
@@ -395,37 +466,47 @@ void GraphWindowTest::saveAndPrintWaitForTheRun()
     QVERIFY(!QFile::exists(path));
 }
 
-void GraphWindowTest::saveWritesBitmap()
+void GraphWindowTest::saveWritesPngOrBitmap_data()
 {
-    TGraphWindowFixture f(3, false);
-    QString path = f.Host.Dir.filePath("graph.bmp");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("magic");
+    QTest::newRow("png") << "graph.png" << QByteArray("\x89PNG");
+    QTest::newRow("bmp") << "graph.bmp" << QByteArray("BM");
+    QTest::newRow("upper-case BMP") << "graph.BMP" << QByteArray("BM");
+    QTest::newRow("another extension") << "graph.img" << QByteArray("\x89PNG");
+}
+
+void GraphWindowTest::saveWritesPngOrBitmap()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, magic);
+    TGraphWindowFixture f(3);
+    TForm2& w = f.W();
+    QString path = f.Host.Dir.filePath(name);
     {
         QFile old(path); // an older file is replaced whole
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old");
     }
     f.Ui.Services.SaveAnswers.push_back(path);
-    f.Activate();
-    TForm2& w = f.W();
     w.timeImageMouseDown(Qt::LeftButton, 70, 10);
 
     QCOMPARE(f.Ui.Services.Dialogs.size(), size_t(1));
     const FileDialogOptions& asked = f.Ui.Services.Dialogs[0];
-    QCOMPARE(asked.FileName, QString("myGraph.bmp"));
-    QCOMPARE(asked.Filter, U("ﾋﾞｯﾄﾏｯﾌﾟ|*.bmp"));
-    QCOMPARE(asked.DefaultExt, QString("bmp"));
-    QCOMPARE(asked.Title, U("ｸﾞﾗﾌをﾋﾞｯﾄﾏｯﾌﾟとして保存する"));
+    QCOMPARE(asked.FileName, QString("myGraph.png"));
+    QCOMPARE(asked.Filter, U("PNG画像|*.png|ﾋﾞｯﾄﾏｯﾌﾟ|*.bmp"));
+    QCOMPARE(asked.DefaultExt, QString("png"));
     QVERIFY(asked.OverwritePrompt);
 
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.read(2), QByteArray("BM"));
+    QCOMPARE(file.read(magic.size()), magic);
     file.close();
-    QImage saved(path, "BMP");
+    QImage saved(path);
     QCOMPARE(saved.size(), w.GraphImage->Picture.size());
     const GraphGeometry& g = w.Geometry();
     QCOMPARE(saved.pixelColor(g.GraphMargin + 50, HamariGridY(g, 1)), QColor(Qt::red));
-    // Nothing but the bitmap is left beside it.
+    // Nothing but the picture is left beside it.
     QCOMPARE(QDir(f.Host.Dir.path()).entryList({"graph*"}, QDir::Files).size(), 1);
     QVERIFY(f.Ui.Services.Messages.empty());
 }
@@ -482,14 +563,27 @@ void GraphWindowTest::printScalesPictureOntoLandscapePage()
     QCOMPARE(At(page, 150, bottom + 1), QColor(Qt::white));
 }
 
-void GraphWindowTest::printWithoutPrinterSaysSo()
+void GraphWindowTest::printWithoutPrinterWritesPdf()
 {
     TGraphWindowFixture f(3);
     TForm2& w = f.W();
+    w.timeImageMouseDown(Qt::LeftButton, 100, 10); // the file dialog is cancelled
+    QCOMPARE(f.Ui.Services.Dialogs.size(), size_t(1));
+    QCOMPARE(f.Ui.Services.Dialogs[0].DefaultExt, QString("pdf"));
+    QVERIFY(f.Ui.Services.Dialogs[0].OverwritePrompt);
+
+    const QString path = f.Host.Dir.filePath("graph.pdf");
+    f.Ui.Services.SaveAnswers = {f.Host.Dir.filePath("missing/graph.pdf"), path};
     w.timeImageMouseDown(Qt::LeftButton, 100, 10);
     QCOMPARE(f.Ui.Services.Messages.size(), size_t(1));
-    QVERIFY(f.Ui.Services.Messages[0].Text.contains(U("ﾌﾟﾘﾝﾀ")));
+    QVERIFY(f.Ui.Services.Messages[0].Text.contains(U("に書き込めません")));
+    w.timeImageMouseDown(Qt::LeftButton, 100, 10);
+    QCOMPARE(f.Ui.Services.Messages.size(), size_t(1));
     QCOMPARE(f.Ui.Services.PagesPrinted, 0);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(5), QByteArray("%PDF-"));
+    QVERIFY(file.size() > 2000);
 }
 
 namespace

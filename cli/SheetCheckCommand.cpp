@@ -1,0 +1,68 @@
+// tessaryn-cli check FILE...: validates sheet files and classic machine files and prints every
+// problem as FILE:LINE[:COLUMN]: message; the status is 1 when there is any.
+#include <iostream>
+
+#include "cli/SheetCommands.h"
+#include "platform/Cp932.h"
+
+namespace
+{
+
+struct CheckOptions {
+    std::vector<std::string> Files;
+};
+
+// True when the file has no problem.
+bool CheckSheetFile(const std::string& path)
+{
+    const SheetFileContents contents = ReadSheetFile(path);
+    if (!contents.Opened) {
+        std::cout << path << ": ファイルを開けません\n";
+        return false;
+    }
+    for (const SheetFileProblem& problem : contents.Problems)
+        std::cout << FormatSheetProblem(path, problem) << "\n";
+    return contents.Problems.empty();
+}
+
+bool CheckClassicFile(TPFile& library, const std::string& path)
+{
+    std::string cp932;
+    if (!TryUtf8ToCp932(path, cp932)) {
+        std::cout << path << ": パスはShift-JISで表せません\n";
+        return false;
+    }
+    if (!library.LoadLibraryFile(cp932, OpenMode::Read)) {
+        std::cout << path << ": ファイルを開けません\n";
+        return false;
+    }
+    const std::vector<SkippedLine>& skipped = library.LastSkippedLines();
+    for (const SkippedLine& line : skipped)
+        std::cout << path << ":" << line.LineNumber << ": " << U8(line.Reason) << "\n";
+    library.RemoveFile();
+    return skipped.empty();
+}
+
+void RunCheck(const CheckOptions& options, CliContext& context)
+{
+    auto library = context.OpenLibrary();
+    bool sound = true;
+    for (const std::string& path : options.Files)
+        sound = (IsSheetFilePath(path) ? CheckSheetFile(path) : CheckClassicFile(*library, path)) &&
+                sound;
+    if (!sound)
+        context.Status = ExitDataError;
+}
+
+void SetupCheck(CLI::App& app, CliContext& context)
+{
+    static CheckOptions options;
+    CLI::App* command =
+        app.add_subcommand("check", "check sheet files and machine files and print every problem");
+    command->add_option("FILE", options.Files, "sheet files (.toml) and machine files")->required();
+    command->callback([&context] { RunCheck(options, context); });
+}
+
+CommandRegistrar registrar(7, SetupCheck);
+
+} // namespace

@@ -1,0 +1,49 @@
+#pragma once
+// Machine sheets (.toml) in the CLI: the pieces the commands share, and the entry points the
+// classic commands call when a file is a sheet file. Sheet texts are UTF-8 throughout.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/CliCommon.h"
+#include "conditions/HallRules.h"
+#include "sheets/SheetFile.h"
+#include "sheets/SheetTheory.h"
+
+// The condition set in use and its hall rules. A hall value that does not read is reported on
+// stderr and the defaults are used.
+struct SheetConditions {
+    ConditionSet Set;
+    HallRules Rules;
+};
+SheetConditions LoadSheetConditions(const CliContext& context, const TPFile& library);
+
+// Reads a sheet file and prints its problems on stderr as FILE:LINE:COLUMN: message.
+// Throws CliError when the file cannot be read at all.
+SheetFileContents LoadSheetFileOrThrow(const std::string& pathUtf8);
+
+// The machine named NAME; throws CliError when the file has no sound machine of that name.
+const Sheet& SelectSheetByName(const SheetFileContents& file, const std::string& pathUtf8,
+                               const std::string& nameUtf8);
+
+// theory FILE.toml --name NAME: the figures of the exact theory, as text or JSON.
+void RunSheetTheory(const std::string& pathUtf8, const std::string& nameUtf8,
+                    std::optional<double> sennen, double moti, bool asJson, CliContext& context);
+
+// list FILE.toml: "# PATH: N machines", then one line per machine.
+void ListSheetFile(const std::string& pathUtf8, CliContext& context);
+
+// rank: the machines of a sheet file with their wage at s spins per 1000 yen and share m.
+struct SheetRankEntry {
+    std::string Name; // UTF-8
+    double Odds = 0;  // the base state's
+    std::optional<double> Border; // cash border at the set's rate
+    std::optional<double> Wage;
+    double SpinsPerHour = 0;
+    std::string Problem; // UTF-8: why a figure is missing
+};
+std::vector<SheetRankEntry> RankSheetFile(const std::string& pathUtf8, double sennen, double moti,
+                                          CliContext& context);
+
+// The ceiling object of the JSON output: counts 0, step, 2 × step, … below C.
+Json SheetCeilingJson(const SheetCeilingTable& table, int32_t step);

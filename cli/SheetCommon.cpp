@@ -1,0 +1,112 @@
+// The sheet side of the CLI shared by its commands: the condition set with its hall rules,
+// reading sheet files with their problems, and the sheet rows of list and rank.
+#include <iostream>
+
+#include "cli/SheetCommands.h"
+#include "platform/ConvertError.h"
+#include "platform/Cp932.h"
+#include "platform/NumberText.h"
+
+SheetConditions LoadSheetConditions(const CliContext& context, const TPFile& library)
+{
+    SheetConditions conditions;
+    conditions.Set = library.CurrentConditions;
+    // --cond names the set in use; otherwise the start's current set.
+    std::string name = library.CondName;
+    if (!context.CondName.empty())
+        TryUtf8ToCp932(context.CondName, name);
+    const TIniFile ini(context.SettingsPath, true);
+    std::string problem;
+    conditions.Rules = LoadHallRules(ini, name, &problem);
+    if (!problem.empty())
+        std::cerr << context.SettingsPath << ": [hall] " << U8(name) << ": " << problem
+                  << "（既定のホールルールで計算します）\n";
+    return conditions;
+}
+
+SheetFileContents LoadSheetFileOrThrow(const std::string& pathUtf8)
+{
+    SheetFileContents contents = ReadSheetFile(pathUtf8);
+    if (!contents.Opened)
+        throw CliError(pathUtf8 + " を開けません");
+    for (const SheetFileProblem& problem : contents.Problems)
+        std::cerr << FormatSheetProblem(pathUtf8, problem) << "\n";
+    return contents;
+}
+
+const Sheet& SelectSheetByName(const SheetFileContents& file, const std::string& pathUtf8,
+                               const std::string& nameUtf8)
+{
+    if (const Sheet* sheet = FindSheet(file, nameUtf8))
+        return *sheet;
+    throw CliError("機種「" + nameUtf8 + "」は " + pathUtf8 + " にありません");
+}
+
+void ListSheetFile(const std::string& pathUtf8, CliContext& context)
+{
+    SheetFileContents contents;
+    try {
+        contents = LoadSheetFileOrThrow(pathUtf8);
+    } catch (const CliError& e) {
+        std::cerr << e.what() << "\n";
+        context.Status = ExitDataError;
+        return;
+    }
+    std::cout << "# " << pathUtf8 << ": " << contents.Machines.size() << " machines\n";
+    for (const Sheet& sheet : contents.Machines) {
+        const SheetState& base = sheet.States[static_cast<size_t>(sheet.StateIndex(sheet.Base))];
+        std::cout << sheet.Name << "\t1/" << FormatFloat("0.0", base.Odds) << "\t";
+        for (size_t i = 0; i < sheet.States.size(); ++i)
+            std::cout << (i ? "," : "") << sheet.States[i].Name;
+        std::cout << "\n";
+    }
+}
+
+std::vector<SheetRankEntry> RankSheetFile(const std::string& pathUtf8, double sennen, double moti,
+                                          CliContext& context)
+{
+    std::vector<SheetRankEntry> entries;
+    SheetFileContents contents;
+    try {
+        contents = LoadSheetFileOrThrow(pathUtf8);
+    } catch (const CliError& e) {
+        std::cerr << e.what() << "\n";
+        context.Status = ExitDataError;
+        return entries;
+    }
+    auto library = context.OpenLibrary();
+    const SheetConditions conditions = LoadSheetConditions(context, *library);
+    const SheetMoney money = MakeSheetMoney(conditions.Set, conditions.Rules, sennen, moti);
+    for (const Sheet& sheet : contents.Machines) {
+        SheetRankEntry entry;
+        entry.Name = sheet.Name;
+        entry.Odds = sheet.States[static_cast<size_t>(sheet.StateIndex(sheet.Base))].Odds;
+        try {
+            const SheetTheory theory = ComputeSheetTheory(sheet, money);
+            entry.Border = theory.Borders[0].Cash;
+            entry.Wage = theory.Wage.HourlyWage;
+            entry.SpinsPerHour = theory.Wage.SpinsPerHour;
+        } catch (const ECalculationError& e) {
+            entry.Problem = U8(e.Message);
+            std::cerr << pathUtf8 << ": " << sheet.Name << ": " << entry.Problem << "\n";
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+Json SheetCeilingJson(const SheetCeilingTable& table, int32_t step)
+{
+    Json out;
+    out["spins"] = table.Spins;
+    out["break_even"] = table.BreakEven ? Json(*table.BreakEven) : Json(nullptr);
+    Json rows = Json::array();
+    for (int32_t c = 0; c < table.Spins; c += step) {
+        Json row;
+        row["count"] = c;
+        row["yen"] = table.Yen[static_cast<size_t>(c)];
+        rows.push_back(row);
+    }
+    out["table"] = rows;
+    return out;
+}

@@ -1,0 +1,174 @@
+// tessaryn-cli theory FILE.toml --name NAME (called by the theory command for sheet files) and
+// tessaryn-cli ceiling FILE.toml --name NAME: the exact theory of a machine sheet.
+#include <iostream>
+
+#include "cli/SheetCommands.h"
+#include "platform/NumberText.h"
+
+namespace
+{
+
+constexpr int32_t DefaultCeilingStep = 50;
+
+Json OptionalNumber(const std::optional<double>& value)
+{
+    return value ? Json(*value) : Json(nullptr);
+}
+
+Json TheoryJson(const Sheet& sheet, const SheetTheory& theory)
+{
+    Json out;
+    out["machine"] = sheet.Name;
+    out["kind"] = "sheet";
+    out["rate"] = theory.Money.Rate;
+    out["sennen"] = theory.Money.Sennen;
+    out["moti"] = theory.Money.Moti;
+    Json cycle;
+    cycle["balls"] = theory.Cycle.Balls;
+    cycle["spins"] = theory.Cycle.Spins;
+    cycle["support_spins"] = theory.Cycle.SupportSpins;
+    cycle["jackpots"] = theory.Cycle.Jackpots;
+    cycle["seconds"] = theory.Cycle.Seconds;
+    out["cycle"] = cycle;
+    out["base_hit_probability"] = theory.BaseHitProbability;
+    out["value_per_spin"] = theory.Wage.ValuePerSpin;
+    out["cost_per_ball"] = theory.Wage.CostPerBall;
+    out["cost_per_spin"] = theory.Wage.CostPerSpin;
+    out["net_per_spin"] = theory.Wage.NetPerSpin;
+    out["spins_per_hour"] = theory.Wage.SpinsPerHour;
+    out["hourly_wage"] = theory.Wage.HourlyWage;
+    Json borders = Json::array();
+    for (const SheetBorder& border : theory.Borders) {
+        Json item;
+        item["rate"] = border.Rate;
+        item["cash"] = OptionalNumber(border.Cash);
+        item["held"] = OptionalNumber(border.Held);
+        borders.push_back(item);
+    }
+    out["borders"] = borders;
+    Json visits = Json::object();
+    for (size_t i = 0; i < sheet.States.size(); ++i)
+        visits[sheet.States[i].Name] = theory.Visits[i];
+    out["visits"] = visits;
+    out["mean_jackpots_per_base_jackpot"] = theory.MeanJackpotsPerBaseJackpot;
+    out["ceiling"] =
+        theory.Ceiling ? SheetCeilingJson(*theory.Ceiling, DefaultCeilingStep) : Json(nullptr);
+    return out;
+}
+
+std::string BorderText(const std::optional<double>& border)
+{
+    return border ? Format("%0.2f", *border) : "-";
+}
+
+void PrintTheoryText(const Sheet& sheet, const SheetTheory& theory)
+{
+    const SheetMoney& money = theory.Money;
+    std::cout << "# " << sheet.Name << ": 交換率 " << Format("%0.3f", money.Rate)
+              << "円  千円あたり " << Format("%0.1f", money.Sennen) << "回転  持ち玉比率 "
+              << Format("%0.2f", money.Moti) << "  貸玉 " << Format("%0.0f", money.Lend)
+              << "玉/1000円" << (money.Replay ? "  貯玉再プレイ" : "") << "\n";
+    std::cout << "1サイクル: 出玉 " << Format("%0.1f", theory.Cycle.Balls) << "玉  通常回転 "
+              << Format("%0.1f", theory.Cycle.Spins) << "回  電サポ回転 "
+              << Format("%0.1f", theory.Cycle.SupportSpins) << "回  大当り "
+              << Format("%0.3f", theory.Cycle.Jackpots) << "回  "
+              << Format("%0.0f", theory.Cycle.Seconds) << "秒\n";
+    std::cout << "通常状態で大当りする確率: " << Format("%0.4f", theory.BaseHitProbability)
+              << "\n";
+    std::cout << "平均連チャン数: " << Format("%0.3f", theory.MeanJackpotsPerBaseJackpot) << "\n";
+    std::cout << "回転単価: " << Format("%0.3f", theory.Wage.NetPerSpin) << "円  (1回転の価値 "
+              << Format("%0.3f", theory.Wage.ValuePerSpin) << "円 - 1回転の費用 "
+              << Format("%0.3f", theory.Wage.CostPerSpin) << "円, 1玉 "
+              << Format("%0.3f", theory.Wage.CostPerBall) << "円)\n";
+    std::cout << "1時間あたりの回転数: " << Format("%0.1f", theory.Wage.SpinsPerHour) << "\n";
+    std::cout << "時給: " << Format("%i", TruncToInt(theory.Wage.HourlyWage)) << "円\n";
+    std::cout << "ボーダー (千円あたりの回転数):\n";
+    for (const SheetBorder& border : theory.Borders)
+        std::cout << "  " << Format("%0.3f", border.Rate) << "円  現金 " << BorderText(border.Cash)
+                  << "  持ち玉 " << BorderText(border.Held) << "\n";
+    std::cout << "1サイクルあたりの訪問回数:\n";
+    for (size_t i = 0; i < sheet.States.size(); ++i)
+        std::cout << "  " << sheet.States[i].Name << "  " << Format("%0.4f", theory.Visits[i])
+                  << "\n";
+    if (theory.Ceiling) {
+        std::cout << "遊タイム: " << theory.Ceiling->Spins << "回転  損益分岐 "
+                  << (theory.Ceiling->BreakEven ? Format("%i回転", *theory.Ceiling->BreakEven)
+                                                : std::string("なし"))
+                  << "\n";
+    }
+}
+
+SheetTheory TheoryOf(const Sheet& sheet, std::optional<double> sennen, double moti,
+                     CliContext& context)
+{
+    auto library = context.OpenLibrary();
+    const SheetConditions conditions = LoadSheetConditions(context, *library);
+    const SheetMoney money = MakeSheetMoney(conditions.Set, conditions.Rules,
+                                            sennen.value_or(conditions.Set.Sennen), moti);
+    return ComputeSheetTheory(sheet, money);
+}
+
+struct CeilingOptions {
+    std::string File;
+    std::string Name;
+    int32_t Step = DefaultCeilingStep;
+    std::optional<double> Sennen;
+    double Moti = 0;
+    bool AsJson = false;
+};
+
+void RunCeiling(const CeilingOptions& options, CliContext& context)
+{
+    if (!IsSheetFilePath(options.File))
+        throw CliError("遊タイムの期待値は機種表（.toml）の機種にだけあります: " + options.File);
+    const SheetFileContents file = LoadSheetFileOrThrow(options.File);
+    const Sheet& sheet = SelectSheetByName(file, options.File, options.Name);
+    const SheetTheory theory = TheoryOf(sheet, options.Sennen, options.Moti, context);
+    if (!theory.Ceiling)
+        throw CliError("機種「" + sheet.Name + "」には遊タイムがありません");
+    if (options.AsJson) {
+        std::cout << DumpJson(SheetCeilingJson(*theory.Ceiling, options.Step)) << "\n";
+        return;
+    }
+    std::cout << "# " << sheet.Name << ": 遊タイム " << theory.Ceiling->Spins
+              << "回転  損益分岐 "
+              << (theory.Ceiling->BreakEven ? Format("%i回転", *theory.Ceiling->BreakEven)
+                                            : std::string("なし"))
+              << "\n現在の回転数\t期待値(円)\n";
+    for (int32_t c = 0; c < theory.Ceiling->Spins; c += options.Step)
+        std::cout << c << "\t" << Format("%i", TruncToInt(theory.Ceiling->Yen[static_cast<size_t>(c)]))
+                  << "\n";
+}
+
+void SetupCeiling(CLI::App& app, CliContext& context)
+{
+    static CeilingOptions options;
+    CLI::App* command = app.add_subcommand(
+        "ceiling", "expected yen of a sheet machine with a ceiling, by the spins already played");
+    command->add_option("FILE", options.File, "sheet file (.toml)")->required();
+    command->add_option("--name", options.Name, "machine name")->required();
+    command->add_option("--step", options.Step, "counts between rows")
+        ->check(CLI::Range(1, 100000));
+    command->add_option("--sennen", options.Sennen, "spins per 1000 yen (default: the set's)")
+        ->check(CLI::PositiveNumber);
+    command->add_option("--moti", options.Moti, "share of held balls played, 0..1")
+        ->check(HeldShareCheck());
+    command->add_flag("--json", options.AsJson, "print JSON");
+    command->callback([&context] { RunCeiling(options, context); });
+}
+
+CommandRegistrar registrar(6, SetupCeiling);
+
+} // namespace
+
+void RunSheetTheory(const std::string& pathUtf8, const std::string& nameUtf8,
+                    std::optional<double> sennen, double moti, bool asJson, CliContext& context)
+{
+    const SheetFileContents file = LoadSheetFileOrThrow(pathUtf8);
+    const Sheet& sheet = SelectSheetByName(file, pathUtf8, nameUtf8);
+    const SheetTheory theory = TheoryOf(sheet, sennen, moti, context);
+    if (asJson)
+        std::cout << DumpJson(TheoryJson(sheet, theory)) << "\n";
+    else
+        PrintTheoryText(sheet, theory);
+}

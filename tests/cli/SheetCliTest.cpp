@@ -1,0 +1,170 @@
+// The CLI on sheet files: theory, ceiling, rank, list and check, against the core's figures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "CliRunner.h"
+#include "conditions/ConditionStore.h"
+#include "platform/Cp932.h"
+#include "platform/TIniFile.h"
+#include "sheets/SheetFile.h"
+#include "sheets/SheetTheory.h"
+
+namespace
+{
+
+const std::string Samples = TSR_SAMPLES_DIR;
+const std::string Settings = "--settings '" + Samples + "/Tsryn.ini' ";
+const std::string SheetFile = "'" + Samples + "/sheets.toml'";
+const char* const CeilingMachine = "Pさくら並木 遊タイム";
+
+void ExpectNear(double expected, const nlohmann::json& actual, const std::string& what)
+{
+    ASSERT_TRUE(actual.is_number()) << what;
+    EXPECT_NEAR(expected, actual.get<double>(), 1e-9 * std::max(1.0, std::fabs(expected))) << what;
+}
+
+// The sample set 駅前3円交換 carries hall rules (saved-ball replay): the CLI must use them.
+TEST(SheetCli, TheoryJsonIsTheCoreTheoryUnderTheSetsHallRules)
+{
+    const SheetFileContents file = ReadSheetFile(Samples + "/sheets.toml");
+    ASSERT_TRUE(file.Problems.empty());
+    const TIniFile ini(Samples + "/Tsryn.ini", true);
+    const HallRules rules = LoadHallRules(ini, Sj("駅前3円交換"));
+    ASSERT_TRUE(rules.Replay);
+    ConditionSet set;
+    set.Rate = 3.0;
+    const SheetTheory expected =
+        ComputeSheetTheory(*FindSheet(file, CeilingMachine), MakeSheetMoney(set, rules, 30, 0.25));
+
+    const CliRun run = RunCli(Settings + "--cond 駅前3円交換 theory " + SheetFile + " --name '" +
+                              CeilingMachine + "' --sennen 30 --moti 0.25 --json");
+    ASSERT_EQ(0, run.Status) << run.Err;
+    const nlohmann::json out = nlohmann::json::parse(run.Out);
+    EXPECT_EQ(CeilingMachine, out["machine"]);
+    EXPECT_EQ("sheet", out["kind"]);
+    ExpectNear(3.0, out["rate"], "rate");
+    ExpectNear(30, out["sennen"], "sennen");
+    ExpectNear(expected.Cycle.Balls, out["cycle"]["balls"], "balls");
+    ExpectNear(expected.Cycle.Spins, out["cycle"]["spins"], "spins");
+    ExpectNear(expected.Cycle.SupportSpins, out["cycle"]["support_spins"], "support spins");
+    ExpectNear(expected.Cycle.Jackpots, out["cycle"]["jackpots"], "jackpots");
+    ExpectNear(expected.Cycle.Seconds, out["cycle"]["seconds"], "seconds");
+    ExpectNear(expected.BaseHitProbability, out["base_hit_probability"], "h");
+    ExpectNear(expected.Wage.CostPerBall, out["cost_per_ball"], "cost per ball");
+    ExpectNear(expected.Wage.NetPerSpin, out["net_per_spin"], "net per spin");
+    ExpectNear(expected.Wage.SpinsPerHour, out["spins_per_hour"], "spins per hour");
+    ExpectNear(expected.Wage.HourlyWage, out["hourly_wage"], "wage");
+    ASSERT_EQ(6u, out["borders"].size());
+    ExpectNear(3.0, out["borders"][0]["rate"], "first border rate");
+    ExpectNear(*expected.Borders[2].Held, out["borders"][2]["held"], "held border");
+    ExpectNear(expected.Visits[3], out["visits"]["yutime"], "visits");
+    ExpectNear(expected.MeanJackpotsPerBaseJackpot, out["mean_jackpots_per_base_jackpot"], "streak");
+    const nlohmann::json& ceiling = out["ceiling"];
+    EXPECT_EQ(950, ceiling["spins"]);
+    EXPECT_EQ(*expected.Ceiling->BreakEven, ceiling["break_even"]);
+    ASSERT_EQ(19u, ceiling["table"].size()); // 0, 50, ..., 900
+    EXPECT_EQ(900, ceiling["table"][18]["count"]);
+    ExpectNear(expected.Ceiling->Yen[900], ceiling["table"][18]["yen"], "yen at 900");
+
+    const CliRun steps = RunCli(Settings + "--cond 駅前3円交換 ceiling " + SheetFile + " --name '" +
+                                CeilingMachine + "' --sennen 30 --moti 0.25 --step 100 --json");
+    ASSERT_EQ(0, steps.Status) << steps.Err;
+    const nlohmann::json table = nlohmann::json::parse(steps.Out);
+    ASSERT_EQ(10u, table["table"].size());
+    ExpectNear(expected.Ceiling->Yen[300], table["table"][3]["yen"], "ceiling command");
+}
+
+TEST(SheetCli, EverySampleMachineHasFiniteFiguresInBothForms)
+{
+    for (const Sheet& sheet : ReadSheetFile(Samples + "/sheets.toml").Machines) {
+        const CliRun json =
+            RunCli(Settings + "theory " + SheetFile + " --name '" + sheet.Name + "' --json");
+        ASSERT_EQ(0, json.Status) << sheet.Name << json.Err;
+        const nlohmann::json out = nlohmann::json::parse(json.Out);
+        for (const char* key : {"value_per_spin", "net_per_spin", "spins_per_hour", "hourly_wage"})
+            EXPECT_TRUE(out[key].is_number()) << sheet.Name << " " << key;
+        EXPECT_TRUE(out["borders"][0]["cash"].is_number()) << sheet.Name;
+        const CliRun text = RunCli(Settings + "theory " + SheetFile + " --name '" + sheet.Name + "'");
+        ASSERT_EQ(0, text.Status) << sheet.Name;
+        EXPECT_NE(std::string::npos, text.Out.find("時給: ")) << text.Out;
+        EXPECT_EQ(std::string::npos, text.Out.find("nan")) << text.Out;
+    }
+}
+
+TEST(SheetCli, RankAndListTakeSheetAndClassicFilesTogether)
+{
+    const CliRun run =
+        RunCli(Settings + "rank " + SheetFile + " '" + Samples + "/standard.txt' --json");
+    ASSERT_EQ(0, run.Status) << run.Err;
+    const nlohmann::json rows = nlohmann::json::parse(run.Out);
+    bool sawSheet = false, sawClassic = false;
+    double last = INFINITY;
+    for (const nlohmann::json& row : rows) {
+        (row["file"] == "sheets" ? sawSheet : sawClassic) = true;
+        ASSERT_TRUE(row["wage"].is_number()) << row.dump();
+        EXPECT_LE(row["wage"].get<double>(), last);
+        last = row["wage"].get<double>();
+    }
+    EXPECT_TRUE(sawSheet && sawClassic);
+
+    const CliRun list = RunCli(Settings + "list " + SheetFile + " '" + Samples + "/standard.txt'");
+    ASSERT_EQ(0, list.Status) << list.Err;
+    EXPECT_NE(std::string::npos, list.Out.find("sheets.toml: 5 machines\n"));
+    EXPECT_NE(std::string::npos, list.Out.find("P蒼穹ツインドライブ\t1/319.9\tnormal,lower,upper\n"));
+    EXPECT_NE(std::string::npos, list.Out.find("standard.txt: "));
+}
+
+TEST(SheetCli, CheckPrintsEveryProblemAndFails)
+{
+    const std::filesystem::path broken =
+        std::filesystem::temp_directory_path() / ("tsr-check-" + std::to_string(::getpid()) + ".toml");
+    std::ofstream(broken) << "[[machine]]\nname = \"壊れた機\"\n\n[machine.states.normal]\nodds = 0.5\n"
+                             "table = \"heso\"\n\n[[machine.tables.heso]]\nshare = 90\nballs = 10\n"
+                             "to = \"normal\"\n";
+    const CliRun run = RunCli(Settings + "check '" + broken.string() + "' " + SheetFile + " '" +
+                              Samples + "/standard.txt'");
+    EXPECT_EQ(1, run.Status);
+    EXPECT_EQ(broken.string() + ":5:8: odds は 1 より大きく 100000 以下です\n" + broken.string() +
+                  ":8:18: 出玉テーブル 'heso' の share の合計が 100 ではありません（90.0）\n",
+              run.Out);
+    std::filesystem::remove(broken);
+
+    const CliRun sound = RunCli(Settings + "check " + SheetFile + " '" + Samples + "/timeshort.csv'");
+    EXPECT_EQ(0, sound.Status) << sound.Out;
+    EXPECT_EQ("", sound.Out);
+    EXPECT_EQ(1, RunCli(Settings + "check /no/such/file.toml").Status);
+}
+
+TEST(SheetCli, DataErrors)
+{
+    struct Case {
+        const char* Arguments;
+        int Status;
+    };
+    const Case cases[] = {
+        {"theory SHEETS --name 'ない機種'", 1},
+        {"ceiling SHEETS --name 'Pスターダスト航路 ST'", 1}, // no ceiling
+        {"ceiling STANDARD --name x", 1},                   // not a sheet file
+        {"ceiling SHEETS --name 'Pさくら並木 遊タイム' --step 0", 2},
+        {"theory STANDARD", 2}, // a classic machine still needs NAME
+    };
+    for (const Case& c : cases) {
+        std::string arguments = c.Arguments;
+        for (auto [token, path] : {std::pair{"SHEETS", SheetFile},
+                                   std::pair{"STANDARD", "'" + Samples + "/standard.txt'"}}) {
+            const size_t at = arguments.find(token);
+            if (at != std::string::npos)
+                arguments.replace(at, std::string(token).size(), path);
+        }
+        const CliRun run = RunCli(Settings + arguments);
+        EXPECT_EQ(c.Status, run.Status) << c.Arguments << run.Err;
+        EXPECT_FALSE(run.Err.empty()) << c.Arguments;
+    }
+}
+
+} // namespace
