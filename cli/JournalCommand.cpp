@@ -11,6 +11,7 @@
 #include "journal/JournalTotals.h"
 #include "journal/TJournal.h"
 #include "platform/Cp932.h"
+#include "sheets/SheetFile.h"
 
 namespace
 {
@@ -158,17 +159,32 @@ void RunAdd(CliContext& context)
     CheckConditionSetExists(context);
     auto library = context.OpenLibrary();
     JournalSession s = options.Session;
-    if (!options.SheetName.empty())
-        throw CliError("台の諸元表（.toml）の機種はこの版の稼働記録ではまだ使えません");
-    if (options.Name.empty())
-        throw CliError("機種名を FILE NAME の形で指定してください");
-    SelectMachineByName(*library, options.File, options.Name);
-    s.Kind = MachineKind::Classic;
-    s.Machine = options.Name;
-    s.MachineSpec =
-        U8(library->FileLines[static_cast<size_t>(library->CurrentFile)][library->CurrentRecord]);
-    s.Hall = U8(context.CondName.empty() ? library->CondName : Utf8ToCp932(context.CondName));
-    s.HallValues = EncodeHallValues(library->CurrentConditions);
+    if (IsSheetFilePath(options.File)) {
+        if (options.SheetName.empty())
+            throw CliError("台の諸元表の機種は FILE.toml --name NAME の形で指定してください");
+        const SheetFileContents contents = ReadSheetFile(options.File);
+        for (const SheetFileProblem& problem : contents.Problems)
+            std::cerr << FormatSheetProblem(options.File, problem) << "\n";
+        const Sheet* sheet = FindSheet(contents, options.SheetName);
+        if (!sheet)
+            throw CliError("機種「" + options.SheetName + "」は " + options.File + " にありません");
+        s.Kind = MachineKind::Sheet;
+        s.Machine = sheet->Name;
+        s.MachineSpec = WriteSheetText({*sheet});
+    } else {
+        if (options.Name.empty())
+            throw CliError("機種を FILE NAME の形で指定してください");
+        SelectMachineByName(*library, options.File, options.Name);
+        s.Kind = MachineKind::Classic;
+        s.Machine = options.Name;
+        s.MachineSpec = U8(
+            library->FileLines[static_cast<size_t>(library->CurrentFile)][library->CurrentRecord]);
+    }
+    const std::string hall =
+        context.CondName.empty() ? library->CondName : Utf8ToCp932(context.CondName);
+    s.Hall = U8(hall);
+    const HallRules rules = LoadHallRules(library->Settings(), hall);
+    s.HallValues = EncodeHallValues(library->CurrentConditions, &rules);
     if (options.Jackpots >= 0)
         s.Jackpots = options.Jackpots;
     if (const std::string problem = SessionProblem(s); !problem.empty())

@@ -8,10 +8,13 @@
 #include "conditions/ConditionStore.h"
 #include "conditions/Theory.h"
 #include "journal/PoissonInterval.h"
+#include "model/Money.h"
 #include "model/MachineRecord.h"
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
 #include "platform/NumberText.h"
+#include "sheets/SheetFile.h"
+#include "sheets/SheetTheory.h"
 
 namespace
 {
@@ -49,26 +52,6 @@ bool DecodeSetValue(std::string_view text, ConditionSet& set)
         return false;
     set.Motidama = motidama != 0;
     return set.Rate > 0 && std::isfinite(set.Rate);
-}
-
-bool DecodeRulesValue(std::string_view text, JournalHallRules& rules)
-{
-    const auto fields = SplitAt(text, ',');
-    if (fields.size() != 5)
-        return false;
-    int32_t lend = 0, replay = 0, cap = 0;
-    if (!TryStrToInt(fields[0], lend) || lend <= 0)
-        return false;
-    rules.Lend = lend;
-    rules.Exchange = 0;
-    if (!fields[1].empty() && (!TryStrToFloat(fields[1], rules.Exchange) || !(rules.Exchange > 0)))
-        return false;
-    if (!TryStrToInt(fields[2], replay) || !TryStrToInt(fields[3], cap) || cap < 0)
-        return false;
-    rules.Replay = replay != 0;
-    rules.ReplayCap = cap;
-    return TryStrToFloat(fields[4], rules.ReplayFee) && rules.ReplayFee >= 0 &&
-           std::isfinite(rules.ReplayFee);
 }
 
 // A classic line (CP932) as a machine record. A line the library took has passed its own check;
@@ -111,27 +94,13 @@ bool ReadClassicLine(const std::string& line, MachineRecord& m, std::string& pro
     return problem.empty();
 }
 
-// The spins per 1000 yen of bought balls: bought balls come from cash and, where the hall
-// allows it, from replayed saved balls, each LEND of them standing for 1000 yen.
-double ThousandsSpent(const JournalSession& s, const JournalHall& hall)
-{
-    return static_cast<double>(s.Cash) / 1000 +
-           static_cast<double>(s.SavedBallsUsed) / hall.Rules.Lend;
-}
-
 } // namespace
 
-std::string EncodeHallValues(const ConditionSet& set, const JournalHallRules* rules)
+std::string EncodeHallValues(const ConditionSet& set, const HallRules* rules)
 {
     std::string text = Cp932ToUtf8(EncodeConditionSet(set));
-    if (rules) {
-        text += '\n';
-        text += std::to_string(static_cast<int64_t>(rules->Lend)) + ',';
-        if (rules->Exchange > 0)
-            text += FormatFloat("0.000", rules->Exchange);
-        text += ',' + std::to_string(rules->Replay ? 1 : 0) + ',' +
-                std::to_string(rules->ReplayCap) + ',' + FormatFloat("0.0", rules->ReplayFee);
-    }
+    if (rules)
+        text += '\n' + EncodeHallRules(*rules);
     return text;
 }
 
@@ -141,11 +110,47 @@ bool DecodeHallValues(const std::string& text, JournalHall& hall, std::string& p
     hall = JournalHall{};
     hall.Set = DefaultConditions();
     if (lines.size() > 2 || !DecodeSetValue(lines[0], hall.Set) ||
-        (lines.size() == 2 && !DecodeRulesValue(lines[1], hall.Rules))) {
+        (lines.size() == 2 && !ParseHallRules(std::string(lines[1]), hall.Rules))) {
         problem = "ホールの条件の値が読めません";
         return false;
     }
     return true;
+}
+
+// A sheet's copy is the TOML text of that one machine. Its cycle is solved once; each spin rate
+// and held share then costs only the money.
+void TFigureCalculator::PrepareSheet(const JournalSession& session, TPrepared& p)
+{
+    const SheetFileContents contents = ParseSheetText(session.MachineSpec);
+    if (contents.Machines.size() != 1) {
+        p.Problem = contents.Problems.empty()
+                        ? std::string("台の諸元表の写しに機種が1つではありません")
+                        : "台の諸元表の写しが読めません: " + contents.Problems.front().Message;
+        return;
+    }
+    auto sheet = std::make_shared<const Sheet>(contents.Machines.front());
+    std::shared_ptr<const SheetSolution> solution;
+    try {
+        solution = std::make_shared<const SheetSolution>(SolveSheet(*sheet));
+    } catch (const ECalculationError& e) {
+        p.Problem = Cp932ToUtf8(e.Message);
+        return;
+    }
+    const JournalHall hall = p.Hall;
+    p.Theory.Exchange = ExchangeRate(hall.Rules, hall.Set);
+    p.Theory.Lend = hall.Rules.Lend;
+    // NetPerSpin is linear in the price of a bought ball, so a day that bought with both cash
+    // and saved balls is the mix of the two prices by their shares.
+    p.Theory.NetPerSpin = [sheet, solution, hall](double s, double m, double replayed) {
+        SheetMoney money = MakeSheetMoney(hall.Set, hall.Rules, s, m);
+        money.Replay = false;
+        const double bought = SheetWageOf(*sheet, *solution, money).NetPerSpin;
+        if (!(replayed > 0))
+            return bought;
+        money.Replay = true;
+        const double saved = SheetWageOf(*sheet, *solution, money).NetPerSpin;
+        return (1 - replayed) * bought + replayed * saved;
+    };
 }
 
 const TFigureCalculator::TPrepared& TFigureCalculator::Prepare(const JournalSession& session)
@@ -170,15 +175,17 @@ const TFigureCalculator::TPrepared& TFigureCalculator::Prepare(const JournalSess
         if (!ReadClassicLine(line, machine, p.Problem))
             return p;
         ConditionSet set = p.Hall.Set;
+        p.Theory.Exchange = set.Rate;
+        p.Theory.Lend = Money::BallsPer1000Yen;
         // Without a new estimate the theory leaves the machine as it is.
-        p.Theory.NetPerSpin = [machine, set](double s, double m) mutable {
+        p.Theory.NetPerSpin = [machine, set](double s, double m, double) mutable {
             WageParts parts;
             TheoreticalWage(machine, set, false, s, m, &parts);
             return parts.NetPerSpin;
         };
         return p;
     }
-    p.Problem = "この版では台の諸元表の機種を計算できません";
+    PrepareSheet(session, p);
     return p;
 }
 
@@ -204,7 +211,7 @@ SessionFigures TFigureCalculator::Compute(const JournalSession& session)
         return f;
     }
     const JournalHall& hall = p.Hall;
-    const double rate = hall.ExchangeRate();
+    const double rate = p.Theory.Exchange;
     // A replayed saved ball costs what it would have fetched, plus the hall's fee.
     const double savedBallPrice = rate * (1 + hall.Rules.ReplayFee / 100);
     f.Result = static_cast<double>(session.BallsOut) * rate - static_cast<double>(session.Cash) -
@@ -212,7 +219,10 @@ SessionFigures TFigureCalculator::Compute(const JournalSession& session)
     if (f.Hours > 0)
         f.ResultPerHour = f.Result / f.Hours;
 
-    const double thousands = ThousandsSpent(session, hall);
+    // Bought balls come from cash and from replayed saved balls, each LEND of them standing for
+    // 1000 yen, so the spin rate is spins per 1000 yen's worth of bought balls.
+    const double thousands = static_cast<double>(session.Cash) / 1000 +
+                             static_cast<double>(session.SavedBallsUsed) / p.Theory.Lend;
     double s = 0, sLow = 0, sHigh = 0;
     if (thousands > 0) {
         const CountInterval count = PoissonMeanInterval95(session.CashSpins);
@@ -240,9 +250,11 @@ SessionFigures TFigureCalculator::Compute(const JournalSession& session)
     }
     try {
         const double n = static_cast<double>(spins);
-        f.WorkDone = p.Theory.NetPerSpin(s, f.HeldShare) * n;
-        f.WorkDoneLow = p.Theory.NetPerSpin(sLow, f.HeldShare) * n;
-        f.WorkDoneHigh = p.Theory.NetPerSpin(sHigh, f.HeldShare) * n;
+        const double savedBalls = static_cast<double>(session.SavedBallsUsed);
+        const double replayed = thousands > 0 ? savedBalls / (thousands * p.Theory.Lend) : 0;
+        f.WorkDone = p.Theory.NetPerSpin(s, f.HeldShare, replayed) * n;
+        f.WorkDoneLow = p.Theory.NetPerSpin(sLow, f.HeldShare, replayed) * n;
+        f.WorkDoneHigh = p.Theory.NetPerSpin(sHigh, f.HeldShare, replayed) * n;
     } catch (const ECalculationError& e) {
         f.WorkProblem = Cp932ToUtf8(e.Message);
         f.WorkDone = f.WorkDoneLow = f.WorkDoneHigh = 0;

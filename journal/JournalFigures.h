@@ -1,41 +1,38 @@
 #pragma once
 // The figures of a session, computed through the machine's own theory under the session's
-// copy of its hall. A classic machine is valued at its stored Bairitsu (no new estimate), so a
-// session's work done never changes once it is stored.
+// copy of its hall: a classic machine at its stored Bairitsu (no new estimate), a sheet by its
+// exact theory. Neither depends on anything outside the session, so a session's work done never
+// changes once it is stored.
 #include <functional>
 #include <memory>
-#include <string>
 #include <map>
+#include <string>
 
 #include "conditions/ConditionSet.h"
+#include "conditions/HallRules.h"
 #include "journal/JournalSession.h"
-
-// The hall's money rules beside its condition set. Without rules of its own a hall lends 250
-// balls per 1000 yen, exchanges at the set's Rate and replays no saved balls.
-struct JournalHallRules {
-    double Lend = 250;     // balls lent per 1000 yen
-    double Exchange = 0;   // yen per ball at exchange; 0: the set's Rate
-    bool Replay = false;   // saved balls may be replayed
-    int64_t ReplayCap = 0; // balls a day, 0 = none
-    double ReplayFee = 0;  // percent
-};
 
 struct JournalHall {
     ConditionSet Set;
-    JournalHallRules Rules;
-    double ExchangeRate() const { return Rules.Exchange > 0 ? Rules.Exchange : Set.Rate; }
+    HallRules Rules; // the defaults when the set had none
 };
 
 // The copy of a condition set a session keeps: the set's stored value (its thirteen fields),
 // then, when the set has hall rules, a line break and their stored value.
-std::string EncodeHallValues(const ConditionSet& set, const JournalHallRules* rules = nullptr);
+std::string EncodeHallValues(const ConditionSet& set, const HallRules* rules = nullptr);
 // False (with a Japanese message in `problem`) for a text that is not such a copy.
 bool DecodeHallValues(const std::string& text, JournalHall& hall, std::string& problem);
 
-// The machine side of the theory, ready to value spins: NetPerSpin(s, m) in yen per spin at s
-// spins per 1000 yen and held share m. Throws ECalculationError when the machine has no result.
+// The machine side of the theory, ready to value spins: NetPerSpin(s, m, r) in yen per spin at s
+// spins per 1000 yen, held share m and share r of the bought balls that were replayed saved
+// balls (the classic model knows no replay and ignores r). Throws ECalculationError when the
+// machine has no result.
+// The money rules a session is judged by: a classic machine keeps the classic model (the set's
+// Rate, 250 balls per 1000 yen), a sheet uses the hall's rules.
 struct JournalTheory {
-    std::function<double(double s, double m)> NetPerSpin;
+    std::function<double(double s, double m, double replayed)> NetPerSpin;
+    double Exchange = 0; // yen per ball at exchange
+    double Lend = 250;   // balls per 1000 yen
 };
 
 // Computes figures, keeping each distinct machine and hall it has read, so that a list of
@@ -55,6 +52,7 @@ private:
         JournalTheory Theory;
     };
     const TPrepared& Prepare(const JournalSession& session);
+    static void PrepareSheet(const JournalSession& session, TPrepared& p);
 
     // By hall copy, then by machine copy; looked up without building a key per session.
     std::map<std::string, std::map<std::string, std::unique_ptr<TPrepared>, std::less<>>,

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -200,7 +201,7 @@ void TForm1::FormShow()
             break;
         // A file that cannot be read (or is listed twice, or one too many) drops out of the
         // list if the user saves at close.
-        if (!PFile->LoadLibraryFile(path, OpenMode::Read))
+        if (!LoadMachineFile(path))
             listChanged = true;
         else if (!PFile->LastSkippedLines().empty())
             skipped.push_back({path, PFile->LastSkippedLines()});
@@ -265,15 +266,19 @@ bool TForm1::FormCloseQuery()
         if (answer == MsgResult::Cancel)
             return false;
         if (answer == MsgResult::Yes) {
-            while (!PFile->WriteAllFiles()) {
-                MsgResult failed =
-                    Ui().MessageBox(this, U("保存に失敗しました。"), U("ドライブが使えない?"),
-                                    MsgIcon::Error, MsgButtons::AbortRetryIgnore);
-                if (failed == MsgResult::Abort)
-                    return false;
-                if (failed == MsgResult::Ignore)
-                    break;
-            }
+            // Each file that cannot be written is named with the system's reason; Ignore
+            // leaves that one file as it is on the disk and goes on with the rest.
+            const bool saved =
+                PFile->SaveAllFiles([this](const std::string& path, const std::string& reason) {
+                    MsgResult failed = Ui().MessageBox(
+                        this, U("保存に失敗しました。\n%1\n%2").arg(Qs(path), Qs(reason)),
+                        U("ドライブが使えない?"), MsgIcon::Error, MsgButtons::AbortRetryIgnore);
+                    if (failed == MsgResult::Retry)
+                        return SaveAnswer::Retry;
+                    return failed == MsgResult::Ignore ? SaveAnswer::Ignore : SaveAnswer::Abort;
+                });
+            if (!saved)
+                return false;
         } else {
             writeLibraryList = false;
         }
@@ -376,10 +381,23 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             LVMouseDown(mouse->button(), mouse->position().toPoint());
             return true;
         }
+    } else if (event->type() == QEvent::ContextMenu &&
+               static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        // The Menu key: the pop-up menu of what is selected, as a right click on it opens.
+        const bool tree = watched == TV || watched == TV->viewport();
+        if (tree || watched == LV || watched == LV->viewport()) {
+            KeyboardPopup(tree ? static_cast<QWidget*>(TV) : LV);
+            return true;
+        }
     } else if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (FormKeyDown(key->key(), key->modifiers()))
             return true;
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier &&
+            (watched == TV || watched == LV)) {
+            KeyboardPopup(static_cast<QWidget*>(watched));
+            return true;
+        }
         if (watched == TV && TVKeyDown(key->key()))
             return true;
         // Shift and Ctrl with the arrows keep the list's own range and extra selection.

@@ -168,6 +168,9 @@ public:
     int FirstSelectedRow() const;
     bool MachineAvailable() const;
 
+    // Shift+F10 or the Menu key on the tree or the list: its pop-up menu, as a right click on
+    // the selected node or row opens it (Unit1_Menus.cpp). True when a menu came up.
+    bool KeyboardPopup(QWidget* view);
     // Menu enabling (Unit1_Menus.cpp).
     void KisyuMenuClick();
     void ToolMenuClick();
@@ -180,6 +183,9 @@ public:
     void MoveUpMenuClick(int tag);
     void DeleLibMenuClick();
     void Exit1Click();
+    // Adds a machine file to the library (LoadLibraryFile), asking to convert a UTF-8 file and
+    // naming the library file that another path to it already is. False when nothing was added.
+    bool LoadMachineFile(const std::string& path);
     // The folder a file dialog starts in: the current library file's, else DataFolder's.
     QString DialogFolder() const;
 

@@ -98,6 +98,32 @@ TEST_F(JournalCliTest, RecordedDayListsWithItsWorkDoneAndLuck)
     EXPECT_NE(again.Err.find("ありません"), std::string::npos);
 }
 
+TEST_F(JournalCliTest, SheetMachineDay)
+{
+    // One state, one table: 100 spins a cycle for 1000 balls, so a spin is worth 10 balls.
+    const fs::path sheet = Folder / "sheets.toml";
+    std::ofstream(sheet) << "[[machine]]\nname = \"テスト機\"\n"
+                            "[machine.states.normal]\nodds = 100.0\ntable = \"heso\"\n"
+                            "[[machine.tables.heso]]\nshare = 100\nballs = 1000\n"
+                            "to = \"normal\"\n";
+    const CliRun added = Run("add --date 2026-12-20 --start 10:00 --end 14:00 --cash 20000 "
+                             "--cash-spins 500 --held-spins 0 --balls-out 3000 '" +
+                             sheet.string() + "' --name テスト機");
+    ASSERT_EQ(added.Status, 0) << added.Err;
+    const Json day = Json::parse(Run("list --json").Out)[0];
+    EXPECT_EQ(day["machine_kind"], "sheet");
+    EXPECT_EQ(day["machine"], "テスト機");
+    // The standard set: Rate 2.5, s = 25, every ball bought at 4 yen.
+    EXPECT_NEAR(day["work_done"].get<double>(), (10 * 2.5 - 10 * 4) * 500, 1e-9);
+    EXPECT_DOUBLE_EQ(day["result"].get<double>(), 3000 * 2.5 - 20000);
+
+    const CliRun missing = Run("add --date 2026-12-20 --start 10:00 --end 14:00 --cash 0 "
+                               "--cash-spins 0 --held-spins 0 --balls-out 0 '" +
+                               sheet.string() + "' --name 無い機種");
+    EXPECT_EQ(missing.Status, 1);
+    EXPECT_NE(missing.Err.find("無い機種"), std::string::npos);
+}
+
 TEST_F(JournalCliTest, ExportAndImportMoveTheYear)
 {
     ASSERT_EQ(AddDay("2026-12-20").Status, 0);

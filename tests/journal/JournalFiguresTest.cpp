@@ -75,19 +75,71 @@ TEST(JournalFiguresTest, ClassicSessionAsComputedByHand)
     EXPECT_GT(f.WorkDoneHigh, f.WorkDone);
 }
 
-TEST(JournalFiguresTest, SavedBallsAndHallRulesCountInTheResultAndTheRate)
+TEST(JournalFiguresTest, ClassicMachinesKeepTheClassicMoney)
 {
+    // The hall's own exchange and lending are for sheets; a classic day keeps the set's Rate
+    // and 250 balls per 1000 yen, and pays the replay fee on the saved balls it used.
     JournalSession s = ClassicSession();
-    JournalHallRules rules;
+    HallRules rules;
+    rules.Lend = 1000;
+    rules.Exchange = 3.5;
     rules.Replay = true;
     rules.ReplayFee = 10;
-    rules.Exchange = 3.5;
     s.HallValues = EncodeHallValues(DefaultConditions(), &rules);
     s.SavedBallsUsed = 1250; // five thousand yen's worth of lent balls
     const SessionFigures f = ComputeFigures(s);
     ASSERT_TRUE(f.WorkKnown) << f.WorkProblem;
-    EXPECT_DOUBLE_EQ(f.Result, 6000 * 3.5 - 20000 - 1250 * 3.5 * 1.1);
+    EXPECT_DOUBLE_EQ(f.Result, 6000 * 2.5 - 20000 - 1250 * 2.5 * 1.1);
     EXPECT_DOUBLE_EQ(f.SpinRate, 500 / 25.0);
+    EXPECT_NEAR(f.WorkDone, HandNetPerSpin(20, 0.5) * 1000, 1e-9);
+}
+
+// One state and one table: a cycle is 1/odds = 100 spins and pays 1000 balls, so a spin is
+// worth 10 balls and NetPerSpin = 10 × Rate − (LEND / s) × cost per ball.
+const char* const SimpleSheet = R"(
+[[machine]]
+name = "テスト機"
+heso_prize = 3
+
+[machine.states.normal]
+odds = 100.0
+table = "heso"
+
+[[machine.tables.heso]]
+share = 100
+balls = 1000
+to = "normal"
+)";
+
+TEST(JournalFiguresTest, SheetSessionsAsComputedByHand)
+{
+    JournalSession s = ClassicSession();
+    s.Kind = MachineKind::Sheet;
+    s.Machine = "テスト機";
+    s.MachineSpec = SimpleSheet;
+    const SessionFigures plain = ComputeFigures(s);
+    ASSERT_TRUE(plain.WorkKnown) << plain.WorkProblem;
+    EXPECT_NEAR(plain.WorkDone, (25 - 10 * ((1 - 0.5) * 4 + 0.5 * 2.5)) * 1000, 1e-9);
+    EXPECT_NEAR(plain.Luck, -5000 - plain.WorkDone, 1e-9);
+
+    // An even-money hall with replay at a 10 % fee: half the bought balls were saved balls.
+    HallRules rules;
+    rules.Exchange = 4.0;
+    rules.Replay = true;
+    rules.ReplayFee = 10;
+    s.HallValues = EncodeHallValues(DefaultConditions(), &rules);
+    s.Cash = 10000;
+    s.SavedBallsUsed = 2500;
+    const SessionFigures mixed = ComputeFigures(s);
+    ASSERT_TRUE(mixed.WorkKnown) << mixed.WorkProblem;
+    EXPECT_DOUBLE_EQ(mixed.SpinRate, 25);
+    EXPECT_DOUBLE_EQ(mixed.Result, 6000 * 4.0 - 10000 - 2500 * 4.4);
+    // Bought at 4 yen the day is even (40 − 10 × 4); replayed at 4.4 it loses 2 a spin.
+    EXPECT_NEAR(mixed.WorkDone, -1000, 1e-9);
+    EXPECT_NEAR(mixed.Luck, 3000 + 1000, 1e-9);
+
+    s.MachineSpec = "[[machine]]\nname = \"壊れ\"\n";
+    EXPECT_FALSE(ComputeFigures(s).WorkKnown);
 }
 
 TEST(JournalFiguresTest, SessionsWithoutAMeasuredRate)
