@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -386,10 +387,23 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             LVMouseDown(mouse->button(), mouse->position().toPoint());
             return true;
         }
+    } else if (event->type() == QEvent::ContextMenu &&
+               static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        // The Menu key: the pop-up menu of what is selected, as a right click on it opens.
+        const bool tree = watched == TV || watched == TV->viewport();
+        if (tree || watched == LV || watched == LV->viewport()) {
+            KeyboardPopup(tree ? static_cast<QWidget*>(TV) : LV);
+            return true;
+        }
     } else if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (FormKeyDown(key->key(), key->modifiers()))
             return true;
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier &&
+            (watched == TV || watched == LV)) {
+            KeyboardPopup(static_cast<QWidget*>(watched));
+            return true;
+        }
         if (watched == TV && TVKeyDown(key->key()))
             return true;
         // Shift and Ctrl with the arrows keep the list's own range and extra selection.

@@ -171,6 +171,9 @@ public:
     int FirstSelectedRow() const;
     bool MachineAvailable() const;
 
+    // Shift+F10 or the Menu key on the tree or the list: its pop-up menu, as a right click on
+    // the selected node or row opens it (Unit1_Menus.cpp). True when a menu came up.
+    bool KeyboardPopup(QWidget* view);
     // Menu enabling (Unit1_Menus.cpp).
     void KisyuMenuClick();
     void ToolMenuClick();
