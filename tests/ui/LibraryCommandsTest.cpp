@@ -52,7 +52,7 @@ QString Line(const char* name, int ratio)
 }
 
 // Runs `act` on the machine-spec editor once it is open (modally, inside the command).
-void WhenEditorOpens(std::function<void(TForm6&)> act)
+void WhenEditorOpens(const std::function<void(TForm6&)>& act)
 {
     QTimer::singleShot(0, [act] {
         auto* editor = qobject_cast<TForm6*>(QApplication::activeModalWidget());

@@ -124,6 +124,16 @@ QString QtUiServices::InputBox(QWidget* parent, const QString& caption, const QS
     return ok ? answer : initial;
 }
 
+bool QtUiServices::InputQuery(QWidget* parent, const QString& caption, const QString& prompt,
+                             QString& text)
+{
+    bool ok = false;
+    QString answer = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, text, &ok);
+    if (ok)
+        text = answer;
+    return ok;
+}
+
 QStringList QtNameFilters(const QString& programFilter)
 {
     QStringList parts = programFilter.split('|');
@@ -156,9 +166,9 @@ void Prepare(QFileDialog& dialog, const FileDialogOptions& options)
 
 void RememberFilter(const QFileDialog& dialog, FileDialogOptions& options)
 {
-    int index = dialog.nameFilters().indexOf(dialog.selectedNameFilter());
+    const qsizetype index = dialog.nameFilters().indexOf(dialog.selectedNameFilter());
     if (index >= 0)
-        options.FilterIndex = index + 1;
+        options.FilterIndex = static_cast<int>(index) + 1;
 }
 
 } // namespace
