@@ -32,6 +32,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TStatusPanels;
 class TForm3;
+class TRecovery;
 
 // The main window's help topics.
 namespace HelpTopic
@@ -70,6 +71,8 @@ public:
     // no library file is current. Empty: the settings file's folder.
     std::string DataFolder;
     std::unique_ptr<TPFile> PFile; // the data library; destroyed at close
+    std::string StateFolder;       // the recovery file's folder; empty: the settings file's
+    TRecovery* Recovery = nullptr; // unsaved edits kept across a kill
     int GraphMode = 0;
     int GraphSize = 7;
     int SimulationDays = 1000;
