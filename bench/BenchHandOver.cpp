@@ -112,7 +112,7 @@ double DirectRunSeconds(TSampleProgram& program)
     clock.start();
     TMsimu engine(GraphMode::WageBySpins, 51, 49, 0, host);
     engine.RunHere();
-    return clock.nsecsElapsed() * 1e-9;
+    return static_cast<double>(clock.nsecsElapsed()) * 1e-9;
 }
 
 double WindowRunSeconds(TSampleProgram& program)
@@ -122,7 +122,7 @@ double WindowRunSeconds(TSampleProgram& program)
     TForm2 window(program.Form.get());
     window.show();
     RunEventsUntil([&] { return window.GraphDone && !window.RunActive(); });
-    double seconds = clock.nsecsElapsed() * 1e-9;
+    double seconds = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
     window.done(0);
     return seconds;
 }

@@ -62,8 +62,8 @@ TJournal& SampleJournal()
             s.Machine = std::string(line, std::string_view(line).find(','));
             s.Cash = 1000 * static_cast<int64_t>(1 + random() % 40);
             s.CashSpins = s.Cash / 1000 * (18 + static_cast<int64_t>(random() % 12));
-            s.HeldSpins = random() % 2000;
-            s.BallsOut = random() % 20000;
+            s.HeldSpins = static_cast<int64_t>(random() % 2000);
+            s.BallsOut = static_cast<int64_t>(random() % 20000);
             sessions.push_back(std::move(s));
         }
         journal.AddAll(sessions);

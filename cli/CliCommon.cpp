@@ -92,7 +92,7 @@ void DumpValue(const Json& value, int indent, int depth, std::string& out)
     auto newline = [&](int d) {
         if (indent >= 0) {
             out.push_back('\n');
-            out.append(static_cast<size_t>(indent * d), ' ');
+            out.append(static_cast<size_t>(indent) * static_cast<size_t>(d), ' ');
         }
     };
     switch (value.type()) {

@@ -35,9 +35,8 @@ CommandRegistrar::CommandRegistrar(int order, CommandSetup setup)
     Registry().emplace_back(order, setup);
 }
 
-int main(int argc, char** argv)
+static int Run(int argc, char** argv)
 {
-    std::setlocale(LC_ALL, "C");
     CliContext context;
     context.SettingsPath = ExecutableFolder() + "/Tsryn.ini";
 
@@ -79,4 +78,16 @@ int main(int argc, char** argv)
         return ExitDataError;
     }
     return context.Status;
+}
+
+int main(int argc, char** argv)
+{
+    std::setlocale(LC_ALL, "C");
+    try {
+        return Run(argc, argv);
+    } catch (...) {
+        // Setting up the options ran out of memory: still a message, never an abort.
+        std::cerr << "tessaryn-cli: cannot start\n";
+        return ExitDataError;
+    }
 }

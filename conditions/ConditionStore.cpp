@@ -143,7 +143,7 @@ std::string TConditionStore::DeleteConditionSet(const std::string& name)
     const std::vector<std::string> rest = FSettings->ReadSection(CondSection);
     if (rest.empty())
         return name;
-    const std::string first = rest.front();
+    const std::string& first = rest.front();
     LoadConditionSet(first);
     CondName = first;
     FSettings->WriteString(SizeSection, CondNameKey, first);

@@ -99,7 +99,9 @@ bool TMachineListModel::MoveChangedRows(const std::vector<const std::string*>& s
     while (tail < before - head && tail < after - head &&
            FShown[before - 1 - tail] == shown[after - 1 - tail])
         ++tail;
-    const std::unordered_set<const std::string*> added(shown.begin() + head, shown.end() - tail);
+    const std::unordered_set<const std::string*> added(
+        shown.begin() + static_cast<std::ptrdiff_t>(head),
+        shown.end() - static_cast<std::ptrdiff_t>(tail));
 
     // Removed rows, as ranges from the last to the first so the indices stay valid.
     std::vector<std::pair<int, int>> removals;

@@ -79,7 +79,8 @@ void TUpDown::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    FHeld = event->position().y() < height() / 2 ? 1 : -1;
+    const int half = height() / 2; // whole rows: an odd middle row belongs to the lower arrow
+    FHeld = event->position().y() < half ? 1 : -1;
     Step(FHeld);
     // Held down, the arrow repeats, as a spinner's arrows do.
     FRepeatTimer = startTimer(400);

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -19,6 +20,7 @@
 #include "platform/NumberText.h"
 #include "ui/StatusPanels.h"
 #include "ui/TSheetBrowser.h"
+#include "ui/TRecovery.h"
 #include "ui/Unit3.h"
 #include "ui/platform/HelpContext.h"
 #include "ui/platform/TAppKeyFilter.h"
@@ -83,6 +85,7 @@ TForm1::TForm1(const std::string& settingsPath, QWidget* parent)
     CreateMenus();
     ApplyFontSize(FontSize);
     Form3 = new TForm3(this);
+    Recovery = new TRecovery(*this);
 }
 
 TForm1::~TForm1() = default;
@@ -202,7 +205,7 @@ void TForm1::FormShow()
             break;
         // A file that cannot be read (or is listed twice, or one too many) drops out of the
         // list if the user saves at close.
-        if (!PFile->LoadLibraryFile(path, OpenMode::Read))
+        if (!LoadMachineFile(path))
             listChanged = true;
         else if (!PFile->LastSkippedLines().empty())
             skipped.push_back({path, PFile->LastSkippedLines()});
@@ -221,6 +224,7 @@ void TForm1::FormShow()
     // After the window has come up, so the message stands over a finished window.
     if (!skipped.empty())
         QTimer::singleShot(0, this, [this, skipped] { ReportSkippedLines(skipped); });
+    QTimer::singleShot(0, Recovery, &TRecovery::OfferRestore);
 }
 
 void TForm1::ReportSkippedLines(const std::vector<SkippedFileLines>& files)
@@ -268,9 +272,23 @@ bool TForm1::FormCloseQuery()
         if (answer == MsgResult::Cancel)
             return false;
         if (answer == MsgResult::Yes) {
-            while (!((!PFile->Modified || PFile->WriteAllFiles()) && Sheets->WriteAll())) {
+            // Each file that cannot be written is named with the system's reason; Ignore
+            // leaves that one file as it is on the disk and goes on with the rest.
+            const bool saved =
+                !PFile->Modified ||
+                PFile->SaveAllFiles([this](const std::string& path, const std::string& reason) {
+                    MsgResult failed = Ui().MessageBox(
+                        this, U("保存に失敗しました。\n%1\n%2").arg(Qs(path), Qs(reason)),
+                        U("ドライブが使えない?"), MsgIcon::Error, MsgButtons::AbortRetryIgnore);
+                    if (failed == MsgResult::Retry)
+                        return SaveAnswer::Retry;
+                    return failed == MsgResult::Ignore ? SaveAnswer::Ignore : SaveAnswer::Abort;
+                });
+            if (!saved)
+                return false;
+            while (!Sheets->WriteAll()) {
                 MsgResult failed =
-                    Ui().MessageBox(this, U("保存に失敗しました。"), U("ドライブが使えない?"),
+                    Ui().MessageBox(this, U("ｽﾍﾟｯｸ表の保存に失敗しました。"), U("ドライブが使えない?"),
                                     MsgIcon::Error, MsgButtons::AbortRetryIgnore);
                 if (failed == MsgResult::Abort)
                     return false;
@@ -355,6 +373,9 @@ void TForm1::closeEvent(QCloseEvent* event)
 {
     if (FClosed || FormCloseQuery()) {
         FClosed = true;
+        // What was to be kept is on the disk now, or the user chose to drop it.
+        if (FShown)
+            Recovery->Remove();
         event->accept();
     } else {
         event->ignore();
@@ -380,10 +401,23 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             LVMouseDown(mouse->button(), mouse->position().toPoint());
             return true;
         }
+    } else if (event->type() == QEvent::ContextMenu &&
+               static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        // The Menu key: the pop-up menu of what is selected, as a right click on it opens.
+        const bool tree = watched == TV || watched == TV->viewport();
+        if (tree || watched == LV || watched == LV->viewport()) {
+            KeyboardPopup(tree ? static_cast<QWidget*>(TV) : LV);
+            return true;
+        }
     } else if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (FormKeyDown(key->key(), key->modifiers()))
             return true;
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier &&
+            (watched == TV || watched == LV)) {
+            KeyboardPopup(static_cast<QWidget*>(watched));
+            return true;
+        }
         if (watched == TV && TVKeyDown(key->key()))
             return true;
         // Shift and Ctrl with the arrows keep the list's own range and extra selection.

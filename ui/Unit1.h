@@ -33,6 +33,7 @@ class QTreeWidgetItem;
 class TStatusPanels;
 class TForm3;
 class TSheetBrowser;
+class TRecovery;
 
 // The main window's help topics.
 namespace HelpTopic
@@ -72,6 +73,8 @@ public:
     // no library file is current. Empty: the settings file's folder.
     std::string DataFolder;
     std::unique_ptr<TPFile> PFile; // the data library; destroyed at close
+    std::string StateFolder;       // the recovery file's folder; empty: the settings file's
+    TRecovery* Recovery = nullptr; // unsaved edits kept across a kill
     int GraphMode = 0;
     int GraphSize = 7;
     int SimulationDays = 1000;
@@ -171,6 +174,9 @@ public:
     int FirstSelectedRow() const;
     bool MachineAvailable() const;
 
+    // Shift+F10 or the Menu key on the tree or the list: its pop-up menu, as a right click on
+    // the selected node or row opens it (Unit1_Menus.cpp). True when a menu came up.
+    bool KeyboardPopup(QWidget* view);
     // Menu enabling (Unit1_Menus.cpp).
     void KisyuMenuClick();
     void ToolMenuClick();
@@ -183,6 +189,9 @@ public:
     void MoveUpMenuClick(int tag);
     void DeleLibMenuClick();
     void Exit1Click();
+    // Adds a machine file to the library (LoadLibraryFile), asking to convert a UTF-8 file and
+    // naming the library file that another path to it already is. False when nothing was added.
+    bool LoadMachineFile(const std::string& path);
     // The folder a file dialog starts in: the current library file's, else DataFolder's.
     QString DialogFolder() const;
 

@@ -12,6 +12,7 @@
 #include "ui/StatusPanels.h"
 #include "ui/TMachineList.h"
 #include "ui/TSheetBrowser.h"
+#include "ui/TRecovery.h"
 #include "ui/Unit1.h"
 #include "ui/platform/UiServices.h"
 #include "ui/platform/UiText.h"
@@ -134,6 +135,8 @@ void TForm1::BrowserRefresh(int rebuildTree)
     }
     HintStatus->SetPanelText(0, QString::fromStdString(Format("Data %i/%i", lines, total)));
     Sheets->Refresh();
+    if (Recovery != nullptr)
+        Recovery->Changed();
 }
 
 void TForm1::StatusRefresh()

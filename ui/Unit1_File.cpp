@@ -53,6 +53,43 @@ bool LibraryPath(QWidget* parent, const QString& path, std::string& out)
 
 } // namespace
 
+bool TForm1::LoadMachineFile(const std::string& path)
+{
+    TPFile& lib = *PFile;
+    if (lib.LoadLibraryFile(path, OpenMode::Read))
+        return true;
+    switch (lib.LastLoadFailure()) {
+    case LoadFailure::Utf8: {
+        // Read as Shift-JIS it would be garbage; converted, the close writes it in Shift-JIS
+        // and keeps the original beside it.
+        const MsgResult answer = Ui().MessageBox(
+            this,
+            U("%1 は UTF-8 で保存されています。\n"
+              "Shift-JIS (CP932) に変換して読み込みますか？\n"
+              "ﾗｲﾌﾞﾗﾘを保存すると Shift-JIS で書き直され、元のﾌｧｲﾙは %2 として残ります。")
+                .arg(Qs(path), Qs(path + ".bak")),
+            AppTitle(), MsgIcon::Question, MsgButtons::YesNo);
+        if (answer != MsgResult::Yes)
+            return false;
+        if (lib.LoadUtf8LibraryFile(path))
+            return true;
+        Tell(this, U("%1: %2").arg(Qs(path), Qs(lib.LastLoadError())));
+        return false;
+    }
+    case LoadFailure::Duplicate: {
+        // The same path twice adds nothing, silently; another path to a file of the library
+        // (a link, another spelling) would be written twice at close, one over the other.
+        const int index = lib.IndexOfFile(path);
+        if (index >= 0 && lib.FilePaths[index] != path)
+            Tell(this, U("「%1」は、ﾗｲﾌﾞﾗﾘにある「%2」と同じﾌｧｲﾙです。")
+                           .arg(Qs(path), Qs(lib.FilePaths[index])));
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
 QString TForm1::DialogFolder() const
 {
     const TPFile& lib = *PFile;
@@ -82,7 +119,7 @@ void TForm1::OpenMenuClick()
         std::string path;
         if (!LibraryPath(this, file, path))
             continue;
-        if (PFile->LoadLibraryFile(path, OpenMode::Read) && !PFile->LastSkippedLines().empty())
+        if (LoadMachineFile(path) && !PFile->LastSkippedLines().empty())
             skipped.push_back({path, PFile->LastSkippedLines()});
     }
     PFile->Modified = true;

@@ -19,7 +19,6 @@
 namespace
 {
 
-
 } // namespace
 
 class GraphWindowThreadTest : public QObject

@@ -19,6 +19,7 @@
 #include "ui/Unit6.h"
 #include "ui/platform/QtUiServices.h"
 #include "ui/platform/ScriptedUiServices.h"
+#include "ui/platform/UiText.h"
 
 namespace
 {
@@ -51,7 +52,7 @@ QString Line(const char* name, int ratio)
 }
 
 // Runs `act` on the machine-spec editor once it is open (modally, inside the command).
-void WhenEditorOpens(std::function<void(TForm6&)> act)
+void WhenEditorOpens(const std::function<void(TForm6&)>& act)
 {
     QTimer::singleShot(0, [act] {
         auto* editor = qobject_cast<TForm6*>(QApplication::activeModalWidget());
@@ -179,6 +180,46 @@ private slots:
                               QString::fromUtf8("すべてのﾌｧｲﾙ (*)")}));
         QCOMPARE(dialogs[0].FilterIndex, 1);
         QCOMPARE(Lib().FileCount, 1);
+    }
+
+    // A UTF-8 machine file is named and read converted only when the user agrees.
+    void OpenAsksBeforeConvertingAUtf8File()
+    {
+        QFile utf8(Scratch->Path("utf8.txt"));
+        QVERIFY(utf8.open(QIODevice::WriteOnly));
+        utf8.write(
+            QString::fromUtf8("CR海物語,319.7,2000,3,2.304,3,0.500,2,2000,0,0,0.000,9999,100\n")
+                .toUtf8());
+        utf8.close();
+        Services->MessageAnswers = {MsgResult::No};
+        Open({"utf8.txt"});
+        QCOMPARE(Lib().FileCount, 0);
+        QCOMPARE(Services->Messages.size(), size_t(1));
+        const auto& question = Services->Messages[0];
+        QVERIFY2(question.Text.startsWith(Scratch->Path("utf8.txt") +
+                                          U(" は UTF-8 で保存されています。")),
+                 qPrintable(question.Text));
+        QCOMPARE(question.Buttons, MsgButtons::YesNo);
+
+        Services->MessageAnswers = {MsgResult::Yes};
+        Open({"utf8.txt"});
+        QCOMPARE(Lib().FileCount, 1);
+        QCOMPARE(Names(0), QStringList({U("CR海物語")}));
+        QCOMPARE(Services->Messages.size(), size_t(2));
+    }
+
+    // Another path to a file of the library (a link to its folder) is refused, naming the file
+    // it is; the same path again stays silent.
+    void OpenRefusesASecondPathToALibraryFile()
+    {
+        QVERIFY(QFile::link(Scratch->Path(""), Scratch->Path("linked")));
+        Open({"two.txt", "linked/two.txt", "two.txt"});
+        QCOMPARE(Lib().FileCount, 1);
+        QCOMPARE(Services->Messages.size(), size_t(1));
+        const QString& text = Services->Messages[0].Text;
+        QVERIFY2(text.contains(Scratch->Path("linked/two.txt")) &&
+                     text.contains(U("」は、ﾗｲﾌﾞﾗﾘにある「") + Scratch->Path("two.txt")),
+                 qPrintable(text));
     }
 
     void OpenRefusesAPathTheLibraryCannotHold()

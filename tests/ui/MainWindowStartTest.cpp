@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QSysInfo>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QGuiApplication>
@@ -10,7 +12,8 @@
 #include <QTest>
 
 #include "MainWindowSupport.h"
-#include "ui/platform/SingleInstance.h"
+#include "platform/SettingsLocation.h"
+#include "ui/TProgramStart.h"
 
 namespace
 {
@@ -151,6 +154,29 @@ private slots:
         QCOMPARE(folder.Setting("size", "FWidth"), QString("<none>"));
     }
 
+    // A listed UTF-8 file is named at start and read converted when the user agrees; the
+    // close then writes it in Shift-JIS and keeps the original as NAME.bak.
+    void ListedUtf8FileIsConvertedWhenTheUserAgrees()
+    {
+        TMainWindowFolder folder;
+        const QByteArray utf8 = QByteArray(MachineLine("CR海物語").c_str()) + "\n";
+        QFile file(folder.Path("u.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(utf8);
+        file.close();
+        folder.ListFiles({"u.txt"});
+        folder.Script().MessageAnswers = {MsgResult::Yes, MsgResult::Yes};
+        TForm1& form = folder.Start();
+        QCOMPARE(folder.Script().Messages.size(), size_t(1));
+        QVERIFY(folder.Script().Messages[0].Text.contains(U("UTF-8")));
+        QCOMPARE(form.PFile->FileCount, 1);
+        QVERIFY(form.PFile->Modified);
+        QVERIFY(form.close());
+        QCOMPARE(folder.ReadFile("u.txt"),
+                 QByteArray(Utf8ToCp932(MachineLine("CR海物語")).c_str()) + "\r\n");
+        QCOMPARE(folder.ReadFile("u.txt.bak"), utf8);
+    }
+
     void ListEndsAtTheFirstMissingKey()
     {
         TMainWindowFolder folder;
@@ -227,41 +253,54 @@ private slots:
 
     // The machine file cannot be replaced (a folder stands at its path); the answer to the
     // failure decides the close.
+    // A file that cannot be written is named with the reason; Abort keeps the window open,
+    // Retry writes it again, Ignore leaves that file alone and still writes the ones after it.
     void FailedWriteAsksAbortRetryIgnore_data()
     {
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("closes");
         QTest::addColumn<bool>("written");
-        QTest::newRow("abort keeps the window open") << int(MsgResult::Abort) << false << false;
-        QTest::newRow("retry after the fix writes all") << int(MsgResult::Retry) << true << true;
-        QTest::newRow("ignore closes unwritten") << int(MsgResult::Ignore) << true << false;
+        QTest::addColumn<bool>("laterWritten");
+        QTest::newRow("abort keeps the window open")
+            << int(MsgResult::Abort) << false << false << false;
+        QTest::newRow("retry after the fix writes all")
+            << int(MsgResult::Retry) << true << true << true;
+        QTest::newRow("ignore skips that file only")
+            << int(MsgResult::Ignore) << true << false << true;
     }
     void FailedWriteAsksAbortRetryIgnore()
     {
         QFETCH(int, answer);
         QFETCH(bool, closes);
         QFETCH(bool, written);
+        QFETCH(bool, laterWritten);
         TMainWindowFolder folder;
         folder.WriteFile("a.txt", {MachineLine("Alpha"), MachineLine("Beta")});
-        folder.ListFiles({"a.txt"});
+        folder.WriteFile("b.txt", {MachineLine("Gamma")});
+        folder.ListFiles({"a.txt", "b.txt"});
         TForm1& form = folder.Start();
         QVERIFY(QFile::remove(folder.Path("a.txt")));
         QVERIFY(QDir(folder.Path("")).mkdir("a.txt"));
+        QVERIFY(QFile::remove(folder.Path("b.txt")));
         form.PFile->Modified = true;
 
         folder.Script().MessageAnswers = {MsgResult::Yes, MsgResult(answer)};
         folder.Script().OnMessage = [&folder](const ScriptedUiServices::Message& m) {
-            if (m.Text == U(SaveFailed))
+            if (m.Text.startsWith(U(SaveFailed)))
                 QDir(folder.Path("")).rmdir("a.txt"); // the user frees the path
         };
         QCOMPARE(form.close(), closes);
         QCOMPARE(folder.Script().Messages.size(), size_t(2));
         const auto& failure = folder.Script().Messages[1];
-        QCOMPARE(failure.Text, U(SaveFailed));
+        QVERIFY2(failure.Text.startsWith(U(SaveFailed)), qPrintable(failure.Text));
+        QVERIFY2(failure.Text.contains(folder.Path("a.txt")), qPrintable(failure.Text));
+        QVERIFY2(failure.Text.contains(QString::fromLocal8Bit(std::strerror(EISDIR))),
+                 qPrintable(failure.Text));
         QCOMPARE(failure.Caption, U("ドライブが使えない?"));
         QCOMPARE(failure.Icon, MsgIcon::Error);
         QCOMPARE(failure.Buttons, MsgButtons::AbortRetryIgnore);
         QCOMPARE(folder.ReadFile("a.txt").contains("Beta"), written);
+        QCOMPARE(folder.ReadFile("b.txt").contains("Gamma"), laterWritten);
         // Abort ends the close before the settings are written.
         QCOMPARE(folder.Setting("size", "FWidth") != "<none>", closes);
     }
@@ -388,30 +427,73 @@ private slots:
         QVERIFY2(text.endsWith(U("\n\nほか3ﾌｧｲﾙ")), qPrintable(text));
     }
 
-    // One instance at a time; a guard left behind by a process that is gone does not count.
-    void SingleInstanceGuard()
+    // One program per settings file: a second start on it is refused with the message,
+    // whatever its runtime folder; another settings file, or the end of the first, frees it.
+    void SecondStartOnTheSameSettingsIsRefused()
     {
-        QTemporaryDir runtime;
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-        QString path;
+        TMainWindowFolder folder;
+        folder.WriteSetting("size", "Graph",
+                            "7"); // a portable folder: Tsryn.ini beside the program
+        QTemporaryDir other;
+        TIniFile(QDir(other.path()).filePath("Tsryn.ini").toStdString())
+            .WriteInteger("size", "Graph", 7);
+        QTemporaryDir runtimeA, runtimeB;
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtimeA.path().toUtf8());
         {
-            TSingleInstance first("TessarynTest");
-            QVERIFY(first.Acquire());
-            path = first.LockPath();
-            TSingleInstance second("TessarynTest");
-            QVERIFY(!second.Acquire());
+            TProgramStart first(folder.Dir.path().toStdString());
+            QCOMPARE(QString::fromStdString(first.Place.SettingsFile), folder.Path("Tsryn.ini"));
+            QVERIFY(first.AcquireLock());
+            qputenv("XDG_RUNTIME_DIR", runtimeB.path().toUtf8());
+            TProgramStart second(folder.Dir.path().toStdString());
+            QVERIFY(!second.AcquireLock());
+            QCOMPARE(folder.Script().Messages.size(), size_t(1));
+            QCOMPARE(folder.Script().Messages[0].Text, U("二重に起動できません。"));
+            QCOMPARE(folder.Script().Messages[0].Icon, MsgIcon::Warning);
+            TProgramStart elsewhere(other.path().toStdString());
+            QVERIFY(elsewhere.AcquireLock());
         }
+        TProgramStart again(folder.Dir.path().toStdString());
+        QVERIFY(again.AcquireLock());
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    }
+
+    // An installed program's first start: the settings in the user's configuration folder,
+    // never beside the program in bin/, listing copies of the installed samples, which the
+    // close never rewrites.
+    void InstalledFirstStartOpensOnTheSamples()
+    {
+        TMainWindowFolder root; // the scripted services; its folder holds the whole prefix
+        QDir prefix(root.Dir.path());
+        QVERIFY(prefix.mkpath("usr/bin") && prefix.mkpath("usr/share/tessaryn/samples"));
+        root.WriteFile("usr/share/tessaryn/samples/standard.txt", {MachineLine("Alpha")});
+        const QByteArray config = qgetenv("XDG_CONFIG_HOME"), data = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_CONFIG_HOME", root.Path("config").toUtf8());
+        qputenv("XDG_DATA_HOME", root.Path("data").toUtf8());
+        const std::string bin = root.Path("usr/bin").toStdString();
         {
-            TSingleInstance again("TessarynTest");
-            QVERIFY(again.Acquire());
+            TProgramStart start(bin);
+            QCOMPARE(QString::fromStdString(start.Place.SettingsFile),
+                     root.Path("config/tessaryn/Tsryn.ini"));
+            QVERIFY(start.AcquireLock());
+            start.PrepareFirstStart(InstalledSamplesFolder(bin));
+            TForm1 form(start.Place.SettingsFile);
+            form.DataFolder = start.Place.DataFolder;
+            form.show();
+            QCOMPARE(form.PFile->FileCount, 1);
+            QCOMPARE(Qs(form.PFile->FilePaths[0]), root.Path("data/tessaryn/standard.txt"));
+            QCOMPARE(form.LV->topLevelItemCount(), 1);
+            form.PFile->Modified = true;
+            root.Script().MessageAnswers = {MsgResult::Yes};
+            QVERIFY(form.close());
         }
-        // A lock file naming a process that no longer runs.
-        QFile stale(path);
-        QVERIFY(stale.open(QIODevice::WriteOnly));
-        stale.write("999999999\ntessaryn\n" + QSysInfo::machineHostName().toUtf8() + "\n");
-        stale.close();
-        TSingleInstance afterCrash("TessarynTest");
-        QVERIFY(afterCrash.Acquire());
+        QVERIFY(root.Script().Messages.size() == 1); // the save question only
+        QVERIFY(!QFile::exists(root.Path("usr/bin/Tsryn.ini")));
+        QCOMPARE(root.ReadFile("usr/share/tessaryn/samples/standard.txt"),
+                 QByteArray(MachineLine("Alpha").c_str()) + "\r\n");
+        QVERIFY(QFile::exists(root.Path("config/tessaryn/Tsryn.ini")));
+        qputenv("XDG_CONFIG_HOME", config);
+        qputenv("XDG_DATA_HOME", data);
     }
 };
 

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QPainter>
@@ -118,10 +119,24 @@ MsgResult QtUiServices::MessageBox(QWidget* parent, const QString& text, const Q
 QString QtUiServices::InputBox(QWidget* parent, const QString& caption, const QString& prompt,
                                const QString& initial)
 {
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(initial);
+    // A prompt can name a condition set or a machine: shown as typed, as in a message box.
+    for (auto* label : dialog.findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : initial;
+}
+
+bool QtUiServices::InputQuery(QWidget* parent, const QString& caption, const QString& prompt,
+                              QString& text)
+{
     bool ok = false;
-    QString answer =
-        QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, initial, &ok);
-    return ok ? answer : initial;
+    QString answer = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, text, &ok);
+    if (ok)
+        text = answer;
+    return ok;
 }
 
 QStringList QtNameFilters(const QString& programFilter)
@@ -156,9 +171,9 @@ void Prepare(QFileDialog& dialog, const FileDialogOptions& options)
 
 void RememberFilter(const QFileDialog& dialog, FileDialogOptions& options)
 {
-    int index = dialog.nameFilters().indexOf(dialog.selectedNameFilter());
+    const qsizetype index = dialog.nameFilters().indexOf(dialog.selectedNameFilter());
     if (index >= 0)
-        options.FilterIndex = index + 1;
+        options.FilterIndex = static_cast<int>(index) + 1;
 }
 
 } // namespace

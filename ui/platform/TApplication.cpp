@@ -53,11 +53,7 @@ void TApplication::ShowCurrentError()
     QString text;
     try {
         throw;
-    } catch (const EConvertError& e) {
-        text = Qs(e.Message);
-    } catch (const ECalculationError& e) {
-        text = Qs(e.Message);
-    } catch (const EWriteError& e) {
+    } catch (const ETsrError& e) {
         text = Qs(e.Message);
     } catch (const std::exception& e) {
         text = QString::fromLocal8Bit(e.what());

@@ -1,0 +1,77 @@
+# The compiler settings of every target of ours, in one INTERFACE target. A library passes them
+# on to whatever links it (PUBLIC), so a test or a program gets them through the core it links.
+add_library(tsr_settings INTERFACE)
+
+# -ffp-contract=off: the engine and the theory must give the same bits for a seed on every
+# build, so no fused multiply-add may change a rounding.
+target_compile_options(tsr_settings INTERFACE
+  -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wold-style-cast -ffp-contract=off
+  $<$<BOOL:${TSR_WERROR}>:-Werror>)
+
+# Qt code of ours: no implicit conversion of a QString to const char* or of a QString to a URL,
+# no narrowing in a signal-slot connection, and Q_FOREACH (a copy per loop) is out.
+target_compile_definitions(tsr_settings INTERFACE
+  QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+  QT_NO_FOREACH)
+
+if(TSR_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # Instrument the whole core so the fuzzers see its branches.
+  target_compile_options(tsr_settings INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
+  target_link_options(tsr_settings INTERFACE -fsanitize=address,undefined)
+endif()
+
+# True in `out` when `target` links tsr_settings, directly or through a library of ours.
+function(tsr_links_settings target out)
+  set(visited ${ARGN})
+  get_target_property(type ${target} TYPE)
+  set(libraries "")
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(direct ${target} LINK_LIBRARIES)
+    if(direct)
+      list(APPEND libraries ${direct})
+    endif()
+  endif()
+  get_target_property(passed ${target} INTERFACE_LINK_LIBRARIES)
+  if(passed)
+    list(APPEND libraries ${passed})
+  endif()
+  foreach(library ${libraries})
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" library "${library}")
+    if(library STREQUAL "tsr_settings")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(TARGET ${library} AND NOT library IN_LIST visited)
+      get_target_property(imported ${library} IMPORTED)
+      if(NOT imported)
+        list(APPEND visited ${library})
+        tsr_links_settings(${library} found ${visited})
+        if(found)
+          set(${out} TRUE PARENT_SCOPE)
+          return()
+        endif()
+      endif()
+    endif()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# Stops the configuration on any compiled target under `folder` that misses the settings: a
+# target built without -ffp-contract=off would give other bits than the rest of the program.
+function(tsr_check_settings_linked folder)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      tsr_links_settings(${target} found)
+      if(NOT found)
+        message(FATAL_ERROR "Target ${target} (${folder}) does not link tsr_settings; link it "
+                            "or a core library, so it is built with the program's flags.")
+      endif()
+    endif()
+  endforeach()
+  get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(subfolder ${subfolders})
+    tsr_check_settings_linked(${subfolder})
+  endforeach()
+endfunction()

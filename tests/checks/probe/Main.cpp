@@ -1,0 +1,6 @@
+int Shadowing(int value);
+
+int main(int argc, char**)
+{
+    return Shadowing(argc);
+}
