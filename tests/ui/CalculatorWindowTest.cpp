@@ -1,6 +1,7 @@
 // The calculators that run the payout-multiplier estimate: off the UI thread behind a progress
 // box with a Cancel, the window repainting meanwhile, with the answer of a direct calculation.
 #include <QApplication>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -36,12 +37,15 @@ public:
             if (box == nullptr)
                 return;
             BoxShown = true;
-            if (FCancel && box->CancelButton->isEnabled())
+            // The bar turns from moving to a share once the calculation reports one.
+            Progressed = Progressed || (box->Bar->maximum() == 1000 && box->Bar->value() > 0);
+            if (FCancel && Progressed && box->CancelButton->isEnabled())
                 QTest::mouseClick(box->CancelButton, Qt::LeftButton);
         });
         FTimer.start(20);
     }
     bool BoxShown = false;
+    bool Progressed = false;
     int Paints = 0;
 
 protected:
@@ -111,22 +115,35 @@ private slots:
                                  }));
     }
 
-    // F8 on a machine whose estimate takes seconds: the box shows, the window repaints, and
-    // the answer and the multiplier are the direct calculation's.
+    // F8 and Ctrl+F8 on a machine whose estimate takes seconds: the box shows with the share
+    // done, the window repaints, and the answer and the multiplier are the direct calculation's.
+    void BorderOfALongEstimateRunsBehindTheBox_data()
+    {
+        QTest::addColumn<bool>("standard");
+        QTest::newRow("F8") << false;
+        QTest::newRow("Ctrl+F8") << true;
+    }
     void BorderOfALongEstimateRunsBehindTheBox()
     {
+        QFETCH(bool, standard);
         TFixedSeed seed;
         TMainWindowFolder folder;
         folder.WriteFile("long.txt", {LongStreakLine});
         folder.ListFiles({"long.txt"});
         TForm1& form = folder.Start();
         MachineRecord machine = form.PFile->CurrentMachine;
-        const std::string expected = OneTimeBorderBoxText(machine, form.PFile->CurrentConditions);
+        ConditionSet conditions = form.PFile->CurrentConditions;
+        const std::string expected = standard ? StandardBorderText(machine, conditions)
+                                              : OneTimeBorderBoxText(machine, conditions);
         ClearEstimateCache(); // else the menu takes the kept estimate at once, with no box
 
         TBoxWatch watch(form.LV->viewport(), false);
-        form.OneTimeMenuClick();
+        if (standard)
+            form.doubleborderClick();
+        else
+            form.OneTimeMenuClick();
         QVERIFY(watch.BoxShown);
+        QVERIFY(watch.Progressed);
         QVERIFY(watch.Paints > 0);
         QCOMPARE(folder.Script().Messages.size(), size_t(1));
         QCOMPARE(folder.Script().Messages[0].Text, Qs(expected));
@@ -196,6 +213,7 @@ private slots:
     // A cancelled calculation changes nothing and answers nothing.
     void CancelledBorderChangesNothing()
     {
+        ClearEstimateCache();
         TMainWindowFolder folder;
         folder.WriteFile("long.txt", {LongStreakLine});
         folder.ListFiles({"long.txt"});
@@ -203,7 +221,7 @@ private slots:
         const MachineRecord before = form.PFile->CurrentMachine;
         const ConditionSet conditions = form.PFile->CurrentConditions;
         TBoxWatch watch(form.LV->viewport(), true);
-        form.OneTimeMenuClick();
+        form.doubleborderClick();
         QVERIFY(watch.BoxShown);
         QVERIFY(folder.Script().Messages.empty());
         QVERIFY(form.PFile->CurrentMachine == before);
