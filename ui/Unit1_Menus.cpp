@@ -7,6 +7,7 @@
 #include <QShortcut>
 #include <QTreeWidget>
 
+#include "ui/TJournalWindow.h"
 #include "ui/Unit1.h"
 #include "ui/platform/UiServices.h"
 #include "ui/platform/UiText.h"
@@ -152,6 +153,9 @@ void TForm1::CreateToolMenu()
     ToolMenu->addSeparator();
     doubleborder = AddMenuItem(ToolMenu, "標準一回交換ﾎﾞｰﾀﾞｰ(&M)", "Ctrl+F8",
                                HelpTopic::Calculators, on, [this] { doubleborderClick(); });
+    ToolMenu->addSeparator();
+    AddMenuItem(ToolMenu, "稼働記録(&R)...", "Ctrl+J", HelpTopic::Journal, nullptr,
+                [this] { OpenJournalWindow(*this); });
 }
 
 void TForm1::CreateOptionMenu()
@@ -208,6 +212,25 @@ void TForm1::CreatePopupMenus()
                              [this] { PasteMenuClick(); });
     SelectAll1 = AddMenuItem(fcPop, "すべて選択", nullptr, HelpTopic::ClipboardItems, nullptr,
                              [this] { SelectAllClick(); });
+}
+
+bool TForm1::KeyboardPopup(QWidget* view)
+{
+    // Opened beside the selected node or row, through the same steps as a right click there.
+    if (view == TV) {
+        QTreeWidgetItem* node = TV->currentItem();
+        if (node == nullptr || node->parent() == nullptr || node->parent() != TV->topLevelItem(0))
+            return false;
+        TVMouseDown(Qt::RightButton, TV->visualItemRect(node).center());
+        return fcPop->isVisible();
+    }
+    if (view == LV) {
+        TListItem* row = LV->selectedItems().isEmpty() ? nullptr : LV->selectedItems().first();
+        const QPoint at = row ? LV->visualItemRect(row).center() : QPoint(5, 3);
+        LVMouseDown(Qt::RightButton, at);
+        return kPop->isVisible() || fcPop->isVisible();
+    }
+    return false;
 }
 
 void TForm1::KisyuMenuClick()

@@ -63,7 +63,8 @@ TEST(SheetCli, TheoryJsonIsTheCoreTheoryUnderTheSetsHallRules)
     ExpectNear(3.0, out["borders"][0]["rate"], "first border rate");
     ExpectNear(*expected.Borders[2].Held, out["borders"][2]["held"], "held border");
     ExpectNear(expected.Visits[3], out["visits"]["yutime"], "visits");
-    ExpectNear(expected.MeanJackpotsPerBaseJackpot, out["mean_jackpots_per_base_jackpot"], "streak");
+    ExpectNear(expected.MeanJackpotsPerBaseJackpot, out["mean_jackpots_per_base_jackpot"],
+               "streak");
     const nlohmann::json& ceiling = out["ceiling"];
     EXPECT_EQ(950, ceiling["spins"]);
     EXPECT_EQ(*expected.Ceiling->BreakEven, ceiling["break_even"]);
@@ -89,7 +90,8 @@ TEST(SheetCli, EverySampleMachineHasFiniteFiguresInBothForms)
         for (const char* key : {"value_per_spin", "net_per_spin", "spins_per_hour", "hourly_wage"})
             EXPECT_TRUE(out[key].is_number()) << sheet.Name << " " << key;
         EXPECT_TRUE(out["borders"][0]["cash"].is_number()) << sheet.Name;
-        const CliRun text = RunCli(Settings + "theory " + SheetFile + " --name '" + sheet.Name + "'");
+        const CliRun text =
+            RunCli(Settings + "theory " + SheetFile + " --name '" + sheet.Name + "'");
         ASSERT_EQ(0, text.Status) << sheet.Name;
         EXPECT_NE(std::string::npos, text.Out.find("時給: ")) << text.Out;
         EXPECT_EQ(std::string::npos, text.Out.find("nan")) << text.Out;
@@ -115,17 +117,19 @@ TEST(SheetCli, RankAndListTakeSheetAndClassicFilesTogether)
     const CliRun list = RunCli(Settings + "list " + SheetFile + " '" + Samples + "/standard.txt'");
     ASSERT_EQ(0, list.Status) << list.Err;
     EXPECT_NE(std::string::npos, list.Out.find("sheets.toml: 5 machines\n"));
-    EXPECT_NE(std::string::npos, list.Out.find("P蒼穹ツインドライブ\t1/319.9\tnormal,lower,upper\n"));
+    EXPECT_NE(std::string::npos,
+              list.Out.find("P蒼穹ツインドライブ\t1/319.9\tnormal,lower,upper\n"));
     EXPECT_NE(std::string::npos, list.Out.find("standard.txt: "));
 }
 
 TEST(SheetCli, CheckPrintsEveryProblemAndFails)
 {
-    const std::filesystem::path broken =
-        std::filesystem::temp_directory_path() / ("tsr-check-" + std::to_string(::getpid()) + ".toml");
-    std::ofstream(broken) << "[[machine]]\nname = \"壊れた機\"\n\n[machine.states.normal]\nodds = 0.5\n"
-                             "table = \"heso\"\n\n[[machine.tables.heso]]\nshare = 90\nballs = 10\n"
-                             "to = \"normal\"\n";
+    const std::filesystem::path broken = std::filesystem::temp_directory_path() /
+                                         ("tsr-check-" + std::to_string(::getpid()) + ".toml");
+    std::ofstream(broken)
+        << "[[machine]]\nname = \"壊れた機\"\n\n[machine.states.normal]\nodds = 0.5\n"
+           "table = \"heso\"\n\n[[machine.tables.heso]]\nshare = 90\nballs = 10\n"
+           "to = \"normal\"\n";
     const CliRun run = RunCli(Settings + "check '" + broken.string() + "' " + SheetFile + " '" +
                               Samples + "/standard.txt'");
     EXPECT_EQ(1, run.Status);
@@ -134,10 +138,46 @@ TEST(SheetCli, CheckPrintsEveryProblemAndFails)
               run.Out);
     std::filesystem::remove(broken);
 
-    const CliRun sound = RunCli(Settings + "check " + SheetFile + " '" + Samples + "/timeshort.csv'");
+    const CliRun sound =
+        RunCli(Settings + "check " + SheetFile + " '" + Samples + "/timeshort.csv'");
     EXPECT_EQ(0, sound.Status) << sound.Out;
     EXPECT_EQ("", sound.Out);
     EXPECT_EQ(1, RunCli(Settings + "check /no/such/file.toml").Status);
+}
+
+TEST(SheetCli, SimulateIsTheSameForASeedOnAnyThreadsAndWritesTheDays)
+{
+    const std::string simulate = Settings + "--seed 5 simulate " + SheetFile + " --name '" +
+                                 CeilingMachine + "' --days 300 --json --threads ";
+    const CliRun one = RunCli(simulate + "1");
+    ASSERT_EQ(0, one.Status) << one.Err;
+    EXPECT_EQ(one.Out, RunCli(simulate + "4").Out);
+    const nlohmann::json out = nlohmann::json::parse(one.Out);
+    EXPECT_EQ("sheet", out["kind"]);
+    EXPECT_EQ(300, out["days"]);
+    ExpectNear(25, out["sennen"], "the set's spins");
+    EXPECT_EQ(300, out["statistics"]["days"]);
+    EXPECT_TRUE(out["statistics"]["wage_low"].is_number());
+    EXPECT_TRUE(out["statistics"]["theory_wage"].is_number());
+    const nlohmann::json& cycles = out["cycles"];
+    ASSERT_GT(cycles["completed"].get<double>(), 0);
+    // The theory's cycle, roughly: the statistics test in the core holds it to the errors.
+    const double meanSpins = cycles["spins"].get<double>() / cycles["completed"].get<double>();
+    EXPECT_NEAR(303.3, meanSpins, 30);
+    ASSERT_EQ(9u, out["passes"].size());
+    ExpectNear(21, out["passes"][0]["sennen"], "first pass");
+
+    const std::filesystem::path csv = std::filesystem::temp_directory_path() /
+                                      ("tsr-sheet-days-" + std::to_string(::getpid()) + ".csv");
+    const CliRun written = RunCli(Settings + "--seed 5 simulate " + SheetFile + " --name '" +
+                                  CeilingMachine + "' --days 300 --csv '" + csv.string() + "'");
+    ASSERT_EQ(0, written.Status) << written.Err;
+    std::ifstream in(csv);
+    int lines = 0;
+    for (std::string line; std::getline(in, line);)
+        ++lines;
+    EXPECT_EQ(301, lines);
+    std::filesystem::remove(csv);
 }
 
 TEST(SheetCli, DataErrors)
@@ -149,9 +189,11 @@ TEST(SheetCli, DataErrors)
     const Case cases[] = {
         {"theory SHEETS --name 'ない機種'", 1},
         {"ceiling SHEETS --name 'Pスターダスト航路 ST'", 1}, // no ceiling
-        {"ceiling STANDARD --name x", 1},                   // not a sheet file
+        {"ceiling STANDARD --name x", 1},                    // not a sheet file
         {"ceiling SHEETS --name 'Pさくら並木 遊タイム' --step 0", 2},
-        {"theory STANDARD", 2}, // a classic machine still needs NAME
+        {"theory STANDARD", 2},                    // a classic machine still needs NAME
+        {"simulate STANDARD 'CR黄金のクジラ'", 2}, // and --mode
+        {"simulate SHEETS --name 'ない機種'", 1},
     };
     for (const Case& c : cases) {
         std::string arguments = c.Arguments;
