@@ -10,13 +10,18 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QtCharts/QChart>
+#include <chrono>
 #include <cmath>
 
+#include "platform/ConvertError.h"
 #include "platform/Cp932.h"
 #include "platform/NumberText.h"
 #include "platform/TIniFile.h"
 #include "sheets/SheetFile.h"
+#include "sheets/SheetSimulation.h"
 #include "ui/StatusPanels.h"
+#include "ui/TProgressBox.h"
 #include "ui/TSheetCharts.h"
 #include "ui/TSheetEditor.h"
 #include "ui/TSheetFigures.h"
@@ -672,13 +677,30 @@ bool TSheetBrowser::StoreMachine(int file, int index, const Sheet& sheet, std::s
     return true;
 }
 
+void TSheetBrowser::RunEditor(const Sheet& start, int index, const QString& caption)
+{
+    const int file = CurrentFile;
+    Sheet sheet = start;
+    // A sheet the file cannot take (another machine has its name) brings the editor back with
+    // everything the user typed.
+    for (;;) {
+        TSheetEditor editor(sheet, F.PFile->CurrentConditions, Rules(), &F);
+        editor.setWindowTitle(caption);
+        if (editor.exec() != QDialog::Accepted)
+            return;
+        sheet = editor.Result();
+        std::string problem;
+        if (StoreMachine(file, index, sheet, &problem))
+            return;
+        Tell(&F, U("「%1」: %2").arg(QString::fromStdString(sheet.Name), U(problem.c_str())));
+    }
+}
+
 void TSheetBrowser::NewMachine()
 {
     if (CurrentFile < 0 || CurrentFile >= static_cast<int>(Files.size()))
         return;
-    TSheetEditor editor(&F, NewSheetTemplate(), *this, CurrentFile, -1);
-    editor.setWindowTitle(U("ｽﾍﾟｯｸ表の新規作成"));
-    editor.exec();
+    RunEditor(NewSheetTemplate(), -1, U("ｽﾍﾟｯｸ表の新規作成"));
 }
 
 void TSheetBrowser::EditMachine()
@@ -686,9 +708,7 @@ void TSheetBrowser::EditMachine()
     const Sheet* sheet = Selected();
     if (sheet == nullptr)
         return;
-    TSheetEditor editor(&F, *sheet, *this, CurrentFile, CurrentMachine);
-    editor.setWindowTitle(QString::fromStdString(sheet->Name) + U(" の編集"));
-    editor.exec();
+    RunEditor(*sheet, CurrentMachine, QString::fromStdString(sheet->Name) + U(" の編集"));
 }
 
 void TSheetBrowser::DeleteMachine()
@@ -719,11 +739,71 @@ bool TSheetBrowser::Guard() const
     return false;
 }
 
+std::vector<double> TSheetBrowser::GraphSennens(int kind) const
+{
+    const double s = F.PFile->CurrentConditions.Sennen;
+    if (kind != 1)
+        return {s};
+    // Five passes around the set's spins, two apart, none below one spin.
+    std::vector<double> sennens;
+    for (double d : {-4.0, -2.0, 0.0, 2.0, 4.0})
+        if (s + d >= 1)
+            sennens.push_back(s + d);
+    return sennens;
+}
+
 void TSheetBrowser::Graph(int kind)
 {
     if (!Guard())
         return;
-    ShowSheetChart(F, *Selected(), kind);
+    const Sheet sheet = *Selected();
+    const SheetMoney money = Money();
+    const QString name = QString::fromStdString(sheet.Name);
+    QChart* chart = nullptr;
+    QString title;
+    try {
+        if (kind == 3) {
+            const SheetTheory theory = ComputeSheetTheory(sheet, money);
+            if (!theory.Ceiling) {
+                Tell(&F, U("この機種には遊ﾀｲﾑ（天井）がありません。"), MsgIcon::None);
+                return;
+            }
+            chart = NewCeilingChart(*theory.Ceiling);
+            title = name + U(" の遊ﾀｲﾑ期待値");
+        } else {
+            SheetSimulationInputs inputs;
+            inputs.Machine = sheet;
+            inputs.Set = F.PFile->CurrentConditions;
+            inputs.Rules = Rules();
+            inputs.Days = F.SimulationDays;
+            const std::vector<double> sennens = GraphSennens(kind);
+            // Seeded from the clock, as the classic runs are.
+            const auto seed =
+                static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+            std::vector<SheetPassResult> passes;
+            if (!TProgressBox::Run(&F, name, U("ｼﾐｭﾚｰｼｮﾝしています..."),
+                                   [&](TWorkControl& control) {
+                                       passes = SimulateSheetPasses(inputs, sennens, seed, 0,
+                                                                    kind == 2, &control.Stop());
+                                   }))
+                return;
+            if (kind == 1) {
+                chart = NewSheetWageChart(sheet, money, passes);
+                title = name + U(" の回転数と時給");
+            } else {
+                std::vector<double> results;
+                for (const SheetDay& day : passes.front().Days)
+                    results.push_back(day.Result);
+                chart = NewDailyResultChart(results, passes.front().Summary);
+                title = name + U(" の1日の収支");
+            }
+        }
+    } catch (const ECalculationError& error) {
+        Tell(&F, Qs(error.Message));
+        return;
+    }
+    TSheetChartWindow window(chart, title, &F);
+    window.exec();
 }
 
 void TSheetBrowser::WageBox()

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <QString>
+
 #include "conditions/HallRules.h"
 #include "sheets/Sheet.h"
 #include "sheets/SheetTheory.h"
@@ -97,6 +99,9 @@ private:
     bool AddFile(const std::string& path, std::vector<std::string>& problems);
     bool FileIsListed(const std::string& path) const;
     bool Guard() const; // says so when no sheet is selected
+    void RunEditor(const Sheet& start, int index, const QString& caption);
+    // The spin rates of the simulated passes behind graph `kind`.
+    std::vector<double> GraphSennens(int kind) const;
 
     TForm1& F;
     bool FActive = false;

@@ -1,61 +1,53 @@
 #pragma once
-// The pictures of the spread and of the ceiling, drawn with Qt Charts: the wage against the
-// spins per 1000 yen (the exact theory as a curve, simulated passes as points with their 95 %
-// intervals), the histogram of daily results (mean, median and the share of losing days
-// marked) and the ceiling picture (the expected yen of sitting down at a count, break-even
-// marked). Each opens in TChartWindow, which saves it as PNG or BMP and prints it (to a PDF
-// file when there is no printer).
+// The pictures of a sheet, drawn with Qt Charts: the wage against spins per 1000 yen (the exact
+// theory as a curve, simulated passes as points with their 95 % intervals), the histogram of
+// daily results (mean, median and the share of losing days marked), and the ceiling picture
+// (expected yen against the count already played, break-even marked). Each has real axes with
+// units, a legend and a tooltip with the value under the pointer. TSheetChartWindow shows one
+// and saves (PNG, BMP) or prints it (to PDF without a printer) from the same chart.
 #include <QDialog>
-#include <optional>
 #include <vector>
 
-#include "sheets/Sheet.h"
+#include "sheets/SheetSimulation.h"
 #include "sheets/SheetTheory.h"
 
 class QChart;
 class QChartView;
-class TForm1;
+class QLabel;
 
-// A simulated pass of the wage picture.
-struct TWagePoint {
-    double Sennen = 0;
-    double Wage = 0;
-    std::optional<double> Low, High; // the 95 % interval
-};
+// The marks' colours, so that a picture's reader (and its test) can find them.
+namespace SheetChartColors
+{
+inline const QColor Theory(0, 90, 200);
+inline const QColor Simulated(220, 60, 0);
+inline const QColor Mean(0, 160, 0);
+inline const QColor Median(150, 0, 170);
+inline const QColor BreakEven(230, 0, 0);
+} // namespace SheetChartColors
 
-// The curve's range of spins per 1000 yen: around the set's rate and the border.
-struct TSpinRange {
-    double From = 10, To = 40;
-};
-TSpinRange WageCurveRange(double sennen, std::optional<double> border);
+// The theory over the passes' spin rates (± 2 beyond them), at the mean held share the passes
+// produced (without passes: the share of `money`).
+QChart* NewSheetWageChart(const Sheet& sheet, const SheetMoney& money,
+                          const std::vector<SheetPassResult>& passes);
+// `results`: the daily results of a pass, in yen.
+QChart* NewDailyResultChart(const std::vector<double>& results, const RunSummary& summary);
+QChart* NewCeilingChart(const SheetCeilingTable& table);
 
-// The charts, each owned by the caller.
-QChart* MakeWageChart(const QString& title, const Sheet& sheet, const SheetMoney& money,
-                      const std::vector<TWagePoint>& simulated);
-QChart* MakeDailyChart(const QString& title, const std::vector<double>& results);
-QChart* MakeCeilingChart(const QString& title, const SheetCeilingTable& table);
-
-// The text under the histogram: mean, median, losing share.
-struct TDailyMarks {
-    double Mean = 0, Median = 0, LosingShare = 0;
-};
-TDailyMarks DailyMarks(const std::vector<double>& results);
-
-class TChartWindow : public QDialog
+class TSheetChartWindow : public QDialog
 {
     Q_OBJECT
+
 public:
     // Takes the chart.
-    TChartWindow(QWidget* parent, QChart* chart, const QString& caption);
+    TSheetChartWindow(QChart* chart, const QString& title, QWidget* parent = nullptr);
+
     QChartView* View = nullptr;
-    QImage Picture(const QSize& size = {}) const;
-    void SaveClick();
-    void PrintClick();
+    QLabel* ValueLabel = nullptr; // the value under the pointer
 
-private:
-    void DrawPage(class QPainter& painter, const QRect& page) const;
+    // The picture as saved and printed.
+    QImage Picture(const QSize& size) const;
+    // Writes PNG or BMP by the extension (PNG when there is none); false when it failed.
+    bool SaveTo(const QString& path) const;
+    void SaveButtonClick();
+    void PrintButtonClick();
 };
-
-// kind: 1 the wage picture, 2 the daily results, 3 the ceiling picture. Says why when a
-// picture has nothing to show (a sheet without a ceiling).
-void ShowSheetChart(TForm1& form, const Sheet& sheet, int kind);

@@ -1,6 +1,5 @@
 #include "ui/TSheetEditor.h"
 
-#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -10,56 +9,39 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <charconv>
 #include <cmath>
 
+#include "platform/ConvertError.h"
 #include "platform/NumberText.h"
-#include "ui/TSheetBrowser.h"
-#include "ui/TSheetFigures.h"
-#include "ui/platform/HelpContext.h"
-#include "ui/platform/TApplication.h"
-#include "ui/platform/UiServices.h"
+#include "sheets/SheetTheory.h"
 #include "ui/platform/UiText.h"
-#include "ui/Unit1.h"
 
 namespace
 {
 
-const QColor ProblemColor(255, 200, 200);
-
-QString Text(const std::string& utf8)
-{
-    return QString::fromStdString(utf8);
-}
+const QColor ProblemColor(255, 210, 210);
 
 QString Number(double value)
 {
-    return Text(SheetNumberText(value));
+    return QString::fromStdString(SheetNumberText(value));
 }
 
-// A number typed into a field: the C form ("319.7"), spaces around it allowed.
-bool ReadDouble(const QString& text, double& value)
+// A decimal number of the whole text (blanks around it allowed).
+bool ReadNumber(const QString& text, double& value)
 {
-    bool ok = false;
-    value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value);
+    const std::string t = text.trimmed().toStdString();
+    auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
+    return !t.empty() && error == std::errc() && end == t.data() + t.size() && std::isfinite(value);
 }
 
-bool ReadInt(const QString& text, int32_t& value)
+bool ReadWhole(const QString& text, int32_t& value)
 {
-    bool ok = false;
-    const qlonglong v = text.trimmed().toLongLong(&ok);
-    if (!ok || v < INT32_MIN || v > INT32_MAX)
-        return false;
-    value = static_cast<int32_t>(v);
-    return true;
-}
-
-QTableWidgetItem* NewItem(const QString& text)
-{
-    return new QTableWidgetItem(text);
+    const std::string t = text.trimmed().toStdString();
+    auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
+    return !t.empty() && error == std::errc() && end == t.data() + t.size();
 }
 
 QString CellText(const QTableWidget* table, int row, int column)
@@ -68,589 +50,450 @@ QString CellText(const QTableWidget* table, int row, int column)
     return item ? item->text() : QString();
 }
 
-} // namespace
-
-Sheet NewSheetTemplate()
+QTableWidgetItem* Cell(QTableWidget* table, int row, int column)
 {
-    Sheet sheet;
-    sheet.Name = "新しい機種";
-    SheetState normal;
-    normal.Name = "normal";
-    normal.Odds = 319.7;
-    normal.Table = "heso";
-    sheet.States.push_back(normal);
-    sheet.Tables.push_back({"heso", {{100, 1500, "normal"}}});
-    return sheet;
+    QTableWidgetItem* item = table->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        table->setItem(row, column, item);
+    }
+    return item;
 }
 
-TSheetEditor::TSheetEditor(QWidget* parent, const Sheet& sheet, TSheetBrowser& browser, int file,
-                           int index)
-    : QDialog(parent), FBrowser(browser), FFile(file), FIndex(index)
+} // namespace
+
+TSheetEditor::TSheetEditor(const Sheet& sheet, const ConditionSet& set, const HallRules& rules,
+                           QWidget* parent)
+    : QDialog(parent), FSet(set), FRules(rules), FResult(sheet)
 {
-    SetHelpTopic(this, HelpTopic::Sheets);
-    auto* layout = new QVBoxLayout(this);
-
-    auto* constants = new QGroupBox(U("機種"), this);
-    auto* form = new QFormLayout(constants);
-    NameEdit = new QLineEdit(constants);
-    HesoEdit = new QLineEdit(constants);
-    NetEdit = new QLineEdit(constants);
-    SecondsEdit = new QLineEdit(constants);
-    BaseEdit = new QLineEdit(constants);
-    form->addRow(U("機種名"), NameEdit);
-    form->addRow(U("ﾍｿ賞球（個）"), HesoEdit);
-    form->addRow(U("電ｻﾎﾟ中の増減（個/回転）"), NetEdit);
-    form->addRow(U("電ｻﾎﾟ中の秒数（秒/回転）"), SecondsEdit);
-    form->addRow(U("通常状態の名前"), BaseEdit);
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(constants, 1);
-    auto* previewBox = new QGroupBox(U("ﾌﾟﾚﾋﾞｭｰ（現在の条件ｾｯﾄ）"), this);
-    auto* previewLayout = new QVBoxLayout(previewBox);
-    Preview = new QLabel(previewBox);
-    Preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    Preview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Preview->setMinimumWidth(260);
-    previewLayout->addWidget(Preview);
-    top->addWidget(previewBox, 1);
-    layout->addLayout(top);
-
-    auto buttons = [this](QWidget* owner, const std::function<void()>& add,
-                          const std::function<void()>& remove,
-                          const std::function<void(int)>& move) {
-        auto* row = new QHBoxLayout;
-        const std::pair<const char*, std::function<void()>> items[] = {
-            {"追加", add}, {"削除", remove}, {"上へ↑", [move] { move(-1); }}, {"下へ↓", [move] {
-                                                                                   move(1);
-                                                                               }}};
-        for (const auto& [caption, handler] : items) {
-            auto* button = new QPushButton(U(caption), owner);
-            button->setAutoDefault(false);
-            connect(button, &QPushButton::clicked, this, handler);
-            row->addWidget(button);
-        }
-        row->addStretch(1);
-        return row;
-    };
-
-    auto* statesBox = new QGroupBox(U("状態"), this);
-    auto* statesLayout = new QVBoxLayout(statesBox);
-    States = new QTableWidget(0, SCount, statesBox);
-    States->setHorizontalHeaderLabels({U("名前"), U("確率 1/N"), U("出玉ﾃｰﾌﾞﾙ"), U("電ｻﾎﾟ"),
-                                       U("回転数"), U("終了後"), U("遊ﾀｲﾑ C回"), U("遊ﾀｲﾑ先")});
-    States->verticalHeader()->setVisible(false);
-    States->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
-    States->setMinimumHeight(6 * (fontMetrics().height() + 8));
-    statesLayout->addWidget(States);
-    statesLayout->addLayout(buttons(
-        statesBox, [this] { AddState(); }, [this] { RemoveState(); },
-        [this](int step) { MoveState(step); }));
-
-    auto* rowsBox = new QGroupBox(U("出玉ﾃｰﾌﾞﾙ（同じ表名の行がひとつの表）"), this);
-    auto* rowsLayout = new QVBoxLayout(rowsBox);
-    Rows = new QTableWidget(0, RCount, rowsBox);
-    Rows->setHorizontalHeaderLabels({U("表名"), U("振分け %"), U("出玉（個）"), U("移行先")});
-    Rows->verticalHeader()->setVisible(false);
-    Rows->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
-    Rows->setMinimumHeight(6 * (fontMetrics().height() + 8));
-    rowsLayout->addWidget(Rows);
-    rowsLayout->addLayout(buttons(
-        rowsBox, [this] { AddRow(); }, [this] { RemoveRow(); },
-        [this](int step) { MoveRow(step); }));
-
-    auto* tables = new QSplitter(Qt::Vertical, this);
-    tables->addWidget(statesBox);
-    tables->addWidget(rowsBox);
-    layout->addWidget(tables, 1);
-
-    Problems = new QListWidget(this);
-    Problems->setMaximumHeight(72);
-    layout->addWidget(Problems);
-    // A message leads to its place.
-    connect(Problems, &QListWidget::currentRowChanged, this, [this](int i) {
-        if (i < 0 || i >= static_cast<int>(FMarks.size()))
-            return;
-        const Mark& mark = FMarks[static_cast<size_t>(i)];
-        if (mark.Field) {
-            mark.Field->setFocus();
-        } else if (mark.Table) {
-            mark.Table->setCurrentCell(mark.Row, mark.Column);
-            mark.Table->setFocus();
-        }
-    });
-
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    box->button(QDialogButtonBox::Ok)->setDefault(true);
-    box->button(QDialogButtonBox::Cancel)->setText(U("ｷｬﾝｾﾙ"));
-    connect(box, &QDialogButtonBox::accepted, this, &TSheetEditor::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &TSheetEditor::reject);
-    layout->addWidget(box);
-
-    for (QLineEdit* edit : {NameEdit, HesoEdit, NetEdit, SecondsEdit, BaseEdit})
-        connect(edit, &QLineEdit::textChanged, this, [this] { Changed(); });
-    connect(States, &QTableWidget::itemChanged, this, [this] { Changed(); });
-    connect(Rows, &QTableWidget::itemChanged, this, [this] { Changed(); });
-
+    setWindowTitle(U("機種表の編集"));
+    BuildWidgets();
     Fill(sheet);
-    resize(880, 760);
-    for (int c = 0; c < SCount; ++c)
-        States->setColumnWidth(c, c == SName ? 110 : 90);
-    Check();
+    ConnectSignals();
+    Refresh();
+}
+
+void TSheetEditor::BuildWidgets()
+{
+    NameEdit = new QLineEdit;
+    HesoPrizeEdit = new QLineEdit;
+    SupportNetEdit = new QLineEdit;
+    SupportSecondsEdit = new QLineEdit;
+    BaseEdit = new QLineEdit;
+    auto* constants = new QFormLayout;
+    constants->addRow(U("機種名"), NameEdit);
+    constants->addRow(U("ヘソ賞球 (玉)"), HesoPrizeEdit);
+    constants->addRow(U("電サポ中の増減 (玉/回転)"), SupportNetEdit);
+    constants->addRow(U("電サポ中の1回転 (秒)"), SupportSecondsEdit);
+    constants->addRow(U("通常状態"), BaseEdit);
+
+    StatesTable = new QTableWidget(0, StColumns);
+    StatesTable->setHorizontalHeaderLabels({U("状態名"), U("確率 1/"), U("出玉テーブル"),
+                                            U("電サポ"), U("回転数"), U("終了後"), U("天井"),
+                                            U("天井後")});
+    StatesTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    auto* addState = new QPushButton(U("状態を追加"));
+    auto* removeState = new QPushButton(U("状態を削除"));
+    connect(addState, &QPushButton::clicked, this, &TSheetEditor::AddStateButtonClick);
+    connect(removeState, &QPushButton::clicked, this, &TSheetEditor::RemoveStateButtonClick);
+
+    RowsTable = new QTableWidget(0, RwColumns);
+    RowsTable->setHorizontalHeaderLabels(
+        {U("出玉テーブル"), U("振り分け (%)"), U("出玉 (玉)"), U("移行先")});
+    RowsTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    auto* addRow = new QPushButton(U("行を追加"));
+    auto* removeRow = new QPushButton(U("行を削除"));
+    auto* rowUp = new QPushButton(U("上へ"));
+    auto* rowDown = new QPushButton(U("下へ"));
+    connect(addRow, &QPushButton::clicked, this, &TSheetEditor::AddRowButtonClick);
+    connect(removeRow, &QPushButton::clicked, this, &TSheetEditor::RemoveRowButtonClick);
+    connect(rowUp, &QPushButton::clicked, this, [this] { MoveRow(-1); });
+    connect(rowDown, &QPushButton::clicked, this, [this] { MoveRow(1); });
+
+    ProblemList = new QListWidget;
+    ProblemList->setMaximumHeight(90);
+    PreviewLabel = new QLabel;
+    PreviewLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    OkButton = buttons->button(QDialogButtonBox::Ok);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TSheetEditor::OkButtonClick);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* stateButtons = new QHBoxLayout;
+    stateButtons->addWidget(addState);
+    stateButtons->addWidget(removeState);
+    stateButtons->addStretch();
+    auto* rowButtons = new QHBoxLayout;
+    for (QPushButton* button : {addRow, removeRow, rowUp, rowDown})
+        rowButtons->addWidget(button);
+    rowButtons->addStretch();
+
+    auto* statesBox = new QGroupBox(U("状態"));
+    auto* statesLayout = new QVBoxLayout(statesBox);
+    statesLayout->addWidget(StatesTable);
+    statesLayout->addLayout(stateButtons);
+    auto* rowsBox = new QGroupBox(U("出玉テーブル"));
+    auto* rowsLayout = new QVBoxLayout(rowsBox);
+    rowsLayout->addWidget(RowsTable);
+    rowsLayout->addLayout(rowButtons);
+    auto* previewBox = new QGroupBox(U("理論値 (現在の条件)"));
+    auto* previewLayout = new QVBoxLayout(previewBox);
+    previewLayout->addWidget(PreviewLabel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(constants);
+    layout->addWidget(statesBox);
+    layout->addWidget(rowsBox);
+    layout->addWidget(ProblemList);
+    layout->addWidget(previewBox);
+    layout->addWidget(buttons);
+    resize(720, 720);
+}
+
+void TSheetEditor::ConnectSignals()
+{
+    for (QLineEdit* edit : {NameEdit, HesoPrizeEdit, SupportNetEdit, SupportSecondsEdit, BaseEdit})
+        connect(edit, &QLineEdit::textChanged, this, &TSheetEditor::Refresh);
+    connect(StatesTable, &QTableWidget::itemChanged, this, &TSheetEditor::Refresh);
+    connect(RowsTable, &QTableWidget::itemChanged, this, &TSheetEditor::Refresh);
 }
 
 void TSheetEditor::Fill(const Sheet& sheet)
 {
     FFilling = true;
-    NameEdit->setText(Text(sheet.Name));
-    HesoEdit->setText(QString::number(sheet.HesoPrize));
-    NetEdit->setText(Number(sheet.SupportNet));
-    SecondsEdit->setText(Number(sheet.SupportSeconds));
-    BaseEdit->setText(Text(sheet.Base));
-    for (const SheetState& state : sheet.States)
-        AddStateRow(state);
+    NameEdit->setText(QString::fromStdString(sheet.Name));
+    HesoPrizeEdit->setText(QString::number(sheet.HesoPrize));
+    SupportNetEdit->setText(Number(sheet.SupportNet));
+    SupportSecondsEdit->setText(Number(sheet.SupportSeconds));
+    BaseEdit->setText(QString::fromStdString(sheet.Base));
+    StatesTable->setRowCount(static_cast<int>(sheet.States.size()));
+    for (int r = 0; r < static_cast<int>(sheet.States.size()); ++r) {
+        const SheetState& state = sheet.States[static_cast<size_t>(r)];
+        Cell(StatesTable, r, StName)->setText(QString::fromStdString(state.Name));
+        Cell(StatesTable, r, StOdds)->setText(Number(state.Odds));
+        Cell(StatesTable, r, StTable)->setText(QString::fromStdString(state.Table));
+        QTableWidgetItem* support = Cell(StatesTable, r, StSupport);
+        support->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        support->setCheckState(state.Support ? Qt::Checked : Qt::Unchecked);
+        Cell(StatesTable, r, StSpins)
+            ->setText(state.Spins ? QString::number(*state.Spins) : QString());
+        Cell(StatesTable, r, StAfter)->setText(QString::fromStdString(state.After));
+        Cell(StatesTable, r, StCeiling)
+            ->setText(state.Ceiling ? QString::number(state.Ceiling->Spins) : QString());
+        Cell(StatesTable, r, StCeilingTo)
+            ->setText(state.Ceiling ? QString::fromStdString(state.Ceiling->To) : QString());
+    }
+    int rows = 0;
     for (const SheetTable& table : sheet.Tables)
-        for (const SheetRow& row : table.Rows)
-            AddOutcomeRow(table.Name, row);
+        rows += static_cast<int>(table.Rows.size());
+    RowsTable->setRowCount(rows);
+    int r = 0;
+    for (const SheetTable& table : sheet.Tables)
+        for (const SheetRow& row : table.Rows) {
+            Cell(RowsTable, r, RwTable)->setText(QString::fromStdString(table.Name));
+            Cell(RowsTable, r, RwShare)->setText(Number(row.Share));
+            Cell(RowsTable, r, RwBalls)->setText(QString::number(row.Balls));
+            Cell(RowsTable, r, RwTo)->setText(QString::fromStdString(row.To));
+            ++r;
+        }
     FFilling = false;
 }
 
-void TSheetEditor::AddStateRow(const SheetState& state)
+Sheet TSheetEditor::ReadSheet(std::vector<Problem>& problems) const
 {
-    const bool filling = FFilling;
-    FFilling = true;
-    const int r = States->rowCount();
-    States->insertRow(r);
-    States->setItem(r, SName, NewItem(Text(state.Name)));
-    States->setItem(r, SOdds, NewItem(state.Odds > 0 ? Number(state.Odds) : QString()));
-    States->setItem(r, STable, NewItem(Text(state.Table)));
-    auto* support = NewItem(QString());
-    support->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    support->setCheckState(state.Support ? Qt::Checked : Qt::Unchecked);
-    States->setItem(r, SSupport, support);
-    States->setItem(r, SSpins, NewItem(state.Spins ? QString::number(*state.Spins) : QString()));
-    States->setItem(r, SAfter, NewItem(Text(state.After)));
-    States->setItem(r, SCeiling,
-                    NewItem(state.Ceiling ? QString::number(state.Ceiling->Spins) : QString()));
-    States->setItem(r, SCeilingTo, NewItem(state.Ceiling ? Text(state.Ceiling->To) : QString()));
-    FFilling = filling;
-}
-
-void TSheetEditor::AddOutcomeRow(const std::string& table, const SheetRow& row)
-{
-    const bool filling = FFilling;
-    FFilling = true;
-    const int r = Rows->rowCount();
-    Rows->insertRow(r);
-    Rows->setItem(r, RTable, NewItem(Text(table)));
-    Rows->setItem(r, RShare, NewItem(row.Share > 0 ? Number(row.Share) : QString()));
-    Rows->setItem(r, RBalls, NewItem(QString::number(row.Balls)));
-    Rows->setItem(r, RTo, NewItem(Text(row.To)));
-    FFilling = filling;
-}
-
-// ---- reading the fields
-
-namespace
-{
-
-struct TReader {
-    std::vector<std::tuple<QWidget*, QTableWidget*, int, int, QString>> Problems;
-    void Field(QWidget* field, const char* message)
-    {
-        Problems.emplace_back(field, nullptr, -1, -1, U(message));
-    }
-    void Cell(QTableWidget* table, int row, int column, const char* message)
-    {
-        Problems.emplace_back(nullptr, table, row, column, U(message));
-    }
-};
-
-} // namespace
-
-Sheet TSheetEditor::Current(bool* read) const
-{
-    // Cells that do not read are left at values the sheet's own checks refuse quietly; their
-    // own message is the one shown.
-    Sheet sheet;
-    bool all = true;
-    auto number = [&all](const QString& text, double& out) {
-        if (!ReadDouble(text, out)) {
-            all = false;
-            out = 0;
-        }
+    auto notNumber = [&](QWidget* editor, QTableWidgetItem* cell, const char* what) {
+        problems.push_back({editor, cell, U(what)});
     };
+    Sheet sheet;
     sheet.Name = NameEdit->text().toStdString();
-    if (!ReadInt(HesoEdit->text(), sheet.HesoPrize))
-        all = false;
-    number(NetEdit->text(), sheet.SupportNet);
-    number(SecondsEdit->text(), sheet.SupportSeconds);
+    if (!ReadWhole(HesoPrizeEdit->text(), sheet.HesoPrize))
+        notNumber(HesoPrizeEdit, nullptr, "ヘソ賞球は整数で入力してください");
+    if (!ReadNumber(SupportNetEdit->text(), sheet.SupportNet))
+        notNumber(SupportNetEdit, nullptr, "電サポ中の増減は数で入力してください");
+    if (!ReadNumber(SupportSecondsEdit->text(), sheet.SupportSeconds))
+        notNumber(SupportSecondsEdit, nullptr, "電サポ中の1回転の秒数は数で入力してください");
     sheet.Base = BaseEdit->text().trimmed().toStdString();
-    for (int r = 0; r < States->rowCount(); ++r) {
+    for (int r = 0; r < StatesTable->rowCount(); ++r) {
         SheetState state;
-        state.Name = CellText(States, r, SName).trimmed().toStdString();
-        number(CellText(States, r, SOdds), state.Odds);
-        state.Table = CellText(States, r, STable).trimmed().toStdString();
-        state.Support =
-            States->item(r, SSupport) && States->item(r, SSupport)->checkState() == Qt::Checked;
-        const QString spins = CellText(States, r, SSpins).trimmed();
+        state.Name = CellText(StatesTable, r, StName).trimmed().toStdString();
+        if (!ReadNumber(CellText(StatesTable, r, StOdds), state.Odds))
+            notNumber(nullptr, StatesTable->item(r, StOdds), "確率は数で入力してください");
+        state.Table = CellText(StatesTable, r, StTable).trimmed().toStdString();
+        const QTableWidgetItem* support = StatesTable->item(r, StSupport);
+        state.Support = support && support->checkState() == Qt::Checked;
+        const QString spins = CellText(StatesTable, r, StSpins).trimmed();
         if (!spins.isEmpty()) {
             int32_t value = 0;
-            if (!ReadInt(spins, value))
-                all = false;
-            state.Spins = value;
+            if (ReadWhole(spins, value))
+                state.Spins = value;
+            else
+                notNumber(nullptr, StatesTable->item(r, StSpins), "回転数は整数で入力してください");
         }
-        state.After = CellText(States, r, SAfter).trimmed().toStdString();
-        const QString ceiling = CellText(States, r, SCeiling).trimmed();
-        const QString to = CellText(States, r, SCeilingTo).trimmed();
-        if (!ceiling.isEmpty() || !to.isEmpty()) {
-            SheetCeiling c;
-            if (!ReadInt(ceiling, c.Spins))
-                all = false;
-            c.To = to.toStdString();
-            state.Ceiling = c;
+        state.After = CellText(StatesTable, r, StAfter).trimmed().toStdString();
+        const QString ceiling = CellText(StatesTable, r, StCeiling).trimmed();
+        if (!ceiling.isEmpty()) {
+            int32_t value = 0;
+            if (ReadWhole(ceiling, value))
+                state.Ceiling = SheetCeiling{
+                    value, CellText(StatesTable, r, StCeilingTo).trimmed().toStdString()};
+            else
+                notNumber(nullptr, StatesTable->item(r, StCeiling), "天井は整数で入力してください");
         }
         sheet.States.push_back(state);
     }
-    for (int r = 0; r < Rows->rowCount(); ++r) {
-        const std::string name = CellText(Rows, r, RTable).trimmed().toStdString();
-        SheetRow row;
-        number(CellText(Rows, r, RShare), row.Share);
-        if (!ReadInt(CellText(Rows, r, RBalls), row.Balls)) {
-            all = false;
-            row.Balls = 0;
-        }
-        row.To = CellText(Rows, r, RTo).trimmed().toStdString();
-        int t = sheet.TableIndex(name);
-        if (t < 0) {
+    for (int r = 0; r < RowsTable->rowCount(); ++r) {
+        const std::string name = CellText(RowsTable, r, RwTable).trimmed().toStdString();
+        int table = sheet.TableIndex(name);
+        if (table < 0) {
             sheet.Tables.push_back({name, {}});
-            t = static_cast<int>(sheet.Tables.size()) - 1;
+            table = static_cast<int>(sheet.Tables.size()) - 1;
         }
-        sheet.Tables[static_cast<size_t>(t)].Rows.push_back(row);
+        SheetRow row;
+        if (!ReadNumber(CellText(RowsTable, r, RwShare), row.Share))
+            notNumber(nullptr, RowsTable->item(r, RwShare), "振り分けは数で入力してください");
+        if (!ReadWhole(CellText(RowsTable, r, RwBalls), row.Balls))
+            notNumber(nullptr, RowsTable->item(r, RwBalls), "出玉は整数で入力してください");
+        row.To = CellText(RowsTable, r, RwTo).trimmed().toStdString();
+        sheet.Tables[static_cast<size_t>(table)].Rows.push_back(row);
     }
-    if (read)
-        *read = all;
     return sheet;
 }
 
-// ---- marks
-
-void TSheetEditor::MarkField(QWidget* field, const QString& message)
+// Where the widgets show a problem of the model: a constant's edit or a table cell.
+void TSheetEditor::Place(const SheetIssue& issue, const std::vector<std::pair<int, int>>& rowPlaces,
+                         std::vector<Problem>& problems) const
 {
-    for (const Mark& mark : FMarks)
-        if (mark.Field == field)
-            return; // the first message of a place is the one that matters
-    FMarks.push_back({field, nullptr, -1, -1, message});
-}
-
-void TSheetEditor::MarkCell(QTableWidget* table, int row, int column, const QString& message)
-{
-    for (const Mark& mark : FMarks)
-        if (mark.Table == table && mark.Row == row && mark.Column == column)
-            return;
-    FMarks.push_back({nullptr, table, row, column, message});
-}
-
-void TSheetEditor::ClearMarks()
-{
-    FMarks.clear();
-}
-
-QString TSheetEditor::ProblemAt(QWidget* field) const
-{
-    for (const Mark& mark : FMarks)
-        if (mark.Field == field)
-            return mark.Message;
-    return {};
-}
-
-QString TSheetEditor::ProblemAt(QTableWidget* table, int row, int column) const
-{
-    for (const Mark& mark : FMarks)
-        if (mark.Table == table && mark.Row == row && mark.Column == column)
-            return mark.Message;
-    return {};
-}
-
-bool TSheetEditor::Check()
-{
-    ClearMarks();
-    // What does not read at all.
-    int32_t whole = 0;
-    double value = 0;
-    if (!ReadInt(HesoEdit->text(), whole))
-        MarkField(HesoEdit, U("ﾍｿ賞球は整数で入力して下さい"));
-    if (!ReadDouble(NetEdit->text(), value))
-        MarkField(NetEdit, U("数で入力して下さい（例: -0.2）"));
-    if (!ReadDouble(SecondsEdit->text(), value))
-        MarkField(SecondsEdit, U("数で入力して下さい（例: 4.0）"));
-    for (int r = 0; r < States->rowCount(); ++r) {
-        if (!ReadDouble(CellText(States, r, SOdds), value))
-            MarkCell(States, r, SOdds, U("確率の分母を数で入力して下さい（例: 319.7）"));
-        const QString spins = CellText(States, r, SSpins).trimmed();
-        if (!spins.isEmpty() && !ReadInt(spins, whole))
-            MarkCell(States, r, SSpins, U("回転数は整数で入力して下さい（空欄: 次の大当りまで）"));
-        const QString ceiling = CellText(States, r, SCeiling).trimmed();
-        const QString to = CellText(States, r, SCeilingTo).trimmed();
-        if (!ceiling.isEmpty() && !ReadInt(ceiling, whole))
-            MarkCell(States, r, SCeiling, U("遊ﾀｲﾑの回転数は整数で入力して下さい"));
-        else if (ceiling.isEmpty() && !to.isEmpty())
-            MarkCell(States, r, SCeiling, U("遊ﾀｲﾑの回転数を入力して下さい"));
-        else if (!ceiling.isEmpty() && to.isEmpty())
-            MarkCell(States, r, SCeilingTo, U("遊ﾀｲﾑで入る状態を入力して下さい"));
-    }
-    for (int r = 0; r < Rows->rowCount(); ++r) {
-        if (!ReadDouble(CellText(Rows, r, RShare), value))
-            MarkCell(Rows, r, RShare, U("振分けを % の数で入力して下さい"));
-        if (!ReadInt(CellText(Rows, r, RBalls), whole))
-            MarkCell(Rows, r, RBalls, U("出玉は整数で入力して下さい"));
-    }
-
-    // The sheet's own rules, each at its place.
-    bool read = false;
-    const Sheet sheet = Current(&read);
-    const std::vector<SheetIssue> issues = ValidateSheet(sheet);
-    // Rows of the list by table and row of the sheet.
-    std::vector<std::vector<int>> rowOf(sheet.Tables.size());
-    for (int r = 0; r < Rows->rowCount(); ++r) {
-        const int t = sheet.TableIndex(CellText(Rows, r, RTable).trimmed().toStdString());
-        if (t >= 0)
-            rowOf[static_cast<size_t>(t)].push_back(r);
-    }
-    for (const SheetIssue& issue : issues) {
-        const QString message = Text(issue.Message);
-        const std::string& key = issue.Place.Key;
-        switch (issue.Place.Of) {
-        case SheetPlace::Kind::Machine: {
-            QWidget* field = States;
-            if (key == "name")
-                field = NameEdit;
-            else if (key == "heso_prize")
-                field = HesoEdit;
-            else if (key == "support_net")
-                field = NetEdit;
-            else if (key == "support_seconds")
-                field = SecondsEdit;
-            else if (key == "base")
-                field = BaseEdit;
-            MarkField(field, message);
-            break;
-        }
-        case SheetPlace::Kind::State: {
-            int column = SName;
-            if (key == "odds")
-                column = SOdds;
-            else if (key == "table")
-                column = STable;
-            else if (key == "support")
-                column = SSupport;
-            else if (key == "spins")
-                column = SSpins;
-            else if (key == "after")
-                column = SAfter;
-            else if (key == "ceiling")
-                column = issue.Message.find("状態") != std::string::npos ? SCeilingTo : SCeiling;
-            MarkCell(States, issue.Place.State, column, message);
-            break;
-        }
-        case SheetPlace::Kind::Table: {
-            const auto& rows = rowOf[static_cast<size_t>(issue.Place.Table)];
-            // A table's problem is its name or its shares: every row of it carries the mark.
-            const int column = message.contains("share") ? RShare : RTable;
-            for (int r : rows)
-                MarkCell(Rows, r, column, message);
-            if (rows.empty())
-                MarkField(Rows, message);
-            break;
-        }
-        case SheetPlace::Kind::Row: {
-            const auto& rows = rowOf[static_cast<size_t>(issue.Place.Table)];
-            const int r = issue.Place.Row < static_cast<int>(rows.size())
-                              ? rows[static_cast<size_t>(issue.Place.Row)]
-                              : -1;
-            const int column = key == "share" ? RShare : key == "balls" ? RBalls : RTo;
-            if (r >= 0)
-                MarkCell(Rows, r, column, message);
-            else
-                MarkField(Rows, message);
-            break;
-        }
-        }
-    }
-
-    // Paint the marks.
-    const bool filling = FFilling;
-    FFilling = true;
-    for (QLineEdit* edit : {NameEdit, HesoEdit, NetEdit, SecondsEdit, BaseEdit}) {
-        const QString problem = ProblemAt(edit);
-        edit->setStyleSheet(problem.isEmpty() ? QString() : QStringLiteral("background: #ffc8c8;"));
-        edit->setToolTip(problem);
-    }
-    for (QTableWidget* table : {States, Rows}) {
-        for (int r = 0; r < table->rowCount(); ++r) {
-            for (int c = 0; c < table->columnCount(); ++c) {
-                QTableWidgetItem* item = table->item(r, c);
-                if (item == nullptr)
-                    continue;
-                const QString problem = ProblemAt(table, r, c);
-                item->setBackground(problem.isEmpty() ? QBrush() : QBrush(ProblemColor));
-                item->setToolTip(problem);
-            }
-        }
-    }
-    Problems->clear();
-    for (const Mark& mark : FMarks) {
-        QString place;
-        if (mark.Table == States)
-            place = U("状態 %1行目: ").arg(mark.Row + 1);
-        else if (mark.Table == Rows)
-            place = U("出玉ﾃｰﾌﾞﾙ %1行目: ").arg(mark.Row + 1);
-        Problems->addItem(place + mark.Message);
-    }
-    Problems->setVisible(!FMarks.empty());
-    FFilling = filling;
-
-    const bool sound = FMarks.empty() && read && issues.empty();
-    UpdatePreview(sheet, sound);
-    return sound;
-}
-
-void TSheetEditor::UpdatePreview(const Sheet& sheet, bool sound)
-{
-    if (!sound) {
-        Preview->setText(U("（問題を直すと、ここに時給とﾎﾞｰﾀﾞｰが出ます）"));
-        return;
-    }
-    const TSheetFigures figures = ComputeSheetFigures(sheet, FBrowser.Money());
-    if (!figures.Theory) {
-        Preview->setText(Text(figures.Problem));
-        return;
-    }
-    const SheetTheory& t = *figures.Theory;
-    auto border = [](const std::optional<double>& v) {
-        return v ? Text(Format("%0.1f回", *v)) : U("なし");
+    Problem problem;
+    problem.Message = QString::fromStdString(issue.Message);
+    const SheetPlace& place = issue.Place;
+    auto stateColumn = [](const std::string& key) {
+        if (key == "odds")
+            return StOdds;
+        if (key == "table")
+            return StTable;
+        if (key == "support")
+            return StSupport;
+        if (key == "spins")
+            return StSpins;
+        if (key == "after")
+            return StAfter;
+        if (key == "ceiling")
+            return StCeiling;
+        return StName;
     };
-    QStringList lines;
-    lines << U("時給: %1").arg(Text(Format("%+.0f円", t.Wage.HourlyWage)));
-    lines << U("回転単価: %1").arg(Text(Format("%+0.2f円", t.Wage.NetPerSpin)));
-    lines << U("ﾎﾞｰﾀﾞｰ(%1円): 現金 %2 / 持ち玉 %3")
-                 .arg(Text(Format("%0.3f", t.Borders[0].Rate)), border(t.Borders[0].Cash),
-                      border(t.Borders[0].Held));
-    lines << U("RUSH突入: %1")
-                 .arg(figures.Entry ? Text(Format("%0.1f%%", *figures.Entry * 100)) : U("なし"));
-    lines << U("平均連ﾁｬﾝ: %1").arg(Text(Format("%0.2f回", t.MeanJackpotsPerBaseJackpot)));
-    lines << U("1回の大当りで: %1個")
-                 .arg(Text(Format("%0.0f", t.BallsOut / std::max(t.Cycle.Jackpots, 1e-300))));
-    if (t.Ceiling)
-        lines << U("遊ﾀｲﾑ狙い: %1")
-                     .arg(t.Ceiling->BreakEven ? U("%1回転から").arg(*t.Ceiling->BreakEven)
-                                               : U("どこからでも負け"));
-    Preview->setText(lines.join('\n'));
-}
-
-void TSheetEditor::Changed()
-{
-    if (!FFilling)
-        Check();
-}
-
-// ---- adding, removing and moving rows
-
-void TSheetEditor::AddState()
-{
-    SheetState state;
-    state.Name = "state" + std::to_string(States->rowCount() + 1);
-    state.Table = Rows->rowCount() > 0 ? CellText(Rows, 0, RTable).toStdString() : "";
-    state.Support = true;
-    state.Spins = 100;
-    state.After = BaseEdit->text().trimmed().toStdString();
-    AddStateRow(state);
-    States->setCurrentCell(States->rowCount() - 1, SName);
-    Check();
-}
-
-void TSheetEditor::RemoveState()
-{
-    const int r = States->currentRow();
-    if (r < 0)
-        return;
-    States->removeRow(r);
-    Check();
-}
-
-static void MoveTableRow(QTableWidget* table, int step)
-{
-    const int r = table->currentRow();
-    const int to = r + step;
-    if (r < 0 || to < 0 || to >= table->rowCount())
-        return;
-    const QSignalBlocker quiet(table);
-    for (int c = 0; c < table->columnCount(); ++c) {
-        QTableWidgetItem* a = table->takeItem(r, c);
-        QTableWidgetItem* b = table->takeItem(to, c);
-        table->setItem(r, c, b);
-        table->setItem(to, c, a);
+    auto rowColumn = [](const std::string& key) {
+        return key == "share" ? RwShare : key == "balls" ? RwBalls : key == "to" ? RwTo : RwTable;
+    };
+    switch (place.Of) {
+    case SheetPlace::Kind::Machine:
+        problem.Editor = place.Key == "heso_prize"        ? HesoPrizeEdit
+                         : place.Key == "support_net"     ? SupportNetEdit
+                         : place.Key == "support_seconds" ? SupportSecondsEdit
+                         : place.Key == "base"            ? BaseEdit
+                         : place.Key == "name"            ? NameEdit
+                                                          : nullptr;
+        break;
+    case SheetPlace::Kind::State:
+        problem.Cell = StatesTable->item(place.State, stateColumn(place.Key));
+        break;
+    case SheetPlace::Kind::Table:
+    case SheetPlace::Kind::Row:
+        for (size_t r = 0; r < rowPlaces.size(); ++r)
+            if (rowPlaces[r].first == place.Table &&
+                (place.Of == SheetPlace::Kind::Table || rowPlaces[r].second == place.Row)) {
+                problem.Cell = RowsTable->item(
+                    static_cast<int>(r),
+                    place.Of == SheetPlace::Kind::Table ? RwTable : rowColumn(place.Key));
+                break;
+            }
+        break;
     }
-    table->setCurrentCell(to, table->currentColumn());
+    problems.push_back(problem);
 }
 
-void TSheetEditor::MoveState(int step)
+void TSheetEditor::Refresh()
 {
-    MoveTableRow(States, step);
-    Check();
-}
-
-void TSheetEditor::AddRow()
-{
-    // A new row goes below the current one, in its table, so a table's rows stay together.
-    const int current = Rows->currentRow();
-    SheetRow row;
-    row.Share = 0;
-    row.Balls = 1500;
-    row.To = BaseEdit->text().trimmed().toStdString();
-    const std::string table =
-        current >= 0 ? CellText(Rows, current, RTable).toStdString() : std::string("table");
-    AddOutcomeRow(table, row);
-    const int last = Rows->rowCount() - 1;
-    if (current >= 0)
-        for (int r = last; r > current + 1; --r) {
-            Rows->setCurrentCell(r, RShare);
-            MoveTableRow(Rows, -1);
+    if (FFilling)
+        return;
+    std::vector<Problem> problems;
+    const Sheet sheet = ReadSheet(problems);
+    // Each row of the outcome grid as (table, row) of the sheet it reads into.
+    std::vector<std::pair<int, int>> rowPlaces;
+    {
+        std::vector<int> counts(sheet.Tables.size(), 0);
+        for (int r = 0; r < RowsTable->rowCount(); ++r) {
+            const int table =
+                sheet.TableIndex(CellText(RowsTable, r, RwTable).trimmed().toStdString());
+            rowPlaces.emplace_back(table, counts[static_cast<size_t>(table)]++);
         }
-    Rows->setCurrentCell(current >= 0 ? current + 1 : last, RShare);
-    Check();
+    }
+    const bool numbersRead = problems.empty();
+    const size_t unread = problems.size();
+    for (const SheetIssue& issue : ValidateSheet(sheet)) {
+        Place(issue, rowPlaces, problems);
+        // A text that is not a number is told once, not again as the value it read as.
+        const Problem& placed = problems.back();
+        for (size_t i = 0; i < unread; ++i)
+            if ((placed.Cell && placed.Cell == problems[i].Cell) ||
+                (placed.Editor && placed.Editor == problems[i].Editor)) {
+                problems.pop_back();
+                break;
+            }
+    }
+    ShowProblems(problems);
+    ShowPreview(problems.empty() && numbersRead ? std::optional<Sheet>(sheet) : std::nullopt);
+    OkButton->setEnabled(problems.empty());
+    if (problems.empty())
+        FResult = sheet;
 }
 
-void TSheetEditor::RemoveRow()
+void TSheetEditor::ShowProblems(const std::vector<Problem>& problems)
 {
-    const int r = Rows->currentRow();
-    if (r < 0)
-        return;
-    Rows->removeRow(r);
-    Check();
+    // Clear the marks of the last look without raising another change.
+    const bool statesBlocked = StatesTable->blockSignals(true);
+    const bool rowsBlocked = RowsTable->blockSignals(true);
+    for (QTableWidget* table : {StatesTable, RowsTable})
+        for (int r = 0; r < table->rowCount(); ++r)
+            for (int c = 0; c < table->columnCount(); ++c)
+                if (QTableWidgetItem* item = table->item(r, c)) {
+                    item->setBackground(QBrush());
+                    item->setToolTip(QString());
+                }
+    for (QLineEdit* edit :
+         {NameEdit, HesoPrizeEdit, SupportNetEdit, SupportSecondsEdit, BaseEdit}) {
+        edit->setStyleSheet(QString());
+        edit->setToolTip(QString());
+    }
+    ProblemList->clear();
+    for (const Problem& problem : problems) {
+        ProblemList->addItem(problem.Message);
+        if (problem.Cell) {
+            problem.Cell->setBackground(ProblemColor);
+            problem.Cell->setToolTip(problem.Message);
+        } else if (auto* edit = qobject_cast<QLineEdit*>(problem.Editor)) {
+            edit->setStyleSheet(QStringLiteral("background: rgb(255, 210, 210);"));
+            edit->setToolTip(problem.Message);
+        }
+    }
+    StatesTable->blockSignals(statesBlocked);
+    RowsTable->blockSignals(rowsBlocked);
+    FProblems = problems;
 }
 
-void TSheetEditor::MoveRow(int step)
+void TSheetEditor::ShowPreview(const std::optional<Sheet>& sheet)
 {
-    MoveTableRow(Rows, step);
-    Check();
-}
-
-void TSheetEditor::accept()
-{
-    if (!Check()) {
-        Ui().MessageBox(this, U("赤い欄を直して下さい。\n") + FMarks.front().Message, AppTitle(),
-                        MsgIcon::Warning, MsgButtons::Ok);
-        Problems->setCurrentRow(0);
+    if (!sheet) {
+        PreviewLabel->setText(U("（誤りを直すと理論値が表示されます）"));
         return;
     }
-    std::string problem;
-    if (!FBrowser.StoreMachine(FFile, FIndex, Current(), &problem)) {
-        MarkField(NameEdit, Text(problem));
-        NameEdit->setStyleSheet(QStringLiteral("background: #ffc8c8;"));
-        NameEdit->setToolTip(Text(problem));
-        Ui().MessageBox(this, Text(problem), AppTitle(), MsgIcon::Warning, MsgButtons::Ok);
-        NameEdit->setFocus();
-        return;
+    try {
+        const SheetTheory theory =
+            ComputeSheetTheory(*sheet, MakeSheetMoney(FSet, FRules, FSet.Sennen, 0));
+        QString text = U("時給 %1円   回転単価 %2円   1時間 %3回転\n")
+                           .arg(TruncToInt(theory.Wage.HourlyWage))
+                           .arg(theory.Wage.NetPerSpin, 0, 'f', 2)
+                           .arg(theory.Wage.SpinsPerHour, 0, 'f', 1);
+        text += U("ボーダー %1円: 現金 %2回転 / 持ち玉 %3回転\n")
+                    .arg(theory.Borders[0].Rate, 0, 'f', 3)
+                    .arg(theory.Borders[0].Cash ? QString::number(*theory.Borders[0].Cash, 'f', 2)
+                                                : U("-"))
+                    .arg(theory.Borders[0].Held ? QString::number(*theory.Borders[0].Held, 'f', 2)
+                                                : U("-"));
+        text += U("平均連チャン数 %1   1サイクルの訪問:")
+                    .arg(theory.MeanJackpotsPerBaseJackpot, 0, 'f', 3);
+        for (size_t i = 0; i < sheet->States.size(); ++i)
+            text += U(" %1 %2")
+                        .arg(QString::fromStdString(sheet->States[i].Name))
+                        .arg(theory.Visits[i], 0, 'f', 3);
+        if (theory.Ceiling)
+            text += U("\n遊タイム %1回転: 損益分岐 %2")
+                        .arg(theory.Ceiling->Spins)
+                        .arg(theory.Ceiling->BreakEven ? U("%1回転").arg(*theory.Ceiling->BreakEven)
+                                                       : U("なし"));
+        PreviewLabel->setText(text);
+    } catch (const ECalculationError& e) {
+        PreviewLabel->setText(Qs(e.Message));
     }
-    QDialog::accept();
+}
+
+QStringList TSheetEditor::Problems() const
+{
+    QStringList list;
+    for (const Problem& problem : FProblems)
+        list << problem.Message;
+    return list;
+}
+
+void TSheetEditor::AddStateButtonClick()
+{
+    const int r = StatesTable->rowCount();
+    FFilling = true;
+    StatesTable->insertRow(r);
+    for (int c = 0; c < StColumns; ++c)
+        Cell(StatesTable, r, c);
+    QTableWidgetItem* support = StatesTable->item(r, StSupport);
+    support->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    support->setCheckState(Qt::Unchecked);
+    FFilling = false;
+    Refresh();
+    StatesTable->setCurrentCell(r, StName);
+}
+
+void TSheetEditor::RemoveStateButtonClick()
+{
+    if (StatesTable->currentRow() < 0)
+        return;
+    StatesTable->removeRow(StatesTable->currentRow());
+    Refresh();
+}
+
+void TSheetEditor::AddRowButtonClick()
+{
+    const int current = RowsTable->currentRow();
+    const int r = current < 0 ? RowsTable->rowCount() : current + 1;
+    FFilling = true;
+    RowsTable->insertRow(r);
+    for (int c = 0; c < RwColumns; ++c)
+        Cell(RowsTable, r, c);
+    // A new row joins the table of the row it follows.
+    if (current >= 0)
+        RowsTable->item(r, RwTable)->setText(CellText(RowsTable, current, RwTable));
+    FFilling = false;
+    Refresh();
+    RowsTable->setCurrentCell(r, RwShare);
+}
+
+void TSheetEditor::RemoveRowButtonClick()
+{
+    if (RowsTable->currentRow() < 0)
+        return;
+    RowsTable->removeRow(RowsTable->currentRow());
+    Refresh();
+}
+
+void TSheetEditor::MoveRow(int delta)
+{
+    const int from = RowsTable->currentRow();
+    const int to = from + delta;
+    if (from < 0 || to < 0 || to >= RowsTable->rowCount())
+        return;
+    FFilling = true;
+    for (int c = 0; c < RwColumns; ++c) {
+        QTableWidgetItem* a = RowsTable->takeItem(from, c);
+        QTableWidgetItem* b = RowsTable->takeItem(to, c);
+        RowsTable->setItem(from, c, b);
+        RowsTable->setItem(to, c, a);
+    }
+    FFilling = false;
+    RowsTable->setCurrentCell(to, RowsTable->currentColumn());
+    Refresh();
+}
+
+void TSheetEditor::OkButtonClick()
+{
+    Refresh();
+    if (!FProblems.empty())
+        return;
+    accept();
 }

@@ -67,6 +67,19 @@ std::optional<double> RushEntry(const Sheet& sheet, const SheetSolution& solutio
     return entry;
 }
 
+Sheet NewSheetTemplate()
+{
+    Sheet sheet;
+    sheet.Name = "新しい機種";
+    SheetState normal;
+    normal.Name = "normal";
+    normal.Odds = 319.7;
+    normal.Table = "heso";
+    sheet.States.push_back(normal);
+    sheet.Tables.push_back({"heso", {{100, 1500, "normal"}}});
+    return sheet;
+}
+
 TSheetFigures ComputeSheetFigures(const Sheet& sheet, const SheetMoney& money)
 {
     TSheetFigures figures;

@@ -18,6 +18,9 @@ bool IsRushState(const Sheet& sheet, int state);
 // back (突入率), from 0 to 1; empty when the sheet has no rush. The sheet must be sound.
 std::optional<double> RushEntry(const Sheet& sheet, const SheetSolution& solution);
 
+// A sound sheet to start a new machine from: one base state whose jackpots pay and return to it.
+Sheet NewSheetTemplate();
+
 // What one sheet comes to under a condition set: the theory, or the reason there is none.
 struct TSheetFigures {
     std::optional<SheetTheory> Theory;

@@ -181,6 +181,19 @@ private slots:
         QVERIFY(w->TotalsLabel->text().startsWith(QStringLiteral("1 件")));
     }
 
+    void DaysAddedByAnotherProgramShowOnReturn()
+    {
+        ScopedScriptedUi ui;
+        auto w = OpenWindow();
+        TypeClassicDay(*w);
+        TJournal cli(Path); // the CLI, a connection of its own
+        cli.Add(ClassicSession());
+        QCOMPARE(w->Model->rowCount(), 0);
+        w->RefreshIfChanged();
+        QCOMPARE(w->Model->rowCount(), 1);
+        QCOMPARE(w->CashEdit->text(), QStringLiteral("20000")); // the form keeps what was typed
+    }
+
     void DamagedFileIsLeftUnlessTheUserSaysOtherwise()
     {
         std::ofstream(Path, std::ios::binary) << "これは稼働記録ではありません";

@@ -7,7 +7,16 @@
 #include "SheetWindowSupport.h"
 #include "platform/NumberText.h"
 #include "ui/StatusPanels.h"
+#include "ui/TSheetCharts.h"
+#include "ui/TSheetEditor.h"
 #include "ui/TSheetFigures.h"
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <functional>
 
 namespace
 {
@@ -53,6 +62,22 @@ share = 100
 balls = 1500
 to = "normal"
 )";
+
+// Runs `act` on the next modal window of type T once it is up (the windows under test run
+// exec()).
+template <typename T> void WhenShown(const std::function<void(T&)>& act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(*window);
+        }
+    });
+    timer->start();
+}
 
 } // namespace
 
@@ -281,6 +306,69 @@ private slots:
         QCOMPARE(form.Sheets->List->topLevelItemCount(), 4);
         QCOMPARE(ListRow(form, 0)[0], U("P雷鳴ドラゴン 一撃"));
         script.MessageAnswers.push_back(MsgResult::No);
+    }
+
+    void EditorRefusesANameTheFileHasAndComesBackWithTheInput()
+    {
+        TSheetFolder folder;
+        folder.ListSampleSheets();
+        TForm1& form = folder.StartOnSheets();
+        const QString other = U("P雷鳴ドラゴン 一撃");
+        bool cameBack = false;
+        WhenShown<TSheetEditor>([&](TSheetEditor& editor) {
+            editor.NameEdit->setText(other);
+            editor.HesoPrizeEdit->setText("4");
+            editor.OkButton->click();
+            WhenShown<TSheetEditor>([&](TSheetEditor& again) {
+                cameBack = again.NameEdit->text() == other && again.HesoPrizeEdit->text() == "4";
+                again.NameEdit->setText("Pスターダスト航路 改");
+                again.OkButton->click();
+            });
+        });
+        form.UpdateDataMenuClick();
+        QVERIFY(cameBack);
+        const auto& messages = folder.Script().Messages;
+        QVERIFY(std::any_of(messages.begin(), messages.end(),
+                            [](const auto& m) { return m.Text.contains(U("同じ名前")); }));
+        QCOMPARE(ListRow(form, 0)[0], U("Pスターダスト航路 改"));
+        QCOMPARE(form.Sheets->Files[0].Machines[0].HesoPrize, 4);
+        QCOMPARE(ListRow(form, 1)[0], other);
+        QVERIFY(form.Sheets->Modified());
+
+        // A new machine from nothing goes to the end of the file.
+        WhenShown<TSheetEditor>([](TSheetEditor& editor) { editor.OkButton->click(); });
+        form.AddDataMenuClick();
+        QCOMPARE(form.Sheets->List->topLevelItemCount(), 6);
+        QCOMPARE(ListRow(form, 5)[0], U("新しい機種"));
+        folder.Script().MessageAnswers.push_back(MsgResult::No);
+    }
+
+    void GraphKeysOpenTheSheetPictures()
+    {
+        TSheetFolder folder;
+        folder.ListSampleSheets();
+        TForm1& form = folder.StartOnSheets();
+        form.SimulationDays = 40;
+        form.Sheets->List->setCurrentItem(form.Sheets->List->topLevelItem(2)); // has a ceiling
+        struct Case {
+            std::function<void()> Open;
+            const char* Title;
+        };
+        const Case cases[] = {{[&] { form.JikyuMenuClick(1); }, " の回転数と時給"},
+                              {[&] { form.JikyuMenuClick(2); }, " の1日の収支"},
+                              {[&] { form.Graph3MenuClick(); }, " の遊ﾀｲﾑ期待値"}};
+        for (const Case& c : cases) {
+            QString title;
+            int series = 0;
+            WhenShown<TSheetChartWindow>([&](TSheetChartWindow& window) {
+                title = window.windowTitle();
+                series = static_cast<int>(window.View->chart()->series().size());
+                window.reject();
+            });
+            c.Open();
+            QCOMPARE(title, U("Pさくら並木 遊タイム") + U(c.Title));
+            QVERIFY(series > 0);
+        }
     }
 };
 

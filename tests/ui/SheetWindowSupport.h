@@ -7,7 +7,7 @@
 #include "MainWindowSupport.h"
 #include "sheets/SheetFile.h"
 #include "ui/TSheetBrowser.h"
-#include "ui/TSheetEditor.h"
+#include "ui/TSheetFigures.h"
 
 class TSheetFolder : public TMainWindowFolder
 {
