@@ -73,8 +73,7 @@ void PrintTheoryText(const Sheet& sheet, const SheetTheory& theory)
               << Format("%0.1f", theory.Cycle.SupportSpins) << "回  大当り "
               << Format("%0.3f", theory.Cycle.Jackpots) << "回  "
               << Format("%0.0f", theory.Cycle.Seconds) << "秒\n";
-    std::cout << "通常状態で大当りする確率: " << Format("%0.4f", theory.BaseHitProbability)
-              << "\n";
+    std::cout << "通常状態で大当りする確率: " << Format("%0.4f", theory.BaseHitProbability) << "\n";
     std::cout << "平均連チャン数: " << Format("%0.3f", theory.MeanJackpotsPerBaseJackpot) << "\n";
     std::cout << "回転単価: " << Format("%0.3f", theory.Wage.NetPerSpin) << "円  (1回転の価値 "
               << Format("%0.3f", theory.Wage.ValuePerSpin) << "円 - 1回転の費用 "
@@ -130,14 +129,13 @@ void RunCeiling(const CeilingOptions& options, CliContext& context)
         std::cout << DumpJson(SheetCeilingJson(*theory.Ceiling, options.Step)) << "\n";
         return;
     }
-    std::cout << "# " << sheet.Name << ": 遊タイム " << theory.Ceiling->Spins
-              << "回転  損益分岐 "
+    std::cout << "# " << sheet.Name << ": 遊タイム " << theory.Ceiling->Spins << "回転  損益分岐 "
               << (theory.Ceiling->BreakEven ? Format("%i回転", *theory.Ceiling->BreakEven)
                                             : std::string("なし"))
               << "\n現在の回転数\t期待値(円)\n";
     for (int32_t c = 0; c < theory.Ceiling->Spins; c += options.Step)
-        std::cout << c << "\t" << Format("%i", TruncToInt(theory.Ceiling->Yen[static_cast<size_t>(c)]))
-                  << "\n";
+        std::cout << c << "\t"
+                  << Format("%i", TruncToInt(theory.Ceiling->Yen[static_cast<size_t>(c)])) << "\n";
 }
 
 void SetupCeiling(CLI::App& app, CliContext& context)

@@ -73,7 +73,8 @@ void SetupTheory(CLI::App& app, CliContext& context)
     command->add_option("FILE", options.File, "machine file")->required();
     command->add_option("NAME", options.Name, "machine name");
     command->add_option("--name", options.NameOption, "machine name (the form for sheet files)");
-    command->add_flag("--json", options.AsJson, "JSON for a sheet file (classic figures always are)");
+    command->add_flag("--json", options.AsJson,
+                      "JSON for a sheet file (classic figures always are)");
     command->add_option("--sennen", options.Sennen, "spins per 1000 yen (default: the set's)")
         ->check(CLI::PositiveNumber);
     command->add_option("--moti", options.Moti, "share of held balls played, 0..1")
