@@ -1,8 +1,11 @@
 // tessaryn-cli rank FILE...: every machine of the files with its estimated payout multiplier,
 // its one-time-exchange border at the set's rate and its theoretical wage, best wage first.
 #include <algorithm>
+#include <atomic>
 #include <iostream>
+#include <mutex>
 #include <optional>
+#include <unistd.h>
 #include <vector>
 
 #include "cli/CliCommon.h"
@@ -12,6 +15,7 @@
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
 #include "platform/NumberText.h"
+#include "simulation/WorkerPool.h"
 
 namespace
 {
@@ -21,6 +25,7 @@ struct RankOptions {
     std::optional<double> Sennen;
     double Moti = 0;
     bool AsJson = false;
+    std::optional<int> Threads;
 };
 
 struct RankRow {
@@ -34,9 +39,11 @@ struct RankRow {
     std::string Problem; // CP932: why a figure is missing
 };
 
-RankRow RankMachine(TPFile& library, const std::string& stem, double sennen, double moti)
+// Reads only its own machine and the shared conditions, so that machines can be ranked side by
+// side.
+RankRow RankMachine(MachineRecord& machine, const ConditionSet& conditions, const std::string& stem,
+                    double sennen, double moti)
 {
-    MachineRecord& machine = library.CurrentMachine;
     RankRow row;
     row.Name = machine.Name;
     row.Stem = stem;
@@ -50,12 +57,12 @@ RankRow RankMachine(TPFile& library, const std::string& stem, double sennen, dou
     }
     row.Bairitsu = machine.Bairitsu;
     try {
-        row.Border = BorderSpins(machine, library.CurrentConditions);
+        row.Border = BorderSpins(machine, conditions);
     } catch (const ECalculationError& e) {
         row.Problem = e.Message;
     }
     try {
-        row.Wage = TheoreticalWage(machine, library.CurrentConditions, false, sennen, moti);
+        row.Wage = TheoreticalWage(machine, conditions, false, sennen, moti);
         row.SpinsPerHour = SpinsPerHour(machine, sennen);
     } catch (const ECalculationError& e) {
         row.Problem = e.Message;
@@ -127,11 +134,46 @@ void PrintJson(const std::vector<RankRow>& rows)
     std::cout << DumpJson(out) << "\n";
 }
 
+// "rank: done/total" on stderr, rewritten in place, for a terminal.
+class TRankProgress
+{
+public:
+    TRankProgress(size_t total, bool show) : FTotal(total), FShow(show && total > 0) {}
+    void Done()
+    {
+        if (!FShow)
+            return;
+        const size_t done = ++FDone;
+        // About two hundred updates over the run, from whichever thread ends a machine.
+        if (done % std::max<size_t>(1, FTotal / 200) != 0 && done != FTotal)
+            return;
+        std::lock_guard<std::mutex> lock(FMutex);
+        std::cerr << "\rrank " << done << "/" << FTotal << std::flush;
+    }
+    void Clear() const
+    {
+        if (FShow)
+            std::cerr << "\r" << std::string(40, ' ') << "\r" << std::flush;
+    }
+
+private:
+    size_t FTotal;
+    bool FShow;
+    std::atomic<size_t> FDone{0};
+    std::mutex FMutex;
+};
+
 void RunRank(const RankOptions& options, CliContext& context)
 {
     auto library = context.OpenLibrary();
     const double sennen = options.Sennen.value_or(library->CurrentConditions.Sennen);
-    std::vector<RankRow> rows;
+    struct Job {
+        MachineRecord Machine;
+        std::string Stem;            // CP932
+        std::string Path;            // UTF-8, as given
+        std::optional<RankRow> Done; // a sheet's row, ranked by the sheet core already
+    };
+    std::vector<Job> jobs;
     for (const std::string& path : options.Files) {
         if (IsSheetFilePath(path)) {
             for (const SheetRankEntry& entry : RankSheetFile(path, sennen, options.Moti, context)) {
@@ -143,7 +185,7 @@ void RunRank(const RankOptions& options, CliContext& context)
                 row.Wage = entry.Wage;
                 row.SpinsPerHour = TruncToInt(entry.SpinsPerHour);
                 row.Problem = Utf8ToCp932Lossy(entry.Problem);
-                rows.push_back(row);
+                jobs.push_back({MachineRecord{}, row.Stem, path, row});
             }
             continue;
         }
@@ -155,15 +197,29 @@ void RunRank(const RankOptions& options, CliContext& context)
         const int count = library->FileLines[static_cast<size_t>(file)].Count();
         for (int i = 0; i < count; ++i) {
             library->SelectMachine(file, i);
-            rows.push_back(RankMachine(*library, stem, sennen, options.Moti));
-            if (!rows.back().Problem.empty())
-                std::cerr << path << ": " << U8(rows.back().Name) << ": " << U8(rows.back().Problem)
-                          << "\n";
+            jobs.push_back({library->CurrentMachine, stem, path, std::nullopt});
         }
-        // Its rows are taken: the file leaves the library, so that any number of files, or
-        // one file given twice, can be ranked.
+        // Its machines are taken: the file leaves the library, so that any number of files,
+        // or one file given twice, can be ranked.
         library->RemoveFile();
     }
+
+    // Each estimate reseeds, so the machines are estimated side by side with the results
+    // of one after the other; each row has its own slot.
+    std::vector<RankRow> rows(jobs.size());
+    TRankProgress progress(jobs.size(), ::isatty(STDERR_FILENO) == 1);
+    const ConditionSet& conditions = library->CurrentConditions;
+    ParallelFor(jobs.size(), options.Threads.value_or(DefaultThreadCount()), [&](size_t i) {
+        rows[i] = jobs[i].Done ? *jobs[i].Done
+                               : RankMachine(jobs[i].Machine, conditions, jobs[i].Stem, sennen,
+                                             options.Moti);
+        progress.Done();
+    });
+    progress.Clear();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (!jobs[i].Done && !rows[i].Problem.empty())
+            std::cerr << jobs[i].Path << ": " << U8(rows[i].Name) << ": " << U8(rows[i].Problem)
+                      << "\n";
     // Best wage first; machines without a wage last, each group in file and library order.
     std::stable_sort(rows.begin(), rows.end(), [](const RankRow& a, const RankRow& b) {
         if (a.Wage && b.Wage)
@@ -189,6 +245,10 @@ void SetupRank(CLI::App& app, CliContext& context)
         ->check(CLI::PositiveNumber);
     command->add_option("--moti", options.Moti, "share of held balls played, 0..1")
         ->check(HeldShareCheck());
+    command
+        ->add_option("--threads", options.Threads,
+                     "machines estimated at once (default: the machine's cores)")
+        ->check(CLI::Range(1, 1024));
     command->add_flag("--json", options.AsJson, "print a JSON array");
     command->callback([&context] { RunRank(options, context); });
 }

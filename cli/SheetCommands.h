@@ -35,8 +35,8 @@ void ListSheetFile(const std::string& pathUtf8, CliContext& context);
 
 // rank: the machines of a sheet file with their wage at s spins per 1000 yen and share m.
 struct SheetRankEntry {
-    std::string Name; // UTF-8
-    double Odds = 0;  // the base state's
+    std::string Name;             // UTF-8
+    double Odds = 0;              // the base state's
     std::optional<double> Border; // cash border at the set's rate
     std::optional<double> Wage;
     double SpinsPerHour = 0;

@@ -2,6 +2,7 @@
 // calculators' texts of one machine, as one JSON object.
 #include <iostream>
 #include <optional>
+#include <unistd.h>
 
 #include "cli/CliCommon.h"
 #include "cli/SheetCommands.h"
@@ -37,12 +38,20 @@ void RunTheory(const TheoryOptions& options, CliContext& context)
     // The spins given to the wage; the set keeps its Sennen for the box calculation.
     const double sennen = options.Sennen.value_or(conditions.Sennen);
 
-    EstimateBairitsu(machine);
+    // The one estimate of the run: the border texts below take the kept result. A terminal
+    // sees how far it has come.
+    const bool showProgress = ::isatty(STDERR_FILENO) == 1;
+    EstimateBairitsu(machine, nullptr, [showProgress](double share) {
+        if (showProgress)
+            std::cerr << "\rtheory " << static_cast<int>(share * 100) << "%" << std::flush;
+    });
+    if (showProgress)
+        std::cerr << "\r            \r" << std::flush;
     const double bairitsu = machine.Bairitsu;
     WageParts parts;
     const double wage = TheoreticalWage(machine, conditions, false, sennen, options.Moti, &parts);
     const int32_t spinsPerHour = SpinsPerHour(machine, sennen);
-    // Each box text runs its own estimates, as the menu items do.
+    // Each box text asks for its own estimates, as the menu items do; they are the kept one.
     const std::string borderText = OneTimeBorderBoxText(machine, conditions);
     const std::string standardText = StandardBorderText(machine, conditions);
     const std::string boxText = BoxLossText(machine, conditions, library->CurrentFile);

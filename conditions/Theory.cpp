@@ -3,9 +3,13 @@
 // the same bits on every build (the core is compiled with -ffp-contract=off).
 #include "conditions/Theory.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 #include "model/Money.h"
 #include "platform/ConvertError.h"
@@ -68,11 +72,12 @@ int64_t RunTrialStepByStep(TRandom& gen, const EstimateRates& rates, const Machi
     }
 }
 
-int64_t RunTrialsStepByStep(TRandom& gen, const EstimateRates& rates, const MachineRecord& machine)
+int64_t RunTrialsStepByStep(TRandom& gen, const EstimateRates& rates, const MachineRecord& machine,
+                            int32_t trials)
 {
     const int64_t streakPay = static_cast<int64_t>(machine.Kakuhen) + machine.Zougen;
     int64_t total = 0;
-    for (int32_t trial = 0; trial < BairitsuTrials; ++trial)
+    for (int32_t trial = 0; trial < trials; ++trial)
         total += RunTrialStepByStep(gen, rates, machine, streakPay);
     return total;
 }
@@ -183,53 +188,125 @@ void MakeStepTable(StepTable& table, const MachineRecord& machine, int32_t limit
     }
 }
 
-int64_t RunTrialsByTable(TRandom& gen, const EstimateRates& rates, const MachineRecord& machine)
+// The table walk of one machine. Trials may be run in blocks: a trial always ends in the entry
+// state with the full limit, so a block starts where the last one ended.
+class TTrialWalk
 {
-    StepTable table;
-    MakeStepTable(table, machine, rates.Limit);
-    const int64_t dedama = machine.Dedama;
-    const int64_t streakPay = static_cast<int64_t>(machine.Kakuhen) + machine.Zougen;
-    const uint32_t entryPm = static_cast<uint32_t>(rates.EntryPm);
-    const uint32_t continuePm = static_cast<uint32_t>(rates.ContinuePm);
-    const uint32_t bonusPct = static_cast<uint32_t>(rates.BonusPct);
-    const int32_t limit = rates.Limit;
-
-    // The outcomes of a draw by its value mod 1000; its value mod 100, which the bonus spins
-    // draw against, is that mod 100.
-    std::array<uint8_t, 1000> outcomesOf;
-    for (uint32_t r = 0; r < 1000; ++r)
-        outcomesOf[r] = static_cast<uint8_t>((r < entryPm ? EntryHit : 0) |
-                                             (r % 100 < bonusPct ? BonusHit : 0) |
-                                             (r < continuePm ? ContinueHit : 0));
-
-    TRandom local = gen; // the state stays in a register
-    int64_t total = 0;
-    int32_t left = limit; // jackpots the limiter still allows in this trial
-    const Step* state = &table[0];
-    int32_t trials = 0;
-    while (trials < BairitsuTrials) {
-        const Step& step = state[outcomesOf[local.Next() % 1000]];
-        state = step.Next;
-        if (left > step.Used) [[likely]] {
-            total += step.Pay;
-            left = (left & step.Keep) + step.Add;
-            trials += step.Ends;
-        } else {
-            // The limiter ends the trial within this step: the streak jackpots it still
-            // allows, then the closing jackpot if one is left for it.
-            const int32_t paid = step.Jackpots < left ? step.Jackpots : left;
-            total += paid * streakPay + (left > step.Jackpots ? dedama : 0);
-            left = limit;
-            trials += 1;
-            state = &table[0];
-        }
-        // Keeps the compiler from branching on the trial's end to skip the loop test: that
-        // branch would be as random as the draws.
-        asm("" : "+r"(trials));
+public:
+    TTrialWalk(const EstimateRates& rates, const MachineRecord& machine)
+        : FDedama(machine.Dedama),
+          FStreakPay(static_cast<int64_t>(machine.Kakuhen) + machine.Zougen), FLimit(rates.Limit)
+    {
+        MakeStepTable(FTable, machine, rates.Limit);
+        const uint32_t entryPm = static_cast<uint32_t>(rates.EntryPm);
+        const uint32_t continuePm = static_cast<uint32_t>(rates.ContinuePm);
+        const uint32_t bonusPct = static_cast<uint32_t>(rates.BonusPct);
+        // The outcomes of a draw by its value mod 1000; its value mod 100, which the bonus
+        // spins draw against, is that mod 100.
+        for (uint32_t r = 0; r < 1000; ++r)
+            FOutcomesOf[r] = static_cast<uint8_t>((r < entryPm ? EntryHit : 0) |
+                                                  (r % 100 < bonusPct ? BonusHit : 0) |
+                                                  (r < continuePm ? ContinueHit : 0));
     }
-    gen = local;
-    return total;
+
+    int64_t Run(TRandom& gen, int32_t trialCount) const
+    {
+        TRandom local = gen; // the state stays in a register
+        int64_t total = 0;
+        int32_t left = FLimit; // jackpots the limiter still allows in this trial
+        const Step* state = &FTable[0];
+        int32_t trials = 0;
+        while (trials < trialCount) {
+            const Step& step = state[FOutcomesOf[local.Next() % 1000]];
+            state = step.Next;
+            if (left > step.Used) [[likely]] {
+                total += step.Pay;
+                left = (left & step.Keep) + step.Add;
+                trials += step.Ends;
+            } else {
+                // The limiter ends the trial within this step: the streak jackpots it still
+                // allows, then the closing jackpot if one is left for it.
+                const int32_t paid = step.Jackpots < left ? step.Jackpots : left;
+                total += paid * FStreakPay + (left > step.Jackpots ? FDedama : 0);
+                left = FLimit;
+                trials += 1;
+                state = &FTable[0];
+            }
+            // Keeps the compiler from branching on the trial's end to skip the loop test: that
+            // branch would be as random as the draws.
+            asm("" : "+r"(trials));
+        }
+        gen = local;
+        return total;
+    }
+
+private:
+    StepTable FTable;
+    std::array<uint8_t, 1000> FOutcomesOf;
+    int64_t FDedama;
+    int64_t FStreakPay;
+    int32_t FLimit;
+};
+
+// Estimates are cached by what they depend on and by their seed, with the generator state they
+// leave, so that the borders, the wage and the theory of one machine make one estimate. Kept
+// small: the callers that repeat an estimate do so at once.
+struct EstimateKey {
+    EstimateRates Rates;
+    int32_t Dedama, Kakuhen, Zougen, Uwanose, KeizokuMode;
+    bool Bonus;
+    uint32_t Seed;
+    bool operator==(const EstimateKey&) const = default;
+};
+
+struct EstimateEntry {
+    EstimateKey Key;
+    int64_t Total;
+    uint64_t StateAfter;
+};
+
+class TEstimateCache
+{
+public:
+    std::optional<EstimateEntry> Find(const EstimateKey& key)
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        for (const EstimateEntry& entry : FEntries)
+            if (entry.Key == key)
+                return entry;
+        return std::nullopt;
+    }
+    void Add(const EstimateEntry& entry)
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        if (FEntries.size() < Capacity)
+            FEntries.push_back(entry);
+        else
+            FEntries[FNext] = entry;
+        FNext = (FNext + 1) % Capacity;
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FEntries.clear();
+        FNext = 0;
+    }
+
+private:
+    static constexpr size_t Capacity = 32;
+    std::mutex FMutex;
+    std::vector<EstimateEntry> FEntries;
+    size_t FNext = 0;
+};
+
+TEstimateCache& EstimateCache()
+{
+    static TEstimateCache cache;
+    return cache;
 }
+
+// Trials per look at the stop flag and per progress report.
+constexpr int32_t TrialsPerBlock = BairitsuTrials / 100;
 
 } // namespace
 
@@ -252,14 +329,44 @@ EstimateRates MakeEstimateRates(const MachineRecord& machine)
 
 void EstimateBairitsu(MachineRecord& machine, TRandom& gen)
 {
+    EstimateBairitsu(machine, nullptr, {}, gen);
+}
+
+bool EstimateBairitsu(MachineRecord& machine, const std::atomic<bool>* stop,
+                      const std::function<void(double)>& progress, TRandom& gen)
+{
     if (machine.Dedama == 0)
         Refuse(TheoryMessage::DedamaZero);
     const EstimateRates rates = MakeEstimateRates(machine);
-    gen.Seed(ReseedValue());
-    const bool tableFits = machine.Uwanose >= 0 && machine.Uwanose <= TableUwanose;
-    const int64_t total = tableFits ? RunTrialsByTable(gen, rates, machine)
-                                    : RunTrialsStepByStep(gen, rates, machine);
+    const EstimateKey key{rates,           machine.Dedama,      machine.Kakuhen,   machine.Zougen,
+                          machine.Uwanose, machine.KeizokuMode, machine.Omake > 0, ReseedValue()};
+    int64_t total = 0;
+    if (std::optional<EstimateEntry> cached = EstimateCache().Find(key)) {
+        total = cached->Total;
+        gen.SetState(cached->StateAfter);
+    } else {
+        gen.Seed(key.Seed);
+        const bool tableFits = machine.Uwanose >= 0 && machine.Uwanose <= TableUwanose;
+        std::optional<TTrialWalk> walk;
+        if (tableFits)
+            walk.emplace(rates, machine);
+        for (int32_t done = 0; done < BairitsuTrials; done += TrialsPerBlock) {
+            if (stop && stop->load(std::memory_order_relaxed))
+                return false;
+            const int32_t block = std::min(TrialsPerBlock, BairitsuTrials - done);
+            total += walk ? walk->Run(gen, block) : RunTrialsStepByStep(gen, rates, machine, block);
+            if (progress)
+                progress(static_cast<double>(done + block) / BairitsuTrials);
+        }
+        EstimateCache().Add({key, total, gen.State()});
+    }
     machine.Bairitsu = static_cast<double>(total) * 5e-6 / machine.Dedama;
+    return true;
+}
+
+void ClearEstimateCache()
+{
+    EstimateCache().Clear();
 }
 
 int32_t SpinsPerHour(const MachineRecord& machine, double s)

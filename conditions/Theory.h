@@ -7,7 +7,9 @@
 // written below, except the per-mille rates and the bonus percentage, whose products are taken
 // exactly. A calculation that has no sound result throws ECalculationError with the user's
 // message instead of letting a NaN or an infinity reach a text.
+#include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "conditions/ConditionSet.h"
 #include "model/MachineRecord.h"
@@ -37,12 +39,27 @@ struct EstimateRates {
     int32_t ContinuePm = 0;
     int32_t Limit = 1;
     int32_t BonusPct = 0;
+    bool operator==(const EstimateRates&) const = default;
 };
 EstimateRates MakeEstimateRates(const MachineRecord& machine);
 
 // Overwrites machine.Bairitsu. Reseeds `gen` with ReseedValue() first. Throws
 // ECalculationError (Bairitsu unchanged) for a machine whose Dedama is 0.
+//
+// An estimate is kept with its inputs and seed: the same machine estimated again with the same
+// seed (the borders, the wage and the theory of one machine, within one second or under a fixed
+// seed) takes the kept result and leaves `gen` in the state the estimate left it, bit for bit.
 void EstimateBairitsu(MachineRecord& machine, TRandom& gen = ThreadRandom());
+
+// The same estimate for a caller that runs it off the UI thread: `stop` (may be null) is read
+// between blocks of trials and ends the estimate early; `progress` (may be empty) hears the
+// share of trials done, 0..1, a hundred times. Returns false, with Bairitsu unchanged and
+// nothing kept, when stopped. Safe to call from several threads at once.
+bool EstimateBairitsu(MachineRecord& machine, const std::atomic<bool>* stop,
+                      const std::function<void(double)>& progress, TRandom& gen = ThreadRandom());
+
+// Forgets every kept estimate (benchmarks that time the estimate itself).
+void ClearEstimateCache();
 
 // Spins in one hour of play at s spins per 1000 yen. Throws ECalculationError when the machine
 // has no result: Kakuhen 0, s not above 0, or jackpot times that leave no positive time per spin.

@@ -16,6 +16,8 @@ public:
         return static_cast<uint32_t>((FState >> 32) & 0x7FFFFFFFu);
     }
     uint64_t State() const { return FState; }
+    // Puts back a state State() gave (a kept estimate leaves the generator where it left it).
+    void SetState(uint64_t state) { FState = state; }
 
 private:
     uint64_t FState;

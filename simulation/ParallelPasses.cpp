@@ -20,12 +20,6 @@ DayFigures PlayDay(DayEngine& engine)
     return day;
 }
 
-int DefaultThreadCount()
-{
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores > 0 ? static_cast<int>(cores) : 1;
-}
-
 void ReplayPlayTime(const PassOutput& pass, double& playTime, double& carriedSlotTime)
 {
     // A pass that played no slot added nothing and leaves the carried slot time as it was.

@@ -19,12 +19,10 @@
 
 #include "simulation/DayEngine.h"
 #include "simulation/RunStatistics.h"
+#include "simulation/WorkerPool.h"
 
 // Plays one day and answers its figures.
 DayFigures PlayDay(DayEngine& engine);
-
-// Threads worth starting on this machine: its cores, at least 1.
-int DefaultThreadCount();
 
 struct PassPlan {
     double Sennen = 0;

@@ -11,15 +11,12 @@
 #include <exception>
 #include <thread>
 
+#include "ui/platform/UiText.h"
+
 namespace
 {
 
 constexpr int PollMs = 100;
-
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -18,6 +19,7 @@
 #include "platform/TIniFile.h"
 #include "platform/NumberText.h"
 #include "ui/StatusPanels.h"
+#include "ui/TRecovery.h"
 #include "ui/Unit3.h"
 #include "ui/platform/HelpContext.h"
 #include "ui/platform/TAppKeyFilter.h"
@@ -82,6 +84,7 @@ TForm1::TForm1(const std::string& settingsPath, QWidget* parent)
     CreateMenus();
     ApplyFontSize(FontSize);
     Form3 = new TForm3(this);
+    Recovery = new TRecovery(*this);
 }
 
 TForm1::~TForm1() = default;
@@ -218,6 +221,7 @@ void TForm1::FormShow()
     // After the window has come up, so the message stands over a finished window.
     if (!skipped.empty())
         QTimer::singleShot(0, this, [this, skipped] { ReportSkippedLines(skipped); });
+    QTimer::singleShot(0, Recovery, &TRecovery::OfferRestore);
 }
 
 void TForm1::ReportSkippedLines(const std::vector<SkippedFileLines>& files)
@@ -355,6 +359,9 @@ void TForm1::closeEvent(QCloseEvent* event)
 {
     if (FClosed || FormCloseQuery()) {
         FClosed = true;
+        // What was to be kept is on the disk now, or the user chose to drop it.
+        if (FShown)
+            Recovery->Remove();
         event->accept();
     } else {
         event->ignore();
@@ -380,10 +387,23 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             LVMouseDown(mouse->button(), mouse->position().toPoint());
             return true;
         }
+    } else if (event->type() == QEvent::ContextMenu &&
+               static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        // The Menu key: the pop-up menu of what is selected, as a right click on it opens.
+        const bool tree = watched == TV || watched == TV->viewport();
+        if (tree || watched == LV || watched == LV->viewport()) {
+            KeyboardPopup(tree ? static_cast<QWidget*>(TV) : LV);
+            return true;
+        }
     } else if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (FormKeyDown(key->key(), key->modifiers()))
             return true;
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier &&
+            (watched == TV || watched == LV)) {
+            KeyboardPopup(static_cast<QWidget*>(watched));
+            return true;
+        }
         if (watched == TV && TVKeyDown(key->key()))
             return true;
         // Shift and Ctrl with the arrows keep the list's own range and extra selection.

@@ -32,6 +32,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TStatusPanels;
 class TForm3;
+class TRecovery;
 
 // The main window's help topics.
 namespace HelpTopic
@@ -70,6 +71,8 @@ public:
     // no library file is current. Empty: the settings file's folder.
     std::string DataFolder;
     std::unique_ptr<TPFile> PFile; // the data library; destroyed at close
+    std::string StateFolder;       // the recovery file's folder; empty: the settings file's
+    TRecovery* Recovery = nullptr; // unsaved edits kept across a kill
     int GraphMode = 0;
     int GraphSize = 7;
     int SimulationDays = 1000;
@@ -168,6 +171,9 @@ public:
     int FirstSelectedRow() const;
     bool MachineAvailable() const;
 
+    // Shift+F10 or the Menu key on the tree or the list: its pop-up menu, as a right click on
+    // the selected node or row opens it (Unit1_Menus.cpp). True when a menu came up.
+    bool KeyboardPopup(QWidget* view);
     // Menu enabling (Unit1_Menus.cpp).
     void KisyuMenuClick();
     void ToolMenuClick();

@@ -210,6 +210,25 @@ void TForm1::CreatePopupMenus()
                              [this] { SelectAllClick(); });
 }
 
+bool TForm1::KeyboardPopup(QWidget* view)
+{
+    // Opened beside the selected node or row, through the same steps as a right click there.
+    if (view == TV) {
+        QTreeWidgetItem* node = TV->currentItem();
+        if (node == nullptr || node->parent() == nullptr || node->parent() != TV->topLevelItem(0))
+            return false;
+        TVMouseDown(Qt::RightButton, TV->visualItemRect(node).center());
+        return fcPop->isVisible();
+    }
+    if (view == LV) {
+        TListItem* row = LV->selectedItems().isEmpty() ? nullptr : LV->selectedItems().first();
+        const QPoint at = row ? LV->visualItemRect(row).center() : QPoint(5, 3);
+        LVMouseDown(Qt::RightButton, at);
+        return kPop->isVisible() || fcPop->isVisible();
+    }
+    return false;
+}
+
 void TForm1::KisyuMenuClick()
 {
     EnableMoveItems(MoveUpMenu, MoveBelowMenu);

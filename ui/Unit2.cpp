@@ -122,15 +122,15 @@ TForm2::TForm2(TForm1* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowH
     QRect client = ClientRect();
     timeImage = new TImageBox(this);
     timeImage->setGeometry(client.left(), client.top(), client.width(), GraphStripHeight);
-    timeImage->Picture = QImage(client.width(), GraphStripHeight, QImage::Format_RGB32);
-    timeImage->Picture.fill(ButtonFace);
+    // The pictures are drawn at the screen's pixel density, not at one and then scaled up.
+    const qreal ratio = std::max<qreal>(1, devicePixelRatioF());
+    timeImage->NewPicture(client.width(), GraphStripHeight, ratio, ButtonFace);
 
     int imageHeight = std::max(1, client.height() - GraphImageInset);
     GraphImage = new TImageBox(this);
     GraphImage->setGeometry(client.left(), client.bottom() + 1 - imageHeight, client.width(),
                             imageHeight);
-    GraphImage->Picture = QImage(client.width(), imageHeight, QImage::Format_RGB32);
-    GraphImage->Picture.fill(ButtonFace);
+    GraphImage->NewPicture(client.width(), imageHeight, ratio, ButtonFace);
 
     connect(timeImage, &TImageBox::Pressed, this,
             [this](Qt::MouseButton button, int x, int y) { timeImageMouseDown(button, x, y); });
@@ -164,7 +164,7 @@ void TForm2::FormActivate()
     const int fontSize = Owner->FontSize;
     FCanvasFont = CanvasFont(fontSize);
     FGeometry =
-        MakeGraphGeometry(GraphImage->Picture.width(), GraphImage->Picture.height(), fontSize);
+        MakeGraphGeometry(GraphImage->PictureWidth(), GraphImage->PictureHeight(), fontSize);
     GraphMargin = FGeometry.GraphMargin;
     PlotWidth = FGeometry.PlotWidth;
     PlotHeight = FGeometry.PlotHeight;
@@ -173,7 +173,7 @@ void TForm2::FormActivate()
 
     {
         QPainter p(&timeImage->Picture);
-        p.fillRect(timeImage->Picture.rect(), ButtonFace);
+        p.fillRect(QRect(0, 0, timeImage->PictureWidth(), GraphStripHeight), ButtonFace);
         FillRect(p, 0, 0, width(), GraphStripHeight, Qt::blue);
     }
     DrawStripButton(GraphStripButton::Cancel);
@@ -183,7 +183,9 @@ void TForm2::FormActivate()
         DrawStripButton(GraphStripButton::Save);
         DrawStripButton(GraphStripButton::Print);
     } else if (runs) {
-        ProgressBitmap = QImage(20, 20, QImage::Format_RGB32);
+        const qreal ratio = timeImage->Picture.devicePixelRatio();
+        ProgressBitmap = QImage(qRound(20 * ratio), qRound(20 * ratio), QImage::Format_RGB32);
+        ProgressBitmap.setDevicePixelRatio(ratio);
         ProgressBitmap.fill(ButtonFace);
         GraphDone = false;
         DrawStripText(GraphStripDaysX, QString::number(Owner->SimulationDays), false,
@@ -263,7 +265,7 @@ void TForm2::DrawWageGrid()
     const ConditionSet& conditions = CurrentConditions();
     const GraphGeometry& g = FGeometry;
     const int m = g.GraphMargin, w = g.PlotWidth, h = g.PlotHeight;
-    const int right = GraphImage->Picture.width();
+    const int right = GraphImage->PictureWidth();
     const QColor white(Qt::white);
 
     QPainter p(&GraphImage->Picture);
@@ -327,7 +329,7 @@ void TForm2::DrawWageGrid()
     // The units, on the row below the axis labels: the wage's under its column, the passes'
     // at the right end; smaller when the picture has no room for the font below the labels.
     const int unitsY = h + 5 + metrics.height();
-    p.setFont(FitHeight(FCanvasFont, GraphImage->Picture.height() - unitsY));
+    p.setFont(FitHeight(FCanvasFont, GraphImage->PictureHeight() - unitsY));
     p.setPen(Qt::black);
     TextOut(p, 8, unitsY, Qs(WageAxisUnit()));
     const QString passUnit = Qs(PassAxisUnit(GraphMode));
@@ -386,7 +388,7 @@ void TForm2::DrawHamariGrid()
 {
     const GraphGeometry& g = FGeometry;
     const int m = g.GraphMargin, w = g.PlotWidth, h = g.PlotHeight;
-    const int right = GraphImage->Picture.width();
+    const int right = GraphImage->PictureWidth();
     const QColor white(Qt::white);
 
     QPainter p(&GraphImage->Picture);
@@ -539,9 +541,12 @@ void TForm2::ProgressDrawn(const ProgressStep& step)
     if (span <= 0)
         span += 360;
     const QColor disc = ToQColor(step.DiscColor), pie = ToQColor(step.PieColor);
-    for (int y = 1; y < 19; ++y) {
-        for (int x = 1; x < 19; ++x) {
-            double cx = x + 0.5, cy = y + 0.5;
+    // On a high-density screen each of the bitmap's pixels is several of the device's.
+    const double ratio = ProgressBitmap.devicePixelRatio();
+    const int first = static_cast<int>(std::lround(ratio)), last = static_cast<int>(19 * ratio);
+    for (int y = first; y < last; ++y) {
+        for (int x = first; x < last; ++x) {
+            double cx = (x + 0.5) / ratio, cy = (y + 0.5) / ratio;
             if ((cx - 10) * (cx - 10) + (cy - 10) * (cy - 10) > 81)
                 continue;
             double turn = std::fmod(degrees(cx, cy) - start, 360.0);

@@ -526,13 +526,10 @@ bool TForm3::AskNewName(std::string& name)
 {
     QString typed;
     for (;;) {
-        const QString answer =
-            Ui().InputBox(this, U("新しい条件セットの追加"),
-                          U("全角20文字以内で、条件名を入力して下さい。"), typed);
-        // The box answers the text it was given when cancelled.
-        if (answer == typed)
+        // OK on an empty name, or on a long one offered again, asks again; only Cancel ends.
+        if (!Ui().InputQuery(this, U("新しい条件セットの追加"),
+                             U("全角20文字以内で、条件名を入力して下さい。"), typed))
             return false;
-        typed = answer;
         std::string badChar;
         if (!TryUtf8ToCp932(typed.toStdString(), name, &badChar)) {
             ShowMessage(U("「%1」は条件名に使えません。Shift_JIS にない文字です。")

@@ -22,6 +22,7 @@ int main(int argc, char** argv)
 
     TForm1 form(start.Place.SettingsFile);
     form.DataFolder = start.Place.DataFolder;
+    form.StateFolder = start.Place.StateFolder;
     form.show();
     // The install tests start the installed program once and need it to close by itself,
     // through the normal close, as soon as its start is done.

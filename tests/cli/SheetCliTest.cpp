@@ -63,7 +63,8 @@ TEST(SheetCli, TheoryJsonIsTheCoreTheoryUnderTheSetsHallRules)
     ExpectNear(3.0, out["borders"][0]["rate"], "first border rate");
     ExpectNear(*expected.Borders[2].Held, out["borders"][2]["held"], "held border");
     ExpectNear(expected.Visits[3], out["visits"]["yutime"], "visits");
-    ExpectNear(expected.MeanJackpotsPerBaseJackpot, out["mean_jackpots_per_base_jackpot"], "streak");
+    ExpectNear(expected.MeanJackpotsPerBaseJackpot, out["mean_jackpots_per_base_jackpot"],
+               "streak");
     const nlohmann::json& ceiling = out["ceiling"];
     EXPECT_EQ(950, ceiling["spins"]);
     EXPECT_EQ(*expected.Ceiling->BreakEven, ceiling["break_even"]);
@@ -89,7 +90,8 @@ TEST(SheetCli, EverySampleMachineHasFiniteFiguresInBothForms)
         for (const char* key : {"value_per_spin", "net_per_spin", "spins_per_hour", "hourly_wage"})
             EXPECT_TRUE(out[key].is_number()) << sheet.Name << " " << key;
         EXPECT_TRUE(out["borders"][0]["cash"].is_number()) << sheet.Name;
-        const CliRun text = RunCli(Settings + "theory " + SheetFile + " --name '" + sheet.Name + "'");
+        const CliRun text =
+            RunCli(Settings + "theory " + SheetFile + " --name '" + sheet.Name + "'");
         ASSERT_EQ(0, text.Status) << sheet.Name;
         EXPECT_NE(std::string::npos, text.Out.find("時給: ")) << text.Out;
         EXPECT_EQ(std::string::npos, text.Out.find("nan")) << text.Out;
@@ -115,17 +117,19 @@ TEST(SheetCli, RankAndListTakeSheetAndClassicFilesTogether)
     const CliRun list = RunCli(Settings + "list " + SheetFile + " '" + Samples + "/standard.txt'");
     ASSERT_EQ(0, list.Status) << list.Err;
     EXPECT_NE(std::string::npos, list.Out.find("sheets.toml: 5 machines\n"));
-    EXPECT_NE(std::string::npos, list.Out.find("P蒼穹ツインドライブ\t1/319.9\tnormal,lower,upper\n"));
+    EXPECT_NE(std::string::npos,
+              list.Out.find("P蒼穹ツインドライブ\t1/319.9\tnormal,lower,upper\n"));
     EXPECT_NE(std::string::npos, list.Out.find("standard.txt: "));
 }
 
 TEST(SheetCli, CheckPrintsEveryProblemAndFails)
 {
-    const std::filesystem::path broken =
-        std::filesystem::temp_directory_path() / ("tsr-check-" + std::to_string(::getpid()) + ".toml");
-    std::ofstream(broken) << "[[machine]]\nname = \"壊れた機\"\n\n[machine.states.normal]\nodds = 0.5\n"
-                             "table = \"heso\"\n\n[[machine.tables.heso]]\nshare = 90\nballs = 10\n"
-                             "to = \"normal\"\n";
+    const std::filesystem::path broken = std::filesystem::temp_directory_path() /
+                                         ("tsr-check-" + std::to_string(::getpid()) + ".toml");
+    std::ofstream(broken)
+        << "[[machine]]\nname = \"壊れた機\"\n\n[machine.states.normal]\nodds = 0.5\n"
+           "table = \"heso\"\n\n[[machine.tables.heso]]\nshare = 90\nballs = 10\n"
+           "to = \"normal\"\n";
     const CliRun run = RunCli(Settings + "check '" + broken.string() + "' " + SheetFile + " '" +
                               Samples + "/standard.txt'");
     EXPECT_EQ(1, run.Status);
@@ -134,7 +138,8 @@ TEST(SheetCli, CheckPrintsEveryProblemAndFails)
               run.Out);
     std::filesystem::remove(broken);
 
-    const CliRun sound = RunCli(Settings + "check " + SheetFile + " '" + Samples + "/timeshort.csv'");
+    const CliRun sound =
+        RunCli(Settings + "check " + SheetFile + " '" + Samples + "/timeshort.csv'");
     EXPECT_EQ(0, sound.Status) << sound.Out;
     EXPECT_EQ("", sound.Out);
     EXPECT_EQ(1, RunCli(Settings + "check /no/such/file.toml").Status);
@@ -149,7 +154,7 @@ TEST(SheetCli, DataErrors)
     const Case cases[] = {
         {"theory SHEETS --name 'ない機種'", 1},
         {"ceiling SHEETS --name 'Pスターダスト航路 ST'", 1}, // no ceiling
-        {"ceiling STANDARD --name x", 1},                   // not a sheet file
+        {"ceiling STANDARD --name x", 1},                    // not a sheet file
         {"ceiling SHEETS --name 'Pさくら並木 遊タイム' --step 0", 2},
         {"theory STANDARD", 2}, // a classic machine still needs NAME
     };

@@ -255,6 +255,25 @@ TEST(RankCli, RanksTheSampleLibraryBestFirst)
         << lines[2];
 }
 
+// Machines ranked side by side give the table of one after the other, byte for byte, with a
+// Kakuhen-0 line's problem reported once and in file order.
+TEST(RankCli, ThreadsDoNotChangeTheRanking)
+{
+    const std::string files = Samples + "/standard.txt " + Samples + "/highspec.txt " + Samples +
+                              "/lightspec.txt " + Samples + "/timeshort.csv " + Samples +
+                              "/standard.txt";
+    CliRun one = RunWithSamples("--seed 5 rank --threads 1 " + files);
+    ASSERT_EQ(one.Status, 0) << one.Err;
+    for (const char* threads : {"2", "9"}) {
+        CliRun many =
+            RunWithSamples(std::string("--seed 5 rank --threads ") + threads + " " + files);
+        EXPECT_EQ(many.Out, one.Out) << threads;
+        EXPECT_EQ(many.Err, one.Err) << threads;
+    }
+    EXPECT_EQ(RunWithSamples("--seed 5 rank " + files).Out, one.Out);
+    EXPECT_EQ(RunWithSamples("rank --threads 0 " + files).Status, 2);
+}
+
 TEST(TheoryCliConditions, CondLoadsOnTopOfTheStartSetAndWritesNothing)
 {
     fs::path dir = fs::temp_directory_path() / ("tsr-cond-" + std::to_string(::getpid()));

@@ -1,8 +1,11 @@
 #include "conditions/Theory.h"
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -232,6 +235,69 @@ TEST_F(FixedSeed, OneSeedGivesOneEstimate)
     SetFixedSeed(20240602);
     EstimateBairitsu(b);
     EXPECT_NE(a.Bairitsu, b.Bairitsu);
+}
+
+// A repeated estimate takes the kept one: the same bits and the same generator state after it
+// as the estimate made anew, and no second run of trials (progress is heard once).
+TEST_F(FixedSeed, RepeatedEstimateIsKept)
+{
+    MachineRecord m = CardReaderMachine();
+    int reports = 0;
+    auto count = [&reports](double) { ++reports; };
+    TRandom first;
+    ASSERT_TRUE(EstimateBairitsu(m, nullptr, count, first));
+    EXPECT_EQ(reports, 100);
+    const double bairitsu = m.Bairitsu;
+
+    TRandom again(7);
+    m.Bairitsu = 0;
+    ASSERT_TRUE(EstimateBairitsu(m, nullptr, count, again));
+    EXPECT_EQ(reports, 100);
+    EXPECT_EQ(m.Bairitsu, bairitsu);
+    EXPECT_EQ(again.State(), first.State());
+
+    ClearEstimateCache();
+    TRandom fresh;
+    EstimateBairitsu(m, fresh);
+    EXPECT_EQ(m.Bairitsu, bairitsu);
+    EXPECT_EQ(fresh.State(), first.State());
+
+    // Anything the estimate depends on makes it anew: another machine, another seed.
+    MachineRecord other = CardReaderMachine();
+    other.Keizoku = 0.7;
+    EstimateBairitsu(other, nullptr, count);
+    EXPECT_EQ(reports, 200);
+    SetFixedSeed(3);
+    EstimateBairitsu(m, nullptr, count);
+    EXPECT_EQ(reports, 300);
+    EXPECT_NE(m.Bairitsu, bairitsu);
+}
+
+// A stopped estimate changes nothing, keeps nothing, and its progress rises to where it
+// stopped; an estimate that runs to its end reports 1.
+TEST_F(FixedSeed, EstimateStopsOnRequest)
+{
+    MachineRecord m = CardReaderMachine();
+    m.Bairitsu = 1.5;
+    std::atomic<bool> stop{false};
+    std::vector<double> seen;
+    const bool done = EstimateBairitsu(m, &stop, [&](double share) {
+        seen.push_back(share);
+        if (seen.size() == 10)
+            stop = true;
+    });
+    EXPECT_FALSE(done);
+    EXPECT_EQ(m.Bairitsu, 1.5);
+    ASSERT_EQ(seen.size(), 10u);
+    EXPECT_DOUBLE_EQ(seen.back(), 0.1);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+
+    seen.clear();
+    stop = false;
+    EXPECT_TRUE(EstimateBairitsu(m, &stop, [&](double share) { seen.push_back(share); }));
+    ASSERT_EQ(seen.size(), 100u);
+    EXPECT_EQ(seen.back(), 1.0);
+    EXPECT_NE(m.Bairitsu, 1.5);
 }
 
 TEST(Theory, SeededEstimateIsPinned)

@@ -11,6 +11,7 @@
 
 #include "MainWindowSupport.h"
 #include "conditions/Calculators.h"
+#include "conditions/Theory.h"
 #include "platform/TRandom.h"
 #include "ui/TProgressBox.h"
 
@@ -120,6 +121,7 @@ private slots:
         TForm1& form = folder.Start();
         MachineRecord machine = form.PFile->CurrentMachine;
         const std::string expected = OneTimeBorderBoxText(machine, form.PFile->CurrentConditions);
+        ClearEstimateCache(); // else the menu takes the kept estimate at once, with no box
 
         TBoxWatch watch(form.LV->viewport(), false);
         form.OneTimeMenuClick();

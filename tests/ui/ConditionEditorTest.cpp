@@ -271,23 +271,28 @@ void ConditionEditorTest::addRefusesNamesAKeyCannotHold()
     TEditorFixture f;
     TForm3* e = f.Open();
     const QString tooLong = QString(21, QChar(0x3042)); // 42 bytes
-    f.Ui.InputAnswers = {"a=b", tooLong, U("😀"), U("夜の部")};
+    // OK on an empty name, and OK on the long name offered again, ask again; they are not a
+    // cancel.
+    f.Ui.InputAnswers = {"", "a=b", tooLong, tooLong, U("😀"), U("夜の部")};
     e->AddCond->click();
     QStringList initials;
     for (const auto& input : f.Ui.Inputs)
         initials << input.Initial;
-    QCOMPARE(initials, QStringList({"", "a=b", tooLong, U("😀")}));
+    QCOMPARE(initials, QStringList({"", "", "a=b", tooLong, tooLong, U("😀")}));
     QCOMPARE(f.Ui.Messages.size(), size_t(2)); // "=" and the emoji; the long name silently
     QVERIFY(f.Ui.Messages[1].Text.contains(U("😀")));
     QCOMPARE(f.Form->PFile->ConditionSetNames().size(), size_t(3));
     QCOMPARE(f.Stored("size", "CondName"), U("夜の部"));
 
-    // Cancelled: nothing changes and the editor stays open.
+    // Cancelled, at once or after a refused name: nothing changes and the editor stays open.
     const std::string before = f.FileBytes();
-    f.Open();
-    e->AddCond->click();
-    QVERIFY(f.FileBytes() == before);
-    QVERIFY(e->isVisible());
+    for (const QStringList& answers : {QStringList{}, QStringList{tooLong, QString()}}) {
+        f.Open();
+        f.Ui.InputAnswers.assign(answers.begin(), answers.end());
+        e->AddCond->click();
+        QVERIFY(f.FileBytes() == before);
+        QVERIFY(e->isVisible());
+    }
 }
 
 void ConditionEditorTest::deleteAsksAndNeverDeletesTheLastSet()

@@ -1,11 +1,14 @@
 // The main window's menus: the enabling of their items, shortcuts, the calculators' boxes and
 // help.
+#include <QContextMenuEvent>
 #include <QMenu>
+#include <functional>
 #include <QRegularExpression>
 #include <QTextBrowser>
 #include <QTest>
 
 #include "MainWindowSupport.h"
+#include "ui/Unit3.h"
 #include "ui/platform/HelpViewer.h"
 
 namespace
@@ -120,6 +123,37 @@ private slots:
         QVERIFY(!form.isVisible());
         QVERIFY(form.Exit1->text().endsWith(
             QKeySequence(QStringLiteral("Ctrl+Q")).toString(QKeySequence::NativeText)));
+    }
+
+    // Shift+F10 and the Menu key open the pop-up menu of the selected row or file node. (The
+    // desktop turns the Menu key into a keyboard context-menu event for the focused widget.)
+    void KeyboardOpensThePopUpMenus()
+    {
+        TMainWindowFolder folder;
+        TForm1& form = OneMachine(folder);
+        QVERIFY(form.LV->selectedItems().size() == 1);
+        auto menuKey = [](QWidget* focused) {
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0));
+            QCoreApplication::sendEvent(focused, &event);
+        };
+        auto shiftF10 = [](QWidget* focused) {
+            QTest::keyClick(focused, Qt::Key_F10, Qt::ShiftModifier);
+        };
+        for (const auto& press : {std::function<void(QWidget*)>(menuKey), {shiftF10}}) {
+            form.LV->setFocus();
+            press(form.LV);
+            QVERIFY(form.kPop->isVisible());
+            form.kPop->hide();
+            form.TV->setFocus();
+            press(form.TV);
+            QVERIFY(form.fcPop->isVisible());
+            form.fcPop->hide();
+        }
+        // The condition-set node has no pop-up menu, and the key opens no editor either.
+        form.TV->setCurrentItem(form.TV->topLevelItem(1));
+        menuKey(form.TV);
+        QVERIFY(!form.fcPop->isVisible() && !form.kPop->isVisible());
+        QVERIFY(!form.Form3->isVisible());
     }
 
     void CalculatorsNeedAMachine_data()

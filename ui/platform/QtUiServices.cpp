@@ -124,6 +124,16 @@ QString QtUiServices::InputBox(QWidget* parent, const QString& caption, const QS
     return ok ? answer : initial;
 }
 
+bool QtUiServices::InputQuery(QWidget* parent, const QString& caption, const QString& prompt,
+                             QString& text)
+{
+    bool ok = false;
+    QString answer = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, text, &ok);
+    if (ok)
+        text = answer;
+    return ok;
+}
+
 QStringList QtNameFilters(const QString& programFilter)
 {
     QStringList parts = programFilter.split('|');

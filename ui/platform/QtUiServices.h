@@ -9,6 +9,8 @@ public:
     ~QtUiServices() override;
     MsgResult MessageBox(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon,
                          MsgButtons buttons) override;
+    bool InputQuery(QWidget* parent, const QString& caption, const QString& prompt,
+                    QString& text) override;
     QString InputBox(QWidget* parent, const QString& caption, const QString& prompt,
                      const QString& initial) override;
     QStringList OpenFiles(QWidget* parent, FileDialogOptions& options) override;

@@ -37,6 +37,20 @@ QString ScriptedUiServices::InputBox(QWidget*, const QString& caption, const QSt
     return answer;
 }
 
+bool ScriptedUiServices::InputQuery(QWidget*, const QString& caption, const QString& prompt,
+                                    QString& text)
+{
+    Inputs.push_back({caption, prompt, text});
+    if (InputAnswers.empty())
+        return false;
+    QString answer = InputAnswers.front();
+    InputAnswers.pop_front();
+    if (answer.isNull())
+        return false;
+    text = answer;
+    return true;
+}
+
 QStringList ScriptedUiServices::OpenFiles(QWidget*, FileDialogOptions& options)
 {
     Dialogs.push_back(options);

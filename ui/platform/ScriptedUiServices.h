@@ -45,6 +45,9 @@ public:
 
     MsgResult MessageBox(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon,
                          MsgButtons buttons) override;
+    // Answers the next of InputAnswers as OK; a null QString there, or none left, is Cancel.
+    bool InputQuery(QWidget* parent, const QString& caption, const QString& prompt,
+                    QString& text) override;
     QString InputBox(QWidget* parent, const QString& caption, const QString& prompt,
                      const QString& initial) override;
     QStringList OpenFiles(QWidget* parent, FileDialogOptions& options) override;

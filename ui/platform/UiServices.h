@@ -39,6 +39,10 @@ public:
     // The text in the box on OK, the initial text unchanged on cancel.
     virtual QString InputBox(QWidget* parent, const QString& caption, const QString& prompt,
                              const QString& initial) = 0;
+    // The same box telling OK from Cancel: true with `text` the box's text on OK, false with
+    // `text` unchanged on cancel; `text` is also the box's initial text.
+    virtual bool InputQuery(QWidget* parent, const QString& caption, const QString& prompt,
+                            QString& text) = 0;
     // The chosen files (absolute paths), or an empty list on cancel.
     virtual QStringList OpenFiles(QWidget* parent, FileDialogOptions& options) = 0;
     // The chosen path with the default extension added when it had none, or empty on cancel.

@@ -1,0 +1,377 @@
+#include "sheets/SheetSimulation.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <thread>
+
+#include "model/Money.h"
+#include "platform/ConvertError.h"
+#include "platform/Cp932.h"
+#include "platform/TRandom.h"
+
+namespace
+{
+
+constexpr double TwoTo31 = 2147483648.0;
+
+// The sheet as flat arrays, so the spin loop does no lookup by name.
+struct TCompiledSheet {
+    int Count = 0;
+    int Base = 0;
+    std::array<uint32_t, SheetLimits::MaxStates> Threshold{}; // draw below it: a jackpot
+    std::array<bool, SheetLimits::MaxStates> Support{};
+    std::array<int32_t, SheetLimits::MaxStates> Limit{}; // spins of a visit; INT32_MAX: none
+    std::array<int, SheetLimits::MaxStates> After{};     // entered when the limit runs out
+    std::array<int, SheetLimits::MaxStates> FirstRow{};
+    std::array<int, SheetLimits::MaxStates> LastRow{}; // exclusive
+    std::vector<uint64_t> RowThreshold; // cumulative; the last row of a table takes the rest
+    std::vector<double> RowBalls;
+    std::vector<int> RowTo;
+};
+
+TCompiledSheet Compile(const Sheet& sheet)
+{
+    if (!ValidateSheet(sheet).empty())
+        throw ECalculationError(Sj("この機種表には誤りがあるためシミュレーションできません。"));
+    TCompiledSheet c;
+    c.Count = static_cast<int>(sheet.States.size());
+    c.Base = sheet.StateIndex(sheet.Base);
+    std::vector<int> tableFirst, tableLast;
+    for (const SheetTable& table : sheet.Tables) {
+        tableFirst.push_back(static_cast<int>(c.RowBalls.size()));
+        double cumulative = 0;
+        for (size_t r = 0; r < table.Rows.size(); ++r) {
+            cumulative += table.Rows[r].Share;
+            const bool last = r + 1 == table.Rows.size();
+            c.RowThreshold.push_back(last ? static_cast<uint64_t>(1) << 31
+                                          : static_cast<uint64_t>(std::floor(
+                                                TwoTo31 * std::min(cumulative, 100.0) / 100.0)));
+            c.RowBalls.push_back(table.Rows[r].Balls);
+            c.RowTo.push_back(sheet.StateIndex(table.Rows[r].To));
+        }
+        tableLast.push_back(static_cast<int>(c.RowBalls.size()));
+    }
+    for (int s = 0; s < c.Count; ++s) {
+        const SheetState& state = sheet.States[static_cast<size_t>(s)];
+        c.Threshold[static_cast<size_t>(s)] =
+            static_cast<uint32_t>(std::floor(TwoTo31 / state.Odds));
+        c.Support[static_cast<size_t>(s)] = state.Support;
+        const int table = sheet.TableIndex(state.Table);
+        c.FirstRow[static_cast<size_t>(s)] = tableFirst[static_cast<size_t>(table)];
+        c.LastRow[static_cast<size_t>(s)] = tableLast[static_cast<size_t>(table)];
+        if (s == c.Base) {
+            c.Limit[static_cast<size_t>(s)] = state.Ceiling ? state.Ceiling->Spins : INT32_MAX;
+            c.After[static_cast<size_t>(s)] =
+                state.Ceiling ? sheet.StateIndex(state.Ceiling->To) : s;
+        } else {
+            c.Limit[static_cast<size_t>(s)] = state.Spins ? *state.Spins : INT32_MAX;
+            c.After[static_cast<size_t>(s)] = state.Spins ? sheet.StateIndex(state.After) : s;
+        }
+    }
+    return c;
+}
+
+// The day's play window in seconds from the start of play: the open slots of the play time,
+// and the open slots right after it, in which a running cycle may still be finished.
+struct TPlayWindow {
+    double PlayEnd = 0;
+    double Close = 0;
+};
+
+TPlayWindow PlayWindow(const ConditionSet& set)
+{
+    TPlayWindow window;
+    int open = 0;
+    for (int slot = std::max(0, set.PlayStart); slot <= std::min(HourSlots - 1, set.PlayEnd);
+         ++slot)
+        if (set.SlotKind[static_cast<size_t>(slot)] != 0)
+            ++open;
+    int after = 0;
+    for (int slot = std::max(0, set.PlayEnd + 1); slot < HourSlots; ++slot) {
+        if (set.SlotKind[static_cast<size_t>(slot)] == 0)
+            break;
+        ++after;
+    }
+    window.PlayEnd = Money::SecondsPerHour * open;
+    window.Close = open ? Money::SecondsPerHour * (open + after) : 0;
+    return window;
+}
+
+// The money side of a day: the balls on hand as held (won) and bought, and what they cost.
+struct TPurse {
+    double Held = 0;
+    double Bought = 0;
+    double HeldPlayed = 0;
+    double BoughtPlayed = 0;
+    double Cash = 0;
+    double Replayed = 0;
+};
+
+class TDayPlayer
+{
+public:
+    TDayPlayer(const TCompiledSheet& sheet, const SheetSimulationInputs& inputs, double sennen)
+        : FSheet(sheet)
+    {
+        const double lend = inputs.Rules.Lend;
+        FBallsPerSpin = lend / sennen;
+        FSecondsPerSpin =
+            std::max(Money::LeastSecondsPerSpin,
+                     Money::SecondsPerBallFired * (FBallsPerSpin + inputs.Machine.HesoPrize)) +
+            Money::SecondsAddedPerSpin;
+        FSupportSeconds = inputs.Machine.SupportSeconds;
+        FSupportNet = inputs.Machine.SupportNet;
+        FUnit = lend / 2; // balls of one 500-yen purchase
+        FRate = ExchangeRate(inputs.Rules, inputs.Set);
+        FReplay = inputs.Rules.Replay;
+        FReplayCap = inputs.Rules.ReplayCap;
+        FReplayPrice = FRate * (1 + inputs.Rules.ReplayFee / 100);
+        FWindow = PlayWindow(inputs.Set);
+    }
+
+    // Plays one day; cycles completed are added to `cycles`.
+    SheetDay PlayDay(TRandom& gen, SheetCycleStats& cycles, double& heldPlayed,
+                     double& boughtPlayed)
+    {
+        SheetDay day;
+        TPurse purse;
+        double time = 0;
+        int state = FSheet.Base;
+        int32_t visitSpins = 0;
+        // The running cycle's totals.
+        double cycleBalls = 0;
+        int64_t cycleSpins = 0, cycleSupport = 0;
+        if (FWindow.Close <= 0)
+            return day;
+        // The running state's figures, taken once per visit rather than once per spin.
+        uint32_t threshold = 0;
+        bool support = false;
+        int32_t limit = 0;
+        auto enter = [&](int next) {
+            state = next;
+            visitSpins = 0;
+            const size_t s = static_cast<size_t>(state);
+            threshold = FSheet.Threshold[s];
+            support = FSheet.Support[s];
+            limit = FSheet.Limit[s];
+        };
+        enter(FSheet.Base);
+        while (true) {
+            // Step 1. Pay the spin: balls without support, the support's net with it.
+            if (!support) {
+                Pay(purse);
+                time += FSecondsPerSpin;
+                ++cycleSpins;
+            } else {
+                purse.Held += FSupportNet;
+                if (purse.Held < 0) {
+                    purse.Bought += purse.Held;
+                    purse.Held = 0;
+                    while (purse.Bought < 0)
+                        Buy(purse);
+                }
+                time += FSupportSeconds;
+                ++cycleSupport;
+            }
+            ++visitSpins;
+            // Step 2. The jackpot test, then the row, or the end of the visit's spins.
+            int next = -1;
+            if (gen.Next() < threshold) {
+                const size_t s = static_cast<size_t>(state);
+                const uint32_t draw = gen.Next();
+                int row = FSheet.FirstRow[s];
+                while (row + 1 < FSheet.LastRow[s] &&
+                       draw >= FSheet.RowThreshold[static_cast<size_t>(row)])
+                    ++row;
+                const double balls = FSheet.RowBalls[static_cast<size_t>(row)];
+                purse.Held += balls;
+                cycleBalls += balls;
+                time += balls * Money::SecondsPerBallPaid;
+                ++day.Jackpots;
+                next = FSheet.RowTo[static_cast<size_t>(row)];
+            } else if (visitSpins == limit) {
+                next = FSheet.After[static_cast<size_t>(state)];
+            }
+            // Step 3. After the play time the day ends at the next entry of the base state;
+            // closing time ends it at once and the rest of the cycle is lost.
+            if (next < 0 || (enter(next), state != FSheet.Base)) {
+                if (time >= FWindow.Close)
+                    break;
+                continue;
+            }
+            // Step 4. The base state entered: a cycle is complete.
+            ++day.Cycles;
+            ++cycles.Completed;
+            const double spins = static_cast<double>(cycleSpins);
+            const double supportSpins = static_cast<double>(cycleSupport);
+            cycles.Balls += cycleBalls;
+            cycles.Spins += spins;
+            cycles.SupportSpins += supportSpins;
+            cycles.BallsSquares += cycleBalls * cycleBalls;
+            cycles.SpinsSquares += spins * spins;
+            cycles.SupportSquares += supportSpins * supportSpins;
+            day.Spins += cycleSpins;
+            day.SupportSpins += cycleSupport;
+            cycleBalls = 0;
+            cycleSpins = cycleSupport = 0;
+            if (time >= FWindow.PlayEnd)
+                break;
+        }
+        day.Spins += cycleSpins;
+        day.SupportSpins += cycleSupport;
+        day.Seconds = time;
+        day.ExchangedBalls = std::max(0.0, purse.Held + purse.Bought);
+        day.Cash = purse.Cash;
+        day.Result = day.ExchangedBalls * FRate - purse.Cash;
+        heldPlayed += purse.HeldPlayed;
+        boughtPlayed += purse.BoughtPlayed;
+        return day;
+    }
+
+private:
+    void Buy(TPurse& purse)
+    {
+        if (FReplay && (FReplayCap == 0 || purse.Replayed < FReplayCap)) {
+            const double balls =
+                FReplayCap == 0 ? FUnit : std::min(FUnit, FReplayCap - purse.Replayed);
+            purse.Bought += balls;
+            purse.Replayed += balls;
+            purse.Cash += balls * FReplayPrice;
+            return;
+        }
+        purse.Bought += FUnit;
+        purse.Cash += 500;
+    }
+
+    // Held balls first, then bought ones.
+    void Pay(TPurse& purse)
+    {
+        if (purse.Held >= FBallsPerSpin) {
+            purse.Held -= FBallsPerSpin;
+            purse.HeldPlayed += FBallsPerSpin;
+            return;
+        }
+        const double need = FBallsPerSpin - purse.Held;
+        purse.HeldPlayed += purse.Held;
+        purse.Held = 0;
+        while (purse.Bought < need)
+            Buy(purse);
+        purse.Bought -= need;
+        purse.BoughtPlayed += need;
+    }
+
+    const TCompiledSheet& FSheet;
+    double FBallsPerSpin = 0;
+    double FSecondsPerSpin = 0;
+    double FSupportSeconds = 0;
+    double FSupportNet = 0;
+    double FUnit = 0;
+    double FRate = 0;
+    bool FReplay = false;
+    double FReplayCap = 0;
+    double FReplayPrice = 0;
+    TPlayWindow FWindow;
+};
+
+SheetPassResult RunPass(const TCompiledSheet& compiled, const SheetSimulationInputs& inputs,
+                        double sennen, uint32_t seed, bool keepDays, const std::atomic<bool>* stop)
+{
+    if (!(std::isfinite(sennen) && sennen > 0))
+        throw ECalculationError(Sj("千円あたりの回転数が0以下では計算できません。"));
+    SheetPassResult result;
+    result.Sennen = sennen;
+    TRandom gen(seed);
+    TDayPlayer player(compiled, inputs, sennen);
+    RunStatistics statistics;
+    for (int32_t d = 0; d < inputs.Days; ++d) {
+        double held = 0, bought = 0;
+        const SheetDay day = player.PlayDay(gen, result.Cycles, held, bought);
+        DayFigures figures;
+        figures.Result = day.Result;
+        figures.Hours = day.Seconds / Money::SecondsPerHour;
+        figures.Cash = day.Cash;
+        figures.ExchangedBalls = day.ExchangedBalls;
+        figures.Spins = day.Spins;
+        figures.Jackpots = day.Jackpots;
+        figures.HeldBalls = held;
+        figures.BoughtBalls = bought;
+        statistics.Add(figures);
+        result.SupportSpins += day.SupportSpins;
+        if (keepDays)
+            result.Days.push_back(day);
+        if (stop && stop->load(std::memory_order_relaxed)) {
+            result.Stopped = true;
+            break;
+        }
+    }
+    result.Summary = statistics.Summarize();
+    try {
+        const SheetMoney money =
+            MakeSheetMoney(inputs.Set, inputs.Rules, sennen, result.Summary.HeldShare.value_or(0));
+        result.Summary.TheoryWage =
+            SheetWageOf(inputs.Machine, SolveSheet(inputs.Machine), money).HourlyWage;
+    } catch (const ECalculationError&) {
+        // The simulated figures stand without the theory beside them.
+    }
+    return result;
+}
+
+} // namespace
+
+double SheetCycleStats::Error(double sum, double squares) const
+{
+    if (Completed < 2)
+        return 0;
+    const double n = static_cast<double>(Completed);
+    const double mean = sum / n;
+    const double variance = std::max(0.0, (squares - n * mean * mean) / (n - 1));
+    return std::sqrt(variance / n);
+}
+
+SheetPassResult SimulateSheetPass(const SheetSimulationInputs& inputs, double sennen, uint32_t seed,
+                                  bool keepDays, const std::atomic<bool>* stop)
+{
+    const TCompiledSheet compiled = Compile(inputs.Machine);
+    return RunPass(compiled, inputs, sennen, seed, keepDays, stop);
+}
+
+std::vector<SheetPassResult> SimulateSheetPasses(const SheetSimulationInputs& inputs,
+                                                 const std::vector<double>& sennens, uint32_t seed,
+                                                 int threads, bool keepDays,
+                                                 const std::atomic<bool>* stop)
+{
+    const TCompiledSheet compiled = Compile(inputs.Machine);
+    std::vector<SheetPassResult> results(sennens.size());
+    if (threads <= 0)
+        threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    threads = std::min<int>(threads, static_cast<int>(sennens.size()));
+    if (threads <= 1) {
+        for (size_t i = 0; i < sennens.size(); ++i)
+            results[i] = RunPass(compiled, inputs, sennens[i], seed, keepDays, stop);
+        return results;
+    }
+    // Each pass has its own generator and result slot, so the work needs no lock but the
+    // counter handing out passes.
+    std::atomic<size_t> nextPass{0};
+    std::vector<std::exception_ptr> errors(sennens.size());
+    auto worker = [&] {
+        for (size_t i; (i = nextPass.fetch_add(1)) < sennens.size();) {
+            try {
+                results[i] = RunPass(compiled, inputs, sennens[i], seed, keepDays, stop);
+            } catch (...) {
+                errors[i] = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back(worker);
+    for (std::thread& thread : pool)
+        thread.join();
+    for (const std::exception_ptr& error : errors)
+        if (error)
+            std::rethrow_exception(error);
+    return results;
+}

@@ -1,0 +1,141 @@
+// The sheet simulation: a day worked out by hand, closing time, determinism over threads, and
+// its own check against the exact theory on every sample sheet.
+#include <gtest/gtest.h>
+
+#include "SheetTestSheets.h"
+#include "sheets/SheetFile.h"
+#include "sheets/SheetSimulation.h"
+
+namespace
+{
+
+// One open hour of play, then `extra` open hours in which a running cycle may be finished.
+ConditionSet OneHour(int extra = 0)
+{
+    ConditionSet set;
+    set.SlotKind.fill(0);
+    for (int slot = 2; slot <= 2 + extra; ++slot)
+        set.SlotKind[static_cast<size_t>(slot)] = 1;
+    set.PlayStart = 2;
+    set.PlayEnd = 2;
+    return set;
+}
+
+// Nearly every spin hits (a miss is one draw in two million) and pays back its 10 balls.
+Sheet EvenSheet()
+{
+    Sheet sheet;
+    sheet.Name = "テスト等価機";
+    sheet.States = {MakeState("normal", 1.0000005, "heso")};
+    sheet.Tables = {MakeTable("heso", {{100, 10, "normal"}})};
+    return sheet;
+}
+
+TEST(SheetSimulation, ADayWorkedOutByHand)
+{
+    SheetSimulationInputs inputs;
+    inputs.Machine = EvenSheet();
+    inputs.Set = OneHour();
+    inputs.Days = 3;
+    SheetPassResult pass = SimulateSheetPass(inputs, 25, 7, true);
+    ASSERT_EQ(3u, pass.Days.size());
+    // A spin costs 10 balls and 10 s (t1 = max(9, 0.6 × 13) + 1) and its jackpot 0.78 s: the
+    // day ends at the first cycle ending at or after 3600 s, the 334th. The first spin buys
+    // 125 balls for 500 yen; every later spin is paid with the 10 balls just won.
+    for (const SheetDay& day : pass.Days) {
+        EXPECT_EQ(334, day.Spins);
+        EXPECT_EQ(334, day.Jackpots);
+        EXPECT_EQ(334, day.Cycles);
+        EXPECT_NEAR(334 * 10.78, day.Seconds, 1e-9);
+        EXPECT_EQ(500, day.Cash);
+        EXPECT_EQ(125, day.ExchangedBalls);
+        EXPECT_EQ(125 * 2.5 - 500, day.Result);
+    }
+    EXPECT_DOUBLE_EQ(3330.0 / 3340, *pass.Summary.HeldShare);
+    EXPECT_EQ(3 * 334, pass.Cycles.Completed);
+    EXPECT_DOUBLE_EQ(10, pass.Cycles.MeanBalls());
+    EXPECT_DOUBLE_EQ(1, pass.Cycles.MeanSpins());
+
+    // Replayed saved balls cost their exchange value and the fee instead of cash.
+    inputs.Rules.Replay = true;
+    inputs.Rules.ReplayFee = 10;
+    pass = SimulateSheetPass(inputs, 25, 7, true);
+    EXPECT_DOUBLE_EQ(125 * 2.5 * 1.1, pass.Days[0].Cash);
+    // With a cap of 5 balls the first spin replays 5 and then buys 125 with cash.
+    inputs.Rules.ReplayCap = 5;
+    pass = SimulateSheetPass(inputs, 25, 7, true);
+    EXPECT_DOUBLE_EQ(5 * 2.5 * 1.1 + 500, pass.Days[0].Cash);
+    EXPECT_EQ(130, pass.Days[0].ExchangedBalls);
+}
+
+TEST(SheetSimulation, ClosingTimeCutsTheRunningCycle)
+{
+    // The first spin enters a support state far longer than the hall stays open.
+    Sheet sheet;
+    sheet.Name = "テスト長電サポ機";
+    sheet.States = {MakeState("normal", 1.0000005, "heso"),
+                    MakeState("rush", 100000, "heso", true, 100000, "normal")};
+    sheet.Tables = {MakeTable("heso", {{100, 1000, "rush"}})};
+    SheetSimulationInputs inputs;
+    inputs.Machine = sheet;
+    inputs.Set = OneHour(1);
+    inputs.Days = 1;
+    const SheetPassResult pass = SimulateSheetPass(inputs, 25, 3, true);
+    const SheetDay& day = pass.Days.at(0);
+    EXPECT_EQ(0, day.Cycles);
+    EXPECT_EQ(0, pass.Cycles.Completed);
+    EXPECT_GE(day.Seconds, 7200);
+    EXPECT_LT(day.Seconds, 7200 + 4);
+    EXPECT_EQ(125 - 10 + 1000, day.ExchangedBalls); // the paid balls are kept
+
+    // No open slot in the play time: no play at all.
+    inputs.Set.SlotKind.fill(0);
+    const SheetPassResult closed = SimulateSheetPass(inputs, 25, 3, true);
+    EXPECT_EQ(0, closed.Days.at(0).Spins);
+    EXPECT_EQ(0, closed.Days.at(0).Result);
+}
+
+TEST(SheetSimulation, SameBitsForASeedOnAnyNumberOfThreads)
+{
+    SheetSimulationInputs inputs;
+    inputs.Machine = StSheet();
+    inputs.Days = 200;
+    const std::vector<double> sennens = {21, 22, 23, 24, 25, 26, 27, 28, 29};
+    const auto one = SimulateSheetPasses(inputs, sennens, 99, 1, false);
+    const auto many = SimulateSheetPasses(inputs, sennens, 99, 4, false);
+    ASSERT_EQ(9u, many.size());
+    for (size_t i = 0; i < sennens.size(); ++i) {
+        EXPECT_EQ(sennens[i], many[i].Sennen);
+        EXPECT_EQ(one[i].Summary.Mean, many[i].Summary.Mean) << i;
+        EXPECT_EQ(one[i].Summary.Spins, many[i].Summary.Spins) << i;
+        EXPECT_EQ(one[i].Cycles.Balls, many[i].Cycles.Balls) << i;
+    }
+    EXPECT_EQ(one[4].Summary.Mean, SimulateSheetPass(inputs, 25, 99, false).Summary.Mean);
+    EXPECT_NE(one[4].Summary.Mean, SimulateSheetPass(inputs, 25, 98, false).Summary.Mean);
+}
+
+// Over a long run the mean balls and spins per completed cycle agree with the theory.
+TEST(SheetSimulation, CyclesAgreeWithTheTheoryOnEverySample)
+{
+    const SheetFileContents samples = ReadSheetFile(std::string(TSR_SAMPLES_DIR) + "/sheets.toml");
+    ASSERT_EQ(5u, samples.Machines.size());
+    for (const Sheet& sheet : samples.Machines) {
+        SheetSimulationInputs inputs;
+        inputs.Machine = sheet;
+        inputs.Days = 3000;
+        const SheetPassResult pass = SimulateSheetPass(inputs, 25, 2024, false);
+        const SheetCycleTotals theory =
+            SolveSheet(sheet).FromState[static_cast<size_t>(sheet.StateIndex(sheet.Base))];
+        ASSERT_GT(pass.Cycles.Completed, 10000) << sheet.Name;
+        EXPECT_NEAR(theory.Balls, pass.Cycles.MeanBalls(), 4 * pass.Cycles.BallsError())
+            << sheet.Name;
+        EXPECT_NEAR(theory.Spins, pass.Cycles.MeanSpins(), 4 * pass.Cycles.SpinsError())
+            << sheet.Name;
+        EXPECT_NEAR(theory.SupportSpins, pass.Cycles.MeanSupportSpins(),
+                    4 * pass.Cycles.SupportSpinsError())
+            << sheet.Name;
+        ASSERT_TRUE(pass.Summary.Wage && pass.Summary.TheoryWage) << sheet.Name;
+    }
+}
+
+} // namespace
