@@ -125,7 +125,7 @@ QString QtUiServices::InputBox(QWidget* parent, const QString& caption, const QS
 }
 
 bool QtUiServices::InputQuery(QWidget* parent, const QString& caption, const QString& prompt,
-                             QString& text)
+                              QString& text)
 {
     bool ok = false;
     QString answer = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, text, &ok);
