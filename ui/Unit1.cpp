@@ -19,6 +19,7 @@
 #include "platform/TIniFile.h"
 #include "platform/NumberText.h"
 #include "ui/StatusPanels.h"
+#include "ui/TRecovery.h"
 #include "ui/Unit3.h"
 #include "ui/platform/HelpContext.h"
 #include "ui/platform/TAppKeyFilter.h"
@@ -83,6 +84,7 @@ TForm1::TForm1(const std::string& settingsPath, QWidget* parent)
     CreateMenus();
     ApplyFontSize(FontSize);
     Form3 = new TForm3(this);
+    Recovery = new TRecovery(*this);
 }
 
 TForm1::~TForm1() = default;
@@ -219,6 +221,7 @@ void TForm1::FormShow()
     // After the window has come up, so the message stands over a finished window.
     if (!skipped.empty())
         QTimer::singleShot(0, this, [this, skipped] { ReportSkippedLines(skipped); });
+    QTimer::singleShot(0, Recovery, &TRecovery::OfferRestore);
 }
 
 void TForm1::ReportSkippedLines(const std::vector<SkippedFileLines>& files)
@@ -356,6 +359,9 @@ void TForm1::closeEvent(QCloseEvent* event)
 {
     if (FClosed || FormCloseQuery()) {
         FClosed = true;
+        // What was to be kept is on the disk now, or the user chose to drop it.
+        if (FShown)
+            Recovery->Remove();
         event->accept();
     } else {
         event->ignore();

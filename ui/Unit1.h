@@ -32,6 +32,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TStatusPanels;
 class TForm3;
+class TRecovery;
 
 // The main window's help topics.
 namespace HelpTopic
@@ -70,6 +71,8 @@ public:
     // no library file is current. Empty: the settings file's folder.
     std::string DataFolder;
     std::unique_ptr<TPFile> PFile; // the data library; destroyed at close
+    std::string StateFolder;       // the recovery file's folder; empty: the settings file's
+    TRecovery* Recovery = nullptr; // unsaved edits kept across a kill
     int GraphMode = 0;
     int GraphSize = 7;
     int SimulationDays = 1000;
@@ -186,6 +189,8 @@ public:
     // Adds a machine file to the library (LoadLibraryFile), asking to convert a UTF-8 file and
     // naming the library file that another path to it already is. False when nothing was added.
     bool LoadMachineFile(const std::string& path);
+    // After a refused duplicate: names the library file that `path` is under another path.
+    void ExplainDuplicate(const std::string& path);
     // The folder a file dialog starts in: the current library file's, else DataFolder's.
     QString DialogFolder() const;
 

@@ -11,6 +11,7 @@
 #include "platform/NumberText.h"
 #include "ui/StatusPanels.h"
 #include "ui/TMachineList.h"
+#include "ui/TRecovery.h"
 #include "ui/Unit1.h"
 #include "ui/platform/UiServices.h"
 #include "ui/platform/UiText.h"
@@ -131,6 +132,8 @@ void TForm1::BrowserRefresh(int rebuildTree)
         LV->ShowLines(nullptr, -1);
     }
     HintStatus->SetPanelText(0, QString::fromStdString(Format("Data %i/%i", lines, total)));
+    if (Recovery != nullptr)
+        Recovery->Changed();
 }
 
 void TForm1::StatusRefresh()

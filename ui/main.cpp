@@ -20,6 +20,7 @@ int main(int argc, char** argv)
 
     TForm1 form(start.Place.SettingsFile);
     form.DataFolder = start.Place.DataFolder;
+    form.StateFolder = start.Place.StateFolder;
     form.show();
     return app.exec();
 }

@@ -1,0 +1,163 @@
+// The recovery file: written on SIGTERM and SIGINT and a few seconds after a change, offered
+// back at the next start, refused whole when damaged, removed by a normal close.
+#include <QFile>
+#include <QTest>
+#include <csignal>
+
+#include "MainWindowSupport.h"
+#include "ui/RecoveryFormat.h"
+#include "ui/TRecovery.h"
+
+namespace
+{
+
+const QString RecoveryName = TRecovery::FileName;
+
+} // namespace
+
+class RecoveryTest : public QObject
+{
+    Q_OBJECT
+
+    // Two files, the second with a Japanese name; the window starts on the first.
+    TForm1& Library(TMainWindowFolder& folder)
+    {
+        folder.WriteFile("a.txt",
+                         {MachineLine("Alpha"), MachineLine("Beta"), MachineLine("Gamma")});
+        folder.WriteFile("b.txt", {MachineLine("CRみかん畑99")});
+        folder.ListFiles({"a.txt", "b.txt"});
+        return folder.Start();
+    }
+
+    // Deletes Beta and ends the window by a signal, as a logout would.
+    void KillAfterAnEdit(TMainWindowFolder& folder, int signalNumber)
+    {
+        TForm1& form = Library(folder);
+        bool ended = false;
+        form.Recovery->EndProgram = [&ended] { ended = true; };
+        form.PFile->SelectMachine(0, 1);
+        form.BrowserRefresh(0);
+        form.DeleteDataMenuClick();
+        std::raise(signalNumber);
+        QTRY_VERIFY(ended);
+        QVERIFY(QFile::exists(folder.Path(RecoveryName)));
+        folder.Form.reset();
+    }
+
+    QStringList Names(TForm1& form, int file)
+    {
+        QStringList names;
+        for (const std::string& line : form.PFile->FileLines[file])
+            names << QString::fromStdString(Cp932ToUtf8(TPFile::LineName(line)));
+        return names;
+    }
+
+private slots:
+    void SignalWritesTheFileAndTheNextStartRestoresIt_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+    }
+    void SignalWritesTheFileAndTheNextStartRestoresIt()
+    {
+        QFETCH(int, signalNumber);
+        TMainWindowFolder folder;
+        KillAfterAnEdit(folder, signalNumber);
+        // The machine files are as they were; the edit is in the recovery file only.
+        QVERIFY(folder.ReadFile("a.txt").contains("Beta"));
+
+        folder.Script().MessageAnswers = {MsgResult::Yes};
+        TForm1& form = folder.Start();
+        QCOMPARE(folder.Script().Messages.size(), size_t(1));
+        QVERIFY(folder.Script().Messages[0].Text.contains(U("復元しますか")));
+        QCOMPARE(Names(form, 0), QStringList({"Alpha", "Gamma"}));
+        QCOMPARE(Names(form, 1), QStringList({U("CRみかん畑99")}));
+        QCOMPARE(form.LV->topLevelItemCount(), 2);
+        QVERIFY(form.PFile->Modified);
+        QVERIFY(!QFile::exists(folder.Path(RecoveryName)));
+        // One undo goes back to the files as read.
+        form.Undo1Click();
+        QCOMPARE(Names(form, 0), QStringList({"Alpha", "Beta", "Gamma"}));
+    }
+
+    void DeclinedRestoreRemovesTheFile()
+    {
+        TMainWindowFolder folder;
+        KillAfterAnEdit(folder, SIGTERM);
+        folder.Script().MessageAnswers = {MsgResult::No};
+        TForm1& form = folder.Start();
+        QCOMPARE(Names(form, 0), QStringList({"Alpha", "Beta", "Gamma"}));
+        QVERIFY(!form.PFile->Modified);
+        QVERIFY(!QFile::exists(folder.Path(RecoveryName)));
+    }
+
+    // A recovery file that does not read whole is reported, kept and not used.
+    void DamagedFileIsReportedAndKept_data()
+    {
+        QTest::addColumn<int>("cut");  // bytes cut from the end, or
+        QTest::addColumn<int>("flip"); // a byte changed at this place (-1 none)
+        QTest::newRow("cut short") << 30 << -1;
+        QTest::newRow("a line changed") << 0 << 150;
+        QTest::newRow("heading changed") << 0 << 3;
+        QTest::newRow("empty") << 100000 << -1;
+    }
+    void DamagedFileIsReportedAndKept()
+    {
+        QFETCH(int, cut);
+        QFETCH(int, flip);
+        TMainWindowFolder folder;
+        KillAfterAnEdit(folder, SIGTERM);
+        QByteArray bytes = folder.ReadFile(RecoveryName);
+        bytes.chop(std::min<qsizetype>(cut, bytes.size()));
+        if (flip >= 0)
+            bytes[flip] = static_cast<char>(bytes[flip] ^ 0x01);
+        folder.WriteBytes(RecoveryName, bytes.toStdString());
+
+        TForm1& form = folder.Start();
+        QCOMPARE(folder.Script().Messages.size(), size_t(1));
+        QVERIFY(folder.Script().Messages[0].Text.contains(folder.Path(RecoveryName)));
+        QCOMPARE(folder.Script().Messages[0].Icon, MsgIcon::Warning);
+        QCOMPARE(Names(form, 0), QStringList({"Alpha", "Beta", "Gamma"}));
+        QCOMPARE(folder.ReadFile(RecoveryName), bytes);
+    }
+
+    void FormatKeepsEveryByteOfPathsAndLines()
+    {
+        TMainWindowFolder folder;
+        TForm1& form = Library(folder);
+        // A path with the format's own separators in it.
+        form.PFile->FilePaths[1] = Utf8ToCp932("/x/lines 3\n1:y/みかん.txt");
+        const std::string bytes = FormatRecovery(*form.PFile, "/s/Tsryn.ini", "7");
+        RecoveredLibrary read;
+        std::string error;
+        QVERIFY2(ParseRecovery(bytes, read, error), error.c_str());
+        QCOMPARE(read.SettingsPath, std::string("/s/Tsryn.ini"));
+        QCOMPARE(read.LibraryNumber, std::string("7"));
+        QCOMPARE(read.Files.size(), size_t(2));
+        QCOMPARE(read.Files[1].Path, form.PFile->FilePaths[1]);
+        QCOMPARE(read.Files[0].Lines, form.PFile->FileLines[0].Lines());
+        QCOMPARE(read.CurrentFile, form.PFile->CurrentFile);
+        QCOMPARE(read.CurrentRecord, form.PFile->CurrentRecord);
+        form.PFile->Modified = false;
+    }
+
+    // A few seconds after a change the file is there; a normal close removes it.
+    void ChangeWritesItLaterAndTheCloseRemovesIt()
+    {
+        TMainWindowFolder folder;
+        TForm1& form = Library(folder);
+        form.PFile->SelectMachine(0, 0);
+        form.BrowserRefresh(0);
+        form.DeleteDataMenuClick();
+        QVERIFY(!QFile::exists(folder.Path(RecoveryName)));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder.Path(RecoveryName)),
+                                 TRecovery::WriteDelayMs + 3000);
+        folder.Script().MessageAnswers = {MsgResult::No};
+        QVERIFY(form.close());
+        QVERIFY(!QFile::exists(folder.Path(RecoveryName)));
+    }
+};
+
+QTEST_MAIN(RecoveryTest)
+#include "RecoveryTest.moc"

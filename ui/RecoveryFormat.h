@@ -1,0 +1,39 @@
+#pragma once
+// The recovery file's contents: every library file's path and lines as they are in memory,
+// with the settings file and the library number they belong to and the current place, so a
+// start after a kill can put back edits that were never saved.
+//
+// A format of our own, plain bytes (CP932 as held):
+//   TessarynRecovery 1
+//   settings LEN:BYTES            the settings file (OS path)
+//   library LEN:BYTES             the library number
+//   current FILE RECORD
+//   files COUNT
+//   then per file:  path LEN:BYTES / lines COUNT / one LEN:BYTES per line
+//   end HASH                      FNV-1a (64 bits, hex) of every byte before "end "
+// Every text carries its length, so no byte of a path or a line can break the structure; the
+// reader checks each part and the hash, and refuses the whole file on the first fault.
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TPFile;
+
+struct RecoveredFile {
+    std::string Path;               // CP932, as in FilePaths
+    std::vector<std::string> Lines; // CP932 machine lines, in file order
+};
+
+struct RecoveredLibrary {
+    std::string SettingsPath;
+    std::string LibraryNumber;
+    int CurrentFile = -1;
+    int CurrentRecord = -1;
+    std::vector<RecoveredFile> Files;
+};
+
+std::string FormatRecovery(const TPFile& lib, const std::string& settingsPath,
+                           const std::string& libraryNumber);
+
+// False with the reason (UTF-8) when the bytes are not a whole recovery file.
+bool ParseRecovery(std::string_view bytes, RecoveredLibrary& library, std::string& error);
