@@ -1,8 +1,8 @@
 // The window program's hand-overs: the round trip of an empty hand-over through the channel
 // the graph window gives its engine (the worker posts, the UI thread's event loop runs it and
 // releases the worker), and a whole 20000-day mode-1 run in the graph window against the same
-// run with direct hand-overs, as the CLI makes it. The window run's "ratio" counter is its wall
-// time over the direct run's.
+// run with direct hand-overs, as the CLI makes it, both on all cores. The "ratio" counter is
+// the window run's wall time over the direct run's.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <chrono>
 #include <memory>
+#include <thread>
 
 #include "platform/TRandom.h"
 #include "simulation/TMsimu.h"
@@ -111,6 +112,8 @@ double DirectRunSeconds(TSampleProgram& program)
     QElapsedTimer clock;
     clock.start();
     TMsimu engine(GraphMode::WageBySpins, 51, 49, 0, host);
+    // As many threads as the window takes by default.
+    engine.SetThreads(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
     engine.RunHere();
     return static_cast<double>(clock.nsecsElapsed()) * 1e-9;
 }

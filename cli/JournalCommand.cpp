@@ -11,6 +11,7 @@
 #include "journal/JournalTotals.h"
 #include "journal/TJournal.h"
 #include "platform/Cp932.h"
+#include "platform/SettingsLocation.h"
 #include "sheets/SheetFile.h"
 
 namespace
@@ -37,27 +38,18 @@ struct JournalOptions {
 
 JournalOptions options;
 
-std::string DefaultJournalPath(const CliContext& context)
+// The window program's journal: the data folder of this installation (beside the executables
+// of a portable copy, else the user's data folder).
+std::string DefaultJournalPath()
 {
-    // Beside the settings file of a portable copy; otherwise the user's data folder.
-    const std::filesystem::path settings(context.SettingsPath);
-    std::error_code error;
-    if (std::filesystem::is_regular_file(settings, error))
-        return (settings.parent_path() / "journal.sqlite").string();
-    const char* data = std::getenv("XDG_DATA_HOME");
-    std::filesystem::path folder;
-    if (data && *data == '/')
-        folder = data;
-    else
-        folder =
-            std::filesystem::path(std::getenv("HOME") ? std::getenv("HOME") : ".") / ".local/share";
-    return (folder / "tessaryn" / "journal.sqlite").string();
+    const SettingsPlace place = LocateSettings(ExecutableFolder());
+    return (std::filesystem::path(place.DataFolder) / "journal.sqlite").string();
 }
 
-TJournal OpenJournal(const CliContext& context)
+TJournal OpenJournal(const CliContext&)
 {
     const std::string path =
-        options.JournalPath.empty() ? DefaultJournalPath(context) : options.JournalPath;
+        options.JournalPath.empty() ? DefaultJournalPath() : options.JournalPath;
     try {
         return TJournal(path);
     } catch (const EJournalError& e) {

@@ -47,3 +47,8 @@ std::vector<SheetRankEntry> RankSheetFile(const std::string& pathUtf8, double se
 
 // The ceiling object of the JSON output: counts 0, step, 2 × step, … below C.
 Json SheetCeilingJson(const SheetCeilingTable& table, int32_t step);
+
+// simulate FILE.toml --name NAME: nine passes around the set's spins per 1000 yen; the centre
+// pass's statistics, cycles and (with --csv) days, and every pass's wage.
+void RunSheetSimulate(const std::string& pathUtf8, const std::string& nameUtf8, int32_t days,
+                      int threads, bool asJson, const std::string& csvPath, CliContext& context);

@@ -9,6 +9,7 @@
 
 #include "cli/CliCommon.h"
 #include "cli/RunStatisticsJson.h"
+#include "cli/SheetCommands.h"
 #include "platform/Cp932.h"
 #include "platform/NumberText.h"
 #include "simulation/ParallelPasses.h"
@@ -20,7 +21,8 @@ namespace
 struct SimulateOptions {
     std::string File;
     std::string Name;
-    int Mode = 0;
+    std::string NameOption; // --name, the form a sheet file takes
+    int Mode = -1;          // required for a classic machine
     std::optional<int32_t> Days;
     bool JsonOutput = false;
     std::string CsvPath; // "-": stdout, in place of the usual output
@@ -139,8 +141,20 @@ void RunSimulate(const SimulateOptions& options, CliContext& context)
 {
     if (options.CsvPath == "-" && options.JsonOutput)
         throw CLI::ValidationError("--csv -", "stdout cannot take both the CSV and the JSON");
+    const std::string& name = options.NameOption.empty() ? options.Name : options.NameOption;
+    if (IsSheetFilePath(options.File)) {
+        auto settings = context.OpenLibrary();
+        RunSheetSimulate(options.File, name, options.Days.value_or(SettingsDays(*settings)),
+                         options.Threads.value_or(DefaultThreadCount()), options.JsonOutput,
+                         options.CsvPath, context);
+        return;
+    }
+    if (name.empty())
+        throw CLI::RequiredError("NAME");
+    if (options.Mode < 0)
+        throw CLI::RequiredError("--mode");
     auto library = context.OpenLibrary();
-    SelectMachineByName(*library, options.File, options.Name);
+    SelectMachineByName(*library, options.File, name);
     const int32_t days = options.Days.value_or(SettingsDays(*library));
     const int passCount = options.Mode == 0 ? 1 : 9;
 
@@ -226,11 +240,12 @@ void SetupSimulate(CLI::App& app, CliContext& context)
     CLI::App* command =
         app.add_subcommand("simulate", "simulate play days as the graph window does");
     command->add_option("FILE", options.File, "machine file")->required();
-    command->add_option("NAME", options.Name, "machine name")->required();
+    command->add_option("NAME", options.Name, "machine name");
+    command->add_option("--name", options.NameOption, "machine name (the form for sheet files)");
     command
         ->add_option("--mode", options.Mode,
-                     "0 result table, 1 wage against spins, 2 wage against play time")
-        ->required()
+                     "0 result table, 1 wage against spins, 2 wage against play time "
+                     "(classic machines)")
         ->check(CLI::Range(0, 2));
     command->add_option("--days", options.Days, "days per pass (default: the settings' SimDays)")
         ->check(CLI::Range(1, 1000000));

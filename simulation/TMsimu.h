@@ -92,6 +92,7 @@ public:
     // results; 1 (the default) plays them one after the other on the body's own thread. Set it
     // before the run starts.
     void SetThreads(int threads);
+    int Threads() const { return FThreads; }
     // Step of the progress disc within its turn (0..19); read it on the UI thread.
     int ProgressTicks() const { return FProgressTicks; }
 

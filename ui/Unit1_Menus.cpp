@@ -7,6 +7,7 @@
 #include <QShortcut>
 #include <QTreeWidget>
 
+#include "ui/TJournalWindow.h"
 #include "ui/Unit1.h"
 #include "ui/platform/UiServices.h"
 #include "ui/platform/UiText.h"
@@ -152,6 +153,9 @@ void TForm1::CreateToolMenu()
     ToolMenu->addSeparator();
     doubleborder = AddMenuItem(ToolMenu, "標準一回交換ﾎﾞｰﾀﾞｰ(&M)", "Ctrl+F8",
                                HelpTopic::Calculators, on, [this] { doubleborderClick(); });
+    ToolMenu->addSeparator();
+    AddMenuItem(ToolMenu, "稼働記録(&R)...", "Ctrl+J", HelpTopic::Journal, nullptr,
+                [this] { OpenJournalWindow(*this); });
 }
 
 void TForm1::CreateOptionMenu()

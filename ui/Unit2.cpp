@@ -15,11 +15,13 @@
 #include <climits>
 #include <cmath>
 #include <numbers>
+#include <thread>
 #include <utility>
 
 #include "conditions/Calculators.h"
 #include "platform/ConvertError.h"
 #include "platform/NumberText.h"
+#include "platform/TIniFile.h"
 #include "ui/Unit1.h"
 #include "ui/platform/HandOverChannel.h"
 #include "ui/platform/UiServices.h"
@@ -93,6 +95,21 @@ QFont FitHeight(const QFont& base, int height)
     while (font.pixelSize() > 6 && QFontMetrics(font).height() > height)
         font.setPixelSize(font.pixelSize() - 1);
     return font;
+}
+
+// The threads a run's passes may use: key "SimThreads" of section "size", by default (and for
+// a value that is missing, not a number or below 1) the machine's cores.
+int SimulationThreads(const std::string& settingsPath)
+{
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    int threads = cores;
+    try {
+        TIniFile ini(settingsPath, true);
+        threads = ini.ReadInteger("size", "SimThreads", cores);
+    } catch (...) {
+        // An unreadable settings file leaves the default; the run itself does not need it.
+    }
+    return threads >= 1 ? std::min(threads, 256) : cores;
 }
 
 // The fill of the canvas rectangle (l, t)-(r, b), which holds the pixels l..r-1 and t..b-1.
@@ -468,6 +485,7 @@ void TForm2::StartRun()
 {
     FEngine = std::make_unique<TMsimu>(GraphMode, GridStepX, GridStepY, GraphMargin, *this,
                                        FChannel->Dispatcher());
+    FEngine->SetThreads(SimulationThreads(Owner->SettingsPath));
     THandOverChannel* channel = FChannel.get();
     FEngine->OnFinished = [channel] { channel->PostRunEnded(); };
     FEngine->Start();

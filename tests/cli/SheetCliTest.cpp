@@ -145,6 +145,41 @@ TEST(SheetCli, CheckPrintsEveryProblemAndFails)
     EXPECT_EQ(1, RunCli(Settings + "check /no/such/file.toml").Status);
 }
 
+TEST(SheetCli, SimulateIsTheSameForASeedOnAnyThreadsAndWritesTheDays)
+{
+    const std::string simulate = Settings + "--seed 5 simulate " + SheetFile + " --name '" +
+                                 CeilingMachine + "' --days 300 --json --threads ";
+    const CliRun one = RunCli(simulate + "1");
+    ASSERT_EQ(0, one.Status) << one.Err;
+    EXPECT_EQ(one.Out, RunCli(simulate + "4").Out);
+    const nlohmann::json out = nlohmann::json::parse(one.Out);
+    EXPECT_EQ("sheet", out["kind"]);
+    EXPECT_EQ(300, out["days"]);
+    ExpectNear(25, out["sennen"], "the set's spins");
+    EXPECT_EQ(300, out["statistics"]["days"]);
+    EXPECT_TRUE(out["statistics"]["wage_low"].is_number());
+    EXPECT_TRUE(out["statistics"]["theory_wage"].is_number());
+    const nlohmann::json& cycles = out["cycles"];
+    ASSERT_GT(cycles["completed"].get<double>(), 0);
+    // The theory's cycle, roughly: the statistics test in the core holds it to the errors.
+    const double meanSpins = cycles["spins"].get<double>() / cycles["completed"].get<double>();
+    EXPECT_NEAR(303.3, meanSpins, 30);
+    ASSERT_EQ(9u, out["passes"].size());
+    ExpectNear(21, out["passes"][0]["sennen"], "first pass");
+
+    const std::filesystem::path csv = std::filesystem::temp_directory_path() /
+                                      ("tsr-sheet-days-" + std::to_string(::getpid()) + ".csv");
+    const CliRun written = RunCli(Settings + "--seed 5 simulate " + SheetFile + " --name '" +
+                                  CeilingMachine + "' --days 300 --csv '" + csv.string() + "'");
+    ASSERT_EQ(0, written.Status) << written.Err;
+    std::ifstream in(csv);
+    int lines = 0;
+    for (std::string line; std::getline(in, line);)
+        ++lines;
+    EXPECT_EQ(301, lines);
+    std::filesystem::remove(csv);
+}
+
 TEST(SheetCli, DataErrors)
 {
     struct Case {
@@ -156,7 +191,9 @@ TEST(SheetCli, DataErrors)
         {"ceiling SHEETS --name 'Pスターダスト航路 ST'", 1}, // no ceiling
         {"ceiling STANDARD --name x", 1},                    // not a sheet file
         {"ceiling SHEETS --name 'Pさくら並木 遊タイム' --step 0", 2},
-        {"theory STANDARD", 2}, // a classic machine still needs NAME
+        {"theory STANDARD", 2},                    // a classic machine still needs NAME
+        {"simulate STANDARD 'CR黄金のクジラ'", 2}, // and --mode
+        {"simulate SHEETS --name 'ない機種'", 1},
     };
     for (const Case& c : cases) {
         std::string arguments = c.Arguments;

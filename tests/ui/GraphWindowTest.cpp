@@ -10,9 +10,11 @@
 #include <QTimer>
 #include <QtTest>
 #include <functional>
+#include <thread>
 
 #include "GraphWindowSupport.h"
 #include "conditions/Calculators.h"
+#include "platform/TIniFile.h"
 #include "simulation/GraphGeometry.h"
 #include "ui/Unit2.h"
 #include "ui/platform/ScriptedUiServices.h"
@@ -96,6 +98,8 @@ private slots:
     void printScalesPictureOntoLandscapePage();
     void printWithoutPrinterWritesPdf();
     void printToPdf();
+    void simulationThreadsSetting_data();
+    void simulationThreadsSetting();
     void launcherRefusals_data();
     void launcherRefusals();
     void launcherCaptions_data();
@@ -633,6 +637,29 @@ void GraphWindowTest::printToPdf()
         QCOMPARE(pdf.Messages.size(), size_t(1)); // the question only
     }
     SetUi(nullptr);
+}
+
+void GraphWindowTest::simulationThreadsSetting_data()
+{
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("threads");
+    QTest::newRow("missing: the cores") << QString() << cores;
+    QTest::newRow("1: one after the other") << "1" << 1;
+    QTest::newRow("3") << "3" << 3;
+    QTest::newRow("0: the cores") << "0" << cores;
+    QTest::newRow("not a number: the cores") << "many" << cores;
+}
+
+void GraphWindowTest::simulationThreadsSetting()
+{
+    QFETCH(QString, value);
+    QFETCH(int, threads);
+    TGraphWindowFixture f(1, false);
+    if (!value.isNull())
+        TIniFile(f.Host.Form->SettingsPath).WriteString("size", "SimThreads", value.toStdString());
+    f.Activate();
+    QCOMPARE(f.W().Engine()->Threads(), threads);
 }
 
 void GraphWindowTest::launcherRefusals_data()

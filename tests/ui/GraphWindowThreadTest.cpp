@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "GraphWindowSupport.h"
+#include "platform/TIniFile.h"
 #include "platform/TThread.h"
 #include "tests/support/TProbe.h"
 #include "ui/Unit2.h"
@@ -28,6 +29,8 @@ private slots:
     void handOverRunsOnUiThreadAndPassesErrorsBack();
     void closedChannelReleasesWaitingWorker();
     void destroyingWindowReleasesWorkerInHandOver();
+    void stopInsideALongDay_data();
+    void stopInsideALongDay();
     void closeAtRandomMoments();
     void showingAgainDoesNotStartSecondRun();
 };
@@ -99,6 +102,52 @@ void GraphWindowThreadTest::destroyingWindowReleasesWorkerInHandOver()
     QVERIFY(ui.Services.Messages.empty());
 }
 
+void GraphWindowThreadTest::stopInsideALongDay_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Cancel") << "cancel";
+    QTest::newRow("Esc") << "esc";
+    QTest::newRow("the window's end") << "destroy";
+}
+
+void GraphWindowThreadTest::stopInsideALongDay()
+{
+    QFETCH(QString, way);
+    ScopedScriptedUi ui;
+    TGraphHost host;
+    // A legal machine whose one day takes minutes: every hit chains on almost for ever.
+    const QString path = host.Dir.filePath("long.txt");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("L,359.0,2300,6,1.940,3,1.000,20,2300,0,1,0.999,2147483647,0\r\n");
+    }
+    QVERIFY(host.Lib().LoadLibraryFile(path.toStdString(), OpenMode::Read));
+    QVERIFY(host.Lib().SelectMachine(host.Lib().FileCount - 1, 0));
+    host.Form->GraphMode = 1;
+    const int before = ThreadCount();
+    auto w = std::make_unique<TForm2>(host.Form.get());
+    w->show();
+    // The run's first step is drawn; the worker is then deep inside its first day.
+    QTRY_VERIFY_WITH_TIMEOUT(w->Engine() && w->Engine()->ProgressTicks() >= 1, 20000);
+    QTest::qWait(50);
+    QVERIFY(w->RunActive());
+    if (way == "cancel")
+        PressCancel(*w);
+    else if (way == "esc")
+        PressEsc(*w);
+    if (way != "destroy") {
+        QVERIFY(!w->isVisible());
+        QVERIFY(w->Engine()->Terminated());
+    }
+    // The window goes at once, whether or not its worker has finished its step yet; the worker
+    // then stops inside its day and ends.
+    w.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(ThreadCount(), before, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(TWorkerReaper::Instance().Count(), 0, 1000);
+    QVERIFY(ui.Services.Messages.empty());
+}
+
 void GraphWindowThreadTest::closeAtRandomMoments()
 {
     ScopedScriptedUi ui;
@@ -141,6 +190,8 @@ void GraphWindowThreadTest::showingAgainDoesNotStartSecondRun()
     TGraphHost host;
     host.Form->GraphMode = 1;
     host.Form->SimulationDays = 20000;
+    // One thread plays the passes, so that a second run would show as a second thread.
+    TIniFile(host.Form->SettingsPath).WriteString("size", "SimThreads", "1");
     const int before = ThreadCount();
     {
         TForm2 w(host.Form.get());

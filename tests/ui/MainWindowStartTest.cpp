@@ -154,6 +154,29 @@ private slots:
         QCOMPARE(folder.Setting("size", "FWidth"), QString("<none>"));
     }
 
+    // A listed UTF-8 file is named at start and read converted when the user agrees; the
+    // close then writes it in Shift-JIS and keeps the original as NAME.bak.
+    void ListedUtf8FileIsConvertedWhenTheUserAgrees()
+    {
+        TMainWindowFolder folder;
+        const QByteArray utf8 = QByteArray(MachineLine("CR海物語").c_str()) + "\n";
+        QFile file(folder.Path("u.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(utf8);
+        file.close();
+        folder.ListFiles({"u.txt"});
+        folder.Script().MessageAnswers = {MsgResult::Yes, MsgResult::Yes};
+        TForm1& form = folder.Start();
+        QCOMPARE(folder.Script().Messages.size(), size_t(1));
+        QVERIFY(folder.Script().Messages[0].Text.contains(U("UTF-8")));
+        QCOMPARE(form.PFile->FileCount, 1);
+        QVERIFY(form.PFile->Modified);
+        QVERIFY(form.close());
+        QCOMPARE(folder.ReadFile("u.txt"),
+                 QByteArray(Utf8ToCp932(MachineLine("CR海物語")).c_str()) + "\r\n");
+        QCOMPARE(folder.ReadFile("u.txt.bak"), utf8);
+    }
+
     void ListEndsAtTheFirstMissingKey()
     {
         TMainWindowFolder folder;

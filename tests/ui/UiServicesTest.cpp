@@ -1,6 +1,7 @@
 // The Qt side of the UI services: message boxes show our texts as typed, Qt's own dialog
 // texts are Japanese, and the help window closes on Esc.
 #include <QDialogButtonBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -36,6 +37,32 @@ private slots:
                  MsgResult::Ok);
         QCOMPARE(shown, text);
         QCOMPARE(format, Qt::PlainText);
+    }
+
+    // The input box's prompt is plain text too; OK answers the text, Cancel the initial one.
+    void InputBoxPromptIsPlainText()
+    {
+        QString shown;
+        Qt::TextFormat format = Qt::AutoText;
+        auto answer = [&](bool ok) {
+            QTimer::singleShot(0, [&, ok] {
+                auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                auto* label = dialog->findChild<QLabel*>();
+                QVERIFY(label);
+                shown = label->text();
+                format = label->textFormat();
+                dialog->setTextValue("typed");
+                ok ? dialog->accept() : dialog->reject();
+            });
+        };
+        QtUiServices services;
+        answer(true);
+        QCOMPARE(services.InputBox(nullptr, "T", U("<i>条件</i>"), "start"), QString("typed"));
+        QCOMPARE(shown, U("<i>条件</i>"));
+        QCOMPARE(format, Qt::PlainText);
+        answer(false);
+        QCOMPARE(services.InputBox(nullptr, "T", "P", "start"), QString("start"));
     }
 
     void QtsOwnTextsAreJapanese()

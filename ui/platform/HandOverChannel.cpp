@@ -17,6 +17,10 @@ const QEvent::Type RunEndedEvent = static_cast<QEvent::Type>(QEvent::registerEve
 // How long a worker looks for its answer before it sleeps: about what the UI thread needs to
 // wake and to draw one progress step.
 constexpr std::chrono::microseconds SpinTime{150};
+// How long the UI thread, having served a hand-over, looks for the worker's next one before
+// it goes back to its event loop: a run hands over in bursts (the progress steps of a pass
+// played ahead, then its point), which are then served without a wake-up each.
+constexpr std::chrono::microseconds BurstTime{100};
 
 inline void CpuRelax()
 {
@@ -87,18 +91,31 @@ bool THandOverChannel::event(QEvent* event)
 
 void THandOverChannel::Serve()
 {
+    while (ServeOne()) {
+        const auto until = std::chrono::steady_clock::now() + BurstTime;
+        int spins = 0;
+        while (FServed.load(std::memory_order_acquire) && !Closed()) {
+            if ((++spins & 63) == 0 && std::chrono::steady_clock::now() > until)
+                return;
+            CpuRelax();
+        }
+    }
+}
+
+bool THandOverChannel::ServeOne()
+{
     const std::function<void()>* fn = nullptr;
     {
         // A hand-over that opens a message box runs the event loop inside it; a stray wake-up
         // there must not run it a second time.
         std::lock_guard lock(FMutex);
         if (Closed() || FServed.load(std::memory_order_relaxed) || FServing)
-            return;
+            return false;
         fn = FPending;
         FServing = fn != nullptr;
     }
     if (fn == nullptr)
-        return;
+        return false;
     // Whatever the hand-over throws goes back to the worker, whose body reports it; it must
     // not unwind through the event loop.
     std::exception_ptr error;
@@ -115,6 +132,7 @@ void THandOverChannel::Serve()
         FServed.store(true, std::memory_order_release);
     }
     FServedCondition.notify_all();
+    return true;
 }
 
 void THandOverChannel::PostRunEnded()

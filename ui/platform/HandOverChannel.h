@@ -5,8 +5,9 @@
 // releases the worker, passing back whatever the function threw. The request itself travels
 // under the channel's lock; only a wake-up goes through Qt's queue, posted ahead of the
 // ordinary events (repaints, timers) so that a hand-over never waits behind them. A worker
-// first spins a short while for its answer before it sleeps: most hand-overs are served
-// within that time, and the worker then goes on without a trip through the scheduler.
+// first spins a short while for its answer before it sleeps, and the UI thread, having
+// served one, looks a short while for the next: most hand-overs are then served without a
+// trip through the scheduler on either side.
 //
 // Close() releases a waiting worker without running its function and turns every later
 // hand-over into one that does nothing, so that nothing reaches a window after it has asked
@@ -46,12 +47,14 @@ protected:
 private:
     void Dispatch(const std::function<void()>& fn);
     void Serve();
+    // Runs the pending hand-over, if there is one that is not running already.
+    bool ServeOne();
     void NoteRunEnded();
 
     std::mutex FMutex;
     std::condition_variable FServedCondition;
     const std::function<void()>* FPending = nullptr;
-    std::atomic<bool> FServed{false};
+    std::atomic<bool> FServed{true}; // false while a hand-over waits to be run
     std::atomic<bool> FClosedFlag{false};
     bool FServing = false;
     std::exception_ptr FError;

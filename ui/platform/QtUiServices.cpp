@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QPainter>
@@ -118,10 +119,14 @@ MsgResult QtUiServices::MessageBox(QWidget* parent, const QString& text, const Q
 QString QtUiServices::InputBox(QWidget* parent, const QString& caption, const QString& prompt,
                                const QString& initial)
 {
-    bool ok = false;
-    QString answer =
-        QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, initial, &ok);
-    return ok ? answer : initial;
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(initial);
+    // A prompt can name a condition set or a machine: shown as typed, as in a message box.
+    for (auto* label : dialog.findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : initial;
 }
 
 bool QtUiServices::InputQuery(QWidget* parent, const QString& caption, const QString& prompt,

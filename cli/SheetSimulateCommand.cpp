@@ -1,0 +1,158 @@
+// tessaryn-cli simulate FILE.toml --name NAME (called by the simulate command for sheet files):
+// days of play at a sheet machine, nine passes at the set's spins per 1000 yen − 4 … + 4 as the
+// wage graph takes them, played on several threads. The pass at the set's own spins gives the
+// statistics, the cycles and the days of --csv; every pass gives its wage with its interval.
+#include <fstream>
+#include <iostream>
+
+#include "cli/RunStatisticsJson.h"
+#include "cli/SheetCommands.h"
+#include "platform/NumberText.h"
+#include "platform/TRandom.h"
+#include "sheets/SheetSimulation.h"
+
+namespace
+{
+
+constexpr int PassCount = 9;
+constexpr int CentrePass = 4;
+
+Json Optional(const std::optional<double>& value)
+{
+    return value ? Json(*value) : Json(nullptr);
+}
+
+DayFigures Figures(const SheetDay& day)
+{
+    DayFigures figures;
+    figures.Result = day.Result;
+    figures.Cash = day.Cash;
+    figures.ExchangedBalls = day.ExchangedBalls;
+    figures.Spins = day.Spins;
+    figures.Jackpots = day.Jackpots;
+    return figures;
+}
+
+void WriteCsv(std::ostream& out, const SheetPassResult& pass)
+{
+    out << DayCsvHeader();
+    for (size_t i = 0; i < pass.Days.size(); ++i)
+        out << DayCsvRow("", static_cast<int64_t>(i) + 1, Figures(pass.Days[i]));
+}
+
+std::string Yen(const std::optional<double>& value)
+{
+    return value ? Format("%i", TruncToInt(*value)) : std::string("-");
+}
+
+void PrintText(const Sheet& sheet, int32_t days, const std::vector<SheetPassResult>& passes,
+               const SheetPassResult& centre)
+{
+    const RunSummary& s = centre.Summary;
+    std::cout << "# " << sheet.Name << ": " << days << "日  千円あたり "
+              << Format("%0.1f", centre.Sennen) << "回転\n";
+    std::cout << "1日の収支の平均\t" << Yen(s.Mean) << "円 (標準誤差 " << Yen(s.StandardError)
+              << "円)\n";
+    std::cout << "標準偏差\t" << Yen(s.StandardDeviation) << "円\n";
+    std::cout << "分位点 5/25/50/75/95%\t";
+    for (size_t i = 0; i < s.Quantiles.size(); ++i)
+        std::cout << (i ? " / " : "") << Yen(s.Quantiles[i]);
+    std::cout << "円\n";
+    std::cout << "負けた日の割合\t" << Format("%0.1f", s.LosingShare * 100) << "%\n";
+    std::cout << "最悪の日\t" << Yen(s.WorstDay) << "円\n";
+    std::cout << "最長の連敗\t" << s.LongestLosingRun << "日\n";
+    std::cout << "持ち玉比率\t" << (s.HeldShare ? Format("%0.3f", *s.HeldShare) : "-") << "\n";
+    std::cout << "時給 (95%区間)\t" << Yen(s.Wage) << "円 (" << Yen(s.WageLow) << "〜"
+              << Yen(s.WageHigh) << ")\n";
+    std::cout << "理論時給 (この持ち玉比率で)\t" << Yen(s.TheoryWage) << "円\n";
+    std::cout << "完了したサイクル\t" << centre.Cycles.Completed << " (平均出玉 "
+              << Format("%0.1f", centre.Cycles.MeanBalls()) << "玉, 平均通常回転 "
+              << Format("%0.1f", centre.Cycles.MeanSpins()) << "回)\n";
+    std::cout << "千円あたり\t時給\t95%区間\t理論時給\n";
+    for (const SheetPassResult& pass : passes)
+        std::cout << Format("%0.1f", pass.Sennen) << "\t" << Yen(pass.Summary.Wage) << "\t"
+                  << Yen(pass.Summary.WageLow) << "〜" << Yen(pass.Summary.WageHigh) << "\t"
+                  << Yen(pass.Summary.TheoryWage) << "\n";
+}
+
+Json PassesJson(const std::vector<SheetPassResult>& passes)
+{
+    Json out = Json::array();
+    for (const SheetPassResult& pass : passes) {
+        Json item;
+        item["sennen"] = pass.Sennen;
+        item["held_share"] = Optional(pass.Summary.HeldShare);
+        item["wage"] = Optional(pass.Summary.Wage);
+        item["wage_low"] = Optional(pass.Summary.WageLow);
+        item["wage_high"] = Optional(pass.Summary.WageHigh);
+        item["theory_wage"] = Optional(pass.Summary.TheoryWage);
+        out.push_back(item);
+    }
+    return out;
+}
+
+} // namespace
+
+void RunSheetSimulate(const std::string& pathUtf8, const std::string& nameUtf8, int32_t days,
+                      int threads, bool asJson, const std::string& csvPath, CliContext& context)
+{
+    if (csvPath == "-" && asJson)
+        throw CLI::ValidationError("--csv -", "stdout cannot take both the CSV and the JSON");
+    const SheetFileContents file = LoadSheetFileOrThrow(pathUtf8);
+    const Sheet& sheet = SelectSheetByName(file, pathUtf8, nameUtf8);
+    auto library = context.OpenLibrary();
+    const SheetConditions conditions = LoadSheetConditions(context, *library);
+    SheetSimulationInputs inputs;
+    inputs.Machine = sheet;
+    inputs.Set = conditions.Set;
+    inputs.Rules = conditions.Rules;
+    inputs.Days = days;
+    // Passes whose spins per 1000 yen would not be above 0 are left out.
+    std::vector<double> sennens;
+    int centre = -1;
+    for (int i = 0; i < PassCount; ++i) {
+        const double sennen = conditions.Set.Sennen + (i - CentrePass);
+        if (!(sennen > 0))
+            continue;
+        if (i == CentrePass)
+            centre = static_cast<int>(sennens.size());
+        sennens.push_back(sennen);
+    }
+    if (centre < 0)
+        throw CliError("千円あたりの回転数が0以下では計算できません。");
+    // The pass at the set's spins keeps its days, for --csv.
+    std::vector<SheetPassResult> passes =
+        SimulateSheetPasses(inputs, sennens, ReseedValue(), threads, !csvPath.empty());
+    const SheetPassResult& pass = passes[static_cast<size_t>(centre)];
+
+    if (csvPath == "-") {
+        WriteCsv(std::cout, pass);
+        return;
+    }
+    if (!csvPath.empty()) {
+        std::ofstream csv(csvPath, std::ios::binary | std::ios::trunc);
+        if (csv)
+            WriteCsv(csv, pass);
+        if (!csv || !csv.flush())
+            throw CliError(csvPath + " に書き込めません");
+    }
+    if (!asJson) {
+        PrintText(sheet, days, passes, pass);
+        return;
+    }
+    Json out;
+    out["machine"] = sheet.Name;
+    out["kind"] = "sheet";
+    out["days"] = days;
+    out["sennen"] = pass.Sennen;
+    out["statistics"] = RunSummaryJson(pass.Summary);
+    Json cycles;
+    cycles["completed"] = pass.Cycles.Completed;
+    cycles["balls"] = pass.Cycles.Balls;
+    cycles["spins"] = pass.Cycles.Spins;
+    cycles["support_spins"] = pass.Cycles.SupportSpins;
+    out["cycles"] = cycles;
+    out["support_spins"] = pass.SupportSpins;
+    out["passes"] = PassesJson(passes);
+    std::cout << DumpJson(out) << "\n";
+}

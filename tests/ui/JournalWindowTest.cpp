@@ -1,0 +1,263 @@
+// The 稼働記録 window offscreen: a day typed into the form with its figures shown as it is
+// typed, kept and found again, edited, filtered; input kept through a refused write; a damaged
+// file left alone unless the user says otherwise; an import with a bad row; the main window's
+// menu item.
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+#include <sstream>
+#include <sqlite3.h>
+
+#include "journal/JournalCsv.h"
+#include "journal/JournalTestSupport.h"
+#include "ui/TJournalWindow.h"
+#include "ui/TJournalWindowModel.h"
+#include "ui/Unit1.h"
+#include "ui/platform/ScriptedUiServices.h"
+
+namespace
+{
+
+JournalStart ClassicStart()
+{
+    const JournalSession s = ClassicSession();
+    return {s.Hall, s.HallValues, s.Machine, s.Kind, s.MachineSpec};
+}
+
+// Key by key; text beyond Latin-1 (which key events cannot carry) arrives as an input method
+// would put it, in one piece.
+void Type(QLineEdit* edit, const QString& text)
+{
+    edit->clear();
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(edit, c.toLatin1());
+        else
+            edit->insert(QString(c));
+    }
+}
+
+// The classic sample day, typed as a user would.
+void TypeClassicDay(TJournalWindow& w)
+{
+    Type(w.DateEdit, QStringLiteral("2026-12-20"));
+    Type(w.StartEdit, QStringLiteral("10:00"));
+    Type(w.EndEdit, QStringLiteral("18:00"));
+    Type(w.CashEdit, QStringLiteral("20000"));
+    Type(w.CashSpinsEdit, QStringLiteral("500"));
+    Type(w.HeldSpinsEdit, QStringLiteral("500"));
+    Type(w.BallsOutEdit, QStringLiteral("6000"));
+}
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+} // namespace
+
+class JournalWindowTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> Dir;
+    std::string Path;
+
+    std::unique_ptr<TJournalWindow> OpenWindow()
+    {
+        auto w = std::make_unique<TJournalWindow>(Path, ClassicStart);
+        if (!w->OpenJournal())
+            return nullptr;
+        w->show();
+        return w;
+    }
+
+private slots:
+    void init()
+    {
+        Dir = std::make_unique<QTemporaryDir>();
+        Path = Dir->filePath(QStringLiteral("journal.sqlite")).toStdString();
+    }
+
+    void TypedDayShowsItsFiguresAndIsKept()
+    {
+        ScopedScriptedUi ui;
+        auto w = OpenWindow();
+        QVERIFY(w);
+        QCOMPARE(w->MachineLabel->text(), QStringLiteral("CR新基準"));
+        QCOMPARE(w->HallLabel->text(), QStringLiteral("標準"));
+        TypeClassicDay(*w);
+        // NetPerSpin at s = 25 and half held balls is −1.4276 a spin: −1428 over 1000 spins.
+        QVERIFY2(w->WorkLabel->text().startsWith(QStringLiteral("-1428円")),
+                 qPrintable(w->WorkLabel->text()));
+        QCOMPARE(w->ResultLabel->text(), QStringLiteral("-5000円"));
+        QCOMPARE(w->LuckLabel->text(), QStringLiteral("-3572円"));
+        QVERIFY(w->RateLabel->text().startsWith(QStringLiteral("25.0（")));
+
+        // Each keystroke recomputes: more balls out, more luck.
+        Type(w->BallsOutEdit, QStringLiteral("8000"));
+        QCOMPARE(w->LuckLabel->text(), QStringLiteral("+1428円"));
+        QVERIFY(w->SaveButton->isEnabled());
+        QTest::mouseClick(w->SaveButton, Qt::LeftButton);
+        QCOMPARE(w->Model->rowCount(), 1);
+        QCOMPARE(w->Model->data(w->Model->index(0, TJournalWindowModel::WorkDone), Qt::DisplayRole)
+                     .toString(),
+                 QStringLiteral("-1428"));
+        QVERIFY(w->TotalsLabel->text().startsWith(QStringLiteral("1 件")));
+        w.reset();
+
+        // After a restart the day is there, and editing it changes that day only.
+        auto again = OpenWindow();
+        QCOMPARE(again->Model->rowCount(), 1);
+        again->SessionView->selectRow(0);
+        QCOMPARE(again->BallsOutEdit->text(), QStringLiteral("8000"));
+        QVERIFY(again->EditingId() > 0);
+        Type(again->NoteEdit, QStringLiteral("角台"));
+        QTest::mouseClick(again->SaveButton, Qt::LeftButton);
+        QCOMPARE(again->Journal()->Count(), int64_t{1});
+        QCOMPARE(again->Journal()->List().front().Note, std::string("角台"));
+    }
+
+    void RefusedInputAndFailedWritesKeepTheForm()
+    {
+        ScopedScriptedUi ui;
+        auto w = OpenWindow();
+        TypeClassicDay(*w);
+        Type(w->CashEdit, QStringLiteral("2万"));
+        QVERIFY(!w->SaveButton->isEnabled());
+        QVERIFY(w->ProblemLabel->text().contains(QStringLiteral("現金投資")));
+        Type(w->CashEdit, QStringLiteral("20000"));
+        QVERIFY(w->SaveButton->isEnabled());
+
+        // The disk refuses the write: the user is told, and the typed day stays in the form.
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(Path.c_str(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db,
+                              "CREATE TRIGGER full BEFORE INSERT ON session BEGIN "
+                              "SELECT RAISE(ABORT, 'database or disk is full'); END;",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(db);
+        QTest::mouseClick(w->SaveButton, Qt::LeftButton);
+        QCOMPARE(ui.Services.Messages.size(), size_t{1});
+        QVERIFY(ui.Services.Messages[0].Text.contains(QStringLiteral("disk is full")));
+        QCOMPARE(w->CashEdit->text(), QStringLiteral("20000"));
+        QCOMPARE(w->BallsOutEdit->text(), QStringLiteral("6000"));
+        QCOMPARE(w->Journal()->Count(), int64_t{0});
+    }
+
+    void FiltersSelectTheList()
+    {
+        ScopedScriptedUi ui;
+        {
+            TJournal journal(Path);
+            JournalSession a = ClassicSession();
+            JournalSession b = ClassicSession();
+            b.Hall = "駅前";
+            b.Date = "2026-11-01";
+            journal.AddAll({a, b});
+        }
+        auto w = OpenWindow();
+        QCOMPARE(w->Model->rowCount(), 2);
+        QCOMPARE(w->HallCombo->count(), 3); // all, and the two halls
+        w->HallCombo->setCurrentIndex(w->HallCombo->findData(QStringLiteral("駅前")));
+        w->FilterChange();
+        QCOMPARE(w->Model->rowCount(), 1);
+        QCOMPARE(w->Model->data(w->Model->index(0, TJournalWindowModel::Date), Qt::DisplayRole)
+                     .toString(),
+                 QStringLiteral("2026-11-01"));
+        w->HallCombo->setCurrentIndex(0);
+        Type(w->FromEdit, QStringLiteral("2026-12-01"));
+        w->FilterChange();
+        QCOMPARE(w->Model->rowCount(), 1);
+        QVERIFY(w->TotalsLabel->text().startsWith(QStringLiteral("1 件")));
+    }
+
+    void DaysAddedByAnotherProgramShowOnReturn()
+    {
+        ScopedScriptedUi ui;
+        auto w = OpenWindow();
+        TypeClassicDay(*w);
+        TJournal cli(Path); // the CLI, a connection of its own
+        cli.Add(ClassicSession());
+        QCOMPARE(w->Model->rowCount(), 0);
+        w->RefreshIfChanged();
+        QCOMPARE(w->Model->rowCount(), 1);
+        QCOMPARE(w->CashEdit->text(), QStringLiteral("20000")); // the form keeps what was typed
+    }
+
+    void DamagedFileIsLeftUnlessTheUserSaysOtherwise()
+    {
+        std::ofstream(Path, std::ios::binary) << "これは稼働記録ではありません";
+        {
+            ScopedScriptedUi ui;
+            ui.Services.MessageAnswers = {MsgResult::No};
+            QVERIFY(!OpenWindow());
+            QCOMPARE(ReadBytes(Path), std::string("これは稼働記録ではありません"));
+        }
+        ScopedScriptedUi ui;
+        ui.Services.MessageAnswers = {MsgResult::Yes, MsgResult::Ok};
+        auto w = OpenWindow();
+        QVERIFY(w);
+        QCOMPARE(w->Model->rowCount(), 0);
+        QCOMPARE(ReadBytes(Path + ".damaged"), std::string("これは稼働記録ではありません"));
+    }
+
+    void ImportWithABadRowAsksBeforeTakingTheGoodOnes()
+    {
+        std::ostringstream csv;
+        JournalSession bad = ClassicSession();
+        bad.Date = "2026-12-32";
+        TFigureCalculator calculator;
+        WriteJournalCsv(csv, ComputeEntries({ClassicSession(), bad}, calculator));
+        const QString file = Dir->filePath(QStringLiteral("in.csv"));
+        std::ofstream(file.toStdString(), std::ios::binary) << csv.str();
+
+        ScopedScriptedUi ui;
+        auto w = OpenWindow();
+        ui.Services.OpenAnswers = {{file}};
+        ui.Services.MessageAnswers = {MsgResult::No};
+        w->ImportButtonClick();
+        QVERIFY(ui.Services.Messages.back().Text.contains(QStringLiteral("3 行目")));
+        QCOMPARE(w->Journal()->Count(), int64_t{0});
+
+        ui.Services.OpenAnswers = {{file}};
+        ui.Services.MessageAnswers = {MsgResult::Yes, MsgResult::Ok};
+        w->ImportButtonClick();
+        QCOMPARE(w->Journal()->Count(), int64_t{1});
+        QCOMPARE(w->Model->rowCount(), 1);
+    }
+
+    void MainWindowMenuOpensTheJournal()
+    {
+        // The data folder of an installed program, here a folder of the test's own.
+        qputenv("XDG_DATA_HOME", Dir->filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", Dir->filePath(QStringLiteral("config")).toUtf8());
+        ScopedScriptedUi ui;
+        TForm1 form(Dir->filePath(QStringLiteral("Tsryn.ini")).toStdString());
+        QAction* item = nullptr;
+        for (QAction* a : form.ToolMenu->actions())
+            if (a->text().startsWith(QStringLiteral("稼働記録")))
+                item = a;
+        QVERIFY(item);
+        QVERIFY(item->text().contains(QStringLiteral("Ctrl+J")));
+        item->trigger();
+        auto* window = form.findChild<TJournalWindow*>();
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QVERIFY(window->Journal());
+        item->trigger(); // the same window again, not a second one
+        QCOMPARE(form.findChildren<TJournalWindow*>().size(), 1);
+    }
+};
+
+QTEST_MAIN(JournalWindowTest)
+#include "JournalWindowTest.moc"

@@ -1,0 +1,647 @@
+// The journal window: controls and their handlers. The charts and the totals table are in
+// TJournalWindow_Charts.cpp.
+#include "ui/TJournalWindow.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QEvent>
+#include <QFile>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <filesystem>
+#include <sstream>
+
+#include "conditions/HallRules.h"
+#include "journal/JournalCsv.h"
+#include "platform/SettingsLocation.h"
+#include "ui/TJournalWindowModel.h"
+#include "ui/Unit1.h"
+#include "ui/platform/HelpContext.h"
+#include "ui/platform/UiServices.h"
+#include "ui/platform/UiText.h"
+
+namespace
+{
+
+QString Q8(const std::string& utf8)
+{
+    return QString::fromStdString(utf8);
+}
+
+std::string S8(const QString& text)
+{
+    return text.trimmed().toStdString();
+}
+
+// A whole number of the form; `optional` fields may be left empty.
+bool ReadAmount(const QLineEdit* edit, const char* label, bool optional,
+                std::optional<int64_t>& value, std::string& problem)
+{
+    const QString text = edit->text().trimmed();
+    value.reset();
+    if (text.isEmpty()) {
+        if (!optional && problem.empty())
+            problem = std::string(label) + "を入力してください";
+        return optional;
+    }
+    bool ok = false;
+    const qlonglong number = text.toLongLong(&ok);
+    if (!ok || number < 0) {
+        if (problem.empty())
+            problem = std::string(label) + "は0以上の整数にしてください";
+        return false;
+    }
+    value = number;
+    return true;
+}
+
+QString SignedYen(double yen)
+{
+    const QString text = TJournalWindowModel::YenText(yen);
+    return (yen > 0 ? QStringLiteral("+") : QString()) + text + U("円");
+}
+
+} // namespace
+
+std::string DefaultJournalPath()
+{
+    const SettingsPlace place = LocateSettings(ExecutableFolder());
+    return (std::filesystem::path(place.DataFolder) / "journal.sqlite").string();
+}
+
+TJournalWindow::TJournalWindow(std::string journalPath, std::function<JournalStart()> current,
+                               QWidget* parent)
+    : QWidget(parent, Qt::Window), FPath(std::move(journalPath)), FCurrent(std::move(current))
+{
+    setWindowTitle(U("稼働記録"));
+    SetHelpTopic(this, HelpTopic::Journal);
+    CreateControls();
+    ConnectControls();
+    resize(1100, 680);
+}
+
+TJournalWindow::~TJournalWindow() = default;
+
+bool TJournalWindow::OpenJournal()
+{
+    for (;;) {
+        try {
+            FJournal = std::make_unique<TJournal>(FPath);
+            break;
+        } catch (const EJournalError& e) {
+            const bool unusable =
+                e.Problem == JournalProblem::NotAJournal || e.Problem == JournalProblem::Damaged;
+            if (!unusable) {
+                Ui().MessageBox(this, Q8(e.what()), U("稼働記録"), MsgIcon::Error, MsgButtons::Ok);
+                return false;
+            }
+            const QString question =
+                Q8(e.what()) + U("\n\nこのファイルを別の名前（.damaged）で残して、"
+                                 "新しい稼働記録を始めますか？");
+            if (Ui().MessageBox(this, question, U("稼働記録"), MsgIcon::Warning,
+                                MsgButtons::YesNo) != MsgResult::Yes)
+                return false;
+            try {
+                const std::string aside = TJournal::SetAside(FPath);
+                Ui().MessageBox(this, U("元のファイルは ") + Q8(aside) + U(" として残しました。"),
+                                U("稼働記録"), MsgIcon::Information, MsgButtons::Ok);
+            } catch (const std::exception& error) {
+                Ui().MessageBox(this, Q8(error.what()), U("稼働記録"), MsgIcon::Error,
+                                MsgButtons::Ok);
+                return false;
+            }
+        }
+    }
+    RefreshAll();
+    NewButtonClick();
+    return true;
+}
+
+void TJournalWindow::CreateControls()
+{
+    auto* filters = new QHBoxLayout;
+    FromEdit = new QLineEdit;
+    ToEdit = new QLineEdit;
+    for (QLineEdit* edit : {FromEdit, ToEdit}) {
+        edit->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
+        edit->setMaximumWidth(110);
+    }
+    HallCombo = new QComboBox;
+    MachineCombo = new QComboBox;
+    HallCombo->setMinimumContentsLength(10);
+    MachineCombo->setMinimumContentsLength(14);
+    filters->addWidget(new QLabel(U("期間")));
+    filters->addWidget(FromEdit);
+    filters->addWidget(new QLabel(U("〜")));
+    filters->addWidget(ToEdit);
+    filters->addSpacing(12);
+    filters->addWidget(new QLabel(U("ホール")));
+    filters->addWidget(HallCombo);
+    filters->addWidget(new QLabel(U("機種")));
+    filters->addWidget(MachineCombo);
+    filters->addStretch();
+
+    Pages = new QTabWidget;
+    Pages->addTab(CreateListPage(), U("一覧と入力"));
+    Pages->addTab(CreateTotalsPage(), U("集計"));
+    Pages->addTab(CreateChartPage(), U("グラフ"));
+
+    TotalsLabel = new QLabel;
+    TotalsLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ExportButton = new QPushButton(U("CSV書き出し..."));
+    ImportButton = new QPushButton(U("CSV取り込み..."));
+    HelpButton = new QPushButton(U("ﾍﾙﾌﾟ"));
+    CloseButton = new QPushButton(U("閉じる"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(TotalsLabel, 1);
+    buttons->addWidget(ExportButton);
+    buttons->addWidget(ImportButton);
+    buttons->addWidget(HelpButton);
+    buttons->addWidget(CloseButton);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(filters);
+    layout->addWidget(Pages, 1);
+    layout->addLayout(buttons);
+}
+
+QWidget* TJournalWindow::CreateListPage()
+{
+    Model = new TJournalWindowModel(this);
+    SessionView = new QTableView;
+    SessionView->setModel(Model);
+    SessionView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SessionView->setSelectionMode(QAbstractItemView::SingleSelection);
+    SessionView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SessionView->verticalHeader()->hide();
+    SessionView->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    SessionView->horizontalHeader()->setStretchLastSection(true);
+    const int widths[] = {90, 95, 90, 150, 70, 70, 70, 130, 50};
+    for (int c = 0; c < TJournalWindowModel::Count; ++c)
+        SessionView->setColumnWidth(c, widths[c]);
+
+    auto* splitter = new QSplitter;
+    splitter->addWidget(SessionView);
+    splitter->addWidget(CreateFormBox());
+    splitter->setStretchFactor(0, 1);
+    return splitter;
+}
+
+QWidget* TJournalWindow::CreateFormBox()
+{
+    auto* box = new QGroupBox(U("記録"));
+    auto* form = new QFormLayout;
+    HallLabel = new QLabel;
+    MachineLabel = new QLabel;
+    MachineLabel->setWordWrap(true);
+    auto edit = [](const QString& placeholder) {
+        auto* e = new QLineEdit;
+        e->setPlaceholderText(placeholder);
+        return e;
+    };
+    DateEdit = edit(QStringLiteral("YYYY-MM-DD"));
+    StartEdit = edit(QStringLiteral("HH:MM"));
+    EndEdit = edit(QStringLiteral("HH:MM"));
+    CashEdit = edit(U("円"));
+    CashSpinsEdit = edit(U("回"));
+    HeldSpinsEdit = edit(U("回"));
+    JackpotsEdit = edit(U("（任意）"));
+    BallsOutEdit = edit(U("玉"));
+    SavedBallsEdit = edit(U("玉（任意）"));
+    NoteEdit = edit(QString());
+    auto* times = new QHBoxLayout;
+    times->addWidget(StartEdit);
+    times->addWidget(new QLabel(U("〜")));
+    times->addWidget(EndEdit);
+    form->addRow(U("ホール"), HallLabel);
+    form->addRow(U("機種"), MachineLabel);
+    form->addRow(U("日付"), DateEdit);
+    form->addRow(U("時間"), times);
+    form->addRow(U("現金投資"), CashEdit);
+    form->addRow(U("現金の回転数"), CashSpinsEdit);
+    form->addRow(U("持ち玉の回転数"), HeldSpinsEdit);
+    form->addRow(U("大当り回数"), JackpotsEdit);
+    form->addRow(U("交換した玉数"), BallsOutEdit);
+    form->addRow(U("貯玉再プレイ"), SavedBallsEdit);
+    form->addRow(U("メモ"), NoteEdit);
+
+    RateLabel = new QLabel;
+    ResultLabel = new QLabel;
+    WorkLabel = new QLabel;
+    LuckLabel = new QLabel;
+    QFont bold = WorkLabel->font();
+    bold.setBold(true);
+    WorkLabel->setFont(bold);
+    LuckLabel->setFont(bold);
+    form->addRow(U("回転率"), RateLabel);
+    form->addRow(U("収支"), ResultLabel);
+    form->addRow(U("仕事量"), WorkLabel);
+    form->addRow(U("余剰"), LuckLabel);
+    ProblemLabel = new QLabel;
+    ProblemLabel->setWordWrap(true);
+    ProblemLabel->setStyleSheet(QStringLiteral("color: #b00000"));
+
+    NewButton = new QPushButton(U("新規"));
+    SaveButton = new QPushButton(U("保存"));
+    DeleteButton = new QPushButton(U("削除"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(NewButton);
+    buttons->addWidget(SaveButton);
+    buttons->addWidget(DeleteButton);
+
+    auto* layout = new QVBoxLayout(box);
+    layout->addLayout(form);
+    layout->addWidget(ProblemLabel);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    box->setMinimumWidth(300);
+    return box;
+}
+
+void TJournalWindow::ConnectControls()
+{
+    for (QLineEdit* e : {FromEdit, ToEdit})
+        connect(e, &QLineEdit::editingFinished, this, &TJournalWindow::FilterChange);
+    for (QComboBox* c : {HallCombo, MachineCombo})
+        connect(c, &QComboBox::activated, this, &TJournalWindow::FilterChange);
+    for (QLineEdit* e : {DateEdit, StartEdit, EndEdit, CashEdit, CashSpinsEdit, HeldSpinsEdit,
+                         JackpotsEdit, BallsOutEdit, SavedBallsEdit, NoteEdit})
+        connect(e, &QLineEdit::textChanged, this, &TJournalWindow::FormChange);
+    connect(SessionView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TJournalWindow::SessionViewCurrentChanged);
+    connect(NewButton, &QPushButton::clicked, this, &TJournalWindow::NewButtonClick);
+    connect(SaveButton, &QPushButton::clicked, this, &TJournalWindow::SaveButtonClick);
+    connect(DeleteButton, &QPushButton::clicked, this, &TJournalWindow::DeleteButtonClick);
+    connect(TotalsByCombo, &QComboBox::activated, this, &TJournalWindow::TotalsByComboChange);
+    connect(ExportButton, &QPushButton::clicked, this, &TJournalWindow::ExportButtonClick);
+    connect(ImportButton, &QPushButton::clicked, this, &TJournalWindow::ImportButtonClick);
+    connect(HelpButton, &QPushButton::clicked, this, [] { Ui().ShowHelp(HelpTopic::Journal); });
+    connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
+}
+
+JournalFilter TJournalWindow::CurrentFilter() const
+{
+    JournalFilter filter;
+    filter.From = S8(FromEdit->text());
+    filter.To = S8(ToEdit->text());
+    filter.Hall = HallCombo->currentData().toString().toStdString();
+    filter.Machine = MachineCombo->currentData().toString().toStdString();
+    return filter;
+}
+
+void TJournalWindow::RefreshFilterChoices()
+{
+    auto fill = [](QComboBox* combo, const std::vector<std::string>& names) {
+        const QString chosen = combo->currentData().toString();
+        combo->clear();
+        combo->addItem(U("（すべて）"));
+        for (const std::string& name : names)
+            combo->addItem(Q8(name), Q8(name));
+        const int at = combo->findData(chosen);
+        combo->setCurrentIndex(at > 0 ? at : 0);
+    };
+    fill(HallCombo, FJournal->Halls());
+    fill(MachineCombo, FJournal->Machines());
+}
+
+void TJournalWindow::RefreshAll(int64_t selectId)
+{
+    if (!FJournal)
+        return;
+    try {
+        RefreshFilterChoices();
+        const JournalFilter filter = CurrentFilter();
+        Model->Refresh(FJournal.get(), filter);
+        TFigureCalculator calculator;
+        FEntries = ComputeEntries(FJournal->List(filter), calculator);
+    } catch (const EJournalError& e) {
+        Model->Refresh(nullptr, {});
+        FEntries.clear();
+        Ui().MessageBox(this, Q8(e.what()), U("稼働記録"), MsgIcon::Error, MsgButtons::Ok);
+    }
+    RefreshTotals();
+    RefreshCharts();
+    try {
+        FSeenVersion = FJournal->DataVersion();
+    } catch (const EJournalError&) {
+        // Only a hint for the next activation; the list above is already read.
+    }
+    const int row = selectId ? Model->RowOf(selectId) : -1;
+    if (row >= 0) {
+        FFilling = true;
+        SessionView->selectRow(row);
+        SessionView->scrollTo(Model->index(row, 0));
+        FFilling = false;
+    }
+}
+
+void TJournalWindow::RefreshIfChanged()
+{
+    if (!FJournal)
+        return;
+    try {
+        if (FJournal->DataVersion() == FSeenVersion)
+            return;
+    } catch (const EJournalError&) {
+        // Reading the list again reports the problem.
+    }
+    RefreshAll(FEditing.Id);
+}
+
+void TJournalWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        RefreshIfChanged();
+}
+
+void TJournalWindow::FilterChange()
+{
+    for (QLineEdit* e : {FromEdit, ToEdit}) {
+        const std::string text = S8(e->text());
+        if (!text.empty() && !IsCalendarDate(text)) {
+            Ui().MessageBox(this, U("日付は YYYY-MM-DD の形で入力してください"), U("稼働記録"),
+                            MsgIcon::Warning, MsgButtons::Ok);
+            e->setFocus();
+            return;
+        }
+    }
+    RefreshAll(FEditing.Id);
+}
+
+void TJournalWindow::FillForm(const JournalSession& s)
+{
+    FFilling = true;
+    FEditing = s;
+    HallLabel->setText(Q8(s.Hall));
+    MachineLabel->setText(s.Machine.empty() ? U("（機種が選ばれていません）") : Q8(s.Machine));
+    DateEdit->setText(Q8(s.Date));
+    StartEdit->setText(Q8(s.Start));
+    EndEdit->setText(Q8(s.End));
+    const bool fresh = s.Id == 0;
+    auto amount = [fresh](int64_t value) {
+        return fresh && value == 0 ? QString() : QString::number(value);
+    };
+    CashEdit->setText(amount(s.Cash));
+    CashSpinsEdit->setText(amount(s.CashSpins));
+    HeldSpinsEdit->setText(amount(s.HeldSpins));
+    JackpotsEdit->setText(s.Jackpots ? QString::number(*s.Jackpots) : QString());
+    BallsOutEdit->setText(amount(s.BallsOut));
+    SavedBallsEdit->setText(s.SavedBallsUsed ? QString::number(s.SavedBallsUsed) : QString());
+    NoteEdit->setText(Q8(s.Note));
+    DeleteButton->setEnabled(!fresh);
+    SaveButton->setText(fresh ? U("追加") : U("保存"));
+    FFilling = false;
+    FormChange();
+}
+
+JournalSession TJournalWindow::FormSession(std::string& problem) const
+{
+    problem.clear();
+    JournalSession s = FEditing;
+    s.Date = S8(DateEdit->text());
+    s.Start = S8(StartEdit->text());
+    s.End = S8(EndEdit->text());
+    s.Note = NoteEdit->text().toStdString();
+    std::optional<int64_t> cash, cashSpins, heldSpins, jackpots, ballsOut, saved;
+    ReadAmount(CashEdit, "現金投資", false, cash, problem);
+    ReadAmount(CashSpinsEdit, "現金の回転数", false, cashSpins, problem);
+    ReadAmount(HeldSpinsEdit, "持ち玉の回転数", true, heldSpins, problem);
+    ReadAmount(JackpotsEdit, "大当り回数", true, jackpots, problem);
+    ReadAmount(BallsOutEdit, "交換した玉数", true, ballsOut, problem);
+    ReadAmount(SavedBallsEdit, "貯玉再プレイの玉数", true, saved, problem);
+    s.Cash = cash.value_or(0);
+    s.CashSpins = cashSpins.value_or(0);
+    s.HeldSpins = heldSpins.value_or(0);
+    s.Jackpots = jackpots;
+    s.BallsOut = ballsOut.value_or(0);
+    s.SavedBallsUsed = saved.value_or(0);
+    if (problem.empty() && s.Machine.empty())
+        problem =
+            "機種が選ばれていません。メインウィンドウで機種を選んでから「新規」を押してください";
+    if (problem.empty())
+        problem = SessionProblem(s);
+    return s;
+}
+
+void TJournalWindow::FormChange()
+{
+    if (FFilling)
+        return;
+    std::string problem;
+    const JournalSession s = FormSession(problem);
+    // The figures follow every keystroke; fields not yet filled count as 0 meanwhile.
+    const SessionFigures f = ComputeFigures(s);
+    RateLabel->setText(f.SpinRateMeasured ? TJournalWindowModel::SpinRateText(f) + U(" 回/千円")
+                                          : QStringLiteral("-"));
+    ResultLabel->setText(SignedYen(f.Result));
+    if (f.WorkKnown) {
+        WorkLabel->setText(SignedYen(f.WorkDone) + U("（") +
+                           TJournalWindowModel::YenText(f.WorkDoneLow) + U("〜") +
+                           TJournalWindowModel::YenText(f.WorkDoneHigh) + U("）"));
+        LuckLabel->setText(SignedYen(f.Luck));
+    } else {
+        WorkLabel->setText(QStringLiteral("-"));
+        LuckLabel->setText(QStringLiteral("-"));
+    }
+    // A day whose work done has no value (a machine the theory cannot judge) is still a day:
+    // it may be stored with its result.
+    SaveButton->setEnabled(FJournal && problem.empty());
+    if (problem.empty() && !f.WorkKnown)
+        problem = f.WorkProblem;
+    ProblemLabel->setText(Q8(problem));
+}
+
+void TJournalWindow::NewButtonClick()
+{
+    JournalSession s;
+    const JournalStart start = FCurrent ? FCurrent() : JournalStart{};
+    s.Hall = start.Hall;
+    s.HallValues = start.HallValues;
+    s.Machine = start.Machine;
+    s.Kind = start.Kind;
+    s.MachineSpec = start.MachineSpec;
+    s.Date = QDate::currentDate().toString(Qt::ISODate).toStdString();
+    s.Start = "10:00";
+    s.End = "18:00";
+    FFilling = true;
+    SessionView->clearSelection();
+    FFilling = false;
+    FillForm(s);
+    DateEdit->setFocus();
+}
+
+bool TJournalWindow::ReportWriteProblem(const EJournalError& error)
+{
+    Ui().MessageBox(this, Q8(error.what()) + U("\n入力した内容はそのまま残っています。"),
+                    U("稼働記録"), MsgIcon::Error, MsgButtons::Ok);
+    return false;
+}
+
+void TJournalWindow::SaveButtonClick()
+{
+    std::string problem;
+    JournalSession s = FormSession(problem);
+    if (!problem.empty()) {
+        Ui().MessageBox(this, Q8(problem), U("稼働記録"), MsgIcon::Warning, MsgButtons::Ok);
+        return;
+    }
+    try {
+        if (s.Id == 0)
+            s.Id = FJournal->Add(s);
+        else
+            FJournal->Update(s);
+    } catch (const EJournalError& e) {
+        ReportWriteProblem(e);
+        return;
+    }
+    RefreshAll(s.Id);
+    FillForm(s);
+}
+
+void TJournalWindow::DeleteButtonClick()
+{
+    if (FEditing.Id == 0)
+        return;
+    const QString question = U("この記録（") + Q8(FEditing.Date) + U(" ") + Q8(FEditing.Machine) +
+                             U("）を削除しますか？");
+    if (Ui().MessageBox(this, question, U("稼働記録"), MsgIcon::Question, MsgButtons::YesNo) !=
+        MsgResult::Yes)
+        return;
+    try {
+        FJournal->Delete(FEditing.Id);
+    } catch (const EJournalError& e) {
+        ReportWriteProblem(e);
+        return;
+    }
+    RefreshAll();
+    NewButtonClick();
+}
+
+void TJournalWindow::SessionViewCurrentChanged()
+{
+    if (FFilling)
+        return;
+    const int row = SessionView->currentIndex().row();
+    if (const JournalEntry* e = Model->EntryAt(row))
+        FillForm(e->Session);
+}
+
+void TJournalWindow::ExportButtonClick()
+{
+    FileDialogOptions options;
+    options.Title = U("CSV書き出し");
+    options.Filter = U("CSVﾌｧｲﾙ|*.csv");
+    options.DefaultExt = QStringLiteral("csv");
+    options.FileName = QStringLiteral("journal.csv");
+    options.OverwritePrompt = true;
+    const QString path = Ui().SaveFile(this, options);
+    if (path.isEmpty())
+        return;
+    std::ostringstream text;
+    WriteJournalCsv(text, FEntries);
+    // Written whole or not at all: an old file of that name stays until the new one is done.
+    QSaveFile file(path);
+    const std::string bytes = text.str();
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+            static_cast<qint64>(bytes.size()) ||
+        !file.commit()) {
+        Ui().MessageBox(this, path + U(" に書き込めません"), U("CSV書き出し"), MsgIcon::Error,
+                        MsgButtons::Ok);
+        return;
+    }
+    Ui().MessageBox(this, QString::number(FEntries.size()) + U(" 件を書き出しました。"),
+                    U("CSV書き出し"), MsgIcon::Information, MsgButtons::Ok);
+}
+
+void TJournalWindow::ImportButtonClick()
+{
+    FileDialogOptions options;
+    options.Title = U("CSV取り込み");
+    options.Filter = U("CSVﾌｧｲﾙ|*.csv|すべてのﾌｧｲﾙ|*");
+    options.MustExist = true;
+    const QStringList paths = Ui().OpenFiles(this, options);
+    if (paths.isEmpty())
+        return;
+    QFile file(paths.front());
+    if (!file.open(QIODevice::ReadOnly)) {
+        Ui().MessageBox(this, paths.front() + U(" を開けません"), U("CSV取り込み"), MsgIcon::Error,
+                        MsgButtons::Ok);
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    TFigureCalculator calculator;
+    const CsvImport read = ReadJournalCsv(
+        std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), calculator);
+    if (!read.Errors.empty()) {
+        // The first rows in detail; the count says how many more.
+        constexpr size_t Shown = 15;
+        QString text = U("次の行に誤りがあります。\n");
+        for (size_t i = 0; i < read.Errors.size() && i < Shown; ++i)
+            text += U("%1 行目: ").arg(read.Errors[i].Line) + Q8(read.Errors[i].Message) + u'\n';
+        if (read.Errors.size() > Shown)
+            text += U("ほか %1 行\n").arg(read.Errors.size() - Shown);
+        if (read.Sessions.empty()) {
+            Ui().MessageBox(this, text + U("\n何も取り込みませんでした。"), U("CSV取り込み"),
+                            MsgIcon::Warning, MsgButtons::Ok);
+            return;
+        }
+        text += U("\n正しい %1 行だけを取り込みますか？").arg(read.Sessions.size());
+        if (Ui().MessageBox(this, text, U("CSV取り込み"), MsgIcon::Question, MsgButtons::YesNo) !=
+            MsgResult::Yes)
+            return;
+    }
+    try {
+        FJournal->AddAll(read.Sessions);
+    } catch (const EJournalError& e) {
+        Ui().MessageBox(this, Q8(e.what()) + U("\n何も取り込みませんでした。"), U("CSV取り込み"),
+                        MsgIcon::Error, MsgButtons::Ok);
+        return;
+    }
+    RefreshAll(FEditing.Id);
+    Ui().MessageBox(this, QString::number(read.Sessions.size()) + U(" 件を取り込みました。"),
+                    U("CSV取り込み"), MsgIcon::Information, MsgButtons::Ok);
+}
+
+void OpenJournalWindow(TForm1& owner)
+{
+    auto* window = owner.findChild<TJournalWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!window) {
+        TForm1* form = &owner;
+        auto current = [form] {
+            JournalStart start;
+            TPFile& file = *form->PFile;
+            start.Hall = Cp932ToUtf8(file.CondName);
+            const HallRules rules = LoadHallRules(file.Settings(), file.CondName);
+            start.HallValues = EncodeHallValues(file.CurrentConditions, &rules);
+            if (form->MachineAvailable() && file.CurrentFile >= 0 && file.CurrentRecord >= 0 &&
+                file.CurrentRecord <
+                    file.FileLines[static_cast<size_t>(file.CurrentFile)].Count()) {
+                const std::string& line =
+                    file.FileLines[static_cast<size_t>(file.CurrentFile)][file.CurrentRecord];
+                start.Machine = Cp932ToUtf8(TPFile::LineName(line));
+                start.MachineSpec = Cp932ToUtf8(line);
+            }
+            return start;
+        };
+        window = new TJournalWindow(DefaultJournalPath(), current, &owner);
+        if (!window->OpenJournal()) {
+            delete window;
+            return;
+        }
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}

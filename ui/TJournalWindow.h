@@ -1,0 +1,154 @@
+#pragma once
+// TJournalWindow, the 稼働記録 window: the play journal. A list of the sessions the filters
+// select (a model over the journal file), a form that records a new day from the main window's
+// current machine and condition set or edits the selected one, showing 仕事量 and 余剰 as the
+// user types, the totals by month, hall or machine, the chart of cumulative result against
+// cumulative work done with each session's luck as bars, and CSV export and import.
+//
+// Nothing typed is lost by a failed write: the form keeps its input, and the message says why.
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "journal/JournalTotals.h"
+#include "journal/TJournal.h"
+
+class QChart;
+class QChartView;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QTableWidget;
+class TForm1;
+class TJournalWindowModel;
+
+namespace HelpTopic
+{
+inline constexpr int Journal = 280;
+}
+
+// What a new session starts from: the hall (the condition set and its copy) and the machine.
+struct JournalStart {
+    std::string Hall;
+    std::string HallValues;
+    std::string Machine; // empty: no machine is current
+    MachineKind Kind = MachineKind::Classic;
+    std::string MachineSpec;
+};
+
+class TJournalWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    // `current` tells the main window's machine and set at the moment the form starts a day.
+    TJournalWindow(std::string journalPath, std::function<JournalStart()> current,
+                   QWidget* parent = nullptr);
+    ~TJournalWindow() override;
+
+    // Opens the journal file. A damaged file or one that is no journal is kept as it is; on
+    // the user's word it is set aside and a fresh journal starts. False: the window has no
+    // journal and should not be shown (the user was told why).
+    bool OpenJournal();
+    TJournal* Journal() const { return FJournal.get(); }
+
+    // Filters.
+    QLineEdit* FromEdit = nullptr;
+    QLineEdit* ToEdit = nullptr;
+    QComboBox* HallCombo = nullptr; // item data: the name; the first item (all) has none
+    QComboBox* MachineCombo = nullptr;
+    QTabWidget* Pages = nullptr;
+    // List page.
+    QTableView* SessionView = nullptr;
+    TJournalWindowModel* Model = nullptr;
+    // The form.
+    QLabel* HallLabel = nullptr;
+    QLabel* MachineLabel = nullptr;
+    QLineEdit* DateEdit = nullptr;
+    QLineEdit* StartEdit = nullptr;
+    QLineEdit* EndEdit = nullptr;
+    QLineEdit* CashEdit = nullptr;
+    QLineEdit* CashSpinsEdit = nullptr;
+    QLineEdit* HeldSpinsEdit = nullptr;
+    QLineEdit* JackpotsEdit = nullptr;
+    QLineEdit* BallsOutEdit = nullptr;
+    QLineEdit* SavedBallsEdit = nullptr;
+    QLineEdit* NoteEdit = nullptr;
+    QLabel* RateLabel = nullptr;
+    QLabel* ResultLabel = nullptr;
+    QLabel* WorkLabel = nullptr;
+    QLabel* LuckLabel = nullptr;
+    QLabel* ProblemLabel = nullptr;
+    QPushButton* NewButton = nullptr;
+    QPushButton* SaveButton = nullptr;
+    QPushButton* DeleteButton = nullptr;
+    // Totals page.
+    QComboBox* TotalsByCombo = nullptr;
+    QTableWidget* TotalsTable = nullptr;
+    // Chart page.
+    QChartView* CumulativeView = nullptr;
+    QChartView* LuckView = nullptr;
+    // Always visible.
+    QLabel* TotalsLabel = nullptr;
+    QPushButton* ExportButton = nullptr;
+    QPushButton* ImportButton = nullptr;
+    QPushButton* HelpButton = nullptr;
+    QPushButton* CloseButton = nullptr;
+
+    // The session the form holds, or the reason it cannot be stored ("" when it can).
+    JournalSession FormSession(std::string& problem) const;
+    int64_t EditingId() const { return FEditing.Id; }
+
+    // Reads the list again when another program (the CLI) changed the journal meanwhile; run
+    // when the window becomes active.
+    void RefreshIfChanged();
+
+    // Handlers.
+    void NewButtonClick();
+    void SaveButtonClick();
+    void DeleteButtonClick();
+    void SessionViewCurrentChanged();
+    void FilterChange();
+    void FormChange();
+    void TotalsByComboChange();
+    void ExportButtonClick();
+    void ImportButtonClick();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void CreateControls();
+    QWidget* CreateListPage();
+    QWidget* CreateFormBox();
+    QWidget* CreateTotalsPage();
+    QWidget* CreateChartPage();
+    void ConnectControls();
+    // Reads the list, the filters' choices, the totals and the chart again.
+    void RefreshAll(int64_t selectId = 0);
+    void RefreshFilterChoices();
+    void RefreshTotals();
+    void RefreshCharts();
+    void FillForm(const JournalSession& session);
+    JournalFilter CurrentFilter() const;
+    bool ReportWriteProblem(const EJournalError& error);
+
+    std::string FPath;
+    std::function<JournalStart()> FCurrent;
+    std::unique_ptr<TJournal> FJournal;
+    // The session the form edits (Id 0: a new one); it carries the hall's and the machine's
+    // copies, which the form shows but does not change.
+    JournalSession FEditing;
+    std::vector<JournalEntry> FEntries; // the filter's sessions, for totals and the chart
+    bool FFilling = false;
+    int64_t FSeenVersion = 0;
+};
+
+// The main window's 稼働記録 command: shows the window (one per main window), creating it
+// and opening the journal in the data folder on first use.
+void OpenJournalWindow(TForm1& owner);
+// journal.sqlite in the program's data folder.
+std::string DefaultJournalPath();
