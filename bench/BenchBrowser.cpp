@@ -1,8 +1,8 @@
 // The main window on a library file of 100 000 machines, offscreen: the start (window created,
-// shown, file read, list built and painted) and a delete and an undo of one machine in the
-// middle of the list, each up to the repaint. Counters: the process's resident memory before
-// the first start (BeforeMB: Qt and the generated file), after the start (RssMB) and its peak
-// so far (PeakMB).
+// shown, file read, list built and painted); a delete and an undo of one machine in the middle
+// of the list, each up to the repaint; the recovery file's write of that library. Counters of
+// the start: the process's resident memory before it (BeforeMB: Qt and the generated file),
+// after it (RssMB) and its peak so far (PeakMB).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -15,6 +15,7 @@
 
 #include "platform/Cp932.h"
 #include "platform/TIniFile.h"
+#include "ui/TRecovery.h"
 #include "ui/Unit1.h"
 #include "ui/platform/ScriptedUiServices.h"
 
@@ -143,6 +144,20 @@ void DeleteOrUndo(benchmark::State& state)
 }
 BENCHMARK(DeleteOrUndo)->Arg(0)->ArgName("undo")->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(DeleteOrUndo)->Arg(1)->ArgName("undo")->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The recovery file's write a few seconds after a change, which runs on the UI thread.
+void RecoveryWrite(benchmark::State& state)
+{
+    ScopedScriptedUi ui;
+    std::unique_ptr<TForm1> form = StartWindow();
+    form->PFile->Modified = true;
+    for (auto _ : state)
+        if (!form->Recovery->Write())
+            state.SkipWithError("the recovery file was not written");
+    form->Recovery->Remove();
+    form->PFile->Modified = false;
+}
+BENCHMARK(RecoveryWrite)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -39,6 +39,19 @@ private:
     double FRate;
 };
 
+// The border's line for the machine's current Bairitsu.
+std::string BorderLine(const MachineRecord& machine, const ConditionSet& conditions)
+{
+    const double border = BorderSpins(machine, conditions);
+    return Sj("一回交換ﾎﾞｰﾀﾞｰ   ") + Format("%0.2f", border) + Sj("回／千円") +
+           Format("  @%0.3f\n", conditions.Rate);
+}
+
+std::string BorderBoxText(const std::string& line, const MachineRecord& machine)
+{
+    return line + "\n" + Sj("[割増率  ") + FormatFloat("0.00", machine.Bairitsu) + "]";
+}
+
 } // namespace
 
 bool MachineSelected(const MachineRecord& machine, int machineListRows)
@@ -68,16 +81,23 @@ double BorderSpins(const MachineRecord& machine, const ConditionSet& conditions)
 std::string OneTimeBorder(MachineRecord& machine, const ConditionSet& conditions, TRandom& gen)
 {
     EstimateBairitsu(machine, gen);
-    const double border = BorderSpins(machine, conditions);
-    return Sj("一回交換ﾎﾞｰﾀﾞｰ   ") + Format("%0.2f", border) + Sj("回／千円") +
-           Format("  @%0.3f\n", conditions.Rate);
+    return BorderLine(machine, conditions);
 }
 
 std::string OneTimeBorderBoxText(MachineRecord& machine, const ConditionSet& conditions,
                                  TRandom& gen)
 {
-    std::string text = OneTimeBorder(machine, conditions, gen);
-    return text + "\n" + Sj("[割増率  ") + FormatFloat("0.00", machine.Bairitsu) + "]";
+    return BorderBoxText(OneTimeBorder(machine, conditions, gen), machine);
+}
+
+bool OneTimeBorderBoxText(MachineRecord& machine, const ConditionSet& conditions,
+                          const std::atomic<bool>* stop,
+                          const std::function<void(double)>& progress, std::string& text)
+{
+    if (!EstimateBairitsu(machine, stop, progress))
+        return false;
+    text = BorderBoxText(BorderLine(machine, conditions), machine);
+    return true;
 }
 
 std::string StandardBorderText(MachineRecord& machine, ConditionSet& conditions, TRandom& gen)
@@ -89,6 +109,26 @@ std::string StandardBorderText(MachineRecord& machine, ConditionSet& conditions,
         text += OneTimeBorder(machine, conditions, gen);
     }
     return text;
+}
+
+bool StandardBorderText(MachineRecord& machine, ConditionSet& conditions,
+                        const std::atomic<bool>* stop, const std::function<void(double)>& progress,
+                        std::string& text)
+{
+    RateKeeper keeper(conditions);
+    std::string lines;
+    constexpr double count = std::size(StandardRates);
+    for (size_t i = 0; i < std::size(StandardRates); ++i) {
+        conditions.Rate = StandardRates[i];
+        std::function<void(double)> part;
+        if (progress)
+            part = [&progress, i, count](double share) { progress((i + share) / count); };
+        if (!EstimateBairitsu(machine, stop, part))
+            return false;
+        lines += BorderLine(machine, conditions);
+    }
+    text = std::move(lines);
+    return true;
 }
 
 LosingStreak LosingStreakProbability(const MachineRecord& machine, int currentFile, int32_t n)

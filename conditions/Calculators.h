@@ -3,7 +3,9 @@
 // returns the CP932 text the menu handler shows. The handlers first ask MachineSelected and
 // show NoMachineMessage when it answers false; a calculation that has no sound result throws
 // ECalculationError (platform/ConvertError.h), whose message the handler shows instead.
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +43,16 @@ std::string OneTimeBorderBoxText(MachineRecord& machine, const ConditionSet& con
 inline constexpr double StandardRates[] = {2.0, 2.3, 2.5, 3.0, 4.0};
 std::string StandardBorderText(MachineRecord& machine, ConditionSet& conditions,
                                TRandom& gen = ThreadRandom());
+
+// The two border boxes for a caller that runs them off the UI thread, with the same texts:
+// `stop` (may be null) ends them early and `progress` (may be empty) hears the share done,
+// 0..1, as for the stoppable EstimateBairitsu. False, with no text, when stopped.
+bool OneTimeBorderBoxText(MachineRecord& machine, const ConditionSet& conditions,
+                          const std::atomic<bool>* stop,
+                          const std::function<void(double)>& progress, std::string& text);
+bool StandardBorderText(MachineRecord& machine, ConditionSet& conditions,
+                        const std::atomic<bool>* stop, const std::function<void(double)>& progress,
+                        std::string& text);
 
 // The probability that n spins in a row bring no first hit, ((Ratio − 1) / Ratio)^n, and its
 // text "%.2f%" in percent. With no current file (currentFile below 0): −1 and

@@ -515,6 +515,12 @@ int64_t TJournal::Count()
     return s.Step() ? s.Int(0) : 0;
 }
 
+int64_t TJournal::DataVersion()
+{
+    TStatement s(*this, "PRAGMA data_version");
+    return s.Step() ? s.Int(0) : 0;
+}
+
 std::vector<std::string> TJournal::Halls()
 {
     TStatement s(*this, "SELECT DISTINCT hall FROM session ORDER BY hall");

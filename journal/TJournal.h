@@ -72,6 +72,9 @@ public:
     std::vector<int64_t> ListIds(const JournalFilter& filter = {});
     std::vector<JournalSession> List(const JournalFilter& filter = {});
     int64_t Count();
+    // Changes whenever another connection (another program) has committed a change since the
+    // last call; a window compares it to know when to read its list again.
+    int64_t DataVersion();
     // The names in use, for the filters' choices, in name order.
     std::vector<std::string> Halls();
     std::vector<std::string> Machines();

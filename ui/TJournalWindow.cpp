@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QEvent>
 #include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -330,6 +331,11 @@ void TJournalWindow::RefreshAll(int64_t selectId)
     }
     RefreshTotals();
     RefreshCharts();
+    try {
+        FSeenVersion = FJournal->DataVersion();
+    } catch (const EJournalError&) {
+        // Only a hint for the next activation; the list above is already read.
+    }
     const int row = selectId ? Model->RowOf(selectId) : -1;
     if (row >= 0) {
         FFilling = true;
@@ -337,6 +343,26 @@ void TJournalWindow::RefreshAll(int64_t selectId)
         SessionView->scrollTo(Model->index(row, 0));
         FFilling = false;
     }
+}
+
+void TJournalWindow::RefreshIfChanged()
+{
+    if (!FJournal)
+        return;
+    try {
+        if (FJournal->DataVersion() == FSeenVersion)
+            return;
+    } catch (const EJournalError&) {
+        // Reading the list again reports the problem.
+    }
+    RefreshAll(FEditing.Id);
+}
+
+void TJournalWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        RefreshIfChanged();
 }
 
 void TJournalWindow::FilterChange()
@@ -476,6 +502,18 @@ void TJournalWindow::SaveButtonClick()
         else
             FJournal->Update(s);
     } catch (const EJournalError& e) {
+        if (s.Id != 0 && e.Problem == JournalProblem::BadSession) {
+            // Deleted by another program while it was being edited: what the form holds is
+            // kept, and the next press stores it as a new session.
+            FEditing.Id = 0;
+            SaveButton->setText(U("追加"));
+            DeleteButton->setEnabled(false);
+            Ui().MessageBox(this,
+                            U("この記録は別のプログラムで削除されていました。入力した内容は"
+                              "そのまま残っています。「追加」で新しい記録として保存できます。"),
+                            U("稼働記録"), MsgIcon::Warning, MsgButtons::Ok);
+            return;
+        }
         ReportWriteProblem(e);
         return;
     }

@@ -102,6 +102,10 @@ public:
     JournalSession FormSession(std::string& problem) const;
     int64_t EditingId() const { return FEditing.Id; }
 
+    // Reads the list again when another program (the CLI) changed the journal meanwhile; run
+    // when the window becomes active.
+    void RefreshIfChanged();
+
     // Handlers.
     void NewButtonClick();
     void SaveButtonClick();
@@ -112,6 +116,9 @@ public:
     void TotalsByComboChange();
     void ExportButtonClick();
     void ImportButtonClick();
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     void CreateControls();
@@ -137,6 +144,7 @@ private:
     JournalSession FEditing;
     std::vector<JournalEntry> FEntries; // the filter's sessions, for totals and the chart
     bool FFilling = false;
+    int64_t FSeenVersion = 0;
 };
 
 // The main window's 稼働記録 command: shows the window (one per main window), creating it

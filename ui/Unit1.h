@@ -189,6 +189,8 @@ public:
     // Adds a machine file to the library (LoadLibraryFile), asking to convert a UTF-8 file and
     // naming the library file that another path to it already is. False when nothing was added.
     bool LoadMachineFile(const std::string& path);
+    // After a refused duplicate: names the library file that `path` is under another path.
+    void ExplainDuplicate(const std::string& path);
     // The folder a file dialog starts in: the current library file's, else DataFolder's.
     QString DialogFolder() const;
 

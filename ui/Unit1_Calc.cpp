@@ -38,11 +38,12 @@ void ShowAnswer(TForm1& form, const QString& caption, Calculation calculation)
 }
 
 // Like ShowAnswer, for the calculations that run the payout-multiplier estimate, which takes
-// seconds for a machine of long streaks: off the UI thread, behind a progress box, on copies of
-// the current machine and set. The estimate reaches the current machine once it is made; a
-// cancelled calculation changes nothing and shows no answer.
+// seconds for a machine of long streaks: off the UI thread, behind a progress box whose Cancel
+// reaches the estimate, on copies of the current machine and set. The estimate reaches the
+// current machine once it is made; a cancelled calculation changes nothing and shows no answer.
 using EstimatingCalculation =
-    std::function<std::string(MachineRecord&, ConditionSet&, TWorkControl&)>;
+    std::function<bool(MachineRecord&, ConditionSet&, const std::atomic<bool>*,
+                       const std::function<void(double)>&, std::string&)>;
 void ShowEstimatedAnswer(TForm1& form, const EstimatingCalculation& calculation)
 {
     TPFile& lib = *form.PFile;
@@ -53,9 +54,12 @@ void ShowEstimatedAnswer(TForm1& form, const EstimatingCalculation& calculation)
     QString text;
     MsgIcon icon = MsgIcon::None;
     try {
-        if (!TProgressBox::Run(
-                &form, caption, U("割増率を計算しています..."),
-                [&](TWorkControl& control) { answer = calculation(machine, conditions, control); }))
+        auto work = [&](TWorkControl& control) {
+            calculation(
+                machine, conditions, &control.Stop(),
+                [&control](double share) { control.Progress(share); }, answer);
+        };
+        if (!TProgressBox::Run(&form, caption, U("割増率を計算しています..."), work))
             return;
         text = Qs(answer);
     } catch (const ECalculationError& error) {
@@ -72,8 +76,10 @@ void TForm1::OneTimeMenuClick()
 {
     if (!MachineGuard(*this))
         return;
-    ShowEstimatedAnswer(*this, [](MachineRecord& machine, ConditionSet& conditions, TWorkControl&) {
-        return OneTimeBorderBoxText(machine, conditions);
+    ShowEstimatedAnswer(*this, [](MachineRecord& machine, ConditionSet& conditions,
+                                  const std::atomic<bool>* stop,
+                                  const std::function<void(double)>& progress, std::string& text) {
+        return OneTimeBorderBoxText(machine, conditions, stop, progress, text);
     });
 }
 
@@ -108,7 +114,9 @@ void TForm1::doubleborderClick()
 {
     if (!MachineGuard(*this))
         return;
-    ShowEstimatedAnswer(*this, [](MachineRecord& machine, ConditionSet& conditions, TWorkControl&) {
-        return StandardBorderText(machine, conditions);
+    ShowEstimatedAnswer(*this, [](MachineRecord& machine, ConditionSet& conditions,
+                                  const std::atomic<bool>* stop,
+                                  const std::function<void(double)>& progress, std::string& text) {
+        return StandardBorderText(machine, conditions, stop, progress, text);
     });
 }

@@ -53,6 +53,16 @@ bool LibraryPath(QWidget* parent, const QString& path, std::string& out)
 
 } // namespace
 
+void TForm1::ExplainDuplicate(const std::string& path)
+{
+    // The same path twice adds nothing, silently; another path to a file of the library (a
+    // link, another spelling) would be written twice at close, one over the other.
+    const int index = PFile->IndexOfFile(path);
+    if (index >= 0 && PFile->FilePaths[index] != path)
+        Tell(this, U("「%1」は、ﾗｲﾌﾞﾗﾘにある「%2」と同じﾌｧｲﾙです。")
+                       .arg(Qs(path), Qs(PFile->FilePaths[index])));
+}
+
 bool TForm1::LoadMachineFile(const std::string& path)
 {
     TPFile& lib = *PFile;
@@ -76,15 +86,9 @@ bool TForm1::LoadMachineFile(const std::string& path)
         Tell(this, U("%1: %2").arg(Qs(path), Qs(lib.LastLoadError())));
         return false;
     }
-    case LoadFailure::Duplicate: {
-        // The same path twice adds nothing, silently; another path to a file of the library
-        // (a link, another spelling) would be written twice at close, one over the other.
-        const int index = lib.IndexOfFile(path);
-        if (index >= 0 && lib.FilePaths[index] != path)
-            Tell(this, U("「%1」は、ﾗｲﾌﾞﾗﾘにある「%2」と同じﾌｧｲﾙです。")
-                           .arg(Qs(path), Qs(lib.FilePaths[index])));
+    case LoadFailure::Duplicate:
+        ExplainDuplicate(path);
         return false;
-    }
     default:
         return false;
     }
@@ -140,7 +144,9 @@ void TForm1::CreateMenuClick()
         return;
     // An existing file is added with no machines; it is rewritten only when the library is
     // saved at exit (the user confirmed the replacement in the dialog).
-    PFile->LoadLibraryFile(path, OpenMode::Create);
+    if (!PFile->LoadLibraryFile(path, OpenMode::Create) &&
+        PFile->LastLoadFailure() == LoadFailure::Duplicate)
+        ExplainDuplicate(path);
     PFile->Modified = true;
     BrowserRefresh(1);
 }
@@ -159,13 +165,13 @@ void TForm1::AnotherMenuClick()
     std::string path;
     if (file.isEmpty() || !LibraryPath(this, file, path))
         return;
-    // Writing over another file of the library would leave the library showing machines that
-    // are no longer on the disk, and the save at exit would silently put them back.
-    for (int i = 0; i < lib.FileCount; ++i) {
-        if (i != lib.CurrentFile && lib.FilePaths[i] == path) {
-            Tell(this, U("「%1」はﾗｲﾌﾞﾗﾘにある別のﾌｧｲﾙです。別の名前を選んでください。").arg(file));
-            return;
-        }
+    // Writing over another file of the library (by its name or through a link) would leave
+    // the library showing machines that are no longer on the disk, and the save at exit would
+    // silently put them back.
+    const int other = lib.IndexOfFile(path);
+    if (other >= 0 && other != lib.CurrentFile) {
+        Tell(this, U("「%1」はﾗｲﾌﾞﾗﾘにある別のﾌｧｲﾙです。別の名前を選んでください。").arg(file));
+        return;
     }
     if (!lib.SaveFileAs(path)) {
         Tell(this, U("%1 に書き込めません").arg(file));

@@ -1,6 +1,7 @@
 // The calculators that run the payout-multiplier estimate: off the UI thread behind a progress
 // box with a Cancel, the window repainting meanwhile, with the answer of a direct calculation.
 #include <QApplication>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -11,6 +12,7 @@
 
 #include "MainWindowSupport.h"
 #include "conditions/Calculators.h"
+#include "conditions/Theory.h"
 #include "conditions/Theory.h"
 #include "platform/TRandom.h"
 #include "ui/TProgressBox.h"
@@ -35,12 +37,15 @@ public:
             if (box == nullptr)
                 return;
             BoxShown = true;
-            if (FCancel && box->CancelButton->isEnabled())
+            // The bar turns from moving to a share once the calculation reports one.
+            Progressed = Progressed || (box->Bar->maximum() == 1000 && box->Bar->value() > 0);
+            if (FCancel && Progressed && box->CancelButton->isEnabled())
                 QTest::mouseClick(box->CancelButton, Qt::LeftButton);
         });
         FTimer.start(20);
     }
     bool BoxShown = false;
+    bool Progressed = false;
     int Paints = 0;
 
 protected:
@@ -110,31 +115,105 @@ private slots:
                                  }));
     }
 
-    // F8 on a machine whose estimate takes seconds: the box shows, the window repaints, and
-    // the answer and the multiplier are the direct calculation's.
+    // F8 and Ctrl+F8 on a machine whose estimate takes seconds: the box shows with the share
+    // done, the window repaints, and the answer and the multiplier are the direct calculation's.
+    void BorderOfALongEstimateRunsBehindTheBox_data()
+    {
+        QTest::addColumn<bool>("standard");
+        QTest::newRow("F8") << false;
+        QTest::newRow("Ctrl+F8") << true;
+    }
     void BorderOfALongEstimateRunsBehindTheBox()
     {
+        QFETCH(bool, standard);
         TFixedSeed seed;
         TMainWindowFolder folder;
         folder.WriteFile("long.txt", {LongStreakLine});
         folder.ListFiles({"long.txt"});
         TForm1& form = folder.Start();
         MachineRecord machine = form.PFile->CurrentMachine;
-        const std::string expected = OneTimeBorderBoxText(machine, form.PFile->CurrentConditions);
+        ConditionSet conditions = form.PFile->CurrentConditions;
+        const std::string expected = standard ? StandardBorderText(machine, conditions)
+                                              : OneTimeBorderBoxText(machine, conditions);
         ClearEstimateCache(); // else the menu takes the kept estimate at once, with no box
 
         TBoxWatch watch(form.LV->viewport(), false);
-        form.OneTimeMenuClick();
+        if (standard)
+            form.doubleborderClick();
+        else
+            form.OneTimeMenuClick();
         QVERIFY(watch.BoxShown);
+        QVERIFY(watch.Progressed);
         QVERIFY(watch.Paints > 0);
         QCOMPARE(folder.Script().Messages.size(), size_t(1));
         QCOMPARE(folder.Script().Messages[0].Text, Qs(expected));
         QCOMPARE(form.PFile->CurrentMachine.Bairitsu, machine.Bairitsu);
     }
 
+    // A calculation without a result answers with its reason, never with a bare "-"; the
+    // estimate's own refusal comes back from the worker thread as the same message.
+    void CalculationsWithoutResultSayWhy_data()
+    {
+        QTest::addColumn<QString>("calculator");
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("answer"); // the start of the box's text
+        QTest::addColumn<bool>("warning");
+        const QString border = U("一回交換ﾎﾞｰﾀﾞｰ");
+        QTest::newRow("F8, Dedama 0") << "F8"
+                                      << "dedama 0" << U(TheoryMessage::DedamaZero) << true;
+        QTest::newRow("Ctrl+F8, Dedama 0") << "Ctrl+F8"
+                                           << "dedama 0" << U(TheoryMessage::DedamaZero) << true;
+        QTest::newRow("F8, rate 0") << "F8"
+                                    << "rate 0" << U("割増率または交換率が0のため") << true;
+        QTest::newRow("box, Sennen 0") << "box"
+                                       << "sennen 0" << U(TheoryMessage::SpinsNotPositive) << true;
+        // The border needs no wage: a machine without one still has a border.
+        QTest::newRow("F8, Kakuhen 0, play outside the day") << "F8"
+                                                             << "kakuhen 0" << border << false;
+        QTest::newRow("Ctrl+F8, Kakuhen 0, play outside the day") << "Ctrl+F8"
+                                                                  << "kakuhen 0" << border << false;
+    }
+    void CalculationsWithoutResultSayWhy()
+    {
+        QFETCH(QString, calculator);
+        QFETCH(QString, setup);
+        QFETCH(QString, answer);
+        QFETCH(bool, warning);
+        TFixedSeed seed;
+        TMainWindowFolder folder;
+        folder.WriteFile("a.txt", {"Alpha,359.0,2300,6,1.94,3,0.5,1,2300,0,1,0.5,5,0"});
+        folder.ListFiles({"a.txt"});
+        TForm1& form = folder.Start();
+        TPFile& lib = *form.PFile;
+        if (setup == "dedama 0")
+            lib.CurrentMachine.Dedama = 0;
+        if (setup == "rate 0")
+            lib.CurrentConditions.Rate = 0;
+        if (setup == "sennen 0")
+            lib.CurrentConditions.Sennen = 0;
+        if (setup == "kakuhen 0") {
+            lib.CurrentMachine.Kakuhen = 0;
+            lib.CurrentConditions.PlayStart = 9999;
+        }
+        const double rate = lib.CurrentConditions.Rate;
+        if (calculator == "F8")
+            form.OneTimeMenuClick();
+        else if (calculator == "Ctrl+F8")
+            form.doubleborderClick();
+        else
+            form.HakoMenuClick();
+        QCOMPARE(folder.Script().Messages.size(), size_t(1));
+        const auto& box = folder.Script().Messages[0];
+        QVERIFY2(box.Text.startsWith(answer), qPrintable(box.Text));
+        QCOMPARE(box.Icon == MsgIcon::Warning, warning);
+        QCOMPARE(lib.CurrentConditions.Rate, rate);
+        lib.Modified = false;
+    }
+
     // A cancelled calculation changes nothing and answers nothing.
     void CancelledBorderChangesNothing()
     {
+        ClearEstimateCache();
         TMainWindowFolder folder;
         folder.WriteFile("long.txt", {LongStreakLine});
         folder.ListFiles({"long.txt"});
@@ -142,7 +221,7 @@ private slots:
         const MachineRecord before = form.PFile->CurrentMachine;
         const ConditionSet conditions = form.PFile->CurrentConditions;
         TBoxWatch watch(form.LV->viewport(), true);
-        form.OneTimeMenuClick();
+        form.doubleborderClick();
         QVERIFY(watch.BoxShown);
         QVERIFY(folder.Script().Messages.empty());
         QVERIFY(form.PFile->CurrentMachine == before);

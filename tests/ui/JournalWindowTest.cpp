@@ -181,6 +181,31 @@ private slots:
         QVERIFY(w->TotalsLabel->text().startsWith(QStringLiteral("1 件")));
     }
 
+    void DaysAddedByAnotherProgramShowOnReturn()
+    {
+        ScopedScriptedUi ui;
+        auto w = OpenWindow();
+        TypeClassicDay(*w);
+        TJournal cli(Path); // the CLI, a connection of its own
+        cli.Add(ClassicSession());
+        QCOMPARE(w->Model->rowCount(), 0);
+        w->RefreshIfChanged();
+        QCOMPARE(w->Model->rowCount(), 1);
+        QCOMPARE(w->CashEdit->text(), QStringLiteral("20000")); // the form keeps what was typed
+
+        // The day being edited is deleted by the CLI: saving keeps the edit as a new day.
+        w->SessionView->selectRow(0);
+        Type(w->BallsOutEdit, QStringLiteral("7777"));
+        cli.Delete(cli.ListIds().front());
+        QTest::mouseClick(w->SaveButton, Qt::LeftButton);
+        QCOMPARE(ui.Services.Messages.size(), size_t{1});
+        QCOMPARE(w->BallsOutEdit->text(), QStringLiteral("7777"));
+        QCOMPARE(w->EditingId(), int64_t{0});
+        QTest::mouseClick(w->SaveButton, Qt::LeftButton);
+        QCOMPARE(cli.List().size(), size_t{1});
+        QCOMPARE(cli.List().front().BallsOut, int64_t{7777});
+    }
+
     void DamagedFileIsLeftUnlessTheUserSaysOtherwise()
     {
         std::ofstream(Path, std::ios::binary) << "これは稼働記録ではありません";

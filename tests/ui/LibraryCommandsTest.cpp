@@ -222,6 +222,23 @@ private slots:
                  qPrintable(text));
     }
 
+    // Nor do create and save as reach a library file through a link.
+    void CreateAndSaveAsRefuseALinkToALibraryFile()
+    {
+        QVERIFY(QFile::link(Scratch->Path(""), Scratch->Path("linked")));
+        Open({"two.txt", "seven.txt"});
+        QCOMPARE(Lib().CurrentFile, 1);
+        const QByteArray two = Scratch->ReadFile("two.txt");
+        Services->SaveAnswers = {Scratch->Path("linked/two.txt"), Scratch->Path("linked/two.txt")};
+        Form->AnotherMenuClick();
+        Form->CreateMenuClick();
+        QCOMPARE(Lib().FileCount, 2);
+        QCOMPARE(Scratch->ReadFile("two.txt"), two);
+        QCOMPARE(Services->Messages.size(), size_t(2));
+        QVERIFY(Services->Messages[0].Text.contains(U("ﾗｲﾌﾞﾗﾘにある別のﾌｧｲﾙです")));
+        QVERIFY(Services->Messages[1].Text.contains(U("と同じﾌｧｲﾙです")));
+    }
+
     void OpenRefusesAPathTheLibraryCannotHold()
     {
         const QString name = QString::fromUtf8("caf\u00e9\u20ac.txt");

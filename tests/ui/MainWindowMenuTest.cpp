@@ -133,7 +133,8 @@ private slots:
         TForm1& form = OneMachine(folder);
         QVERIFY(form.LV->selectedItems().size() == 1);
         auto menuKey = [](QWidget* focused) {
-            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0));
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                                    focused->mapToGlobal(QPoint(0, 0)));
             QCoreApplication::sendEvent(focused, &event);
         };
         auto shiftF10 = [](QWidget* focused) {
@@ -307,8 +308,8 @@ private slots:
     {
         TMainWindowFolder folder;
         folder.Start(); // the window brings the pages
-        for (int topic :
-             {67, 68, 69, 70, 71, 120, 160, 165, 170, 180, 190, 200, 210, 220, 230, 240, 260, 270, 280})
+        for (int topic : {67, 68, 69, 70, 71, 120, 160, 165, 170, 180, 190, 200, 210, 220, 230, 240,
+                          260, 270, 280})
             QCOMPARE(THelpViewer::TopicUrl(topic), QString("qrc:/help/%1.html").arg(topic));
         QCOMPARE(THelpViewer::TopicUrl(999), QString("qrc:/help/index.html"));
         THelpViewer viewer(nullptr);

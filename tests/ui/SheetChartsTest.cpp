@@ -1,0 +1,160 @@
+// The sheet pictures: each mark where its value says (pixels of the painted chart), and the
+// picture saved as PNG and BMP and printed, to a PDF file when there is no printer.
+#include <QChart>
+#include <QChartView>
+#include <QFile>
+#include <QTest>
+#include <cmath>
+
+#include "conditions/ConditionStore.h"
+#include "sheets/SheetFile.h"
+#include "ui/TSheetCharts.h"
+#include "ui/platform/ScriptedUiServices.h"
+
+namespace
+{
+
+Sheet CeilingSheet()
+{
+    const SheetFileContents file = ReadSheetFile(std::string(TSR_SAMPLES_DIR) + "/sheets.toml");
+    return *FindSheet(file, "Pさくら並木 遊タイム");
+}
+
+QImage Painted(TSheetChartWindow& window)
+{
+    window.resize(700, 500);
+    window.show();
+    QCoreApplication::processEvents();
+    return window.View->grab().toImage();
+}
+
+// Whether a pixel of `color` lies within `radius` pixels of the value's place.
+bool ColorNear(TSheetChartWindow& window, const QImage& image, QPointF value, const QColor& color,
+               int radius = 3)
+{
+    const QPoint at = window.View->mapFromScene(window.View->chart()->mapToPosition(value));
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx) {
+            const QPoint p = at + QPoint(dx, dy);
+            if (!image.rect().contains(p))
+                continue;
+            const QColor c = image.pixelColor(p);
+            if (std::abs(c.red() - color.red()) + std::abs(c.green() - color.green()) +
+                    std::abs(c.blue() - color.blue()) <
+                60)
+                return true;
+        }
+    return false;
+}
+
+struct Run {
+    SheetSimulationInputs Inputs;
+    std::vector<SheetPassResult> Passes;
+};
+
+Run Simulated()
+{
+    Run run;
+    run.Inputs.Machine = CeilingSheet();
+    run.Inputs.Days = 300;
+    run.Passes = SimulateSheetPasses(run.Inputs, {23, 25, 27}, 11, 2, true);
+    return run;
+}
+
+} // namespace
+
+class SheetChartsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void CeilingPictureMarksTheBreakEven()
+    {
+        const Sheet sheet = CeilingSheet();
+        const SheetTheory theory = ComputeSheetTheory(sheet, SheetMoney{});
+        QVERIFY(theory.Ceiling && theory.Ceiling->BreakEven);
+        const double c = *theory.Ceiling->BreakEven;
+        TSheetChartWindow window(NewCeilingChart(*theory.Ceiling), QStringLiteral("ceiling"));
+        const QImage image = Painted(window);
+        const double top = theory.Ceiling->Yen.back();
+        for (double y : {0.0, top / 2, top * 0.9})
+            QVERIFY(ColorNear(window, image, {c, y}, SheetChartColors::BreakEven));
+        QVERIFY(!ColorNear(window, image, {c + 150, top / 2}, SheetChartColors::BreakEven));
+        // The curve passes through each count's value.
+        for (int count : {100, 500, 900})
+            QVERIFY(ColorNear(window, image, {double(count), theory.Ceiling->Yen[size_t(count)]},
+                              SheetChartColors::Theory));
+    }
+
+    void HistogramMarksMeanAndMedian()
+    {
+        const Run run = Simulated();
+        const SheetPassResult& pass = run.Passes[1];
+        std::vector<double> results;
+        for (const SheetDay& day : pass.Days)
+            results.push_back(day.Result);
+        TSheetChartWindow window(NewDailyResultChart(results, pass.Summary),
+                                 QStringLiteral("days"));
+        const QImage image = Painted(window);
+        QVERIFY(ColorNear(window, image, {pass.Summary.Mean, 1}, SheetChartColors::Mean));
+        QVERIFY(ColorNear(window, image, {pass.Summary.Quantiles[2], 1}, SheetChartColors::Median));
+        QVERIFY(window.View->chart()->title().contains(
+            QString::number(pass.Summary.LosingShare * 100, 'f', 1)));
+    }
+
+    void WageChartShowsTheoryAndSimulatedPoints()
+    {
+        const Run run = Simulated();
+        const SheetMoney money = MakeSheetMoney(run.Inputs.Set, run.Inputs.Rules, 25, 0);
+        TSheetChartWindow window(NewSheetWageChart(run.Inputs.Machine, money, run.Passes),
+                                 QStringLiteral("wage"));
+        const QImage image = Painted(window);
+        for (const SheetPassResult& pass : run.Passes) {
+            QVERIFY(ColorNear(window, image, {pass.Sennen, *pass.Summary.Wage},
+                              SheetChartColors::Simulated));
+            // The interval's ends.
+            QVERIFY(ColorNear(window, image, {pass.Sennen, *pass.Summary.WageLow + 1},
+                              SheetChartColors::Simulated));
+            QVERIFY(ColorNear(window, image, {pass.Sennen, *pass.Summary.WageHigh - 1},
+                              SheetChartColors::Simulated));
+        }
+        // The curve at the passes' mean held share.
+        double share = 0;
+        for (const SheetPassResult& pass : run.Passes)
+            share += *pass.Summary.HeldShare / run.Passes.size();
+        SheetMoney at = money;
+        at.Moti = share;
+        at.Sennen = 24;
+        const double wage =
+            SheetWageOf(run.Inputs.Machine, SolveSheet(run.Inputs.Machine), at).HourlyWage;
+        QVERIFY(ColorNear(window, image, {24, wage}, SheetChartColors::Theory));
+    }
+
+    void SavesAndPrints()
+    {
+        const SheetTheory theory = ComputeSheetTheory(CeilingSheet(), SheetMoney{});
+        TSheetChartWindow window(NewCeilingChart(*theory.Ceiling), QStringLiteral("ceiling"));
+        Painted(window);
+        const QString folder =
+            QDir::tempPath() +
+            QStringLiteral("/tsr-sheet-charts-%1").arg(QCoreApplication::applicationPid());
+        QDir().mkpath(folder);
+        for (const char* name : {"/g.png", "/g.bmp"}) {
+            QVERIFY(window.SaveTo(folder + name));
+            const QImage back(folder + name);
+            QCOMPARE(back.size(), QSize(800, 600));
+        }
+        ScopedScriptedUi ui;
+        ui.Services.SaveAnswers.push_back(folder + QStringLiteral("/g.pdf"));
+        window.PrintButtonClick();
+        QFile pdf(folder + QStringLiteral("/g.pdf"));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QCOMPARE(pdf.read(4), QByteArray("%PDF"));
+        ui.Services.PrinterInstalled = true;
+        window.PrintButtonClick();
+        QCOMPARE(ui.Services.PagesPrinted, 1);
+        QDir(folder).removeRecursively();
+    }
+};
+
+QTEST_MAIN(SheetChartsTest)
+#include "SheetChartsTest.moc"

@@ -1,0 +1,87 @@
+#pragma once
+// The sheet editor: one machine sheet's constants, its states and its outcome tables, with
+// every problem shown at its cell as the user types and a live preview of the exact theory
+// (it costs microseconds). OK is offered only for a sound sheet; the caller takes Result().
+#include <QDialog>
+#include <optional>
+
+#include "conditions/ConditionSet.h"
+#include "conditions/HallRules.h"
+#include "sheets/Sheet.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+class QTableWidgetItem;
+
+class TSheetEditor : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The state table's columns and the outcome rows' columns.
+    enum StateColumn {
+        StName,
+        StOdds,
+        StTable,
+        StSupport,
+        StSpins,
+        StAfter,
+        StCeiling,
+        StCeilingTo,
+        StColumns
+    };
+    enum RowColumn { RwTable, RwShare, RwBalls, RwTo, RwColumns };
+
+    TSheetEditor(const Sheet& sheet, const ConditionSet& set, const HallRules& rules,
+                 QWidget* parent = nullptr);
+
+    // The sheet as the user left it at OK.
+    const Sheet& Result() const { return FResult; }
+    // The problems of the sheet as it stands, one text per problem.
+    QStringList Problems() const;
+
+    QLineEdit* NameEdit = nullptr;
+    QLineEdit* HesoPrizeEdit = nullptr;
+    QLineEdit* SupportNetEdit = nullptr;
+    QLineEdit* SupportSecondsEdit = nullptr;
+    QLineEdit* BaseEdit = nullptr;
+    QTableWidget* StatesTable = nullptr;
+    QTableWidget* RowsTable = nullptr;
+    QListWidget* ProblemList = nullptr;
+    QLabel* PreviewLabel = nullptr;
+    QPushButton* OkButton = nullptr;
+
+    void AddStateButtonClick();
+    void RemoveStateButtonClick();
+    void AddRowButtonClick();
+    void RemoveRowButtonClick();
+    void MoveRow(int delta);
+    void OkButtonClick();
+
+private:
+    struct Problem {
+        QWidget* Editor = nullptr;        // a constant's edit, or
+        QTableWidgetItem* Cell = nullptr; // a cell
+        QString Message;
+    };
+
+    void BuildWidgets();
+    void ConnectSignals();
+    void Fill(const Sheet& sheet);
+    void Refresh();
+    // The sheet the widgets hold, with the problems of texts that are not numbers.
+    Sheet ReadSheet(std::vector<Problem>& problems) const;
+    void Place(const SheetIssue& issue, const std::vector<std::pair<int, int>>& rowPlaces,
+               std::vector<Problem>& problems) const;
+    void ShowProblems(const std::vector<Problem>& problems);
+    void ShowPreview(const std::optional<Sheet>& sheet);
+
+    ConditionSet FSet;
+    HallRules FRules;
+    Sheet FResult;
+    bool FFilling = false;
+    std::vector<Problem> FProblems;
+};
