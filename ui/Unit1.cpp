@@ -287,9 +287,9 @@ bool TForm1::FormCloseQuery()
             if (!saved)
                 return false;
             while (!Sheets->WriteAll()) {
-                MsgResult failed =
-                    Ui().MessageBox(this, U("ｽﾍﾟｯｸ表の保存に失敗しました。"), U("ドライブが使えない?"),
-                                    MsgIcon::Error, MsgButtons::AbortRetryIgnore);
+                MsgResult failed = Ui().MessageBox(this, U("ｽﾍﾟｯｸ表の保存に失敗しました。"),
+                                                   U("ドライブが使えない?"), MsgIcon::Error,
+                                                   MsgButtons::AbortRetryIgnore);
                 if (failed == MsgResult::Abort)
                     return false;
                 if (failed == MsgResult::Ignore)
