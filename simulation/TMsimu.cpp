@@ -171,7 +171,7 @@ void TMsimu::RunPassesSideBySide(const std::vector<PassStep>& steps)
     const double passBytes = std::max(FInputs.SimulationDays, 1) *
                              (double(HourSlots) * sizeof(double) + sizeof(DayFigures));
     const size_t inFlight = static_cast<size_t>(std::clamp(256e6 / passBytes, 1.0, 9.0));
-    TParallelPasses passes(FInputs, std::move(plans), FThreads, inFlight);
+    TParallelPasses passes(FInputs, plans, FThreads, inFlight);
     const int32_t days = FInputs.SimulationDays;
     double playTime = 0;
     double carriedSlotTime = 0;
