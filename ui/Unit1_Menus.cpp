@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include "ui/TJournalWindow.h"
+#include "ui/TSheetWindow.h"
 #include "ui/Unit1.h"
 #include "ui/platform/UiServices.h"
 #include "ui/platform/UiText.h"
@@ -156,6 +157,8 @@ void TForm1::CreateToolMenu()
     ToolMenu->addSeparator();
     AddMenuItem(ToolMenu, "稼働記録(&R)...", "Ctrl+J", HelpTopic::Journal, nullptr,
                 [this] { OpenJournalWindow(*this); });
+    AddMenuItem(ToolMenu, "機種表(スペック表)(&S)...", "Ctrl+K", HelpTopic::Sheets, nullptr,
+                [this] { OpenSheetWindow(*this); });
 }
 
 void TForm1::CreateOptionMenu()
