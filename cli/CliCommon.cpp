@@ -2,17 +2,84 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #include "platform/Cp932.h"
 #include "platform/TRandom.h"
 
+namespace fs = std::filesystem;
+
+void ReportError(const std::string& messageUtf8)
+{
+    std::cerr << ProgramName << ": " << messageUtf8 << "\n";
+}
+
+void CliContext::LocateSettingsFile(const std::optional<std::string>& given)
+{
+    Place = LocateSettings(ExecutableFolder());
+    FFirstStartFiles.clear();
+    if (given) {
+        std::error_code error;
+        if (!fs::exists(*given, error))
+            throw CliError(*given + ": 設定ファイルがありません");
+        if (!fs::is_regular_file(*given, error) || !std::ifstream(*given))
+            throw CliError(*given + ": 設定ファイルを読めません");
+        SettingsPath = *given;
+        FReadFrom = *given;
+        return;
+    }
+    SettingsPath = Place.SettingsFile;
+    FReadFrom = SettingsPath;
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(SettingsPath, error)))
+        return;
+    // A first start: show the library the window program's first start would make, from the
+    // installed samples themselves, since the CLI copies and writes nothing.
+    const std::string samples = InstalledSamplesFolder(ExecutableFolder());
+    if (samples.empty())
+        return;
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(samples, error)) {
+        const std::string extension = entry.path().extension().string();
+        if ((extension == ".txt" || extension == ".csv") && entry.is_regular_file(error))
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        std::string cp932;
+        if (TryUtf8ToCp932(file.string(), cp932))
+            FFirstStartFiles.push_back(cp932);
+    }
+    const fs::path conditions = fs::path(samples) / "Tsryn.ini";
+    if (fs::is_regular_file(conditions, error))
+        FReadFrom = conditions.string();
+}
+
+void CliContext::AddFirstStartList(TIniFile& settings) const
+{
+    if (FFirstStartFiles.empty())
+        return;
+    settings.EraseSection("FileLib0");
+    for (size_t i = 0; i < FFirstStartFiles.size(); ++i)
+        settings.WriteString("FileLib0", "file" + std::to_string(i), FFirstStartFiles[i]);
+}
+
+std::unique_ptr<TIniFile> CliContext::OpenSettings() const
+{
+    auto settings = std::make_unique<TIniFile>(FReadFrom, true);
+    AddFirstStartList(*settings);
+    return settings;
+}
+
 std::unique_ptr<TPFile> CliContext::OpenLibrary() const
 {
     if (Seed)
         SetFixedSeed(static_cast<uint32_t>(*Seed));
-    auto library = std::make_unique<TPFile>(SettingsPath, true);
+    auto library = std::make_unique<TPFile>(FReadFrom, true);
+    AddFirstStartList(library->Settings());
     if (!CondName.empty())
         library->LoadConditionSet(Utf8ToCp932(CondName));
     return library;
@@ -51,7 +118,7 @@ int LoadFileOrThrow(TPFile& library, const std::string& pathUtf8)
     if ((noAbsolute || !TryUtf8ToCp932(absolute, path)) && !TryUtf8ToCp932(pathUtf8, path))
         throw CliError(pathUtf8 + " のパスはShift-JISで表せません");
     if (!library.LoadLibraryFile(path, OpenMode::Read))
-        throw CliError(pathUtf8 + " を開けません");
+        throw CliError(pathUtf8 + ": " + U8(library.LastLoadError()));
     ReportSkippedLines(library, pathUtf8);
     return library.CurrentFile;
 }
@@ -62,7 +129,7 @@ std::optional<int> LoadFileOrReport(TPFile& library, const std::string& pathUtf8
     try {
         return LoadFileOrThrow(library, pathUtf8);
     } catch (const CliError& e) {
-        std::cerr << e.what() << "\n";
+        ReportError(e.what());
         context.Status = ExitDataError;
         return std::nullopt;
     }

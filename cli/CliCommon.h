@@ -12,11 +12,14 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include "library/TPFile.h"
+#include "platform/SettingsLocation.h"
+#include "platform/TIniFile.h"
 
 enum ExitStatus { ExitOk = 0, ExitDataError = 1, ExitUsage = 2 };
 
@@ -27,15 +30,38 @@ public:
     explicit CliError(const std::string& messageUtf8) : std::runtime_error(messageUtf8) {}
 };
 
+inline constexpr const char* ProgramName = "tessaryn-cli";
+
+// An error line on stderr: "tessaryn-cli: MESSAGE" (MESSAGE in UTF-8). Reports of skipped lines
+// keep their own "PATH:N: REASON" form.
+void ReportError(const std::string& messageUtf8);
+
 // The global options, shared by every command.
 struct CliContext {
-    std::string SettingsPath;     // UTF-8; default Tsryn.ini beside the executable
+    // UTF-8: --settings FILE, or where the window program keeps its settings (LocateSettings).
+    // At a first start the file does not exist yet; the CLI never creates it.
+    std::string SettingsPath;
+    SettingsPlace Place;          // the folders for the settings, the user's data, recovery
     std::string CondName;         // UTF-8; empty: the start's set
     std::optional<uint64_t> Seed; // --seed
     int Status = ExitOk;          // a command may raise it (e.g. skipped files)
 
-    // A read-only TPFile on the settings file, with --cond applied and --seed in force.
+    // Sets SettingsPath and Place, before any command runs. A given FILE must be a readable
+    // file (CliError otherwise): defaults in its place would show an empty library as if it
+    // were the user's.
+    void LocateSettingsFile(const std::optional<std::string>& given);
+
+    // Read-only settings: the settings file, or at a first start what the window program's
+    // first start would write (the installed samples' condition sets and a library listing the
+    // installed samples, read where they lie). Nothing is written.
+    std::unique_ptr<TIniFile> OpenSettings() const;
+    // A read-only TPFile on those settings, with --cond applied and --seed in force.
     std::unique_ptr<TPFile> OpenLibrary() const;
+
+private:
+    std::string FReadFrom;                     // the file the settings are read from
+    std::vector<std::string> FFirstStartFiles; // CP932 paths listed in memory at a first start
+    void AddFirstStartList(TIniFile& settings) const;
 };
 
 using CommandSetup = void (*)(CLI::App& app, CliContext& context);

@@ -20,14 +20,12 @@ struct HtmlOptions {
 
 void RunHtml(const HtmlOptions& options, CliContext& context)
 {
-    const TIniFile settings(context.SettingsPath, true);
+    const std::unique_ptr<TIniFile> settings = context.OpenSettings();
     const std::string date = options.Date ? Utf8ToCp932(*options.Date) : ShortDateText();
-    const std::string page = BuildLibraryHtml(settings, date);
+    const std::string page = BuildLibraryHtml(*settings, date);
     if (!options.Out) {
+        // A failed write is reported once, when the program ends (main).
         std::cout.write(page.data(), static_cast<std::streamsize>(page.size()));
-        std::cout.flush();
-        if (!std::cout)
-            throw CliError("標準出力に書き込めません");
         return;
     }
     if (!WriteFileAtomically(*options.Out, page))

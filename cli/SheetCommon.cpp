@@ -48,7 +48,7 @@ void ListSheetFile(const std::string& pathUtf8, CliContext& context)
     try {
         contents = LoadSheetFileOrThrow(pathUtf8);
     } catch (const CliError& e) {
-        std::cerr << e.what() << "\n";
+        ReportError(e.what());
         context.Status = ExitDataError;
         return;
     }
@@ -70,7 +70,7 @@ std::vector<SheetRankEntry> RankSheetFile(const std::string& pathUtf8, double se
     try {
         contents = LoadSheetFileOrThrow(pathUtf8);
     } catch (const CliError& e) {
-        std::cerr << e.what() << "\n";
+        ReportError(e.what());
         context.Status = ExitDataError;
         return entries;
     }

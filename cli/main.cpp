@@ -1,9 +1,10 @@
 // tessaryn-cli: see CliCommon.h. The commands register themselves (ListCommand.cpp, ...).
 #include <algorithm>
 #include <clocale>
-#include <filesystem>
+#include <optional>
+#include <cstdio>
 #include <iostream>
-#include <unistd.h>
+#include <sstream>
 #include <vector>
 
 #include "cli/CliCommon.h"
@@ -19,13 +20,149 @@ std::vector<std::pair<int, CommandSetup>>& Registry()
     return commands;
 }
 
-std::string ExecutableFolder()
+// Help text without CLI11's raw markers ("TEXT=[] ... REQUIRED", "INT:INT in [0 - 2]=0"): a
+// value's kind, "..." for a list, and "(required)" only where an option must be given.
+class THelpFormatter : public CLI::Formatter
 {
-    std::error_code error;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return ".";
-    return exe.parent_path().string();
+public:
+    std::string make_option_opts(const CLI::Option* option) const override
+    {
+        const bool list = option->get_expected_max() >= CLI::detail::expected_max_vector_size;
+        if (!option->nonpositional())
+            return list ? "..." : "";
+        if (option->get_type_size() == 0)
+            return "";
+        std::string kind = option->get_type_name();
+        kind = kind.substr(0, kind.find(':'));
+        std::string text = kind.empty() ? "" : " " + kind;
+        if (list)
+            text += " ...";
+        if (option->get_required())
+            text += " (required)";
+        return text;
+    }
+};
+
+// The command names of the help listing, for the message on an unknown one.
+std::string CommandNames(CLI::App& app)
+{
+    std::string names;
+    for (const CLI::App* command : app.get_subcommands([](CLI::App*) { return true; }))
+        names += (names.empty() ? "" : ", ") + command->get_name();
+    return names;
+}
+
+// The first word that is not an option nor a global option's value, when it names no command.
+std::optional<std::string> UnknownCommand(CLI::App& app, int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--")
+            return std::nullopt;
+        if (!word.empty() && word.front() == '-') {
+            const CLI::Option* option =
+                word.find('=') == std::string::npos ? app.get_option_no_throw(word) : nullptr;
+            if (option && option->get_type_size() != 0)
+                ++i; // its value
+            continue;
+        }
+        const auto named = [&word](CLI::App* command) { return command->check_name(word); };
+        if (!app.get_subcommands(named).empty())
+            return std::nullopt;
+        return word;
+    }
+    return std::nullopt;
+}
+
+// The deepest command the parse reached, for "tessaryn-cli simulate --help" in a usage error.
+std::string ParsedCommandPath(CLI::App& app)
+{
+    std::string path = app.get_name();
+    CLI::App* current = &app;
+    for (;;) {
+        const std::vector<CLI::App*> parsed = current->get_subcommands();
+        if (parsed.empty())
+            return path;
+        current = parsed.front();
+        path += " " + current->get_name();
+    }
+}
+
+// Standard output must have taken every byte: "> /dev/full" or a closed pipe is a data error,
+// not a silent success.
+int CheckedOutput(int status)
+{
+    std::cout.flush();
+    if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        ReportError("標準出力に書き込めません");
+        return status == ExitUsage ? ExitUsage : ExitDataError;
+    }
+    return status;
+}
+
+int UsageError(CLI::App& app, const std::string& message)
+{
+    std::istringstream lines(message);
+    for (std::string line; std::getline(lines, line);)
+        ReportError(line);
+    ReportError("see '" + ParsedCommandPath(app) + " --help'");
+    return ExitUsage;
+}
+
+int Run(int argc, char** argv)
+{
+    CliContext context;
+    std::optional<std::string> settingsGiven;
+
+    CLI::App app{"Tessaryn " TSR_VERSION " headless front end", ProgramName};
+    app.formatter(std::make_shared<THelpFormatter>());
+    app.fallthrough();
+    app.require_subcommand(1);
+    app.set_version_flag("-V,--version", std::string(ProgramName) + " (Tessaryn) " TSR_VERSION);
+    app.add_option("--settings", settingsGiven,
+                   "settings file (default: the one the window program uses)")
+        ->type_name("FILE");
+    app.add_option("--cond", context.CondName, "condition set to use")->type_name("NAME");
+    app.add_option("--seed", context.Seed, "fixed seed for every reseed (0..4294967295)")
+        ->type_name("N")
+        ->check(CLI::Range(uint64_t{0}, uint64_t{4294967295}));
+    // Before any command runs, so each reads the settings file the user meant.
+    app.parse_complete_callback([&] { context.LocateSettingsFile(settingsGiven); });
+
+    auto& commands = Registry();
+    std::stable_sort(commands.begin(), commands.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [order, setup] : commands)
+        setup(app, context);
+
+    if (const std::optional<std::string> unknown = UnknownCommand(app, argc, argv)) {
+        ReportError("unknown command '" + *unknown + "' (commands: " + CommandNames(app) + ")");
+        ReportError("see 'tessaryn-cli --help'");
+        return ExitUsage;
+    }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::RequiredError& e) {
+        if (app.get_subcommands().empty())
+            return UsageError(app, "a command is required (" + CommandNames(app) + ")");
+        return UsageError(app, e.what());
+    } catch (const CLI::ParseError& e) {
+        return UsageError(app, e.what());
+    } catch (const ETsrError& e) {
+        ReportError(Cp932ToUtf8(e.Message));
+        return ExitDataError;
+    } catch (const std::exception& e) {
+        // CliError, out of memory, a file system error: a message and a data error.
+        ReportError(e.what());
+        return ExitDataError;
+    }
+    return context.Status;
 }
 
 } // namespace
@@ -35,59 +172,15 @@ CommandRegistrar::CommandRegistrar(int order, CommandSetup setup)
     Registry().emplace_back(order, setup);
 }
 
-static int Run(int argc, char** argv)
-{
-    CliContext context;
-    context.SettingsPath = ExecutableFolder() + "/Tsryn.ini";
-
-    CLI::App app{"Tessaryn 3.00 headless front end", "tessaryn-cli"};
-    app.fallthrough();
-    app.require_subcommand(1);
-    app.option_defaults()->always_capture_default();
-    app.add_option("--settings", context.SettingsPath, "settings file (Tsryn.ini)");
-    app.add_option("--cond", context.CondName, "condition set to use");
-    app.add_option("--seed", context.Seed, "fixed seed for every reseed (0..4294967295)")
-        ->check(CLI::Range(uint64_t{0}, uint64_t{4294967295}));
-
-    auto& commands = Registry();
-    std::stable_sort(commands.begin(), commands.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [order, setup] : commands)
-        setup(app, context);
-
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        int status = app.exit(e);
-        return status == 0 ? ExitOk : ExitUsage;
-    } catch (const EConvertError& e) {
-        std::cerr << Cp932ToUtf8(e.Message) << "\n";
-        return ExitDataError;
-    } catch (const ECalculationError& e) {
-        std::cerr << Cp932ToUtf8(e.Message) << "\n";
-        return ExitDataError;
-    } catch (const EWriteError& e) {
-        std::cerr << Cp932ToUtf8(e.Message) << "\n";
-        return ExitDataError;
-    } catch (const CliError& e) {
-        std::cerr << e.what() << "\n";
-        return ExitDataError;
-    } catch (const std::exception& e) {
-        // Out of memory, a file system error: still a message and a data error, never a crash.
-        std::cerr << e.what() << "\n";
-        return ExitDataError;
-    }
-    return context.Status;
-}
-
 int main(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "C");
+    int status = ExitDataError;
     try {
-        return Run(argc, argv);
+        status = Run(argc, argv);
     } catch (...) {
         // Setting up the options ran out of memory: still a message, never an abort.
-        std::cerr << "tessaryn-cli: cannot start\n";
-        return ExitDataError;
+        std::fputs("tessaryn-cli: cannot start\n", stderr);
     }
+    return CheckedOutput(status);
 }

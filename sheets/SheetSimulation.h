@@ -34,9 +34,12 @@ struct SheetCycleStats {
     double Balls = 0, Spins = 0, SupportSpins = 0;
     double BallsSquares = 0, SpinsSquares = 0, SupportSquares = 0;
 
-    double MeanBalls() const { return Completed ? Balls / Completed : 0; }
-    double MeanSpins() const { return Completed ? Spins / Completed : 0; }
-    double MeanSupportSpins() const { return Completed ? SupportSpins / Completed : 0; }
+    double MeanBalls() const { return Completed ? Balls / static_cast<double>(Completed) : 0; }
+    double MeanSpins() const { return Completed ? Spins / static_cast<double>(Completed) : 0; }
+    double MeanSupportSpins() const
+    {
+        return Completed ? SupportSpins / static_cast<double>(Completed) : 0;
+    }
     // Standard errors of those means.
     double BallsError() const { return Error(Balls, BallsSquares); }
     double SpinsError() const { return Error(Spins, SpinsSquares); }

@@ -39,7 +39,7 @@ struct TParallelPasses::Job {
     PassOutput Output;
 };
 
-TParallelPasses::TParallelPasses(const EngineInputs& inputs, std::vector<PassPlan> plans,
+TParallelPasses::TParallelPasses(const EngineInputs& inputs, const std::vector<PassPlan>& plans,
                                  int threads, size_t maxInFlight)
     : FInputs(inputs), FMaxInFlight(maxInFlight < 1 ? 1 : maxInFlight)
 {

@@ -44,7 +44,7 @@ void ReplayPlayTime(const PassOutput& pass, double& playTime, double& carriedSlo
 class TParallelPasses
 {
 public:
-    TParallelPasses(const EngineInputs& inputs, std::vector<PassPlan> plans, int threads,
+    TParallelPasses(const EngineInputs& inputs, const std::vector<PassPlan>& plans, int threads,
                     size_t maxInFlight);
     // Stops the workers and joins them.
     ~TParallelPasses();

@@ -170,7 +170,7 @@ void TMsimu::RunPassesSideBySide(const std::vector<PassStep>& steps)
     // played slot; a quarter of a gigabyte of them is enough to keep every core busy.
     const double logBytes = std::max(FInputs.SimulationDays, 1) * double(HourSlots) * 8;
     const size_t inFlight = static_cast<size_t>(std::clamp(256e6 / logBytes, 1.0, 9.0));
-    TParallelPasses passes(FInputs, std::move(plans), FThreads, inFlight);
+    TParallelPasses passes(FInputs, plans, FThreads, inFlight);
     const int32_t days = FInputs.SimulationDays;
     double playTime = 0;
     double carriedSlotTime = 0;

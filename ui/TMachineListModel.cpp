@@ -191,6 +191,10 @@ QString TMachineListModel::CellText(int row, int column) const
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= Columns)
         return QString();
+    // The list's type-ahead search reads the names of many rows in turn: a name alone needs
+    // no formatting of its row.
+    if (column == 0 && !FFixed && row != FCachedRow)
+        return Qs(std::string(Field(*FShown[static_cast<size_t>(row)], 0)));
     const QStringList& texts = RowTexts(row);
     return column < texts.size() ? texts[column] : QString();
 }

@@ -1,5 +1,7 @@
 // Tessaryn, the window program: one program per settings file, the main window, the message
 // loop.
+#include <QTimer>
+
 #include "platform/SettingsLocation.h"
 #include "ui/TProgramStart.h"
 #include "ui/Unit1.h"
@@ -22,5 +24,9 @@ int main(int argc, char** argv)
     form.DataFolder = start.Place.DataFolder;
     form.StateFolder = start.Place.StateFolder;
     form.show();
+    // The install tests start the installed program once and need it to close by itself,
+    // through the normal close, as soon as its start is done.
+    if (qEnvironmentVariableIsSet("TESSARYN_CLOSE_AFTER_START"))
+        QTimer::singleShot(0, &form, &QWidget::close);
     return app.exec();
 }

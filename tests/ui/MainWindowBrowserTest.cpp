@@ -279,6 +279,10 @@ private slots:
         QCOMPARE(form.PFile->CurrentMachine.Name, std::string("M29"));
         QTest::keyClick(lv, Qt::Key_Home);
         QCOMPARE(form.PFile->CurrentRecord, 0);
+        // Typing the start of a name selects that machine.
+        QTest::keyClicks(lv, "M25");
+        QCOMPARE(form.PFile->CurrentMachine.Name, std::string("M25"));
+        QCOMPARE(form.FirstSelectedRow(), 15);
     }
 
     void ClicksInTheList()

@@ -133,7 +133,8 @@ private slots:
         TForm1& form = OneMachine(folder);
         QVERIFY(form.LV->selectedItems().size() == 1);
         auto menuKey = [](QWidget* focused) {
-            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0));
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                                    focused->mapToGlobal(QPoint(0, 0)));
             QCoreApplication::sendEvent(focused, &event);
         };
         auto shiftF10 = [](QWidget* focused) {
