@@ -7,8 +7,8 @@
 #include <QShortcut>
 #include <QTreeWidget>
 
+#include "ui/TSheetBrowser.h"
 #include "ui/TJournalWindow.h"
-#include "ui/TSheetWindow.h"
 #include "ui/Unit1.h"
 #include "ui/platform/UiServices.h"
 #include "ui/platform/UiText.h"
@@ -82,6 +82,8 @@ void TForm1::CreateFileMenu()
     FileMenu->addSeparator();
     DeleLibMenu = AddMenuItem(FileMenu, "ﾗｲﾌﾞﾗﾘから削除(&D)", nullptr, HelpTopic::RemoveAndExit, on,
                               [this] { DeleLibMenuClick(); });
+    FileMenu->addSeparator();
+    Sheets->AddMenu(FileMenu);
     FileMenu->addSeparator();
     // Ctrl+Q is the desktop's key for quitting; it closes the window as the item does, so the
     // save question still comes.
@@ -157,8 +159,6 @@ void TForm1::CreateToolMenu()
     ToolMenu->addSeparator();
     AddMenuItem(ToolMenu, "稼働記録(&R)...", "Ctrl+J", HelpTopic::Journal, nullptr,
                 [this] { OpenJournalWindow(*this); });
-    AddMenuItem(ToolMenu, "機種表(スペック表)(&S)...", "Ctrl+K", HelpTopic::Sheets, nullptr,
-                [this] { OpenSheetWindow(*this); });
 }
 
 void TForm1::CreateOptionMenu()
@@ -250,6 +250,7 @@ void TForm1::KisyuMenuClick()
     for (QAction* a : {CutMenu, CopyMenu, DeleteDataMenu, SelectAll, UpdateDataMenu, CloneMenu})
         a->setEnabled(machine);
     PasteMenu->setEnabled(fileSelected && Ui().ClipboardHasText());
+    Sheets->EnableMenus();
 }
 
 void TForm1::ToolMenuClick()
@@ -258,6 +259,7 @@ void TForm1::ToolMenuClick()
     for (QAction* a :
          {JikyuMenu, GraphMenu, Graph2Menu, OneTimeMenu, HakoMenu, HamariMenu, Graph3Menu})
         a->setEnabled(machine);
+    Sheets->EnableToolMenu();
 }
 
 void TForm1::EnableMoveItems(QAction* up, QAction* down)
