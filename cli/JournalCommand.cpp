@@ -21,7 +21,6 @@ struct JournalOptions {
     std::string JournalPath; // --journal; empty: the data folder's journal.sqlite
     // add
     JournalSession Session;
-    int64_t Jackpots = -1;
     std::string File;
     std::string Name;
     std::string SheetName;
@@ -177,8 +176,6 @@ void RunAdd(CliContext& context)
     s.Hall = U8(hall);
     const HallRules rules = LoadHallRules(library->Settings(), hall);
     s.HallValues = EncodeHallValues(library->CurrentConditions, &rules);
-    if (options.Jackpots >= 0)
-        s.Jackpots = options.Jackpots;
     if (const std::string problem = SessionProblem(s); !problem.empty())
         throw CliError(problem);
     const SessionFigures f = ComputeFigures(s);
@@ -316,7 +313,7 @@ void SetupJournal(CLI::App& app, CliContext& context)
     add->add_option("--cash-spins", s.CashSpins, "spins paid with bought balls")->required();
     add->add_option("--held-spins", s.HeldSpins, "spins paid with held balls")->required();
     add->add_option("--balls-out", s.BallsOut, "balls exchanged at the end")->required();
-    add->add_option("--jackpots", options.Jackpots, "jackpots seen");
+    add->add_option("--jackpots", s.Jackpots, "jackpots seen");
     add->add_option("--saved-balls-used", s.SavedBallsUsed, "saved balls replayed");
     add->add_option("--note", s.Note, "free text");
     add->add_option("FILE", options.File, "machine file")->required();

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <limits>
-#include <mutex>
 #include <unordered_map>
 
 namespace
@@ -127,19 +126,14 @@ double GammaQuantile(double shape, double p)
 CountInterval PoissonMeanInterval95(int64_t count)
 {
     // A list of sessions asks for the same few hundred counts again and again; the bounds of
-    // a count never change, so they are kept once found.
-    static std::mutex guard;
-    static std::unordered_map<int64_t, CountInterval> known;
-    {
-        std::lock_guard<std::mutex> lock(guard);
-        if (auto it = known.find(count); it != known.end())
-            return it->second;
-    }
+    // a count never change, so each thread keeps those it has found.
+    thread_local std::unordered_map<int64_t, CountInterval> known;
+    if (auto it = known.find(count); it != known.end())
+        return it->second;
     CountInterval interval;
     const double n = static_cast<double>(count);
     interval.Low = count > 0 ? GammaQuantile(n, 0.025) : 0;
     interval.High = GammaQuantile(n + 1, 0.975);
-    std::lock_guard<std::mutex> lock(guard);
     if (known.size() < 100000)
         known.emplace(count, interval);
     return interval;

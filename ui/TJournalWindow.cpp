@@ -502,6 +502,18 @@ void TJournalWindow::SaveButtonClick()
         else
             FJournal->Update(s);
     } catch (const EJournalError& e) {
+        if (s.Id != 0 && e.Problem == JournalProblem::BadSession) {
+            // Deleted by another program while it was being edited: what the form holds is
+            // kept, and the next press stores it as a new session.
+            FEditing.Id = 0;
+            SaveButton->setText(U("追加"));
+            DeleteButton->setEnabled(false);
+            Ui().MessageBox(this,
+                            U("この記録は別のプログラムで削除されていました。入力した内容は"
+                              "そのまま残っています。「追加」で新しい記録として保存できます。"),
+                            U("稼働記録"), MsgIcon::Warning, MsgButtons::Ok);
+            return;
+        }
         ReportWriteProblem(e);
         return;
     }

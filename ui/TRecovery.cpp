@@ -74,14 +74,23 @@ std::string TRecovery::Path() const
 bool TRecovery::Write()
 {
     FDelay.stop();
-    if (!FForm.PFile || !FForm.PFile->Modified)
+    if (!FForm.PFile)
         return true;
+    if (!FForm.PFile->Modified) {
+        // Back to what the disk holds (an undo): what this run wrote is stale now. A file it
+        // did not write (one that failed to read at start) stays.
+        if (FWritten)
+            Remove();
+        return true;
+    }
     const std::string path = Path();
     QDir().mkpath(QFileInfo(QString::fromStdString(path)).path());
     int error = 0;
     if (WriteFileAtomically(
-            path, FormatRecovery(*FForm.PFile, FForm.SettingsPath, FForm.LibraryNumber), &error))
+            path, FormatRecovery(*FForm.PFile, FForm.SettingsPath, FForm.LibraryNumber), &error)) {
+        FWritten = true;
         return true;
+    }
     // Nobody may be there to answer a box (a logout): the reason goes to the error output.
     qWarning("%s: %s", path.c_str(), std::strerror(error));
     return false;
@@ -90,13 +99,14 @@ bool TRecovery::Write()
 void TRecovery::Remove()
 {
     FDelay.stop();
+    FWritten = false;
     QFile::remove(QString::fromStdString(Path()));
 }
 
 void TRecovery::Changed()
 {
     // The first change since the last write starts the wait; later ones join that write.
-    if (FForm.PFile->Modified && !FDelay.isActive())
+    if ((FForm.PFile->Modified || FWritten) && !FDelay.isActive())
         FDelay.start(WriteDelayMs);
 }
 

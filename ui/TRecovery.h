@@ -26,8 +26,8 @@ public:
 
     // The file (OS path): in the form's StateFolder, or beside the settings file without one.
     std::string Path() const;
-    // Writes the library now when it is modified; false (with a message box) when the write
-    // fails.
+    // Writes the library now when it is modified (and removes this run's file when it is no
+    // longer); false when the write fails (the reason goes to the error output).
     bool Write();
     void Remove();
     // The browser calls it after every refresh: a write follows a few seconds later.
@@ -46,4 +46,5 @@ private:
     TForm1& FForm;
     TQuitSignals* FSignals = nullptr;
     QTimer FDelay;
+    bool FWritten = false; // the file holds this run's edits
 };

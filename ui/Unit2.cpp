@@ -591,7 +591,16 @@ void TForm2::ReportShown(const std::string& machineName, const ReportTable& tabl
     // A result row stands for no machine: selecting it would make the machine of the same
     // line current, for the edit, copy and delete commands to act on unseen.
     list->ShowRows(rows, Qt::ItemIsEnabled);
-    done(QDialog::Accepted);
+    // The window closes once the hand-over is over, so that a message the engine shows after
+    // the table (a wage it could not compute) still reaches the user first.
+    FClosePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (FClosePending && !FTelling)
+                done(QDialog::Accepted);
+        },
+        Qt::QueuedConnection);
 }
 
 void TForm2::PointPlotted(const PassPoint& point)
@@ -708,7 +717,11 @@ void TForm2::FormClose()
 
 void TForm2::Tell(const QString& text)
 {
+    FTelling = true;
     Ui().MessageBox(this, text, AppTitle(), MsgIcon::None, MsgButtons::Ok);
+    FTelling = false;
+    if (FClosePending)
+        done(QDialog::Accepted);
 }
 
 // ---- Save and Print -------------------------------------------------------------------------

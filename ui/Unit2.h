@@ -118,6 +118,8 @@ private:
     bool FActivated = false;
     bool FClosed = false;
     bool FRunEndNoted = false;
+    bool FClosePending = false; // mode 0: the table is shown, the window closes next
+    bool FTelling = false;      // a message box of ours is open
     std::unique_ptr<THandOverChannel> FChannel;
     std::unique_ptr<TMsimu> FEngine;
 };

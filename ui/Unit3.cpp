@@ -105,8 +105,10 @@ void TForm3::CreateControls()
     Pages = new QStackedWidget(this);
     BasicPage = CreateBasicPage();
     LnPage = CreateLnPage();
+    HallPage = CreateHallPage();
     Pages->addWidget(BasicPage);
     Pages->addWidget(LnPage);
+    Pages->addWidget(HallPage);
     layout->addWidget(Pages);
 
     auto* row = new QHBoxLayout;
@@ -121,6 +123,8 @@ void TForm3::CreateControls()
         b->setAutoDefault(false);
         b->setFixedWidth(b->fontMetrics().height() * 2);
     }
+    HallButton = new QPushButton(U("ﾎｰﾙﾙｰﾙ..."), this);
+    HallButton->setAutoDefault(false);
     OKBtn = new QPushButton(U("OK"), this);
     OKBtn->setDefault(true);
     CancelBtn = new QPushButton(U("ｷｬﾝｾﾙ"), this);
@@ -128,6 +132,7 @@ void TForm3::CreateControls()
     row->addWidget(condCombo);
     row->addWidget(AddCond);
     row->addWidget(DelCond);
+    row->addWidget(HallButton);
     row->addStretch(1);
     row->addWidget(OKBtn);
     row->addWidget(CancelBtn);
@@ -136,6 +141,7 @@ void TForm3::CreateControls()
     connect(condCombo, &QComboBox::activated, this, [this] { condComboChange(); });
     connect(AddCond, &QPushButton::clicked, this, [this] { AddCondClick(); });
     connect(DelCond, &QPushButton::clicked, this, [this] { DelCondClick(); });
+    connect(HallButton, &QPushButton::clicked, this, [this] { HallButtonClick(); });
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
 }
@@ -355,6 +361,7 @@ void TForm3::LoadEditor()
     SelectRadio(hTimingItems, set.LnTiming);
     cMotidama->setChecked(set.Motidama);
     DrawPlayRow();
+    LoadHallPage(SelectedName());
 }
 
 void TForm3::UpdateShareTexts()
@@ -454,6 +461,10 @@ bool TForm3::StoreEditor(const std::string& name)
         ShowMessage(Qs(problem));
         return false;
     }
+    // Every value is checked before anything changes.
+    HallRules hall;
+    if (!CheckHallPage(hall))
+        return false;
     if (!ValidateBasics()) {
         ShowMessage(U("不適切な数値があったので更新を中止しました。"));
         return false;
@@ -476,7 +487,7 @@ bool TForm3::StoreEditor(const std::string& name)
         TApplication::ShowCurrentError();
         return false;
     }
-    return true;
+    return StoreHallRules(name, hall);
 }
 
 void TForm3::CloseWithCurrentSet()
@@ -566,6 +577,8 @@ void TForm3::DelCondClick()
         return;
     try {
         Owner->PFile->DeleteConditionSet(name);
+        // The set's hall rules go with it.
+        DeleteHallRules(Owner->PFile->Settings(), name);
     } catch (...) {
         TApplication::ShowCurrentError();
     }

@@ -6,8 +6,10 @@
 // shares and the lucky-number rules. The edits live in the controls and in the strip's
 // working state until StoreEditor copies them into CurrentConditions and saves the set.
 #include <QDialog>
+#include <optional>
 #include <string>
 
+#include "conditions/HallRules.h"
 #include "conditions/HourStrip.h"
 #include "ui/TUpDown.h"
 
@@ -18,6 +20,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QStackedWidget;
 class TForm1;
 class THourStripView;
@@ -39,6 +42,7 @@ public:
     QComboBox* condCombo = nullptr; // item data: the set's name in CP932
     QPushButton* AddCond = nullptr;
     QPushButton* DelCond = nullptr;
+    QPushButton* HallButton = nullptr; // opens the hall-rules page
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
 
@@ -71,6 +75,17 @@ public:
     QCheckBox* cMotidama = nullptr;
     QPushButton* Button2 = nullptr;
 
+    // Hall-rules page (Unit3_Hall.cpp).
+    QWidget* HallPage = nullptr;
+    QSpinBox* LendEdit = nullptr;
+    QCheckBox* ExchangeChk = nullptr;
+    QLineEdit* ExchangeEdit = nullptr;
+    QComboBox* ExchangeUnitCombo = nullptr; // yen per ball, balls per 100 yen
+    QCheckBox* ReplayChk = nullptr;
+    QSpinBox* ReplayCapEdit = nullptr;
+    QLineEdit* ReplayFeeEdit = nullptr;
+    QPushButton* HallBackButton = nullptr;
+
     // The working state: the spins behind the spin button and the strip's copies.
     double WorkSennen = 25.0;
     THourStrip Strip;
@@ -102,6 +117,8 @@ public:
     void SennenEditChange();
     void NRuleComboChange();
     void SRuleComboChange();
+    void HallButtonClick();
+    void HallControlsChange();
 
     // Escape and the window manager's close run Cancel.
     void reject() override;
@@ -120,5 +137,17 @@ private:
     // Asks for a new set's name until one a settings key can hold is given; false on cancel.
     bool AskNewName(std::string& name);
     void ShowMessage(const QString& text);
+
+    QWidget* CreateHallPage();
+    // Fills the hall page with the rules stored for the set.
+    void LoadHallPage(const std::string& setName);
+    // The page's rules, or false with the field at fault and the reason.
+    bool ReadHallPage(HallRules& rules, QWidget*& badField, QString& problem) const;
+    // ReadHallPage that, on a bad value, shows the page, says why and puts the focus there.
+    bool CheckHallPage(HallRules& rules);
+    bool StoreHallRules(const std::string& name, const HallRules& rules);
+    HallRules FHallLoaded; // as LoadHallPage read them
+    std::string FHallLoadedFor;
+    std::optional<std::string> FHallReportedFor; // the set whose unreadable rules were told
     bool FLnPageSeen = false;
 };

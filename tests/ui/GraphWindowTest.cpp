@@ -106,6 +106,8 @@ private slots:
     void launcherCaptions();
     void treeNodeRoundsSennenFirst();
     void mode0EndsWithReportInList();
+    void runWithoutWageSaysWhy_data();
+    void runWithoutWageSaysWhy();
     void mode0WithoutPassClosesAfterItsMessage();
     void mode1RunDrawsNinePoints();
     void mode2StopsAtClosingTime();
@@ -794,6 +796,57 @@ void GraphWindowTest::mode0EndsWithReportInList()
     QCOMPARE(ui.Services.Clipboard, QString());
     form.DeleteDataMenuClick();
     QCOMPARE(host.Lib().FileLines[0].Count(), lines);
+}
+
+void GraphWindowTest::runWithoutWageSaysWhy_data()
+{
+    QTest::addColumn<QString>("launch");
+    QTest::addColumn<QString>("setup");
+    QTest::newRow("F7, Kakuhen 0") << "F7"
+                                   << "kakuhen";
+    QTest::newRow("F7, play time outside the day") << "F7"
+                                                   << "play start";
+    QTest::newRow("F5, Kakuhen 0") << "F5"
+                                   << "kakuhen";
+    QTest::newRow("F5, play time outside the day") << "F5"
+                                                   << "play start";
+}
+
+void GraphWindowTest::runWithoutWageSaysWhy()
+{
+    QFETCH(QString, launch);
+    QFETCH(QString, setup);
+    ScopedScriptedUi ui;
+    TGraphHost host;
+    if (setup == "kakuhen")
+        host.Lib().CurrentMachine.Kakuhen = 0;
+    else
+        host.Conditions().PlayStart = 9999; // a hand-edited settings file
+    TForm1& form = *host.Form;
+    bool done = false;
+    Launch(
+        form, [&] { RunLauncher(form, launch); },
+        [&](TForm2& w) {
+            QTimer::singleShot(60000, &w, [&w] { w.done(0); });
+            // The graphs stay open with their message; the report closes by itself.
+            auto* poll = new QTimer(&w);
+            QObject::connect(poll, &QTimer::timeout, &w, [&w, &done] {
+                if (w.GraphDone && !w.RunActive()) {
+                    done = true;
+                    w.done(0);
+                }
+            });
+            poll->start(5);
+        });
+    QCOMPARE(ui.Services.Messages.size(), size_t(1));
+    QVERIFY(!ui.Services.Messages[0].Text.isEmpty());
+    QVERIFY(ui.Services.Messages[0].Text != "-");
+    if (launch == "F7") {
+        QCOMPARE(form.LV->topLevelItemCount(), 12);
+        QCOMPARE(form.LV->topLevelItem(3)->text(1), QString("-"));
+    } else {
+        QVERIFY(done);
+    }
 }
 
 void GraphWindowTest::mode0WithoutPassClosesAfterItsMessage()

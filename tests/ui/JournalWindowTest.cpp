@@ -192,6 +192,18 @@ private slots:
         w->RefreshIfChanged();
         QCOMPARE(w->Model->rowCount(), 1);
         QCOMPARE(w->CashEdit->text(), QStringLiteral("20000")); // the form keeps what was typed
+
+        // The day being edited is deleted by the CLI: saving keeps the edit as a new day.
+        w->SessionView->selectRow(0);
+        Type(w->BallsOutEdit, QStringLiteral("7777"));
+        cli.Delete(cli.ListIds().front());
+        QTest::mouseClick(w->SaveButton, Qt::LeftButton);
+        QCOMPARE(ui.Services.Messages.size(), size_t{1});
+        QCOMPARE(w->BallsOutEdit->text(), QStringLiteral("7777"));
+        QCOMPARE(w->EditingId(), int64_t{0});
+        QTest::mouseClick(w->SaveButton, Qt::LeftButton);
+        QCOMPARE(cli.List().size(), size_t{1});
+        QCOMPARE(cli.List().front().BallsOut, int64_t{7777});
     }
 
     void DamagedFileIsLeftUnlessTheUserSaysOtherwise()

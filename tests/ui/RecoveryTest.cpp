@@ -119,7 +119,26 @@ private slots:
         QVERIFY(folder.Script().Messages[0].Text.contains(folder.Path(RecoveryName)));
         QCOMPARE(folder.Script().Messages[0].Icon, MsgIcon::Warning);
         QCOMPARE(Names(form, 0), QStringList({"Alpha", "Beta", "Gamma"}));
+        // Not this run's file: the writes of an unmodified library leave it too.
+        QVERIFY(form.Recovery->Write());
         QCOMPARE(folder.ReadFile(RecoveryName), bytes);
+    }
+
+    // An undo back to what the disk holds leaves no recovery file for a later kill to keep.
+    void UndoneEditLeavesNoFile()
+    {
+        TMainWindowFolder folder;
+        TForm1& form = Library(folder);
+        form.Recovery->EndProgram = [] {};
+        form.PFile->SelectMachine(0, 1);
+        form.BrowserRefresh(0);
+        form.DeleteDataMenuClick();
+        QVERIFY(form.Recovery->Write());
+        QVERIFY(QFile::exists(folder.Path(RecoveryName)));
+        form.Undo1Click();
+        QVERIFY(!form.PFile->Modified);
+        std::raise(SIGTERM);
+        QTRY_VERIFY(!QFile::exists(folder.Path(RecoveryName)));
     }
 
     void FormatKeepsEveryByteOfPathsAndLines()

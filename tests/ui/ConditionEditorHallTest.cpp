@@ -1,0 +1,165 @@
+// The condition-set editor's hall-rules page: what it stores in section "hall" and when it
+// stores nothing, its refusals, an unreadable stored value, and a deleted set's rules.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTest>
+
+#include "ConditionEditorFixture.h"
+#include "conditions/HallRules.h"
+#include "ui/platform/UiText.h"
+
+namespace
+{
+
+// The rules stored for a set (UTF-8 name), as the sheets read them.
+HallRules StoredRules(const TEditorFixture& f, const char* name, std::string* problem = nullptr)
+{
+    TIniFile ini(f.Path, true);
+    return LoadHallRules(ini, Utf8ToCp932(name), problem);
+}
+
+bool HasRules(const TEditorFixture& f, const char* name)
+{
+    TIniFile ini(f.Path, true);
+    return ini.ValueExists(HallSection, Utf8ToCp932(name));
+}
+
+} // namespace
+
+class ConditionEditorHallTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void untouchedPageStoresNothing();
+    void storedAndShownAgain();
+    void badValuesKeepTheWindowOpen_data();
+    void badValuesKeepTheWindowOpen();
+    void unreadableValueIsKept();
+    void deletedSetTakesItsRules();
+};
+
+void ConditionEditorHallTest::untouchedPageStoresNothing()
+{
+    TEditorFixture f;
+    TForm3* e = f.Open();
+    e->OKBtn->click();
+    QVERIFY(!e->isVisible());
+    QVERIFY(!HasRules(f, "標準"));
+    QVERIFY(f.FileBytes().find("[hall]") == std::string::npos);
+}
+
+void ConditionEditorHallTest::storedAndShownAgain()
+{
+    TEditorFixture f;
+    TForm3* e = f.Open();
+    e->HallButton->click();
+    QCOMPARE(e->Pages->currentWidget(), e->HallPage);
+    QCOMPARE(e->LendEdit->value(), 250);
+    QVERIFY(!e->ExchangeEdit->isEnabled());
+    e->LendEdit->setValue(1000);
+    e->ExchangeChk->setChecked(true);
+    e->ExchangeEdit->setText("28");
+    e->ExchangeUnitCombo->setCurrentIndex(1); // balls per 100 yen
+    e->ReplayChk->setChecked(true);
+    e->ReplayCapEdit->setValue(2500);
+    e->ReplayFeeEdit->setText("5");
+    const std::string classic = f.Stored("cond", "標準").toStdString();
+    e->OKBtn->click();
+    QVERIFY(!e->isVisible());
+
+    const HallRules stored = StoredRules(f, "標準");
+    QCOMPARE(stored.Lend, 1000);
+    QVERIFY(stored.Exchange.has_value());
+    QCOMPARE(*stored.Exchange, 100.0 / 28);
+    QVERIFY(stored.Replay);
+    QCOMPARE(stored.ReplayCap, 2500);
+    QCOMPARE(stored.ReplayFee, 5.0);
+    // The classic value is the classic pages' alone.
+    QCOMPARE(f.Stored("cond", "標準").toStdString(), classic);
+
+    f.Open();
+    QCOMPARE(e->LendEdit->value(), 1000);
+    QVERIFY(e->ExchangeChk->isChecked());
+    QCOMPARE(e->ExchangeEdit->text(), QString("3.5714"));
+    QCOMPARE(e->ExchangeUnitCombo->currentIndex(), 0);
+    QCOMPARE(e->ReplayCapEdit->value(), 2500);
+    // Another set has its own rules: none.
+    f.ChooseSet("ホール");
+    QCOMPARE(e->LendEdit->value(), 250);
+    QVERIFY(!e->ReplayChk->isChecked());
+}
+
+void ConditionEditorHallTest::badValuesKeepTheWindowOpen_data()
+{
+    QTest::addColumn<QString>("exchange");
+    QTest::addColumn<QString>("fee");
+    QTest::addColumn<bool>("feeAtFault");
+    QTest::newRow("exchange not a number") << "abc"
+                                           << "0" << false;
+    QTest::newRow("exchange 0") << "0"
+                                << "0" << false;
+    QTest::newRow("exchange above 1000 yen") << "1000.5"
+                                             << "0" << false;
+    QTest::newRow("fee above 100 %") << ""
+                                     << "101" << true;
+    QTest::newRow("fee not a number") << ""
+                                      << "x" << true;
+}
+
+void ConditionEditorHallTest::badValuesKeepTheWindowOpen()
+{
+    QFETCH(QString, exchange);
+    QFETCH(QString, fee);
+    QFETCH(bool, feeAtFault);
+    TEditorFixture f;
+    const std::string before = f.FileBytes();
+    TForm3* e = f.Open();
+    e->show();
+    QVERIFY(QTest::qWaitForWindowExposed(e));
+    e->RateCombo->setEditText("3.2"); // an edit on another page survives too
+    e->ExchangeChk->setChecked(!exchange.isEmpty());
+    e->ExchangeEdit->setText(exchange);
+    e->ReplayChk->setChecked(true);
+    e->ReplayFeeEdit->setText(fee);
+    e->OKBtn->click();
+    QVERIFY(e->isVisible());
+    QCOMPARE(f.Ui.Messages.size(), size_t(1));
+    QVERIFY(f.Ui.Messages[0].Text.startsWith(U("ﾎｰﾙﾙｰﾙに不適切な数値")));
+    QCOMPARE(e->Pages->currentWidget(), e->HallPage);
+    QCOMPARE(QApplication::focusWidget(), feeAtFault ? e->ReplayFeeEdit : e->ExchangeEdit);
+    QCOMPARE(e->RateCombo->currentText(), QString("3.2"));
+    QVERIFY(f.FileBytes() == before);
+}
+
+void ConditionEditorHallTest::unreadableValueIsKept()
+{
+    const std::string ini = std::string(TwoSetsIni) + "[hall]\r\n標準=250,abc,1,0,0\r\n";
+    TEditorFixture f(ini.c_str());
+    TForm3* e = f.Open();
+    QCOMPARE(f.Ui.Messages.size(), size_t(1));
+    QVERIFY(f.Ui.Messages[0].Text.contains(U("標準")));
+    QCOMPARE(e->LendEdit->value(), 250);
+    QVERIFY(!e->ExchangeChk->isChecked());
+    e->OKBtn->click();
+    QVERIFY(!e->isVisible());
+    QCOMPARE(f.Stored("hall", "標準"), QString("250,abc,1,0,0"));
+}
+
+void ConditionEditorHallTest::deletedSetTakesItsRules()
+{
+    const std::string ini = std::string(TwoSetsIni) + "[hall]\r\nホール=1000,,0,0,0\r\n";
+    TEditorFixture f(ini.c_str());
+    TForm3* e = f.Open();
+    f.ChooseSet("ホール");
+    QCOMPARE(e->LendEdit->value(), 1000);
+    f.Ui.MessageAnswers.push_back(MsgResult::Ok);
+    e->DelCond->click();
+    QVERIFY(!HasRules(f, "ホール"));
+}
+
+QTEST_MAIN(ConditionEditorHallTest)
+#include "ConditionEditorHallTest.moc"
