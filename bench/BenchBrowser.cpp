@@ -2,12 +2,14 @@
 // shown, file read, list built and painted); a delete and an undo of one machine in the middle
 // of the list, each up to the repaint; the recovery file's write of that library. Counters of
 // the start: the process's resident memory before it (BeforeMB: Qt and the generated file),
-// after it (RssMB) and its peak so far (PeakMB).
+// after it (RssMB), its peak so far (PeakMB), and after the C library gave its free memory
+// back (TrimmedMB).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -92,11 +94,14 @@ void WindowStart(benchmark::State& state)
     state.counters["BeforeMB"] = ProcessMegabytes("VmRSS:");
     for (auto _ : state) {
         std::unique_ptr<TForm1> form = StartWindow();
+        state.PauseTiming();
         if (form->LV->topLevelItemCount() != Machines)
             state.SkipWithError("the list does not show the file");
         state.counters["RssMB"] = ProcessMegabytes("VmRSS:");
         state.counters["PeakMB"] = ProcessMegabytes("VmHWM:");
-        state.PauseTiming();
+        // What the C library still holds of the load's freed memory shows as the difference.
+        malloc_trim(0);
+        state.counters["TrimmedMB"] = ProcessMegabytes("VmRSS:");
         form->PFile->Modified = false;
         form.reset();
         state.ResumeTiming();
