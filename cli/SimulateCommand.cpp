@@ -72,6 +72,9 @@ public:
     void PassEnded(const PassResult& pass) override
     {
         Passes.push_back(pass);
+        // Days of a run of a million days add up: only --csv needs them after the pass.
+        if (!KeepDays)
+            Passes.back().Days = {};
         FStep = 0;
     }
     void ReportShown(const std::string&, const ReportTable& table) override { Report = table; }
@@ -87,6 +90,7 @@ public:
             std::cerr << "\r" << std::string(40, ' ') << "\r" << std::flush;
     }
 
+    bool KeepDays = false;
     std::vector<PassResult> Passes;
     std::optional<ReportTable> Report;
     std::optional<StopReason> Stop;
@@ -159,6 +163,7 @@ void RunSimulate(const SimulateOptions& options, CliContext& context)
     const int passCount = options.Mode == 0 ? 1 : 9;
 
     TCliHost host(*library, days, passCount, ::isatty(STDERR_FILENO) == 1);
+    host.KeepDays = !options.CsvPath.empty();
     TMsimu engine(static_cast<GraphMode>(options.Mode), GridStepX, GridStepY, GraphMargin, host);
     engine.SetThreads(options.Threads.value_or(DefaultThreadCount()));
     engine.RunHere();

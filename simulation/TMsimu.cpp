@@ -166,10 +166,11 @@ void TMsimu::RunPassesSideBySide(const std::vector<PassStep>& steps)
     for (const PassStep& step : steps)
         if (step.What == PassStep::Played)
             plans.push_back({step.Sennen, step.PlayEnd, ReseedValue()});
-    // Each pass ahead of the one handed over keeps a log of its play-time additions, one per
-    // played slot; a quarter of a gigabyte of them is enough to keep every core busy.
-    const double logBytes = std::max(FInputs.SimulationDays, 1) * double(HourSlots) * 8;
-    const size_t inFlight = static_cast<size_t>(std::clamp(256e6 / logBytes, 1.0, 9.0));
+    // Each pass ahead of the one handed over keeps its days and a log of its play-time
+    // additions, one per played slot; a quarter of a gigabyte of them keeps every core busy.
+    const double passBytes = std::max(FInputs.SimulationDays, 1) *
+                             (double(HourSlots) * sizeof(double) + sizeof(DayFigures));
+    const size_t inFlight = static_cast<size_t>(std::clamp(256e6 / passBytes, 1.0, 9.0));
     TParallelPasses passes(FInputs, plans, FThreads, inFlight);
     const int32_t days = FInputs.SimulationDays;
     double playTime = 0;
@@ -233,7 +234,7 @@ void TMsimu::DrawProgress()
         AdvanceProgress(FProgressAngle, FProgressTicks, FProgressColorA, FProgressColorB));
 }
 
-PassResult TMsimu::MakePassResult() const
+PassResult TMsimu::MakePassResult()
 {
     PassResult r;
     r.PassIndex = FPassIndex;
@@ -241,10 +242,11 @@ PassResult TMsimu::MakePassResult() const
     r.PlayEnd = FPlayEnd;
     r.Totals = FTotals;
     r.HasMoti = ShownMotiRatio(r.Totals, r.Moti);
-    r.Days = FDays;
     RunStatistics statistics;
     for (const DayFigures& day : FDays)
         statistics.Add(day);
+    r.Days = std::move(FDays); // the pass is over: its days go to the UI side
+    FDays.clear();
     r.Statistics = statistics.Summarize();
     return r;
 }

@@ -128,7 +128,7 @@ private:
     void StopRun(StopReason reason, const std::string& messageCp932);
 
     void HandOver(void (TMsimu::*method)());
-    PassResult MakePassResult() const;
+    PassResult MakePassResult();
     ReportTable MakeReportTable(PassResult& result, std::string& failure);
 
     const GraphMode FMode;
