@@ -19,6 +19,7 @@
 #include "platform/TIniFile.h"
 #include "platform/NumberText.h"
 #include "ui/StatusPanels.h"
+#include "ui/TSheetBrowser.h"
 #include "ui/TRecovery.h"
 #include "ui/Unit3.h"
 #include "ui/platform/HelpContext.h"
@@ -110,6 +111,7 @@ void TForm1::CreateControls()
     Splitter1->setHandleWidth(6);
     Splitter1->setStretchFactor(1, 1);
 
+    Sheets = new TSheetBrowser(*this);
     HintStatus = new TStatusPanels(central);
     layout->addWidget(Splitter1, 1);
     layout->addWidget(HintStatus);
@@ -216,6 +218,7 @@ void TForm1::FormShow()
     PFile->SearchText = ini.ReadString("size", "LKName", "");
     PFile->FindNextByName();
 
+    Sheets->LoadSettings();
     BrowserRefresh(1);
     StatusRefresh();
     // After the window has come up, so the message stands over a finished window.
@@ -262,7 +265,7 @@ bool TForm1::FormCloseQuery()
     if (!FShown)
         return true;
     bool writeLibraryList = true;
-    if (PFile->Modified) {
+    if (PFile->Modified || Sheets->Modified()) {
         MsgResult answer =
             Ui().MessageBox(this, U("ﾃﾞｰﾀまたはﾗｲﾌﾞﾗﾘが、変更されています。保存しますか？"),
                             U("変更の保存確認"), MsgIcon::Question, MsgButtons::YesNoCancel);
@@ -272,6 +275,7 @@ bool TForm1::FormCloseQuery()
             // Each file that cannot be written is named with the system's reason; Ignore
             // leaves that one file as it is on the disk and goes on with the rest.
             const bool saved =
+                !PFile->Modified ||
                 PFile->SaveAllFiles([this](const std::string& path, const std::string& reason) {
                     MsgResult failed = Ui().MessageBox(
                         this, U("保存に失敗しました。\n%1\n%2").arg(Qs(path), Qs(reason)),
@@ -282,6 +286,15 @@ bool TForm1::FormCloseQuery()
                 });
             if (!saved)
                 return false;
+            while (!Sheets->WriteAll()) {
+                MsgResult failed = Ui().MessageBox(this, U("ｽﾍﾟｯｸ表の保存に失敗しました。"),
+                                                   U("ドライブが使えない?"), MsgIcon::Error,
+                                                   MsgButtons::AbortRetryIgnore);
+                if (failed == MsgResult::Abort)
+                    return false;
+                if (failed == MsgResult::Ignore)
+                    break;
+            }
         } else {
             writeLibraryList = false;
         }
@@ -329,6 +342,7 @@ void TForm1::SaveSettings(bool writeLibraryList)
             ini.EraseSection(section);
             for (int i = 0; i < PFile->FileCount; ++i)
                 ini.WriteString(section, "file" + std::to_string(i), PFile->FilePaths[i]);
+            Sheets->SaveSettings(ini);
         }
         ini.WriteString("size", "LKName", PFile->CurrentMachine.Name);
     } catch (...) {

@@ -32,6 +32,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TStatusPanels;
 class TForm3;
+class TSheetBrowser;
 class TRecovery;
 
 // The main window's help topics.
@@ -52,6 +53,7 @@ inline constexpr int Calculators = 240;
 inline constexpr int Conditions = 70;
 inline constexpr int Options = 260;
 inline constexpr int HelpMenu = 270;
+inline constexpr int Sheets = 290;
 } // namespace HelpTopic
 
 // The machine list's short type names, by Type (UTF-8).
@@ -86,6 +88,7 @@ public:
     QSplitter* Splitter1 = nullptr;
     TStatusPanels* HintStatus = nullptr;
     TForm3* Form3 = nullptr;
+    TSheetBrowser* Sheets = nullptr; // the sheet files beside the classic library
 
     // Menus and items (names as in the menu tables).
     QMenu* FileMenu = nullptr;

@@ -11,6 +11,7 @@
 #include "platform/NumberText.h"
 #include "ui/StatusPanels.h"
 #include "ui/TMachineList.h"
+#include "ui/TSheetBrowser.h"
 #include "ui/TRecovery.h"
 #include "ui/Unit1.h"
 #include "ui/platform/UiServices.h"
@@ -106,6 +107,7 @@ void TForm1::BrowserRefresh(int rebuildTree)
             AddNode(library, Qs(TPFile::FileStem(lib.FilePaths[i])), ImageFile);
         AddNode(graphs, U("回転数と時給"), ImageGraph);
         AddNode(graphs, U("ﾌﾟﾚｰ時間と時給"), ImageGraph);
+        Sheets->AddTreeNodes();
         TV->expandAll();
         // The current file's node, or the library's when there is no current file.
         QTreeWidgetItem* selected =
@@ -132,6 +134,7 @@ void TForm1::BrowserRefresh(int rebuildTree)
         LV->ShowLines(nullptr, -1);
     }
     HintStatus->SetPanelText(0, QString::fromStdString(Format("Data %i/%i", lines, total)));
+    Sheets->Refresh();
     if (Recovery != nullptr)
         Recovery->Changed();
 }
@@ -142,6 +145,7 @@ void TForm1::StatusRefresh()
     std::string text = Format("%0.1f回転、%0.3f円、1日%ih、ｻｰﾋﾞｽ%ih、", c.Sennen, c.Rate,
                               static_cast<int>(PFile->PlayHours()), PFile->ServiceHours());
     HintStatus->SetPanelText(1, QString::fromStdString(text) + Qs(PFile->RuleName()));
+    Sheets->RefreshFigures();
 }
 
 void TForm1::TVMouseDown(Qt::MouseButton button, const QPoint& pos)

@@ -4,6 +4,7 @@
 #include "conditions/Calculators.h"
 #include "platform/ConvertError.h"
 #include "ui/TProgressBox.h"
+#include "ui/TSheetBrowser.h"
 #include "ui/Unit1.h"
 #include "ui/platform/TApplication.h"
 #include "ui/platform/UiServices.h"
@@ -74,6 +75,8 @@ void ShowEstimatedAnswer(TForm1& form, const EstimatingCalculation& calculation)
 
 void TForm1::OneTimeMenuClick()
 {
+    if (Sheets->Active())
+        return Sheets->BorderBox();
     if (!MachineGuard(*this))
         return;
     ShowEstimatedAnswer(*this, [](MachineRecord& machine, ConditionSet& conditions,
@@ -85,6 +88,8 @@ void TForm1::OneTimeMenuClick()
 
 void TForm1::HamariMenuClick()
 {
+    if (Sheets->Active())
+        return Sheets->HamariBox();
     if (!MachineGuard(*this))
         return;
     TPFile& lib = *PFile;
@@ -112,6 +117,8 @@ void TForm1::HakoMenuClick()
 
 void TForm1::doubleborderClick()
 {
+    if (Sheets->Active())
+        return Sheets->BorderBox();
     if (!MachineGuard(*this))
         return;
     ShowEstimatedAnswer(*this, [](MachineRecord& machine, ConditionSet& conditions,

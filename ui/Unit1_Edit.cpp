@@ -7,6 +7,7 @@
 #include "library/MachineEditAid.h"
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
+#include "ui/TSheetBrowser.h"
 #include "ui/Unit1.h"
 #include "ui/Unit6.h"
 #include "ui/platform/TApplication.h"
@@ -59,6 +60,8 @@ void RunMachineEditor(TForm1& window, int mode, const char* caption)
 
 void TForm1::UpdateDataMenuClick()
 {
+    if (Sheets->Active())
+        return Sheets->EditMachine();
     PFile->TakeSnapshot();
     if (PFile->CurrentFile == -1 || PFile->CurrentRecord == -1)
         return;
@@ -68,6 +71,8 @@ void TForm1::UpdateDataMenuClick()
 
 void TForm1::AddDataMenuClick()
 {
+    if (Sheets->Active())
+        return Sheets->NewMachine();
     PFile->TakeSnapshot();
     if (PFile->FileCount == 0)
         return;
@@ -99,6 +104,8 @@ void TForm1::CopyMenuClick()
 }
 void TForm1::DeleteDataMenuClick()
 {
+    if (Sheets->Active())
+        return Sheets->DeleteMachine();
     ProcessSelection(SelectionMode::Delete);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/platform/TApplication.h"
+#include "ui/TSheetBrowser.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/platform/UiServices.h"
@@ -46,6 +47,8 @@ void ShowGraphWindow(TForm1& form, const char* captionUtf8)
 
 void TForm1::JikyuMenuClick(int tag)
 {
+    if (Sheets->Active())
+        return tag == 0 ? Sheets->WageBox() : Sheets->Graph(tag);
     if (!GraphMachineSelected(*this))
         return;
     GraphMode = tag;
@@ -56,6 +59,8 @@ void TForm1::JikyuMenuClick(int tag)
 
 void TForm1::Graph3MenuClick()
 {
+    if (Sheets->Active())
+        return Sheets->Graph(3);
     if (!GraphMachineSelected(*this))
         return;
     GraphMode = 3;
@@ -64,6 +69,8 @@ void TForm1::Graph3MenuClick()
 
 void TForm1::OpenGraphNode(int mode)
 {
+    if (Sheets->Active())
+        return Sheets->Graph(mode);
     if (!GraphMachineSelected(*this))
         return;
     GraphMode = mode;

@@ -7,6 +7,7 @@
 #include <QShortcut>
 #include <QTreeWidget>
 
+#include "ui/TSheetBrowser.h"
 #include "ui/TJournalWindow.h"
 #include "ui/Unit1.h"
 #include "ui/platform/UiServices.h"
@@ -81,6 +82,8 @@ void TForm1::CreateFileMenu()
     FileMenu->addSeparator();
     DeleLibMenu = AddMenuItem(FileMenu, "ﾗｲﾌﾞﾗﾘから削除(&D)", nullptr, HelpTopic::RemoveAndExit, on,
                               [this] { DeleLibMenuClick(); });
+    FileMenu->addSeparator();
+    Sheets->AddMenu(FileMenu);
     FileMenu->addSeparator();
     // Ctrl+Q is the desktop's key for quitting; it closes the window as the item does, so the
     // save question still comes.
@@ -247,6 +250,7 @@ void TForm1::KisyuMenuClick()
     for (QAction* a : {CutMenu, CopyMenu, DeleteDataMenu, SelectAll, UpdateDataMenu, CloneMenu})
         a->setEnabled(machine);
     PasteMenu->setEnabled(fileSelected && Ui().ClipboardHasText());
+    Sheets->EnableMenus();
 }
 
 void TForm1::ToolMenuClick()
@@ -255,6 +259,7 @@ void TForm1::ToolMenuClick()
     for (QAction* a :
          {JikyuMenu, GraphMenu, Graph2Menu, OneTimeMenu, HakoMenu, HamariMenu, Graph3Menu})
         a->setEnabled(machine);
+    Sheets->EnableToolMenu();
 }
 
 void TForm1::EnableMoveItems(QAction* up, QAction* down)

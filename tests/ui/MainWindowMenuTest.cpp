@@ -308,12 +308,12 @@ private slots:
     {
         TMainWindowFolder folder;
         folder.Start(); // the window brings the pages
-        for (int topic : {67, 68, 69, 70, 71, 120, 160, 165, 170, 180, 190, 200, 210, 220, 230, 240,
-                          260, 270, 280})
+        for (int topic : {67,  68,  69,  70,  71,  120, 160, 165, 170, 180,
+                          190, 200, 210, 220, 230, 240, 260, 270, 280, 290})
             QCOMPARE(THelpViewer::TopicUrl(topic), QString("qrc:/help/%1.html").arg(topic));
         QCOMPARE(THelpViewer::TopicUrl(999), QString("qrc:/help/index.html"));
         THelpViewer viewer(nullptr);
-        QCOMPARE(viewer.Search("").size(), 20);
+        QCOMPARE(viewer.Search("").size(), 21);
         const QStringList found = viewer.Search(U("ボーダー"));
         QVERIFY(found.contains("qrc:/help/240.html"));
         QVERIFY(!found.contains("qrc:/help/165.html"));

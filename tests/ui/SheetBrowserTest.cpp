@@ -1,0 +1,376 @@
+// The sheet files in the main window: their node and list, the status line, the settings
+// section and the save at close, the file commands, and the graph and calculator keys.
+#include <QSignalSpy>
+#include <QTest>
+#include <cmath>
+
+#include "SheetWindowSupport.h"
+#include "platform/NumberText.h"
+#include "ui/StatusPanels.h"
+#include "ui/TSheetCharts.h"
+#include "ui/TSheetEditor.h"
+#include "ui/TSheetFigures.h"
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <functional>
+
+namespace
+{
+
+QStringList ListRow(const TForm1& form, int row)
+{
+    QStringList texts;
+    QTreeWidgetItem* item = form.Sheets->List->topLevelItem(row);
+    for (int c = 0; c < form.Sheets->List->columnCount(); ++c)
+        texts << item->text(c);
+    return texts;
+}
+
+QString Utf8(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+SheetTheory TheoryAtSet(TForm1& form, const Sheet& sheet)
+{
+    return ComputeSheetTheory(sheet, form.Sheets->Money());
+}
+
+// A sheet file with one sound machine, one that breaks a rule, and a comment.
+const char* const MixedFile = R"(# hall notes
+[[machine]]
+name = "Good"
+[machine.states.normal]
+odds = 319.7
+table = "heso"
+[[machine.tables.heso]]
+share = 100
+balls = 1500
+to = "normal"
+
+[[machine]]
+name = "Broken"
+[machine.states.normal]
+odds = 0.5
+table = "heso"
+[[machine.tables.heso]]
+share = 100
+balls = 1500
+to = "normal"
+)";
+
+// Runs `act` on the next modal window of type T once it is up (the windows under test run
+// exec()).
+template <typename T> void WhenShown(const std::function<void(T&)>& act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(*window);
+        }
+    });
+    timer->start();
+}
+
+} // namespace
+
+class SheetBrowserTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void ListedFileShowsItsMachinesAndFigures()
+    {
+        TSheetFolder folder;
+        folder.WriteFile("one.txt", {MachineLine("Alpha")});
+        folder.ListFiles({"one.txt"});
+        folder.ListSampleSheets();
+        TForm1& form = folder.StartOnSheets();
+        // The classic nodes keep their places; the sheets come last.
+        QCOMPARE(form.TV->topLevelItem(0)->child(0)->text(0), QString("one"));
+        QTreeWidgetItem* root = form.TV->topLevelItem(3);
+        QCOMPARE(root->text(0), U("スペック表"));
+        QCOMPARE(root->child(0)->text(0), QString("sheets"));
+        QVERIFY(form.Sheets->Active());
+        QVERIFY(form.LV->isHidden());
+        QVERIFY(!form.Sheets->List->isHidden());
+
+        const std::vector<Sheet> samples = folder.SampleSheets();
+        QCOMPARE(form.Sheets->List->topLevelItemCount(), static_cast<int>(samples.size()));
+        QCOMPARE(form.Sheets->List->headerItem()->text(0), U("機種名"));
+        const SheetTheory theory = TheoryAtSet(form, samples[0]);
+        // 60 % of the start-pocket hits enter the ST at once, 40 % the time-short of 100
+        // spins at 1/319.7, which reaches it with its first hit.
+        const double entry = 0.6 + 0.4 * (1 - std::pow(1 - 1 / 319.7, 100));
+        QCOMPARE(
+            ListRow(form, 0),
+            QStringList({U("Pスターダスト航路 ST"), "1/319.7", Utf8(Format("%0.1f%%", entry * 100)),
+                         Utf8(Format("%0.2f回", theory.MeanJackpotsPerBaseJackpot)), "-",
+                         Utf8(Format("%+.0f円", theory.Wage.HourlyWage))}));
+        QCOMPARE(ListRow(form, 2)[4], U("950回"));
+
+        // The status line: the selected machine's wage and cash border at the set's rate.
+        const QString status = form.HintStatus->PanelText(0);
+        QVERIFY2(status.contains(Utf8(Format("%+.0f円", theory.Wage.HourlyWage))),
+                 qPrintable(status));
+        QVERIFY2(status.contains(Utf8(Format("%0.1f回", *theory.Borders[0].Cash))),
+                 qPrintable(status));
+
+        // A click on the spins figure changes the set, and the figures follow it.
+        form.HintStatusMouseDown(Qt::LeftButton, form.HintStatus->PanelWidth(0) + 12);
+        const SheetTheory more = TheoryAtSet(form, samples[0]);
+        QCOMPARE(form.Sheets->Money().Sennen, 26.0);
+        QCOMPARE(ListRow(form, 0)[5], Utf8(Format("%+.0f円", more.Wage.HourlyWage)));
+        QVERIFY(
+            form.HintStatus->PanelText(0).contains(Utf8(Format("%+.0f円", more.Wage.HourlyWage))));
+
+        // Choosing a row shows its figures.
+        form.Sheets->List->setCurrentItem(form.Sheets->List->topLevelItem(4));
+        QVERIFY(form.HintStatus->PanelText(0).contains(
+            Utf8(Format("%+.0f円", TheoryAtSet(form, samples[4]).Wage.HourlyWage))));
+
+        // The classic file's node brings the classic list back.
+        form.TV->setCurrentItem(form.TV->topLevelItem(0)->child(0));
+        QVERIFY(!form.Sheets->Active());
+        QVERIFY(!form.LV->isHidden());
+        QVERIFY(form.Sheets->List->isHidden());
+        QCOMPARE(form.HintStatus->PanelText(0), QString("Data 1/1"));
+        folder.Script().MessageAnswers.push_back(MsgResult::No);
+    }
+
+    void WithoutSheetFilesTheTreeIsTheClassicOne()
+    {
+        TSheetFolder folder;
+        TForm1& form = folder.Start();
+        QCOMPARE(form.TV->topLevelItemCount(), 3);
+        QVERIFY(form.Sheets->RootNode() == nullptr);
+    }
+
+    void OpenedFileIsListedAtCloseAndFoundAfterARestart()
+    {
+        TSheetFolder folder;
+        folder.WriteFile("one.txt", {MachineLine("Alpha")});
+        folder.ListFiles({"one.txt"});
+        QVERIFY(QFile::copy(QString(TSR_SAMPLES_DIR) + "/sheets.toml", folder.Path("mine.toml")));
+        const QString classicList = folder.Setting("FileLib0", "file0");
+        {
+            TForm1& form = folder.Start();
+            folder.Script().OpenAnswers.push_back({folder.Path("mine.toml")});
+            form.Sheets->OpenFiles();
+            QCOMPARE(form.Sheets->RootNode()->child(0)->text(0), QString("mine"));
+            QVERIFY(form.Sheets->Active());
+            folder.Script().MessageAnswers.push_back(MsgResult::Yes);
+            QVERIFY(form.close());
+        }
+        QCOMPARE(folder.Setting("SheetLib0", "file0"), folder.Path("mine.toml"));
+        QCOMPARE(folder.Setting("FileLib0", "file0"), classicList);
+        folder.Form.reset();
+        TForm1& again = folder.StartOnSheets();
+        QCOMPARE(again.Sheets->List->topLevelItemCount(), 5);
+        QVERIFY(!again.Sheets->Modified());
+    }
+
+    void ChangesAreWrittenOnlyWhenTheUserSaysSo()
+    {
+        for (MsgResult answer : {MsgResult::Yes, MsgResult::No}) {
+            TSheetFolder folder;
+            folder.ListSampleSheets();
+            const QByteArray before = folder.ReadFile("sheets.toml");
+            TForm1& form = folder.StartOnSheets();
+            Sheet changed = *form.Sheets->Selected();
+            changed.Name = "Renamed";
+            QVERIFY(form.Sheets->StoreMachine(0, 0, changed));
+            QCOMPARE(ListRow(form, 0)[0], QString("Renamed"));
+            // The question of a classic change is the one asked for sheets too.
+            folder.Script().MessageAnswers.push_back(answer);
+            QVERIFY(form.close());
+            const std::vector<Sheet> onDisk =
+                ReadSheetFile(folder.Path("sheets.toml").toStdString()).Machines;
+            if (answer == MsgResult::Yes) {
+                QCOMPARE(onDisk.size(), size_t(5));
+                QCOMPARE(onDisk[0], changed);
+            } else {
+                QCOMPARE(folder.ReadFile("sheets.toml"), before);
+            }
+        }
+    }
+
+    void FileWithProblemsLoadsTheRestAndIsNotOverwrittenUnasked()
+    {
+        TSheetFolder folder;
+        folder.WriteBytes("mixed.toml", MixedFile);
+        folder.WriteSetting("SheetLib0", "file0", folder.Path("mixed.toml").toStdString());
+        folder.WriteSetting("SheetLib0", "file1", folder.Path("gone.toml").toStdString());
+        TForm1& form = folder.StartOnSheets();
+        QTRY_VERIFY(!folder.Script().Messages.empty());
+        const QString report = folder.Script().Messages.back().Text;
+        QVERIFY2(report.contains("mixed.toml:15"), qPrintable(report));
+        QVERIFY2(report.contains("gone.toml"), qPrintable(report));
+        QCOMPARE(form.Sheets->Files.size(), size_t(1));
+        QCOMPARE(ListRow(form, 0)[0], QString("Good"));
+
+        // The first change says once that the comments go.
+        Sheet changed = *form.Sheets->Selected();
+        changed.HesoPrize = 4;
+        const size_t asked = folder.Script().Messages.size();
+        QVERIFY(form.Sheets->StoreMachine(0, 0, changed));
+        QVERIFY(form.Sheets->StoreMachine(0, 0, changed));
+        QCOMPARE(folder.Script().Messages.size(), asked + 1);
+        QVERIFY(folder.Script().Messages.back().Text.contains(U("ｺﾒﾝﾄ")));
+
+        // Saving would drop "Broken": only a yes to that question writes the file.
+        folder.Script().MessageAnswers = {MsgResult::Yes, MsgResult::No};
+        QVERIFY(form.close());
+        QVERIFY(folder.Script().Messages.back().Text.contains(U("読み込めなかった機種")));
+        QCOMPARE(folder.ReadFile("mixed.toml"), QByteArray(MixedFile));
+        // The missing file left the list.
+        QCOMPARE(folder.Setting("SheetLib0", "file1"), QString("<none>"));
+    }
+
+    void CreatedFileTakesNewMachinesAndRemovingItAsksForItsChanges()
+    {
+        TSheetFolder folder;
+        TForm1& form = folder.Start();
+        folder.Script().SaveAnswers.push_back(folder.Path("new.toml"));
+        form.Sheets->CreateFile();
+        QVERIFY(QFile::exists(folder.Path("new.toml")));
+        QVERIFY(form.Sheets->Active());
+        QCOMPARE(form.Sheets->List->topLevelItemCount(), 0);
+        QVERIFY(form.Sheets->StoreMachine(0, -1, NewSheetTemplate()));
+        std::string problem;
+        QVERIFY(!form.Sheets->StoreMachine(0, -1, NewSheetTemplate(), &problem));
+        QVERIFY(!problem.empty());
+        QCOMPARE(form.Sheets->List->topLevelItemCount(), 1);
+
+        // Removing a changed file: Cancel keeps it, Yes saves it first.
+        folder.Script().MessageAnswers.push_back(MsgResult::Cancel);
+        form.Sheets->RemoveFile();
+        QCOMPARE(form.Sheets->Files.size(), size_t(1));
+        folder.Script().MessageAnswers.push_back(MsgResult::Yes);
+        form.Sheets->RemoveFile();
+        QVERIFY(form.Sheets->Files.empty());
+        QVERIFY(form.Sheets->RootNode() == nullptr);
+        QVERIFY(!form.Sheets->Active());
+        QCOMPARE(ReadSheetFile(folder.Path("new.toml").toStdString()).Machines.size(), size_t(1));
+        folder.Script().MessageAnswers.push_back(MsgResult::No);
+    }
+
+    void MachineCommandsAndKeysActOnTheSelectedSheet()
+    {
+        TSheetFolder folder;
+        folder.ListSampleSheets();
+        TForm1& form = folder.StartOnSheets();
+        auto& script = folder.Script();
+
+        // F7: the wage at the spins the user types; a value that is no number is refused.
+        script.InputAnswers = {"30", "abc"};
+        form.JikyuMenuClick(0);
+        const SheetTheory at30 =
+            ComputeSheetTheory(*form.Sheets->Selected(), form.Sheets->Money(30));
+        QVERIFY(
+            script.Messages.back().Text.contains(Utf8(Format("%+.0f円", at30.Wage.HourlyWage))));
+        form.JikyuMenuClick(0);
+        QVERIFY(script.Messages.back().Text.contains(U("回転数は")));
+
+        // F8 and the standard border: one line per rate.
+        form.OneTimeMenuClick();
+        QVERIFY(script.Messages.back().Text.contains(U("2.500円")));
+        QCOMPARE(script.Messages.back().Text.count(U("円   ")), 6);
+
+        // The ceiling picture of a machine without a ceiling says so.
+        form.Graph3MenuClick();
+        QVERIFY(script.Messages.back().Text.contains(U("遊ﾀｲﾑ")));
+
+        // The box of lost balls is a classic figure; the others are on for a sheet.
+        form.ToolMenuClick();
+        QVERIFY(form.GraphMenu->isEnabled());
+        QVERIFY(form.OneTimeMenu->isEnabled());
+        QVERIFY(!form.HakoMenu->isEnabled());
+        form.KisyuMenuClick();
+        QVERIFY(form.UpdateDataMenu->isEnabled());
+        QVERIFY(!form.CopyMenu->isEnabled());
+
+        // Delete asks, and takes the machine on a yes.
+        script.MessageAnswers.push_back(MsgResult::No);
+        QTest::keyClick(form.Sheets->List, Qt::Key_Delete);
+        QCOMPARE(form.Sheets->List->topLevelItemCount(), 5);
+        script.MessageAnswers.push_back(MsgResult::Yes);
+        form.DeleteDataMenuClick();
+        QCOMPARE(form.Sheets->List->topLevelItemCount(), 4);
+        QCOMPARE(ListRow(form, 0)[0], U("P雷鳴ドラゴン 一撃"));
+        script.MessageAnswers.push_back(MsgResult::No);
+    }
+
+    void EditorRefusesANameTheFileHasAndComesBackWithTheInput()
+    {
+        TSheetFolder folder;
+        folder.ListSampleSheets();
+        TForm1& form = folder.StartOnSheets();
+        const QString other = U("P雷鳴ドラゴン 一撃");
+        bool cameBack = false;
+        WhenShown<TSheetEditor>([&](TSheetEditor& editor) {
+            editor.NameEdit->setText(other);
+            editor.HesoPrizeEdit->setText("4");
+            editor.OkButton->click();
+            WhenShown<TSheetEditor>([&](TSheetEditor& again) {
+                cameBack = again.NameEdit->text() == other && again.HesoPrizeEdit->text() == "4";
+                again.NameEdit->setText("Pスターダスト航路 改");
+                again.OkButton->click();
+            });
+        });
+        form.UpdateDataMenuClick();
+        QVERIFY(cameBack);
+        const auto& messages = folder.Script().Messages;
+        QVERIFY(std::any_of(messages.begin(), messages.end(),
+                            [](const auto& m) { return m.Text.contains(U("同じ名前")); }));
+        QCOMPARE(ListRow(form, 0)[0], U("Pスターダスト航路 改"));
+        QCOMPARE(form.Sheets->Files[0].Machines[0].HesoPrize, 4);
+        QCOMPARE(ListRow(form, 1)[0], other);
+        QVERIFY(form.Sheets->Modified());
+
+        // A new machine from nothing goes to the end of the file.
+        WhenShown<TSheetEditor>([](TSheetEditor& editor) { editor.OkButton->click(); });
+        form.AddDataMenuClick();
+        QCOMPARE(form.Sheets->List->topLevelItemCount(), 6);
+        QCOMPARE(ListRow(form, 5)[0], U("新しい機種"));
+        folder.Script().MessageAnswers.push_back(MsgResult::No);
+    }
+
+    void GraphKeysOpenTheSheetPictures()
+    {
+        TSheetFolder folder;
+        folder.ListSampleSheets();
+        TForm1& form = folder.StartOnSheets();
+        form.SimulationDays = 40;
+        form.Sheets->List->setCurrentItem(form.Sheets->List->topLevelItem(2)); // has a ceiling
+        struct Case {
+            std::function<void()> Open;
+            const char* Title;
+        };
+        const Case cases[] = {{[&] { form.JikyuMenuClick(1); }, " の回転数と時給"},
+                              {[&] { form.JikyuMenuClick(2); }, " の1日の収支"},
+                              {[&] { form.Graph3MenuClick(); }, " の遊ﾀｲﾑ期待値"}};
+        for (const Case& c : cases) {
+            QString title;
+            int series = 0;
+            WhenShown<TSheetChartWindow>([&](TSheetChartWindow& window) {
+                title = window.windowTitle();
+                series = static_cast<int>(window.View->chart()->series().size());
+                window.reject();
+            });
+            c.Open();
+            QCOMPARE(title, U("Pさくら並木 遊タイム") + U(c.Title));
+            QVERIFY(series > 0);
+        }
+    }
+};
+
+QTEST_MAIN(SheetBrowserTest)
+#include "SheetBrowserTest.moc"

@@ -1,0 +1,37 @@
+#pragma once
+// Helpers of the sheet window tests: a scratch folder whose settings list the sample sheet file
+// (and, if asked, a classic machine file), and a main window started on it.
+#include <QFile>
+#include <QTableWidget>
+
+#include "MainWindowSupport.h"
+#include "sheets/SheetFile.h"
+#include "ui/TSheetBrowser.h"
+#include "ui/TSheetFigures.h"
+
+class TSheetFolder : public TMainWindowFolder
+{
+public:
+    // Copies the sample sheets as "sheets.toml" and lists it as the first sheet file.
+    void ListSampleSheets()
+    {
+        QFile::remove(Path("sheets.toml"));
+        QVERIFY(QFile::copy(QString(TSR_SAMPLES_DIR) + "/sheets.toml", Path("sheets.toml")));
+        QFile(Path("sheets.toml")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        TIniFile ini(SettingsPath());
+        ini.WriteString("SheetLib0", "file0", ListedPath("sheets.toml"));
+    }
+    // Starts the window and makes the first sheet file's node current.
+    TForm1& StartOnSheets()
+    {
+        TForm1& form = Start();
+        QTreeWidgetItem* file = form.Sheets->FileNode(0);
+        if (file != nullptr)
+            form.TV->setCurrentItem(file);
+        return form;
+    }
+    std::vector<Sheet> SampleSheets() const
+    {
+        return ReadSheetFile(std::string(TSR_SAMPLES_DIR) + "/sheets.toml").Machines;
+    }
+};

@@ -1,0 +1,890 @@
+#include "ui/TSheetBrowser.h"
+
+#include <QAction>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QSplitter>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtCharts/QChart>
+#include <chrono>
+#include <cmath>
+
+#include "platform/ConvertError.h"
+#include "platform/Cp932.h"
+#include "platform/NumberText.h"
+#include "platform/TIniFile.h"
+#include "sheets/SheetFile.h"
+#include "sheets/SheetSimulation.h"
+#include "ui/StatusPanels.h"
+#include "ui/TProgressBox.h"
+#include "ui/TSheetCharts.h"
+#include "ui/TSheetEditor.h"
+#include "ui/TSheetFigures.h"
+#include "ui/Unit1.h"
+#include "ui/platform/TApplication.h"
+#include "ui/platform/UiServices.h"
+#include "ui/platform/UiText.h"
+
+namespace
+{
+
+constexpr int RootMark = 0x5348; // the data of the "スペック表" node
+constexpr int FileFilterIndex = 1;
+const char* const SheetFilter = "ｽﾍﾟｯｸ表|*.toml|すべてのﾌｧｲﾙ|*";
+
+std::string SectionOf(const TForm1& form)
+{
+    return "SheetLib" + form.LibraryNumber;
+}
+
+std::string Utf8Path(const std::string& cp932)
+{
+    return Cp932ToUtf8(cp932);
+}
+
+QString FileStem(const std::string& cp932)
+{
+    return QFileInfo(Qs(cp932)).completeBaseName();
+}
+
+void Tell(QWidget* parent, const QString& text, MsgIcon icon = MsgIcon::Warning)
+{
+    Ui().MessageBox(parent, text, AppTitle(), icon, MsgButtons::Ok);
+}
+
+// The settings file keeps paths as CP932 texts, as the classic list does: a path it cannot
+// hold, or one that reads back as another, is refused rather than mangled.
+bool ListablePath(QWidget* parent, const QString& path, std::string& out)
+{
+    if (TryToCp932(path, out) && Qs(out) == path)
+        return true;
+    Tell(parent,
+         U("「%1」は、Shift-JISで表せない文字を含むため、ﾗｲﾌﾞﾗﾘに追加できません。").arg(path));
+    return false;
+}
+
+QString Yen(double value)
+{
+    return QString::fromStdString(Format("%+.0f円", value));
+}
+
+QString SpinsText(const std::optional<double>& border)
+{
+    return border ? QString::fromStdString(Format("%0.1f回", *border)) : U("なし");
+}
+
+} // namespace
+
+TSheetBrowser::TSheetBrowser(TForm1& form) : QObject(&form), F(form)
+{
+    List = new QTreeWidget(F.Splitter1);
+    List->setRootIsDecorated(false);
+    List->setUniformRowHeights(true);
+    List->setSelectionMode(QAbstractItemView::SingleSelection);
+    List->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    List->setHeaderLabels(
+        {U("機種名"), U("大当り確率"), U("突入"), U("平均連ﾁｬﾝ"), U("遊ﾀｲﾑ"), U("時給")});
+    List->header()->setStretchLastSection(false);
+    List->setColumnWidth(0, 200);
+    for (int c = 1; c < 6; ++c)
+        List->setColumnWidth(c, c == 5 ? 90 : 80);
+    List->hide();
+    List->installEventFilter(this);
+    connect(List, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (item != nullptr)
+            SelectRow(List->indexOfTopLevelItem(item));
+    });
+    connect(List, &QTreeWidget::itemDoubleClicked, this, [this] { EditMachine(); });
+    List->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(List, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        EnableMenus();
+        FMenu->popup(List->viewport()->mapToGlobal(pos));
+    });
+    connect(F.TV, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* node) { CurrentNodeChanged(node); });
+}
+
+bool TSheetBrowser::Modified() const
+{
+    if (ListModified)
+        return true;
+    for (const TSheetFileEntry& file : Files)
+        if (file.Modified)
+            return true;
+    return false;
+}
+
+const Sheet* TSheetBrowser::Selected() const
+{
+    if (CurrentFile < 0 || CurrentFile >= static_cast<int>(Files.size()))
+        return nullptr;
+    const auto& machines = Files[static_cast<size_t>(CurrentFile)].Machines;
+    if (CurrentMachine < 0 || CurrentMachine >= static_cast<int>(machines.size()))
+        return nullptr;
+    return &machines[static_cast<size_t>(CurrentMachine)];
+}
+
+HallRules TSheetBrowser::Rules() const
+{
+    // A value the file cannot read leaves the defaults; the condition-set editor says why.
+    return LoadHallRules(F.PFile->Settings(), F.PFile->CondName);
+}
+
+SheetMoney TSheetBrowser::Money(double sennen) const
+{
+    return MakeSheetMoney(F.PFile->CurrentConditions, Rules(), sennen, 0);
+}
+
+SheetMoney TSheetBrowser::Money() const
+{
+    return Money(F.PFile->CurrentConditions.Sennen);
+}
+
+// ---- start and close
+
+bool TSheetBrowser::FileIsListed(const std::string& path) const
+{
+    for (const TSheetFileEntry& file : Files)
+        if (file.Path == path)
+            return true;
+    return false;
+}
+
+bool TSheetBrowser::AddFile(const std::string& path, std::vector<std::string>& problems)
+{
+    if (FileIsListed(path))
+        return false;
+    const std::string utf8 = Utf8Path(path);
+    SheetFileContents contents = ReadSheetFile(utf8);
+    if (!contents.Opened) {
+        problems.push_back(utf8 + ": ファイルを読めません");
+        return false;
+    }
+    TSheetFileEntry entry;
+    entry.Path = path;
+    entry.Machines = std::move(contents.Machines);
+    entry.HasComments = contents.HasComments;
+    entry.HadProblems = !contents.Problems.empty();
+    // A file can hold hundreds of problems; the first few tell the user what is wrong.
+    constexpr size_t Shown = 10;
+    for (size_t i = 0; i < contents.Problems.size() && i < Shown; ++i)
+        problems.push_back(FormatSheetProblem(utf8, contents.Problems[i]));
+    if (contents.Problems.size() > Shown)
+        problems.push_back(utf8 + Format(": ほか%zu件", contents.Problems.size() - Shown));
+    Files.push_back(std::move(entry));
+    return true;
+}
+
+static void ReportProblems(QWidget* parent, const std::vector<std::string>& problems)
+{
+    if (problems.empty())
+        return;
+    QStringList text;
+    text << U("ｽﾍﾟｯｸ表の次の箇所を読めませんでした。問題のある機種は読み込んでいません。");
+    text << QString();
+    constexpr size_t ShownLines = 24;
+    for (size_t i = 0; i < problems.size() && i < ShownLines; ++i)
+        text << QString::fromStdString(problems[i]);
+    if (problems.size() > ShownLines)
+        text << U("ほか%1件").arg(problems.size() - ShownLines);
+    Tell(parent, text.join('\n'));
+}
+
+void TSheetBrowser::LoadSettings()
+{
+    const TIniFile& ini = F.PFile->Settings();
+    const std::string section = SectionOf(F);
+    std::vector<std::string> problems;
+    for (int k = 0;; ++k) {
+        const std::string path = ini.ReadString(section, "file" + std::to_string(k), "");
+        if (path.empty())
+            break;
+        // A file that cannot be read drops out of the list if the user saves at close.
+        if (!AddFile(path, problems))
+            ListModified = true;
+    }
+    if (!problems.empty())
+        QTimer::singleShot(0, &F, [this, problems] { ReportProblems(&F, problems); });
+}
+
+void TSheetBrowser::SaveSettings(TIniFile& ini) const
+{
+    const std::string section = SectionOf(F);
+    ini.EraseSection(section);
+    for (size_t i = 0; i < Files.size(); ++i)
+        ini.WriteString(section, "file" + std::to_string(i), Files[i].Path);
+}
+
+bool TSheetBrowser::WriteAll()
+{
+    bool written = true;
+    for (TSheetFileEntry& file : Files) {
+        if (!file.Modified)
+            continue;
+        if (file.HadProblems) {
+            // The machines the reader left out are still in the file on the disk; writing
+            // over it would lose them, so only the user's word does that.
+            MsgResult answer = Ui().MessageBox(
+                &F,
+                U("「%1」には読み込めなかった機種があります。上書きすると、それらの機種はﾌｧｲﾙから"
+                  "消えます。上書きしますか？\n（いいえ: このﾌｧｲﾙは保存しません）")
+                    .arg(Qs(file.Path)),
+                U("変更の保存確認"), MsgIcon::Question, MsgButtons::YesNo);
+            if (answer != MsgResult::Yes)
+                continue;
+        }
+        if (SaveSheetFile(Utf8Path(file.Path), file.Machines)) {
+            file.Modified = false;
+            file.HadProblems = false;
+        } else {
+            written = false;
+        }
+    }
+    return written;
+}
+
+// ---- the tree
+
+QTreeWidgetItem* TSheetBrowser::RootNode() const
+{
+    for (int i = 0; i < F.TV->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* node = F.TV->topLevelItem(i);
+        if (node->data(0, Qt::UserRole).toInt() == RootMark)
+            return node;
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem* TSheetBrowser::FileNode(int file) const
+{
+    QTreeWidgetItem* root = RootNode();
+    return root != nullptr && file >= 0 && file < root->childCount() ? root->child(file) : nullptr;
+}
+
+void TSheetBrowser::AddTreeNodes()
+{
+    // A library without sheet files keeps the classic tree as it always was.
+    if (Files.empty())
+        return;
+    auto* root = new QTreeWidgetItem(F.TV, QStringList(U("スペック表")));
+    root->setData(0, Qt::UserRole, RootMark);
+    QIcon icon;
+    const QPixmap library = QIcon(":/icons/tree-library.png").pixmap(16, 16);
+    icon.addPixmap(library, QIcon::Normal);
+    icon.addPixmap(library, QIcon::Selected);
+    root->setIcon(0, icon);
+    QIcon fileIcon;
+    const QPixmap file = QIcon(":/icons/tree-file.png").pixmap(16, 16);
+    fileIcon.addPixmap(file, QIcon::Normal);
+    fileIcon.addPixmap(file, QIcon::Selected);
+    for (const TSheetFileEntry& entry : Files) {
+        auto* node = new QTreeWidgetItem(root, QStringList(FileStem(entry.Path)));
+        node->setIcon(0, fileIcon);
+        node->setToolTip(0, Qs(entry.Path));
+    }
+    root->setExpanded(true);
+}
+
+void TSheetBrowser::RebuildNodes(int select)
+{
+    // The classic nodes stay as they are; only this node's children are made again.
+    QTreeWidgetItem* root = RootNode();
+    const bool wasCurrent = FActive;
+    if (root != nullptr)
+        delete root;
+    AddTreeNodes();
+    root = RootNode();
+    if (root == nullptr) {
+        CurrentFile = -1;
+        if (wasCurrent) {
+            F.TV->setCurrentItem(F.TV->topLevelItem(0));
+            SetActive(false);
+        }
+        return;
+    }
+    if (select >= 0 && select < root->childCount()) {
+        CurrentFile = select;
+        F.TV->setCurrentItem(root->child(select));
+    } else if (wasCurrent) {
+        CurrentFile = -1;
+        F.TV->setCurrentItem(root);
+    }
+}
+
+void TSheetBrowser::CurrentNodeChanged(QTreeWidgetItem* node)
+{
+    QTreeWidgetItem* root = RootNode();
+    if (node == nullptr || root == nullptr) {
+        return;
+    }
+    if (node == root || node->parent() == root) {
+        const int file = node == root ? -1 : root->indexOfChild(node);
+        if (file != CurrentFile || !FActive) {
+            CurrentFile = file;
+            CurrentMachine = -1;
+            if (file >= 0 && !Files[static_cast<size_t>(file)].Machines.empty())
+                CurrentMachine = 0;
+        }
+        SetActive(true);
+        FillList();
+    } else if (node == F.TV->topLevelItem(0) || node->parent() == F.TV->topLevelItem(0)) {
+        // The classic library's nodes bring its list back; the condition set and the graph
+        // nodes keep whichever list is shown.
+        SetActive(false);
+    }
+}
+
+void TSheetBrowser::SetActive(bool active)
+{
+    if (active == FActive)
+        return;
+    FActive = active;
+    if (active) {
+        const QList<int> sizes = F.Splitter1->sizes();
+        F.LV->hide();
+        List->show();
+        F.Splitter1->setSizes(sizes);
+    } else {
+        List->hide();
+        F.LV->show();
+        F.BrowserRefresh(0);
+    }
+}
+
+// ---- the list and the status line
+
+void TSheetBrowser::FillList()
+{
+    QSignalBlocker quiet(List);
+    List->clear();
+    if (CurrentFile < 0 || CurrentFile >= static_cast<int>(Files.size())) {
+        CurrentMachine = -1;
+        Refresh();
+        return;
+    }
+    const SheetMoney money = Money();
+    for (const Sheet& sheet : Files[static_cast<size_t>(CurrentFile)].Machines) {
+        const TSheetFigures figures = ComputeSheetFigures(sheet, money);
+        const int base = sheet.StateIndex(sheet.Base);
+        const SheetState& state = sheet.States[static_cast<size_t>(base)];
+        QStringList texts;
+        texts << QString::fromStdString(sheet.Name)
+              << QString::fromStdString(Format("1/%0.1f", state.Odds));
+        if (figures.Theory) {
+            texts << (figures.Entry
+                          ? QString::fromStdString(Format("%0.1f%%", *figures.Entry * 100))
+                          : U("-"))
+                  << QString::fromStdString(
+                         Format("%0.2f回", figures.Theory->MeanJackpotsPerBaseJackpot));
+        } else {
+            texts << U("-") << U("-");
+        }
+        texts << (state.Ceiling ? QString::fromStdString(Format("%i回", state.Ceiling->Spins))
+                                : U("-"));
+        texts << (figures.Theory ? Yen(figures.Theory->Wage.HourlyWage)
+                                 : QString::fromStdString(figures.Problem));
+        auto* item = new QTreeWidgetItem(List, texts);
+        for (int c = 1; c < texts.size(); ++c)
+            item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    const int rows = List->topLevelItemCount();
+    if (CurrentMachine >= rows)
+        CurrentMachine = rows - 1;
+    if (CurrentMachine >= 0) {
+        List->setCurrentItem(List->topLevelItem(CurrentMachine));
+        List->topLevelItem(CurrentMachine)->setSelected(true);
+    }
+    Refresh();
+}
+
+void TSheetBrowser::RefreshFigures()
+{
+    if (FActive)
+        FillList();
+}
+
+void TSheetBrowser::SelectRow(int row)
+{
+    CurrentMachine = row;
+    Refresh();
+}
+
+void TSheetBrowser::Refresh()
+{
+    if (!FActive)
+        return;
+    QString text;
+    if (const Sheet* sheet = Selected()) {
+        const TSheetFigures figures = ComputeSheetFigures(*sheet, Money());
+        if (figures.Theory)
+            text = U("時給 %1  ﾎﾞｰﾀﾞｰ %2")
+                       .arg(Yen(figures.Theory->Wage.HourlyWage),
+                            SpinsText(figures.Theory->Borders[0].Cash));
+        else
+            text = QString::fromStdString(figures.Problem);
+    } else {
+        size_t machines = 0;
+        for (const TSheetFileEntry& file : Files)
+            machines += file.Machines.size();
+        const size_t shown =
+            CurrentFile >= 0 ? Files[static_cast<size_t>(CurrentFile)].Machines.size() : 0;
+        text = QString::fromStdString(Format("Sheet %zu/%zu", shown, machines));
+    }
+    F.HintStatus->SetPanelText(0, text);
+}
+
+bool TSheetBrowser::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == List && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier && ListKey(key->key()))
+            return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool TSheetBrowser::ListKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        EditMachine();
+        return true;
+    case Qt::Key_Delete:
+        DeleteMachine();
+        return true;
+    case Qt::Key_Left:
+        F.TV->setFocus();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- menus
+
+void TSheetBrowser::AddMenu(QMenu* fileMenu)
+{
+    FMenu = fileMenu->addMenu(U("ｽﾍﾟｯｸ表(&T)"));
+    auto add = [this](const char* caption, void (TSheetBrowser::*handler)()) {
+        QAction* action = FMenu->addAction(U(caption));
+        action->setData(HelpTopic::Sheets);
+        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        return action;
+    };
+    FOpen = add("開いて追加(&O)...", &TSheetBrowser::OpenFiles);
+    FCreate = add("新規で追加(&N)...", &TSheetBrowser::CreateFile);
+    FSaveAs = add("別名保存して追加(&A)...", &TSheetBrowser::SaveFileAs);
+    FRemove = add("ﾗｲﾌﾞﾗﾘから削除(&D)", &TSheetBrowser::RemoveFile);
+    FMenu->addSeparator();
+    FNew = add("機種を新規作成(&C)...", &TSheetBrowser::NewMachine);
+    FEdit = add("機種を編集(&E)...", &TSheetBrowser::EditMachine);
+    FDelete = add("機種を削除(&X)", &TSheetBrowser::DeleteMachine);
+    connect(FMenu, &QMenu::aboutToShow, this, [this] { EnableMenus(); });
+    FMenu->menuAction()->setData(HelpTopic::Sheets);
+}
+
+void TSheetBrowser::EnableMenus()
+{
+    const bool file = FActive && CurrentFile >= 0;
+    FSaveAs->setEnabled(file);
+    FRemove->setEnabled(file);
+    FNew->setEnabled(file);
+    FEdit->setEnabled(file && Selected() != nullptr);
+    FDelete->setEnabled(file && Selected() != nullptr);
+    if (!FActive)
+        return;
+    // The classic commands act on the classic list, which is out of sight.
+    for (QAction* a :
+         {F.Undo1, F.CloneMenu, F.CutMenu, F.CopyMenu, F.PasteMenu, F.SelectAll, F.SearchMenu,
+          F.FindNext, F.AnotherMenu, F.DeleLibMenu, F.MoveUpMenu, F.MoveBelowMenu})
+        a->setEnabled(false);
+    F.UpdateDataMenu->setEnabled(FEdit->isEnabled());
+    F.DeleteDataMenu->setEnabled(FDelete->isEnabled());
+    F.AddDataMenu->setEnabled(FNew->isEnabled());
+}
+
+void TSheetBrowser::EnableToolMenu()
+{
+    if (!FActive)
+        return;
+    const bool machine = Selected() != nullptr;
+    for (QAction* a : {F.GraphMenu, F.Graph2Menu, F.Graph3Menu, F.JikyuMenu, F.OneTimeMenu,
+                       F.HamariMenu, F.doubleborder})
+        a->setEnabled(machine);
+    // A box of balls lost before a hit is a classic machine's figure.
+    F.HakoMenu->setEnabled(false);
+}
+
+// ---- file commands
+
+static FileDialogOptions SheetDialog(const char* title, const QString& folder)
+{
+    FileDialogOptions options;
+    options.Title = U(title);
+    options.Filter = U(SheetFilter);
+    options.FilterIndex = FileFilterIndex;
+    options.DefaultExt = "toml";
+    options.Folder = folder;
+    return options;
+}
+
+void TSheetBrowser::OpenFiles()
+{
+    FileDialogOptions options = SheetDialog("ｽﾍﾟｯｸ表を開いて追加", F.DialogFolder());
+    options.MultiSelect = true;
+    options.MustExist = true;
+    const QStringList files = Ui().OpenFiles(&F, options);
+    if (files.isEmpty())
+        return;
+    std::vector<std::string> problems;
+    int added = -1;
+    for (const QString& file : files) {
+        std::string path;
+        if (!ListablePath(&F, file, path))
+            continue;
+        if (AddFile(path, problems)) {
+            ListModified = true;
+            added = static_cast<int>(Files.size()) - 1;
+        }
+    }
+    if (added >= 0)
+        RebuildNodes(added);
+    ReportProblems(&F, problems);
+}
+
+void TSheetBrowser::CreateFile()
+{
+    FileDialogOptions options = SheetDialog("ｽﾍﾟｯｸ表を新規作成して追加", F.DialogFolder());
+    options.FileName = U("新しいｽﾍﾟｯｸ表.toml");
+    options.OverwritePrompt = true;
+    const QString file = Ui().SaveFile(&F, options);
+    std::string path;
+    if (file.isEmpty() || !ListablePath(&F, file, path))
+        return;
+    if (FileIsListed(path)) {
+        Tell(&F, U("「%1」はすでにﾗｲﾌﾞﾗﾘにあります。").arg(file));
+        return;
+    }
+    // The file is made at once, so the list never names a file that is not there; the user
+    // confirmed replacing an existing one in the dialog.
+    if (!SaveSheetFile(file.toStdString(), {})) {
+        Tell(&F, U("%1 に書き込めません").arg(file));
+        return;
+    }
+    TSheetFileEntry entry;
+    entry.Path = path;
+    Files.push_back(std::move(entry));
+    ListModified = true;
+    RebuildNodes(static_cast<int>(Files.size()) - 1);
+}
+
+void TSheetBrowser::SaveFileAs()
+{
+    if (CurrentFile < 0 || CurrentFile >= static_cast<int>(Files.size()))
+        return;
+    FileDialogOptions options = SheetDialog("ｽﾍﾟｯｸ表を別名保存して追加", F.DialogFolder());
+    options.FileName = Qs(Files[static_cast<size_t>(CurrentFile)].Path);
+    options.OverwritePrompt = true;
+    const QString file = Ui().SaveFile(&F, options);
+    std::string path;
+    if (file.isEmpty() || !ListablePath(&F, file, path))
+        return;
+    for (size_t i = 0; i < Files.size(); ++i) {
+        if (static_cast<int>(i) != CurrentFile && Files[i].Path == path) {
+            Tell(&F, U("「%1」はﾗｲﾌﾞﾗﾘにある別のﾌｧｲﾙです。別の名前を選んでください。").arg(file));
+            return;
+        }
+    }
+    TSheetFileEntry& current = Files[static_cast<size_t>(CurrentFile)];
+    if (!SaveSheetFile(file.toStdString(), current.Machines)) {
+        Tell(&F, U("%1 に書き込めません").arg(file));
+        return;
+    }
+    if (path == current.Path) {
+        // Saved under its own name: the file now holds what the window shows.
+        current.Modified = false;
+        current.HadProblems = false;
+        current.HasComments = false;
+        return;
+    }
+    TSheetFileEntry copy;
+    copy.Path = path;
+    copy.Machines = current.Machines;
+    Files.push_back(std::move(copy));
+    ListModified = true;
+    RebuildNodes(static_cast<int>(Files.size()) - 1);
+}
+
+void TSheetBrowser::RemoveFile()
+{
+    if (CurrentFile < 0 || CurrentFile >= static_cast<int>(Files.size()))
+        return;
+    TSheetFileEntry& file = Files[static_cast<size_t>(CurrentFile)];
+    if (file.Modified) {
+        MsgResult answer = Ui().MessageBox(
+            &F,
+            U("「%1」は変更されています。保存してからﾗｲﾌﾞﾗﾘから削除しますか？").arg(Qs(file.Path)),
+            U("変更の保存確認"), MsgIcon::Question, MsgButtons::YesNoCancel);
+        if (answer == MsgResult::Cancel)
+            return;
+        if (answer == MsgResult::Yes && !SaveSheetFile(Utf8Path(file.Path), file.Machines)) {
+            Tell(&F, U("%1 に書き込めません").arg(Qs(file.Path)));
+            return;
+        }
+    }
+    Files.erase(Files.begin() + CurrentFile);
+    ListModified = true;
+    CurrentFile = -1;
+    CurrentMachine = -1;
+    RebuildNodes(-1);
+    FillList();
+}
+
+// ---- machine commands
+
+bool TSheetBrowser::StoreMachine(int file, int index, const Sheet& sheet, std::string* problem)
+{
+    TSheetFileEntry& entry = Files[static_cast<size_t>(file)];
+    for (size_t i = 0; i < entry.Machines.size(); ++i) {
+        if (static_cast<int>(i) != index && entry.Machines[i].Name == sheet.Name) {
+            if (problem)
+                *problem = "このﾌｧｲﾙには同じ名前の機種があります";
+            return false;
+        }
+    }
+    if (index < 0) {
+        entry.Machines.push_back(sheet);
+        index = static_cast<int>(entry.Machines.size()) - 1;
+    } else {
+        entry.Machines[static_cast<size_t>(index)] = sheet;
+    }
+    entry.Modified = true;
+    if (entry.HasComments && !entry.CommentsTold) {
+        entry.CommentsTold = true;
+        Tell(&F, U("「%1」のｺﾒﾝﾄは、保存するときに失われます。").arg(Qs(entry.Path)),
+             MsgIcon::Information);
+    }
+    if (file == CurrentFile) {
+        CurrentMachine = index;
+        FillList();
+    }
+    return true;
+}
+
+void TSheetBrowser::RunEditor(const Sheet& start, int index, const QString& caption)
+{
+    const int file = CurrentFile;
+    Sheet sheet = start;
+    // A sheet the file cannot take (another machine has its name) brings the editor back with
+    // everything the user typed.
+    for (;;) {
+        TSheetEditor editor(sheet, F.PFile->CurrentConditions, Rules(), &F);
+        editor.setWindowTitle(caption);
+        if (editor.exec() != QDialog::Accepted)
+            return;
+        sheet = editor.Result();
+        std::string problem;
+        if (StoreMachine(file, index, sheet, &problem))
+            return;
+        Tell(&F, U("「%1」: %2").arg(QString::fromStdString(sheet.Name), U(problem.c_str())));
+    }
+}
+
+void TSheetBrowser::NewMachine()
+{
+    if (CurrentFile < 0 || CurrentFile >= static_cast<int>(Files.size()))
+        return;
+    RunEditor(NewSheetTemplate(), -1, U("ｽﾍﾟｯｸ表の新規作成"));
+}
+
+void TSheetBrowser::EditMachine()
+{
+    const Sheet* sheet = Selected();
+    if (sheet == nullptr)
+        return;
+    RunEditor(*sheet, CurrentMachine, QString::fromStdString(sheet->Name) + U(" の編集"));
+}
+
+void TSheetBrowser::DeleteMachine()
+{
+    const Sheet* sheet = Selected();
+    if (sheet == nullptr)
+        return;
+    MsgResult answer = Ui().MessageBox(
+        &F,
+        U("「%1」を削除しますか？\n（ﾌｧｲﾙからは、終了時に保存を選んだときに消えます）")
+            .arg(QString::fromStdString(sheet->Name)),
+        AppTitle(), MsgIcon::Question, MsgButtons::YesNo);
+    if (answer != MsgResult::Yes)
+        return;
+    TSheetFileEntry& entry = Files[static_cast<size_t>(CurrentFile)];
+    entry.Machines.erase(entry.Machines.begin() + CurrentMachine);
+    entry.Modified = true;
+    FillList();
+}
+
+// ---- graphs and calculators
+
+bool TSheetBrowser::Guard() const
+{
+    if (Selected() != nullptr)
+        return true;
+    Tell(&F, U("機種を選択しないと計算出来ません。"), MsgIcon::None);
+    return false;
+}
+
+std::vector<double> TSheetBrowser::GraphSennens(int kind) const
+{
+    const double s = F.PFile->CurrentConditions.Sennen;
+    if (kind != 1)
+        return {s};
+    // Five passes around the set's spins, two apart, none below one spin.
+    std::vector<double> sennens;
+    for (double d : {-4.0, -2.0, 0.0, 2.0, 4.0})
+        if (s + d >= 1)
+            sennens.push_back(s + d);
+    return sennens;
+}
+
+void TSheetBrowser::Graph(int kind)
+{
+    if (!Guard())
+        return;
+    const Sheet sheet = *Selected();
+    const SheetMoney money = Money();
+    const QString name = QString::fromStdString(sheet.Name);
+    QChart* chart = nullptr;
+    QString title;
+    try {
+        if (kind == 3) {
+            const SheetTheory theory = ComputeSheetTheory(sheet, money);
+            if (!theory.Ceiling) {
+                Tell(&F, U("この機種には遊ﾀｲﾑ（天井）がありません。"), MsgIcon::None);
+                return;
+            }
+            chart = NewCeilingChart(*theory.Ceiling);
+            title = name + U(" の遊ﾀｲﾑ期待値");
+        } else {
+            SheetSimulationInputs inputs;
+            inputs.Machine = sheet;
+            inputs.Set = F.PFile->CurrentConditions;
+            inputs.Rules = Rules();
+            inputs.Days = F.SimulationDays;
+            const std::vector<double> sennens = GraphSennens(kind);
+            // Seeded from the clock, as the classic runs are.
+            const auto seed =
+                static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+            std::vector<SheetPassResult> passes;
+            if (!TProgressBox::Run(&F, name, U("ｼﾐｭﾚｰｼｮﾝしています..."),
+                                   [&](TWorkControl& control) {
+                                       passes = SimulateSheetPasses(inputs, sennens, seed, 0,
+                                                                    kind == 2, &control.Stop());
+                                   }))
+                return;
+            if (kind == 1) {
+                chart = NewSheetWageChart(sheet, money, passes);
+                title = name + U(" の回転数と時給");
+            } else {
+                std::vector<double> results;
+                for (const SheetDay& day : passes.front().Days)
+                    results.push_back(day.Result);
+                chart = NewDailyResultChart(results, passes.front().Summary);
+                title = name + U(" の1日の収支");
+            }
+        }
+    } catch (const ECalculationError& error) {
+        Tell(&F, Qs(error.Message));
+        return;
+    }
+    TSheetChartWindow window(chart, title, &F);
+    window.exec();
+}
+
+void TSheetBrowser::WageBox()
+{
+    if (!Guard())
+        return;
+    const Sheet& sheet = *Selected();
+    const ConditionSet& set = F.PFile->CurrentConditions;
+    const QString answer =
+        Ui().InputBox(&F, U("回転数から時給を計算"), U("千円あたりの回転数を入力して下さい。"),
+                      QString::fromStdString(Format("%0.1f", set.Sennen)));
+    bool ok = false;
+    const double sennen = answer.trimmed().toDouble(&ok);
+    if (!ok || !(sennen > 0) || sennen > 1000) {
+        Tell(&F, U("回転数は 0 より大きく 1000 以下の数で入力して下さい。"));
+        return;
+    }
+    const TSheetFigures figures = ComputeSheetFigures(sheet, Money(sennen));
+    if (!figures.Theory) {
+        Tell(&F, QString::fromStdString(figures.Problem));
+        return;
+    }
+    const SheetTheory& t = *figures.Theory;
+    QStringList text;
+    text << QString::fromStdString(sheet.Name) << QString();
+    text << U("千円あたり %1回転、交換 %2円")
+                .arg(QString::fromStdString(Format("%0.1f", sennen)),
+                     QString::fromStdString(Format("%0.3f", t.Money.Rate)));
+    text << U("時給: %1").arg(Yen(t.Wage.HourlyWage));
+    text << U("回転単価: %1").arg(QString::fromStdString(Format("%+0.2f円", t.Wage.NetPerSpin)));
+    text << U("1時間の回転数: %1")
+                .arg(QString::fromStdString(Format("%0.0f回", t.Wage.SpinsPerHour)));
+    text << U("平均連ﾁｬﾝ: %1")
+                .arg(QString::fromStdString(Format("%0.2f回", t.MeanJackpotsPerBaseJackpot)));
+    if (figures.Entry)
+        text << U("RUSH突入: %1")
+                    .arg(QString::fromStdString(Format("%0.1f%%", *figures.Entry * 100)));
+    text << U("ﾎﾞｰﾀﾞｰ(現金): %1").arg(SpinsText(t.Borders[0].Cash));
+    Ui().MessageBox(&F, text.join('\n'), AppTitle(), MsgIcon::None, MsgButtons::Ok);
+}
+
+void TSheetBrowser::BorderBox()
+{
+    if (!Guard())
+        return;
+    const Sheet& sheet = *Selected();
+    const TSheetFigures figures = ComputeSheetFigures(sheet, Money());
+    if (!figures.Theory) {
+        Tell(&F, QString::fromStdString(figures.Problem));
+        return;
+    }
+    QStringList text;
+    text << QString::fromStdString(sheet.Name) << QString();
+    text << U("交換率       現金     持ち玉");
+    for (const SheetBorder& border : figures.Theory->Borders)
+        text << QString::fromStdString(Format("%0.3f円", border.Rate)) + "   " +
+                    SpinsText(border.Cash) + "   " + SpinsText(border.Held);
+    Ui().MessageBox(&F, text.join('\n'), U("ﾎﾞｰﾀﾞｰ回転数（千円あたり）"), MsgIcon::None,
+                    MsgButtons::Ok);
+}
+
+void TSheetBrowser::HamariBox()
+{
+    if (!Guard())
+        return;
+    const Sheet& sheet = *Selected();
+    const SheetState& base = sheet.States[static_cast<size_t>(sheet.StateIndex(sheet.Base))];
+    const QString answer = Ui().InputBox(&F, U("ﾊﾏﾘ確率の計算"), U("ﾊﾏﾘ回数を入力して下さい。"),
+                                         QString::number(std::lround(base.Odds * 3)));
+    bool ok = false;
+    const int n = answer.trimmed().toInt(&ok);
+    if (!ok || n < 1 || n > 10000000) {
+        Tell(&F, U("ﾊﾏﾘ回数は 1 以上の整数で入力して下さい。"));
+        return;
+    }
+    const double p = std::pow(1 - 1 / base.Odds, n);
+    QString text = U("通常時 1/%1 で %2回以上ﾊﾏる確率は %3% です。")
+                       .arg(QString::fromStdString(Format("%0.1f", base.Odds)))
+                       .arg(n)
+                       .arg(QString::fromStdString(Format("%0.2f", p * 100)));
+    if (base.Ceiling && n >= base.Ceiling->Spins)
+        text += U("\n（%1回転で遊ﾀｲﾑに入ります）").arg(base.Ceiling->Spins);
+    Ui().MessageBox(&F, text, AppTitle(), MsgIcon::None, MsgButtons::Ok);
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The main window's sheet files: their list in the settings file (section "SheetLib" + the
+// library number, keys file0, file1, ..., beside the classic list, which it never touches),
+// their node "スペック表" in the tree, the list of a sheet file's machines shown in place of
+// the classic list while a sheet node is current, the status line's figures, and the commands
+// on sheet files and sheets. Files are written at close, after the window's save question.
+#include <QObject>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "conditions/HallRules.h"
+#include "sheets/Sheet.h"
+#include "sheets/SheetTheory.h"
+
+class QAction;
+class QMenu;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TForm1;
+class TIniFile;
+
+struct TSheetFileEntry {
+    std::string Path; // CP932, as the settings file keeps it
+    std::vector<Sheet> Machines;
+    bool Modified = false;
+    bool HasComments = false; // a rewrite drops them; the user is told once
+    bool CommentsTold = false;
+    bool HadProblems = false; // some machines did not load: a rewrite would lose them
+};
+
+class TSheetBrowser : public QObject
+{
+    Q_OBJECT
+public:
+    // Adds its list to the window's splitter, hidden until a sheet node is current.
+    explicit TSheetBrowser(TForm1& form);
+
+    QTreeWidget* List = nullptr; // the machines of the current sheet file
+    std::vector<TSheetFileEntry> Files;
+    int CurrentFile = -1;
+    int CurrentMachine = -1;
+    bool ListModified = false; // a file was added or removed
+
+    // True while a sheet node is current: the list and the machine commands are the sheets'.
+    bool Active() const { return FActive; }
+    bool Modified() const;
+    const Sheet* Selected() const;
+    // The money side under the window's current condition set and its hall rules.
+    HallRules Rules() const;
+    SheetMoney Money(double sennen) const;
+    SheetMoney Money() const;
+
+    // Start and close.
+    void LoadSettings();
+    void SaveSettings(TIniFile& ini) const;
+    // Writes every changed file; false when one could not be written (it stays changed).
+    bool WriteAll();
+
+    // Browser hooks.
+    void AddTreeNodes();   // under a new "スペック表" node at the end of the tree
+    void Refresh();        // the status line, when active
+    void RefreshFigures(); // the list's figures too (the condition set changed)
+    void AddMenu(QMenu* fileMenu);
+    void EnableMenus();    // the edit menu's items while active
+    void EnableToolMenu(); // the graphs-and-calculations items while active
+
+    // File commands.
+    void OpenFiles();
+    void CreateFile();
+    void SaveFileAs();
+    void RemoveFile();
+    // Machine commands on the current file.
+    void NewMachine();
+    void EditMachine();
+    void DeleteMachine();
+    // Stores `sheet` as machine `index` of file `file` (-1: a new machine at the end). False,
+    // with the reason in `problem`, when the file has another machine of its name.
+    bool StoreMachine(int file, int index, const Sheet& sheet, std::string* problem = nullptr);
+
+    // Graphs and calculators for the selected sheet: 1 the wage curve, 2 the daily results,
+    // 3 the ceiling picture.
+    void Graph(int kind);
+    void WageBox();   // F7: the wage at a spin rate the user gives
+    void BorderBox(); // F8: the borders
+    void HamariBox(); // the chance of a dry run of base spins
+
+    QTreeWidgetItem* RootNode() const;
+    QTreeWidgetItem* FileNode(int file) const;
+
+private:
+    void SetActive(bool active);
+    void CurrentNodeChanged(QTreeWidgetItem* node);
+    void RebuildNodes(int select);
+    void FillList();
+    void SelectRow(int row);
+    bool ListKey(int key);
+    bool AddFile(const std::string& path, std::vector<std::string>& problems);
+    bool FileIsListed(const std::string& path) const;
+    bool Guard() const; // says so when no sheet is selected
+    void RunEditor(const Sheet& start, int index, const QString& caption);
+    // The spin rates of the simulated passes behind graph `kind`.
+    std::vector<double> GraphSennens(int kind) const;
+
+    TForm1& F;
+    bool FActive = false;
+    QMenu* FMenu = nullptr;
+    QAction* FOpen = nullptr;
+    QAction* FCreate = nullptr;
+    QAction* FSaveAs = nullptr;
+    QAction* FRemove = nullptr;
+    QAction* FNew = nullptr;
+    QAction* FEdit = nullptr;
+    QAction* FDelete = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
