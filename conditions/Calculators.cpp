@@ -122,7 +122,9 @@ bool StandardBorderText(MachineRecord& machine, ConditionSet& conditions,
         conditions.Rate = StandardRates[i];
         std::function<void(double)> part;
         if (progress)
-            part = [&progress, i, count](double share) { progress((i + share) / count); };
+            part = [&progress, i](double share) {
+                progress((static_cast<double>(i) + share) / count);
+            };
         if (!EstimateBairitsu(machine, stop, part))
             return false;
         lines += BorderLine(machine, conditions);

@@ -2,6 +2,8 @@
 # The format check and tidy fail on a fault and name it, and pass a clean file.
 # Usage: GuardScriptsTest.sh ROOT BUILD_DIR
 set -uo pipefail
+# A packager's build may lack the tools; CI installs them (scripts/setup).
+command -v clang-format >/dev/null && command -v clang-tidy >/dev/null || exit 77
 root=$1
 build=$2
 work=$(mktemp -d)

@@ -120,7 +120,7 @@ private slots:
         // The curve at the passes' mean held share.
         double share = 0;
         for (const SheetPassResult& pass : run.Passes)
-            share += *pass.Summary.HeldShare / run.Passes.size();
+            share += *pass.Summary.HeldShare / static_cast<double>(run.Passes.size());
         SheetMoney at = money;
         at.Moti = share;
         at.Sennen = 24;
