@@ -99,16 +99,6 @@ TPlayWindow PlayWindow(const ConditionSet& set)
     return window;
 }
 
-// The money side of a day: the balls on hand as held (won) and bought, and what they cost.
-struct TPurse {
-    double Held = 0;
-    double Bought = 0;
-    double HeldPlayed = 0;
-    double BoughtPlayed = 0;
-    double Cash = 0;
-    double Replayed = 0;
-};
-
 class TDayPlayer
 {
 public:
@@ -136,130 +126,147 @@ public:
                      double& boughtPlayed)
     {
         SheetDay day;
-        TPurse purse;
-        double time = 0;
-        int state = FSheet.Base;
-        int32_t visitSpins = 0;
-        // The running cycle's totals.
-        double cycleBalls = 0;
-        int64_t cycleSpins = 0, cycleSupport = 0;
         if (FWindow.Close <= 0)
             return day;
-        // The running state's figures, taken once per visit rather than once per spin.
-        uint32_t threshold = 0;
-        bool support = false;
-        int32_t limit = 0;
-        auto enter = [&](int next) {
-            state = next;
-            visitSpins = 0;
-            const size_t s = static_cast<size_t>(state);
-            threshold = FSheet.Threshold[s];
-            support = FSheet.Support[s];
-            limit = FSheet.Limit[s];
-        };
-        enter(FSheet.Base);
-        while (true) {
-            // Step 1. Pay the spin: balls without support, the support's net with it.
-            if (!support) {
-                Pay(purse);
-                time += FSecondsPerSpin;
-                ++cycleSpins;
-            } else {
-                purse.Held += FSupportNet;
-                if (purse.Held < 0) {
-                    purse.Bought += purse.Held;
-                    purse.Held = 0;
-                    while (purse.Bought < 0)
-                        Buy(purse);
-                }
-                time += FSupportSeconds;
-                ++cycleSupport;
+        // The balls on hand, won and bought, as locals: the spin loop keeps them in registers.
+        double held = 0, bought = 0, paidFromBought = 0, cash = 0, replayed = 0;
+        auto buy = [&] {
+            if (FReplay && (FReplayCap == 0 || replayed < FReplayCap)) {
+                const double balls =
+                    FReplayCap == 0 ? FUnit : std::min(FUnit, FReplayCap - replayed);
+                bought += balls;
+                replayed += balls;
+                cash += balls * FReplayPrice;
+                return;
             }
-            ++visitSpins;
-            // Step 2. The jackpot test, then the row, or the end of the visit's spins.
+            bought += FUnit;
+            cash += 500;
+        };
+        const double ballsPerSpin = FBallsPerSpin;
+        int64_t spinsWithoutSupport = 0;
+        double time = 0; // at the start of the running visit
+        int state = FSheet.Base;
+        double cycleBalls = 0;
+        int64_t cycleSpins = 0, cycleSupport = 0;
+        while (true) {
+            const size_t s = static_cast<size_t>(state);
+            const bool support = FSheet.Support[s];
+            const double seconds = support ? FSupportSeconds : FSecondsPerSpin;
+            const uint32_t threshold = FSheet.Threshold[s];
+            // Step 1. The visit's spins, to a jackpot, the end of its spins or closing time.
+            const int64_t stopAt =
+                std::min<int64_t>(FSheet.Limit[s], SpinsToReach(time, seconds, FWindow.Close));
+            int64_t n = 0;
+            bool hit = false;
+            if (!support) {
+                // Held balls first, then bought ones.
+                while (true) {
+                    ++n;
+                    if (held >= ballsPerSpin) {
+                        held -= ballsPerSpin;
+                    } else {
+                        const double need = ballsPerSpin - held;
+                        held = 0;
+                        while (bought < need)
+                            buy();
+                        bought -= need;
+                        paidFromBought += need;
+                    }
+                    if (gen.Next() < threshold) {
+                        hit = true;
+                        break;
+                    }
+                    if (n == stopAt)
+                        break;
+                }
+                cycleSpins += n;
+                spinsWithoutSupport += n;
+            } else {
+                while (true) {
+                    ++n;
+                    held += FSupportNet;
+                    if (held < 0) {
+                        bought += held;
+                        held = 0;
+                        while (bought < 0)
+                            buy();
+                    }
+                    if (gen.Next() < threshold) {
+                        hit = true;
+                        break;
+                    }
+                    if (n == stopAt)
+                        break;
+                }
+                cycleSupport += n;
+            }
+            time += static_cast<double>(n) * seconds;
+            // Step 2. The jackpot's row, or the state after the visit's spins.
             int next = -1;
-            if (gen.Next() < threshold) {
-                const size_t s = static_cast<size_t>(state);
+            if (hit) {
                 const uint32_t draw = gen.Next();
                 int row = FSheet.FirstRow[s];
                 while (row + 1 < FSheet.LastRow[s] &&
                        draw >= FSheet.RowThreshold[static_cast<size_t>(row)])
                     ++row;
                 const double balls = FSheet.RowBalls[static_cast<size_t>(row)];
-                purse.Held += balls;
+                held += balls;
                 cycleBalls += balls;
                 time += balls * Money::SecondsPerBallPaid;
                 ++day.Jackpots;
                 next = FSheet.RowTo[static_cast<size_t>(row)];
-            } else if (visitSpins == limit) {
-                next = FSheet.After[static_cast<size_t>(state)];
+            } else if (n == FSheet.Limit[s]) {
+                next = FSheet.After[s];
             }
-            // Step 3. After the play time the day ends at the next entry of the base state;
-            // closing time ends it at once and the rest of the cycle is lost.
-            if (next < 0 || (enter(next), state != FSheet.Base)) {
-                if (time >= FWindow.Close)
-                    break;
-                continue;
+            // Step 3. An entry of the base state completes a cycle, and after the play time
+            // ends the day; closing time ends it at once and the rest of the cycle is lost.
+            if (next >= 0) {
+                state = next;
+                if (state == FSheet.Base) {
+                    ++day.Cycles;
+                    ++cycles.Completed;
+                    const double spins = static_cast<double>(cycleSpins);
+                    const double supportSpins = static_cast<double>(cycleSupport);
+                    cycles.Balls += cycleBalls;
+                    cycles.Spins += spins;
+                    cycles.SupportSpins += supportSpins;
+                    cycles.BallsSquares += cycleBalls * cycleBalls;
+                    cycles.SpinsSquares += spins * spins;
+                    cycles.SupportSquares += supportSpins * supportSpins;
+                    day.Spins += cycleSpins;
+                    day.SupportSpins += cycleSupport;
+                    cycleBalls = 0;
+                    cycleSpins = cycleSupport = 0;
+                    if (time >= FWindow.PlayEnd)
+                        break;
+                }
             }
-            // Step 4. The base state entered: a cycle is complete.
-            ++day.Cycles;
-            ++cycles.Completed;
-            const double spins = static_cast<double>(cycleSpins);
-            const double supportSpins = static_cast<double>(cycleSupport);
-            cycles.Balls += cycleBalls;
-            cycles.Spins += spins;
-            cycles.SupportSpins += supportSpins;
-            cycles.BallsSquares += cycleBalls * cycleBalls;
-            cycles.SpinsSquares += spins * spins;
-            cycles.SupportSquares += supportSpins * supportSpins;
-            day.Spins += cycleSpins;
-            day.SupportSpins += cycleSupport;
-            cycleBalls = 0;
-            cycleSpins = cycleSupport = 0;
-            if (time >= FWindow.PlayEnd)
+            if (time >= FWindow.Close)
                 break;
         }
         day.Spins += cycleSpins;
         day.SupportSpins += cycleSupport;
         day.Seconds = time;
-        day.ExchangedBalls = std::max(0.0, purse.Held + purse.Bought);
-        day.Cash = purse.Cash;
-        day.Result = day.ExchangedBalls * FRate - purse.Cash;
-        heldPlayed += purse.HeldPlayed;
-        boughtPlayed += purse.BoughtPlayed;
+        day.ExchangedBalls = std::max(0.0, held + bought);
+        day.Cash = cash;
+        day.Result = day.ExchangedBalls * FRate - cash;
+        // Every spin without support paid its balls, from the held ones where it could.
+        heldPlayed += static_cast<double>(spinsWithoutSupport) * ballsPerSpin - paidFromBought;
+        boughtPlayed += paidFromBought;
         return day;
     }
 
 private:
-    void Buy(TPurse& purse)
+    // The first count n of spins with start + n × seconds ≥ end (at least 1), found with the
+    // same arithmetic that adds the visit's time.
+    static int64_t SpinsToReach(double start, double seconds, double end)
     {
-        if (FReplay && (FReplayCap == 0 || purse.Replayed < FReplayCap)) {
-            const double balls =
-                FReplayCap == 0 ? FUnit : std::min(FUnit, FReplayCap - purse.Replayed);
-            purse.Bought += balls;
-            purse.Replayed += balls;
-            purse.Cash += balls * FReplayPrice;
-            return;
-        }
-        purse.Bought += FUnit;
-        purse.Cash += 500;
-    }
-
-    // Held balls first, then bought ones.
-    void Pay(TPurse& purse)
-    {
-        if (purse.Held >= FBallsPerSpin) {
-            purse.Held -= FBallsPerSpin;
-            purse.HeldPlayed += FBallsPerSpin;
-            return;
-        }
-        const double need = FBallsPerSpin - purse.Held;
-        purse.HeldPlayed += purse.Held;
-        purse.Held = 0;
-        while (purse.Bought < need)
-            Buy(purse);
-        purse.Bought -= need;
-        purse.BoughtPlayed += need;
+        int64_t n = std::max<int64_t>(1, static_cast<int64_t>(std::ceil((end - start) / seconds)));
+        while (n > 1 && start + static_cast<double>(n - 1) * seconds >= end)
+            --n;
+        while (start + static_cast<double>(n) * seconds < end)
+            ++n;
+        return n;
     }
 
     const TCompiledSheet& FSheet;
