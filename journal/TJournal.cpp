@@ -470,15 +470,15 @@ namespace
 
 // The WHERE clause of a filter: a fixed text whose parameters are always bound (an empty
 // field matches everything), so the SQL never depends on what the user typed.
-const char* const FilterWhere = R"( WHERE (?1 = '' OR date >= ?1) AND (?2 = '' OR date <= ?2)
-  AND (?3 = '' OR hall = ?3) AND (?4 = '' OR machine = ?4)
-  ORDER BY date DESC, start DESC, id DESC)";
+const char* const FilterCondition = R"( WHERE (?1 = '' OR date >= ?1) AND (?2 = '' OR date <= ?2)
+  AND (?3 = '' OR hall = ?3) AND (?4 = '' OR machine = ?4))";
+const char* const NewestFirst = " ORDER BY date DESC, start DESC, id DESC";
 
 } // namespace
 
 std::vector<int64_t> TJournal::ListIds(const JournalFilter& filter)
 {
-    TStatement s(*this, std::string("SELECT id FROM session") + FilterWhere);
+    TStatement s(*this, std::string("SELECT id FROM session") + FilterCondition + NewestFirst);
     s.Bind(1, filter.From).Bind(2, filter.To).Bind(3, filter.Hall).Bind(4, filter.Machine);
     std::vector<int64_t> ids;
     while (s.Step())
@@ -492,10 +492,20 @@ std::vector<JournalSession> TJournal::List(const JournalFilter& filter)
     // writes.
     Exec("BEGIN");
     try {
-        TStatement s(*this, std::string("SELECT ") + Columns + " FROM session" + FilterWhere);
+        TStatement s(*this, std::string("SELECT ") + Columns + " FROM session" + FilterCondition +
+                                NewestFirst);
         s.Bind(1, filter.From).Bind(2, filter.To).Bind(3, filter.Hall).Bind(4, filter.Machine);
         TCopies copies(*this);
         std::vector<JournalSession> sessions;
+        // Sized once: growing a list of thousands of sessions step by step costs more than
+        // counting them.
+        {
+            TStatement count(*this, std::string("SELECT count(*) FROM session") + FilterCondition);
+            count.Bind(1, filter.From).Bind(2, filter.To).Bind(3, filter.Hall);
+            count.Bind(4, filter.Machine);
+            if (count.Step())
+                sessions.reserve(static_cast<size_t>(count.Int(0)));
+        }
         while (s.Step()) {
             int64_t hallCopy = 0, machineCopy = 0;
             sessions.push_back(s.Session(hallCopy, machineCopy));

@@ -1,5 +1,7 @@
 #include "simulation/ParallelPasses.h"
 
+#include <exception>
+
 #include "model/Money.h"
 
 DayFigures PlayDay(DayEngine& engine)
@@ -80,29 +82,45 @@ void TParallelPasses::Work()
                 return;
             job = FJobs[FNext++].get();
         }
-        DayEngine engine(FInputs);
-        engine.SetStopFlag(&FCancel);
-        engine.SetPlayTimeLog(&job->Output.PlayTimeLog);
-        engine.StartPass(job->Plan.Sennen, job->Plan.PlayEnd, job->Plan.Seed);
-        job->Output.Days.reserve(static_cast<size_t>(std::max(FInputs.SimulationDays, 0)));
-        for (int32_t day = 0; day < FInputs.SimulationDays; ++day) {
-            job->Output.Days.push_back(PlayDay(engine));
-            if (FCancel.load(std::memory_order_relaxed))
+        try {
+            if (!Play(*job))
                 return;
-            job->DaysDone.store(day + 1, std::memory_order_relaxed);
+        } catch (...) {
+            // Out of memory for a pass's days, say: the run ends with the failure, never the
+            // program.
+            std::lock_guard<std::mutex> lock(FMutex);
+            if (!FFailure)
+                FFailure = std::current_exception();
+            FCancel.store(true, std::memory_order_relaxed);
         }
-        job->Output.Totals = engine.Totals();
-        job->Output.LastSlotTime = engine.Day().SlotTime;
         std::lock_guard<std::mutex> lock(FMutex);
         job->Done = true;
         FChanged.notify_all();
     }
 }
 
+bool TParallelPasses::Play(Job& job)
+{
+    DayEngine engine(FInputs);
+    engine.SetStopFlag(&FCancel);
+    engine.SetPlayTimeLog(&job.Output.PlayTimeLog);
+    engine.StartPass(job.Plan.Sennen, job.Plan.PlayEnd, job.Plan.Seed);
+    job.Output.Days.reserve(static_cast<size_t>(std::max(FInputs.SimulationDays, 0)));
+    for (int32_t day = 0; day < FInputs.SimulationDays; ++day) {
+        job.Output.Days.push_back(PlayDay(engine));
+        if (FCancel.load(std::memory_order_relaxed))
+            return false;
+        job.DaysDone.store(day + 1, std::memory_order_relaxed);
+    }
+    job.Output.Totals = engine.Totals();
+    job.Output.LastSlotTime = engine.Day().SlotTime;
+    return true;
+}
+
 bool TParallelPasses::WaitFor(size_t k, std::chrono::microseconds wait)
 {
     std::unique_lock<std::mutex> lock(FMutex);
-    return FChanged.wait_for(lock, wait, [this, k] { return FJobs[k]->Done; });
+    return FChanged.wait_for(lock, wait, [this, k] { return FJobs[k]->Done || FFailure; });
 }
 
 int32_t TParallelPasses::DaysDone(size_t k) const
@@ -112,6 +130,11 @@ int32_t TParallelPasses::DaysDone(size_t k) const
 
 PassOutput& TParallelPasses::Output(size_t k)
 {
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        if (FFailure)
+            std::rethrow_exception(FFailure);
+    }
     return FJobs[k]->Output;
 }
 

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -51,11 +52,12 @@ public:
     TParallelPasses(const TParallelPasses&) = delete;
     TParallelPasses& operator=(const TParallelPasses&) = delete;
 
-    // Waits at most `wait` for pass k to end; true once it has.
+    // Waits at most `wait` for pass k to end; true once it has, or once any pass has failed.
     bool WaitFor(size_t k, std::chrono::microseconds wait);
     // Days of pass k played so far.
     int32_t DaysDone(size_t k) const;
-    // Pass k's output, once WaitFor(k) answered true; the owner may change it.
+    // Pass k's output, once WaitFor(k) answered true; the owner may change it. Throws what the
+    // pass's worker failed with.
     PassOutput& Output(size_t k);
     // The owner is done with pass k: its output goes, and a further pass may start.
     void Release(size_t k);
@@ -65,6 +67,8 @@ public:
 private:
     struct Job;
     void Work();
+    // False when cancelled.
+    bool Play(Job& job);
 
     const EngineInputs FInputs;
     const size_t FMaxInFlight;
@@ -72,7 +76,8 @@ private:
     std::atomic<bool> FCancel{false};
     mutable std::mutex FMutex;
     std::condition_variable FChanged;
-    size_t FNext = 0;     // the next pass a worker takes
-    size_t FReleased = 0; // passes the owner is done with
+    size_t FNext = 0;            // the next pass a worker takes
+    size_t FReleased = 0;        // passes the owner is done with
+    std::exception_ptr FFailure; // the first failure of a worker
     std::vector<std::thread> FWorkers;
 };

@@ -27,7 +27,12 @@ TMsimu::TMsimu(GraphMode mode, int gridStepX, int gridStepY, int graphMargin, TS
 {
 }
 
-TMsimu::~TMsimu() = default;
+// The body works on this object's members: it must have ended before they go, not only before
+// the thread object does.
+TMsimu::~TMsimu()
+{
+    WaitFor();
+}
 
 // ---- The passes -------------------------------------------------------------------------
 
