@@ -128,93 +128,39 @@ public:
         SheetDay day;
         if (FWindow.Close <= 0)
             return day;
-        // The balls on hand, won and bought, as locals: the spin loop keeps them in registers.
-        double held = 0, bought = 0, paidFromBought = 0, cash = 0, replayed = 0;
-        auto buy = [&] {
-            if (FReplay && (FReplayCap == 0 || replayed < FReplayCap)) {
-                const double balls =
-                    FReplayCap == 0 ? FUnit : std::min(FUnit, FReplayCap - replayed);
-                bought += balls;
-                replayed += balls;
-                cash += balls * FReplayPrice;
-                return;
-            }
-            bought += FUnit;
-            cash += 500;
-        };
-        const double ballsPerSpin = FBallsPerSpin;
+        TDayBalls balls;
+        TCycle cycle;
         int64_t spinsWithoutSupport = 0;
         double time = 0; // at the start of the running visit
         int state = FSheet.Base;
-        double cycleBalls = 0;
-        int64_t cycleSpins = 0, cycleSupport = 0;
         while (true) {
             const size_t s = static_cast<size_t>(state);
             const bool support = FSheet.Support[s];
             const double seconds = support ? FSupportSeconds : FSecondsPerSpin;
-            const uint32_t threshold = FSheet.Threshold[s];
             // Step 1. The visit's spins, to a jackpot, the end of its spins or closing time.
             const int64_t stopAt =
                 std::min<int64_t>(FSheet.Limit[s], SpinsToReach(time, seconds, FWindow.Close));
-            int64_t n = 0;
             bool hit = false;
+            int64_t n = 0;
             if (!support) {
-                // Held balls first, then bought ones.
-                while (true) {
-                    ++n;
-                    if (held >= ballsPerSpin) {
-                        held -= ballsPerSpin;
-                    } else {
-                        const double need = ballsPerSpin - held;
-                        held = 0;
-                        while (bought < need)
-                            buy();
-                        bought -= need;
-                        paidFromBought += need;
-                    }
-                    if (gen.Next() < threshold) {
-                        hit = true;
-                        break;
-                    }
-                    if (n == stopAt)
-                        break;
-                }
-                cycleSpins += n;
+                n = PaidSpins(balls, gen, FSheet.Threshold[s], stopAt, hit);
+                cycle.Spins += n;
                 spinsWithoutSupport += n;
             } else {
-                while (true) {
-                    ++n;
-                    held += FSupportNet;
-                    if (held < 0) {
-                        bought += held;
-                        held = 0;
-                        while (bought < 0)
-                            buy();
-                    }
-                    if (gen.Next() < threshold) {
-                        hit = true;
-                        break;
-                    }
-                    if (n == stopAt)
-                        break;
-                }
-                cycleSupport += n;
+                n = SupportSpins(balls, gen, FSheet.Threshold[s], stopAt, hit);
+                cycle.SupportSpins += n;
             }
             time += static_cast<double>(n) * seconds;
             // Step 2. The jackpot's row, or the state after the visit's spins.
             int next = -1;
             if (hit) {
-                const uint32_t draw = gen.Next();
-                int row = FSheet.FirstRow[s];
-                while (row + 1 < FSheet.LastRow[s] &&
-                       draw >= FSheet.RowThreshold[static_cast<size_t>(row)])
-                    ++row;
-                const double balls = FSheet.RowBalls[static_cast<size_t>(row)];
-                held += balls;
-                cycleBalls += balls;
-                time += balls * Money::SecondsPerBallPaid;
+                const size_t row = DrawRow(gen, s);
+                const double paid = FSheet.RowBalls[row];
+                balls.Held += paid;
+                cycle.Balls += paid;
+                time += paid * Money::SecondsPerBallPaid;
                 ++day.Jackpots;
-                next = FSheet.RowTo[static_cast<size_t>(row)];
+                next = FSheet.RowTo[row];
             } else if (n == FSheet.Limit[s]) {
                 next = FSheet.After[s];
             }
@@ -223,20 +169,7 @@ public:
             if (next >= 0) {
                 state = next;
                 if (state == FSheet.Base) {
-                    ++day.Cycles;
-                    ++cycles.Completed;
-                    const double spins = static_cast<double>(cycleSpins);
-                    const double supportSpins = static_cast<double>(cycleSupport);
-                    cycles.Balls += cycleBalls;
-                    cycles.Spins += spins;
-                    cycles.SupportSpins += supportSpins;
-                    cycles.BallsSquares += cycleBalls * cycleBalls;
-                    cycles.SpinsSquares += spins * spins;
-                    cycles.SupportSquares += supportSpins * supportSpins;
-                    day.Spins += cycleSpins;
-                    day.SupportSpins += cycleSupport;
-                    cycleBalls = 0;
-                    cycleSpins = cycleSupport = 0;
+                    cycle.CompleteInto(cycles, day);
                     if (time >= FWindow.PlayEnd)
                         break;
                 }
@@ -244,19 +177,124 @@ public:
             if (time >= FWindow.Close)
                 break;
         }
-        day.Spins += cycleSpins;
-        day.SupportSpins += cycleSupport;
+        day.Spins += cycle.Spins;
+        day.SupportSpins += cycle.SupportSpins;
         day.Seconds = time;
-        day.ExchangedBalls = std::max(0.0, held + bought);
-        day.Cash = cash;
-        day.Result = day.ExchangedBalls * FRate - cash;
+        day.ExchangedBalls = std::max(0.0, balls.Held + balls.Bought);
+        day.Cash = balls.Cash;
+        day.Result = day.ExchangedBalls * FRate - balls.Cash;
         // Every spin without support paid its balls, from the held ones where it could.
-        heldPlayed += static_cast<double>(spinsWithoutSupport) * ballsPerSpin - paidFromBought;
-        boughtPlayed += paidFromBought;
+        heldPlayed +=
+            static_cast<double>(spinsWithoutSupport) * FBallsPerSpin - balls.PaidFromBought;
+        boughtPlayed += balls.PaidFromBought;
         return day;
     }
 
 private:
+    // The balls on hand, won and bought, and what they cost. A local of the day: once the
+    // spin loops are inlined it lives in registers.
+    struct TDayBalls {
+        double Held = 0;
+        double Bought = 0;
+        double PaidFromBought = 0;
+        double Cash = 0;
+        double Replayed = 0;
+    };
+
+    // The running cycle's totals.
+    struct TCycle {
+        double Balls = 0;
+        int64_t Spins = 0;
+        int64_t SupportSpins = 0;
+
+        void CompleteInto(SheetCycleStats& cycles, SheetDay& day)
+        {
+            ++day.Cycles;
+            ++cycles.Completed;
+            const double spins = static_cast<double>(Spins);
+            const double support = static_cast<double>(SupportSpins);
+            cycles.Balls += Balls;
+            cycles.Spins += spins;
+            cycles.SupportSpins += support;
+            cycles.BallsSquares += Balls * Balls;
+            cycles.SpinsSquares += spins * spins;
+            cycles.SupportSquares += support * support;
+            day.Spins += Spins;
+            day.SupportSpins += SupportSpins;
+            *this = TCycle{};
+        }
+    };
+
+    void Buy(TDayBalls& balls) const
+    {
+        if (FReplay && (FReplayCap == 0 || balls.Replayed < FReplayCap)) {
+            const double n = FReplayCap == 0 ? FUnit : std::min(FUnit, FReplayCap - balls.Replayed);
+            balls.Bought += n;
+            balls.Replayed += n;
+            balls.Cash += n * FReplayPrice;
+            return;
+        }
+        balls.Bought += FUnit;
+        balls.Cash += 500;
+    }
+
+    // Spins without support up to a jackpot or `stopAt`, held balls paid first, then bought
+    // ones; the count played.
+    [[gnu::always_inline]] int64_t PaidSpins(TDayBalls& balls, TRandom& gen, uint32_t threshold,
+                                             int64_t stopAt, bool& hit) const
+    {
+        const double ballsPerSpin = FBallsPerSpin;
+        for (int64_t n = 1;; ++n) {
+            if (balls.Held >= ballsPerSpin) {
+                balls.Held -= ballsPerSpin;
+            } else {
+                const double need = ballsPerSpin - balls.Held;
+                balls.Held = 0;
+                while (balls.Bought < need)
+                    Buy(balls);
+                balls.Bought -= need;
+                balls.PaidFromBought += need;
+            }
+            if (gen.Next() < threshold) {
+                hit = true;
+                return n;
+            }
+            if (n == stopAt)
+                return n;
+        }
+    }
+
+    // Spins with support, each changing the balls by the support's net.
+    [[gnu::always_inline]] int64_t SupportSpins(TDayBalls& balls, TRandom& gen, uint32_t threshold,
+                                                int64_t stopAt, bool& hit) const
+    {
+        for (int64_t n = 1;; ++n) {
+            balls.Held += FSupportNet;
+            if (balls.Held < 0) {
+                balls.Bought += balls.Held;
+                balls.Held = 0;
+                while (balls.Bought < 0)
+                    Buy(balls);
+            }
+            if (gen.Next() < threshold) {
+                hit = true;
+                return n;
+            }
+            if (n == stopAt)
+                return n;
+        }
+    }
+
+    // The row of a jackpot of state s: one draw against the cumulative shares.
+    size_t DrawRow(TRandom& gen, size_t s) const
+    {
+        const uint32_t draw = gen.Next();
+        int row = FSheet.FirstRow[s];
+        while (row + 1 < FSheet.LastRow[s] && draw >= FSheet.RowThreshold[static_cast<size_t>(row)])
+            ++row;
+        return static_cast<size_t>(row);
+    }
+
     // The first count n of spins with start + n × seconds ≥ end (at least 1), found with the
     // same arithmetic that adds the visit's time.
     static int64_t SpinsToReach(double start, double seconds, double end)
