@@ -280,14 +280,31 @@ SheetSolution SolveSheet(const Sheet& sheet)
     solution.Visits[static_cast<size_t>(solution.Base)] = 1.0;
     lu.SolveTransposed(solution.Visits);
 
+    // J_s, the chance of a jackpot from a fresh visit of s before the base state:
+    // J_s = h_s + (1 − h_s) J_next, with J of the base state 0.
+    std::vector<double> b(n * n, 0.0);
+    std::vector<double> another(n, 0.0);
+    for (size_t s = 0; s < n; ++s) {
+        b[s * n + s] = 1.0;
+        if (static_cast<int>(s) == solution.Base)
+            continue;
+        another[s] = solution.HitProbability[s];
+        const int next = NextWithoutHit(sheet, s, solution.Base);
+        if (next >= 0 && next != solution.Base)
+            b[s * n + static_cast<size_t>(next)] -= 1.0 - solution.HitProbability[s];
+    }
+    TDenseLu(std::move(b), n).Solve(another);
+
     const SheetTable& baseTable = sheet.Tables[static_cast<size_t>(
         sheet.TableIndex(sheet.States[static_cast<size_t>(solution.Base)].Table))];
     solution.MeanJackpotsPerBaseJackpot = 1.0;
     for (const SheetRow& row : baseTable.Rows) {
         const int to = sheet.StateIndex(row.To);
-        if (to != solution.Base)
-            solution.MeanJackpotsPerBaseJackpot +=
-                (row.Share / 100.0) * solution.FromState[static_cast<size_t>(to)].Jackpots;
+        if (to == solution.Base)
+            continue;
+        solution.MeanJackpotsPerBaseJackpot +=
+            (row.Share / 100.0) * solution.FromState[static_cast<size_t>(to)].Jackpots;
+        solution.RushEntry += (row.Share / 100.0) * another[static_cast<size_t>(to)];
     }
     return solution;
 }
@@ -334,6 +351,7 @@ SheetTheory ComputeSheetTheory(const Sheet& sheet, const SheetMoney& money)
 
     theory.Visits = solution.Visits;
     theory.MeanJackpotsPerBaseJackpot = solution.MeanJackpotsPerBaseJackpot;
+    theory.RushEntry = solution.RushEntry;
     if (sheet.States[static_cast<size_t>(solution.Base)].Ceiling)
         theory.Ceiling = CeilingTable(sheet, solution, money);
     return theory;

@@ -52,6 +52,9 @@ struct SheetSolution {
     std::vector<double> HitProbability; // h of each state's fresh visit
     std::vector<double> Visits;         // expected visits per cycle (base: 1)
     double MeanJackpotsPerBaseJackpot = 0;
+    // The share of base jackpots followed by another jackpot before the base state is entered
+    // again (連チャン率): for a one-time-entry machine, its rush entry.
+    double RushEntry = 0;
     int Base = 0;
 };
 SheetSolution SolveSheet(const Sheet& sheet);
@@ -86,6 +89,7 @@ struct SheetTheory {
     std::vector<SheetBorder> Borders; // the set's rate first, then StandardBorderRates
     std::vector<double> Visits;       // per state, in sheet order
     double MeanJackpotsPerBaseJackpot = 0;
+    double RushEntry = 0; // as in SheetSolution
     std::optional<SheetCeilingTable> Ceiling;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/FileIo.h"
 #include "ui/RecoveryFormat.h"
 #include "ui/TQuitSignals.h"
+#include "ui/TSheetBrowser.h"
 #include "ui/Unit1.h"
 #include "ui/platform/TApplication.h"
 #include "ui/platform/UiServices.h"
@@ -74,6 +75,8 @@ std::string TRecovery::Path() const
 bool TRecovery::Write()
 {
     FDelay.stop();
+    if (FForm.Sheets != nullptr)
+        FForm.Sheets->WriteRecovery();
     if (!FForm.PFile)
         return true;
     if (!FForm.PFile->Modified) {
@@ -99,6 +102,8 @@ bool TRecovery::Write()
 void TRecovery::Remove()
 {
     FDelay.stop();
+    if (FForm.Sheets != nullptr)
+        FForm.Sheets->RemoveRecovery();
     FWritten = false;
     QFile::remove(QString::fromStdString(Path()));
 }

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -13,18 +14,22 @@
 #include <QtCharts/QChart>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
 #include "platform/NumberText.h"
 #include "platform/TIniFile.h"
 #include "sheets/SheetFile.h"
+#include "platform/FileIo.h"
 #include "sheets/SheetSimulation.h"
 #include "ui/StatusPanels.h"
 #include "ui/TProgressBox.h"
 #include "ui/TSheetCharts.h"
 #include "ui/TSheetEditor.h"
+#include "ui/TRecovery.h"
 #include "ui/TSheetFigures.h"
+#include "ui/TSheetRecovery.h"
 #include "ui/Unit1.h"
 #include "ui/platform/TApplication.h"
 #include "ui/platform/UiServices.h"
@@ -78,6 +83,21 @@ QString SpinsText(const std::optional<double>& border)
     return border ? QString::fromStdString(Format("%0.1f回", *border)) : U("なし");
 }
 
+void ReportProblems(QWidget* parent, const std::vector<std::string>& problems)
+{
+    if (problems.empty())
+        return;
+    QStringList text;
+    text << U("ｽﾍﾟｯｸ表の次の箇所を読めませんでした。問題のある機種は読み込んでいません。");
+    text << QString();
+    constexpr size_t ShownLines = 24;
+    for (size_t i = 0; i < problems.size() && i < ShownLines; ++i)
+        text << QString::fromStdString(problems[i]);
+    if (problems.size() > ShownLines)
+        text << U("ほか%1件").arg(problems.size() - ShownLines);
+    Tell(parent, text.join('\n'));
+}
+
 } // namespace
 
 TSheetBrowser::TSheetBrowser(TForm1& form) : QObject(&form), F(form)
@@ -107,6 +127,118 @@ TSheetBrowser::TSheetBrowser(TForm1& form) : QObject(&form), F(form)
     });
     connect(F.TV, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* node) { CurrentNodeChanged(node); });
+    FRecoveryDelay.setSingleShot(true);
+    connect(&FRecoveryDelay, &QTimer::timeout, this, [this] { WriteRecovery(); });
+}
+
+void TSheetBrowser::Changed()
+{
+    // The first change since the last write starts the wait; later ones join that write.
+    if (!FRecoveryDelay.isActive())
+        FRecoveryDelay.start(TRecovery::WriteDelayMs);
+}
+
+std::string TSheetBrowser::RecoveryPath() const
+{
+    QString folder = QFileInfo(QString::fromStdString(F.SettingsPath)).absolutePath();
+    if (F.Recovery != nullptr)
+        folder = QFileInfo(QString::fromStdString(F.Recovery->Path())).absolutePath();
+    return QDir(folder).filePath(SheetRecoveryFileName).toStdString();
+}
+
+bool TSheetBrowser::WriteRecovery()
+{
+    FRecoveryDelay.stop();
+    if (!Modified()) {
+        RemoveRecovery();
+        return true;
+    }
+    TRecoveredSheets sheets;
+    sheets.SettingsPath = F.SettingsPath;
+    sheets.LibraryNumber = F.LibraryNumber;
+    for (const TSheetFileEntry& file : Files) {
+        TRecoveredSheetFile entry;
+        entry.Path = file.Path;
+        entry.Changed = file.Modified;
+        if (file.Modified)
+            entry.Text = WriteSheetText(file.Machines);
+        sheets.Files.push_back(std::move(entry));
+    }
+    const std::string path = RecoveryPath();
+    QDir().mkpath(QFileInfo(QString::fromStdString(path)).path());
+    int error = 0;
+    if (WriteFileAtomically(path, FormatSheetRecovery(sheets), &error))
+        return true;
+    // Nobody may be there to answer a box (a logout): the reason goes to the error output.
+    qWarning("%s: %s", path.c_str(), std::strerror(error));
+    return false;
+}
+
+void TSheetBrowser::RemoveRecovery()
+{
+    FRecoveryDelay.stop();
+    QFile::remove(QString::fromStdString(RecoveryPath()));
+}
+
+void TSheetBrowser::OfferRecovery()
+{
+    const std::string path = RecoveryPath();
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes))
+        return;
+    const QString shown = QString::fromStdString(path);
+    TRecoveredSheets sheets;
+    std::string error;
+    if (!ParseSheetRecovery(bytes, sheets, error)) {
+        Tell(&F, U("復元ﾌｧｲﾙ %1 を読めません（%2）。\nﾌｧｲﾙはそのまま残します。")
+                     .arg(shown, QString::fromStdString(error)));
+        return;
+    }
+    if (sheets.SettingsPath != F.SettingsPath || sheets.LibraryNumber != F.LibraryNumber) {
+        Tell(&F,
+             U("復元ﾌｧｲﾙ %1 は、別の設定ﾌｧｲﾙまたはﾗｲﾌﾞﾗﾘ番号のものです。\nﾌｧｲﾙはそのまま残します。")
+                 .arg(shown));
+        return;
+    }
+    size_t changed = 0;
+    for (const TRecoveredSheetFile& file : sheets.Files)
+        changed += file.Changed ? 1 : 0;
+    const MsgResult answer = Ui().MessageBox(
+        &F,
+        U("前回、保存されずに終了したｽﾍﾟｯｸ表の変更があります（%1ﾌｧｲﾙ）。\n復元しますか？")
+            .arg(changed),
+        U("変更の復元"), MsgIcon::Question, MsgButtons::YesNo);
+    RemoveRecovery();
+    if (answer != MsgResult::Yes)
+        return;
+    std::vector<TSheetFileEntry> files;
+    std::vector<std::string> problems;
+    for (const TRecoveredSheetFile& file : sheets.Files) {
+        TSheetFileEntry entry;
+        entry.Path = file.Path;
+        SheetFileContents contents =
+            file.Changed ? ParseSheetText(file.Text) : ReadSheetFile(Utf8Path(file.Path));
+        if (!file.Changed && !contents.Opened) {
+            problems.push_back(Utf8Path(file.Path) + ": ファイルを読めません");
+            continue;
+        }
+        for (const SheetFileProblem& problem : contents.Problems)
+            problems.push_back(FormatSheetProblem(Utf8Path(file.Path), problem));
+        entry.Machines = std::move(contents.Machines);
+        entry.HasComments = !file.Changed && contents.HasComments;
+        entry.HadProblems = !contents.Problems.empty();
+        // Not on the disk yet: the close asks to save.
+        entry.Modified = file.Changed;
+        files.push_back(std::move(entry));
+    }
+    Files = std::move(files);
+    ListModified = true;
+    CurrentFile = -1;
+    CurrentMachine = -1;
+    RebuildNodes(Files.empty() ? -1 : 0);
+    FillList();
+    ReportProblems(&F, problems);
+    Changed();
 }
 
 bool TSheetBrowser::Modified() const
@@ -180,21 +312,6 @@ bool TSheetBrowser::AddFile(const std::string& path, std::vector<std::string>& p
     return true;
 }
 
-static void ReportProblems(QWidget* parent, const std::vector<std::string>& problems)
-{
-    if (problems.empty())
-        return;
-    QStringList text;
-    text << U("ｽﾍﾟｯｸ表の次の箇所を読めませんでした。問題のある機種は読み込んでいません。");
-    text << QString();
-    constexpr size_t ShownLines = 24;
-    for (size_t i = 0; i < problems.size() && i < ShownLines; ++i)
-        text << QString::fromStdString(problems[i]);
-    if (problems.size() > ShownLines)
-        text << U("ほか%1件").arg(problems.size() - ShownLines);
-    Tell(parent, text.join('\n'));
-}
-
 void TSheetBrowser::LoadSettings()
 {
     const TIniFile& ini = F.PFile->Settings();
@@ -210,6 +327,7 @@ void TSheetBrowser::LoadSettings()
     }
     if (!problems.empty())
         QTimer::singleShot(0, &F, [this, problems] { ReportProblems(&F, problems); });
+    QTimer::singleShot(0, this, [this] { OfferRecovery(); });
 }
 
 void TSheetBrowser::SaveSettings(TIniFile& ini) const
@@ -553,8 +671,10 @@ void TSheetBrowser::OpenFiles()
             added = static_cast<int>(Files.size()) - 1;
         }
     }
-    if (added >= 0)
+    if (added >= 0) {
         RebuildNodes(added);
+        Changed();
+    }
     ReportProblems(&F, problems);
 }
 
@@ -582,6 +702,7 @@ void TSheetBrowser::CreateFile()
     Files.push_back(std::move(entry));
     ListModified = true;
     RebuildNodes(static_cast<int>(Files.size()) - 1);
+    Changed();
 }
 
 void TSheetBrowser::SaveFileAs()
@@ -619,6 +740,7 @@ void TSheetBrowser::SaveFileAs()
     Files.push_back(std::move(copy));
     ListModified = true;
     RebuildNodes(static_cast<int>(Files.size()) - 1);
+    Changed();
 }
 
 void TSheetBrowser::RemoveFile()
@@ -644,6 +766,7 @@ void TSheetBrowser::RemoveFile()
     CurrentMachine = -1;
     RebuildNodes(-1);
     FillList();
+    Changed();
 }
 
 // ---- machine commands
@@ -674,6 +797,7 @@ bool TSheetBrowser::StoreMachine(int file, int index, const Sheet& sheet, std::s
         CurrentMachine = index;
         FillList();
     }
+    Changed();
     return true;
 }
 
@@ -727,6 +851,7 @@ void TSheetBrowser::DeleteMachine()
     entry.Machines.erase(entry.Machines.begin() + CurrentMachine);
     entry.Modified = true;
     FillList();
+    Changed();
 }
 
 // ---- graphs and calculators

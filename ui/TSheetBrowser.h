@@ -5,6 +5,7 @@
 // the classic list while a sheet node is current, the status line's figures, and the commands
 // on sheet files and sheets. Files are written at close, after the window's save question.
 #include <QObject>
+#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,14 @@ public:
     // Writes every changed file; false when one could not be written (it stays changed).
     bool WriteAll();
 
+    // The recovery file of the sheets (TSheetRecovery.h): written a few seconds after each
+    // change while a sheet file is changed, and when the library's recovery file is written;
+    // removed at a normal close; offered back at the next start.
+    std::string RecoveryPath() const;
+    bool WriteRecovery();
+    void RemoveRecovery();
+    void OfferRecovery();
+
     // Browser hooks.
     void AddTreeNodes();   // under a new "スペック表" node at the end of the tree
     void Refresh();        // the status line, when active
@@ -91,6 +100,7 @@ public:
 
 private:
     void SetActive(bool active);
+    void Changed(); // a change to a file or the list: the recovery file follows
     void CurrentNodeChanged(QTreeWidgetItem* node);
     void RebuildNodes(int select);
     void FillList();
@@ -113,6 +123,7 @@ private:
     QAction* FNew = nullptr;
     QAction* FEdit = nullptr;
     QAction* FDelete = nullptr;
+    QTimer FRecoveryDelay;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -61,6 +61,7 @@ TEST(SheetTheory, MachineWithoutSupport)
     ExpectNear(0, theory.Cycle.SupportSpins, "support spins");
     ExpectNear(0.5, theory.Visits[1], "visits of the high-odds state");
     ExpectNear(1.5, theory.MeanJackpotsPerBaseJackpot, "streak");
+    ExpectNear(0.5, theory.RushEntry, "another jackpot after the base one");
 }
 
 TEST(SheetTheory, StStreakIsGeometric)
@@ -72,6 +73,7 @@ TEST(SheetTheory, StStreakIsGeometric)
     ExpectNear(visits, theory.Visits[1], "ST visits");
     ExpectNear(visits, theory.Cycle.Jackpots, "jackpots");
     ExpectNear(visits, theory.MeanJackpotsPerBaseJackpot, "streak");
+    ExpectNear(r, theory.RushEntry, "another jackpot after the base one");
     ExpectNear(300, theory.Cycle.Spins, "spins without support");
     ExpectNear(visits * r * 100, theory.Cycle.SupportSpins, "support spins");
     ExpectNear(400 + 1500 * r / (1 - r), theory.Cycle.Balls, "balls");

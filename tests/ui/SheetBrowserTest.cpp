@@ -9,7 +9,9 @@
 #include "ui/StatusPanels.h"
 #include "ui/TSheetCharts.h"
 #include "ui/TSheetEditor.h"
+#include "ui/TRecovery.h"
 #include "ui/TSheetFigures.h"
+#include "ui/TSheetRecovery.h"
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -306,6 +308,54 @@ private slots:
         QCOMPARE(form.Sheets->List->topLevelItemCount(), 4);
         QCOMPARE(ListRow(form, 0)[0], U("P雷鳴ドラゴン 一撃"));
         script.MessageAnswers.push_back(MsgResult::No);
+    }
+
+    void ChangedSheetsComeBackFromTheRecoveryFile()
+    {
+        TSheetFolder folder;
+        folder.ListSampleSheets();
+        const QByteArray onDisk = folder.ReadFile("sheets.toml");
+        Sheet changed;
+        {
+            TForm1& form = folder.StartOnSheets();
+            changed = *form.Sheets->Selected();
+            changed.Name = "Kept";
+            QVERIFY(form.Sheets->StoreMachine(0, 0, changed));
+            // The library's recovery write (a signal, a logout) takes the sheets along.
+            QVERIFY(form.Recovery->Write());
+            QVERIFY(QFile::exists(QString::fromStdString(form.Sheets->RecoveryPath())));
+            folder.Form.reset(); // ended without the close
+        }
+        folder.Script().MessageAnswers.push_back(MsgResult::Yes);
+        TForm1& again = folder.Start();
+        QTRY_VERIFY(again.Sheets->Modified());
+        QCOMPARE(again.Sheets->Files[0].Machines[0], changed);
+        QCOMPARE(again.Sheets->Files[0].Machines.size(), size_t(5));
+        QVERIFY(!QFile::exists(QString::fromStdString(again.Sheets->RecoveryPath())));
+        QCOMPARE(folder.ReadFile("sheets.toml"), onDisk);
+        folder.Script().MessageAnswers.push_back(MsgResult::No);
+    }
+
+    void RecoveryFileReadsBackOrIsRefusedWhole()
+    {
+        TRecoveredSheets sheets;
+        sheets.SettingsPath = "/tmp/a b/Tsryn.ini";
+        sheets.LibraryNumber = "2";
+        // A text holding what looks like the file's own lines must not end its entry.
+        sheets.Files = {{"x.toml", true, "name = \"a\"\nend\nfile 3\n"}, {"y.toml", false, ""}};
+        const std::string bytes = FormatSheetRecovery(sheets);
+        TRecoveredSheets read;
+        std::string error;
+        QVERIFY(ParseSheetRecovery(bytes, read, error));
+        QCOMPARE(read.Files.size(), size_t(2));
+        QCOMPARE(read.Files[0].Text, sheets.Files[0].Text);
+        QVERIFY(!read.Files[1].Changed);
+        QCOMPARE(read.SettingsPath, sheets.SettingsPath);
+        for (size_t cut : {size_t(0), size_t(10), bytes.size() / 2, bytes.size() - 1}) {
+            TRecoveredSheets partial;
+            QVERIFY(!ParseSheetRecovery(bytes.substr(0, cut), partial, error));
+            QVERIFY(!error.empty());
+        }
     }
 
     void EditorRefusesANameTheFileHasAndComesBackWithTheInput()
