@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "platform/ConvertError.h"
+#include "platform/FreeMemory.h"
 #include "platform/TIniFile.h"
 #include "platform/NumberText.h"
 #include "ui/StatusPanels.h"
@@ -227,6 +228,8 @@ void TForm1::FormShow()
     Sheets->LoadSettings();
     BrowserRefresh(1);
     StatusRefresh();
+    // The load's work memory is freed by now; the window keeps only the lines.
+    ReleaseFreeMemory();
     // After the window has come up, so the message stands over a finished window.
     if (!skipped.empty())
         QTimer::singleShot(0, this, [this, skipped] { ReportSkippedLines(skipped); });
