@@ -108,6 +108,35 @@ void BM_BareDrawAndDivision(benchmark::State& state)
 }
 BENCHMARK(BM_BareDrawAndDivision)->Unit(benchmark::kMillisecond);
 
+// The spin's floating-point chain alone: the slot time and the balls on hand, each added to once
+// per spin in order (their order is part of the results), with the slot's end test. No draw:
+// this is the floor that remains for the spin loop however its draws are made (in blocks with
+// the generator's jump-ahead, say).
+void BM_BareSlotTimeChain(benchmark::State& state)
+{
+    volatile double secSource = 10.6;
+    volatile double ballsSource = 10;
+    const double secPerSpin = secSource;
+    const double ballsPerSpin = ballsSource;
+    const int64_t spinsPerIteration = 5'000'000;
+    double slotTime = 0;
+    double balls = 0;
+    for (auto _ : state) {
+        for (int64_t i = 0; i < spinsPerIteration; ++i) {
+            slotTime += secPerSpin;
+            balls -= ballsPerSpin;
+            if (__builtin_expect(slotTime > 1e300, 0))
+                slotTime = 0;
+        }
+    }
+    benchmark::DoNotOptimize(slotTime);
+    benchmark::DoNotOptimize(balls);
+    state.counters["per_spin"] =
+        benchmark::Counter(double(state.iterations()) * spinsPerIteration,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BareSlotTimeChain)->Unit(benchmark::kMillisecond);
+
 // A whole run as the graph window starts it: 20000 days, nine passes, the hand-overs direct,
 // with the passes one by one (threads 1) and on every core (threads 0: the CLI's default).
 void BM_Mode1Run20000Days(benchmark::State& state)

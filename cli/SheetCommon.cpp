@@ -15,11 +15,12 @@ SheetConditions LoadSheetConditions(const CliContext& context, const TPFile& lib
     std::string name = library.CondName;
     if (!context.CondName.empty())
         TryUtf8ToCp932(context.CondName, name);
-    const TIniFile ini(context.SettingsPath, true);
+    // The settings the library was read from (at a first start, the installed samples').
+    const TIniFile& ini = library.Settings();
     std::string problem;
     conditions.Rules = LoadHallRules(ini, name, &problem);
     if (!problem.empty())
-        std::cerr << context.SettingsPath << ": [hall] " << U8(name) << ": " << problem
+        std::cerr << ini.Path() << ": [hall] " << U8(name) << ": " << problem
                   << "（既定のホールルールで計算します）\n";
     return conditions;
 }

@@ -396,6 +396,8 @@ std::string Cp932SortKey(std::string_view cp932)
         key.push_back(static_cast<char>(c >> 8));
         key.push_back(static_cast<char>(c & 0xFF));
     }
+    // The buffer was sized for the worst case; a library keeps one key per line.
+    key.shrink_to_fit();
     return key;
 }
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "platform/ConvertError.h"
+#include "platform/FreeMemory.h"
 #include "platform/TIniFile.h"
 #include "platform/NumberText.h"
 #include "ui/StatusPanels.h"
@@ -60,6 +61,10 @@ constexpr TSizeKey SizeKeys[SizeKeyCount] = {
     {"LibNo", "LibNo", 0},        {"fLeft", "fLeft", 80},      {"fTop", "fTop", 80},
     {"Simdays", "SimDays", 1000},
 };
+
+// The wage graphs' intervals: a section of its own beside the classic ones.
+constexpr const char* IntervalSection = "graph";
+constexpr const char* IntervalKey = "Intervals";
 
 } // namespace
 
@@ -194,6 +199,8 @@ void TForm1::FormShow()
     LibraryNumber = std::to_string(values[KeyLibNo]);
     NextLibraryNumber = LibraryNumber;
     SimulationDays = usable(KeySimDays, 1, 1000000);
+    WageIntervals = ini.ReadInteger(IntervalSection, IntervalKey, 0) == 1;
+    IntervalMenu->setChecked(WageIntervals);
 
     // The library list: file0, file1, ... up to the first missing key.
     const std::string section = "FileLib" + LibraryNumber;
@@ -221,6 +228,8 @@ void TForm1::FormShow()
     Sheets->LoadSettings();
     BrowserRefresh(1);
     StatusRefresh();
+    // The load's work memory is freed by now; the window keeps only the lines.
+    ReleaseFreeMemory();
     // After the window has come up, so the message stands over a finished window.
     if (!skipped.empty())
         QTimer::singleShot(0, this, [this, skipped] { ReportSkippedLines(skipped); });
@@ -345,6 +354,9 @@ void TForm1::SaveSettings(bool writeLibraryList)
             Sheets->SaveSettings(ini);
         }
         ini.WriteString("size", "LKName", PFile->CurrentMachine.Name);
+        // Written once the user has turned it on, so a classic settings file stays as it was.
+        if (WageIntervals || ini.ValueExists(IntervalSection, IntervalKey))
+            ini.WriteInteger(IntervalSection, IntervalKey, WageIntervals ? 1 : 0);
     } catch (...) {
         ini.EndBatch();
         throw;

@@ -14,6 +14,8 @@
 #include "library/TPFile.h"
 #include "platform/Cp932.h"
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 // A folder of its own for each test, removed afterwards.
@@ -27,7 +29,9 @@ public:
         for (char& c : name)
             if (c == '/')
                 c = '_';
-        FPath = fs::temp_directory_path() / ("tsr-library-" + name);
+        // The process id keeps two runs of the suite on one machine out of each other's folders.
+        FPath =
+            fs::temp_directory_path() / ("tsr-library-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(FPath);
         fs::create_directories(FPath);
     }
