@@ -86,7 +86,7 @@ struct TSampleProgram {
         Form->PFile->SelectMachine(0, 0);
         Form->LV->ShowRows({{QStringLiteral("machine")}});
         Form->SimulationDays = 20000;
-        Form->GraphMode = 1;
+        Form->GraphMode = GraphMode::WageBySpins;
     }
     ScopedScriptedUi Ui;
     QTemporaryDir Dir;
