@@ -99,16 +99,6 @@ TPlayWindow PlayWindow(const ConditionSet& set)
     return window;
 }
 
-// The money side of a day: the balls on hand as held (won) and bought, and what they cost.
-struct TPurse {
-    double Held = 0;
-    double Bought = 0;
-    double HeldPlayed = 0;
-    double BoughtPlayed = 0;
-    double Cash = 0;
-    double Replayed = 0;
-};
-
 class TDayPlayer
 {
 public:
@@ -136,130 +126,185 @@ public:
                      double& boughtPlayed)
     {
         SheetDay day;
-        TPurse purse;
-        double time = 0;
-        int state = FSheet.Base;
-        int32_t visitSpins = 0;
-        // The running cycle's totals.
-        double cycleBalls = 0;
-        int64_t cycleSpins = 0, cycleSupport = 0;
         if (FWindow.Close <= 0)
             return day;
-        // The running state's figures, taken once per visit rather than once per spin.
-        uint32_t threshold = 0;
-        bool support = false;
-        int32_t limit = 0;
-        auto enter = [&](int next) {
-            state = next;
-            visitSpins = 0;
-            const size_t s = static_cast<size_t>(state);
-            threshold = FSheet.Threshold[s];
-            support = FSheet.Support[s];
-            limit = FSheet.Limit[s];
-        };
-        enter(FSheet.Base);
+        TDayBalls balls;
+        TCycle cycle;
+        int64_t spinsWithoutSupport = 0;
+        double time = 0; // at the start of the running visit
+        int state = FSheet.Base;
         while (true) {
-            // Step 1. Pay the spin: balls without support, the support's net with it.
+            const size_t s = static_cast<size_t>(state);
+            const bool support = FSheet.Support[s];
+            const double seconds = support ? FSupportSeconds : FSecondsPerSpin;
+            // Step 1. The visit's spins, to a jackpot, the end of its spins or closing time.
+            const int64_t stopAt =
+                std::min<int64_t>(FSheet.Limit[s], SpinsToReach(time, seconds, FWindow.Close));
+            bool hit = false;
+            int64_t n = 0;
             if (!support) {
-                Pay(purse);
-                time += FSecondsPerSpin;
-                ++cycleSpins;
+                n = PaidSpins(balls, gen, FSheet.Threshold[s], stopAt, hit);
+                cycle.Spins += n;
+                spinsWithoutSupport += n;
             } else {
-                purse.Held += FSupportNet;
-                if (purse.Held < 0) {
-                    purse.Bought += purse.Held;
-                    purse.Held = 0;
-                    while (purse.Bought < 0)
-                        Buy(purse);
-                }
-                time += FSupportSeconds;
-                ++cycleSupport;
+                n = SupportSpins(balls, gen, FSheet.Threshold[s], stopAt, hit);
+                cycle.SupportSpins += n;
             }
-            ++visitSpins;
-            // Step 2. The jackpot test, then the row, or the end of the visit's spins.
+            time += static_cast<double>(n) * seconds;
+            // Step 2. The jackpot's row, or the state after the visit's spins.
             int next = -1;
-            if (gen.Next() < threshold) {
-                const size_t s = static_cast<size_t>(state);
-                const uint32_t draw = gen.Next();
-                int row = FSheet.FirstRow[s];
-                while (row + 1 < FSheet.LastRow[s] &&
-                       draw >= FSheet.RowThreshold[static_cast<size_t>(row)])
-                    ++row;
-                const double balls = FSheet.RowBalls[static_cast<size_t>(row)];
-                purse.Held += balls;
-                cycleBalls += balls;
-                time += balls * Money::SecondsPerBallPaid;
+            if (hit) {
+                const size_t row = DrawRow(gen, s);
+                const double paid = FSheet.RowBalls[row];
+                balls.Held += paid;
+                cycle.Balls += paid;
+                time += paid * Money::SecondsPerBallPaid;
                 ++day.Jackpots;
-                next = FSheet.RowTo[static_cast<size_t>(row)];
-            } else if (visitSpins == limit) {
-                next = FSheet.After[static_cast<size_t>(state)];
+                next = FSheet.RowTo[row];
+            } else if (n == FSheet.Limit[s]) {
+                next = FSheet.After[s];
             }
-            // Step 3. After the play time the day ends at the next entry of the base state;
-            // closing time ends it at once and the rest of the cycle is lost.
-            if (next < 0 || (enter(next), state != FSheet.Base)) {
-                if (time >= FWindow.Close)
-                    break;
-                continue;
+            // Step 3. An entry of the base state completes a cycle, and after the play time
+            // ends the day; closing time ends it at once and the rest of the cycle is lost.
+            if (next >= 0) {
+                state = next;
+                if (state == FSheet.Base) {
+                    cycle.CompleteInto(cycles, day);
+                    if (time >= FWindow.PlayEnd)
+                        break;
+                }
             }
-            // Step 4. The base state entered: a cycle is complete.
-            ++day.Cycles;
-            ++cycles.Completed;
-            const double spins = static_cast<double>(cycleSpins);
-            const double supportSpins = static_cast<double>(cycleSupport);
-            cycles.Balls += cycleBalls;
-            cycles.Spins += spins;
-            cycles.SupportSpins += supportSpins;
-            cycles.BallsSquares += cycleBalls * cycleBalls;
-            cycles.SpinsSquares += spins * spins;
-            cycles.SupportSquares += supportSpins * supportSpins;
-            day.Spins += cycleSpins;
-            day.SupportSpins += cycleSupport;
-            cycleBalls = 0;
-            cycleSpins = cycleSupport = 0;
-            if (time >= FWindow.PlayEnd)
+            if (time >= FWindow.Close)
                 break;
         }
-        day.Spins += cycleSpins;
-        day.SupportSpins += cycleSupport;
+        day.Spins += cycle.Spins;
+        day.SupportSpins += cycle.SupportSpins;
         day.Seconds = time;
-        day.ExchangedBalls = std::max(0.0, purse.Held + purse.Bought);
-        day.Cash = purse.Cash;
-        day.Result = day.ExchangedBalls * FRate - purse.Cash;
-        heldPlayed += purse.HeldPlayed;
-        boughtPlayed += purse.BoughtPlayed;
+        day.ExchangedBalls = std::max(0.0, balls.Held + balls.Bought);
+        day.Cash = balls.Cash;
+        day.Result = day.ExchangedBalls * FRate - balls.Cash;
+        // Every spin without support paid its balls, from the held ones where it could.
+        heldPlayed +=
+            static_cast<double>(spinsWithoutSupport) * FBallsPerSpin - balls.PaidFromBought;
+        boughtPlayed += balls.PaidFromBought;
         return day;
     }
 
 private:
-    void Buy(TPurse& purse)
+    // The balls on hand, won and bought, and what they cost. A local of the day: once the
+    // spin loops are inlined it lives in registers.
+    struct TDayBalls {
+        double Held = 0;
+        double Bought = 0;
+        double PaidFromBought = 0;
+        double Cash = 0;
+        double Replayed = 0;
+    };
+
+    // The running cycle's totals.
+    struct TCycle {
+        double Balls = 0;
+        int64_t Spins = 0;
+        int64_t SupportSpins = 0;
+
+        void CompleteInto(SheetCycleStats& cycles, SheetDay& day)
+        {
+            ++day.Cycles;
+            ++cycles.Completed;
+            const double spins = static_cast<double>(Spins);
+            const double support = static_cast<double>(SupportSpins);
+            cycles.Balls += Balls;
+            cycles.Spins += spins;
+            cycles.SupportSpins += support;
+            cycles.BallsSquares += Balls * Balls;
+            cycles.SpinsSquares += spins * spins;
+            cycles.SupportSquares += support * support;
+            day.Spins += Spins;
+            day.SupportSpins += SupportSpins;
+            *this = TCycle{};
+        }
+    };
+
+    void Buy(TDayBalls& balls) const
     {
-        if (FReplay && (FReplayCap == 0 || purse.Replayed < FReplayCap)) {
-            const double balls =
-                FReplayCap == 0 ? FUnit : std::min(FUnit, FReplayCap - purse.Replayed);
-            purse.Bought += balls;
-            purse.Replayed += balls;
-            purse.Cash += balls * FReplayPrice;
+        if (FReplay && (FReplayCap == 0 || balls.Replayed < FReplayCap)) {
+            const double n = FReplayCap == 0 ? FUnit : std::min(FUnit, FReplayCap - balls.Replayed);
+            balls.Bought += n;
+            balls.Replayed += n;
+            balls.Cash += n * FReplayPrice;
             return;
         }
-        purse.Bought += FUnit;
-        purse.Cash += 500;
+        balls.Bought += FUnit;
+        balls.Cash += 500;
     }
 
-    // Held balls first, then bought ones.
-    void Pay(TPurse& purse)
+    // Spins without support up to a jackpot or `stopAt`, held balls paid first, then bought
+    // ones; the count played.
+    [[gnu::always_inline]] int64_t PaidSpins(TDayBalls& balls, TRandom& gen, uint32_t threshold,
+                                             int64_t stopAt, bool& hit) const
     {
-        if (purse.Held >= FBallsPerSpin) {
-            purse.Held -= FBallsPerSpin;
-            purse.HeldPlayed += FBallsPerSpin;
-            return;
+        const double ballsPerSpin = FBallsPerSpin;
+        for (int64_t n = 1;; ++n) {
+            if (balls.Held >= ballsPerSpin) {
+                balls.Held -= ballsPerSpin;
+            } else {
+                const double need = ballsPerSpin - balls.Held;
+                balls.Held = 0;
+                while (balls.Bought < need)
+                    Buy(balls);
+                balls.Bought -= need;
+                balls.PaidFromBought += need;
+            }
+            if (gen.Next() < threshold) {
+                hit = true;
+                return n;
+            }
+            if (n == stopAt)
+                return n;
         }
-        const double need = FBallsPerSpin - purse.Held;
-        purse.HeldPlayed += purse.Held;
-        purse.Held = 0;
-        while (purse.Bought < need)
-            Buy(purse);
-        purse.Bought -= need;
-        purse.BoughtPlayed += need;
+    }
+
+    // Spins with support, each changing the balls by the support's net.
+    [[gnu::always_inline]] int64_t SupportSpins(TDayBalls& balls, TRandom& gen, uint32_t threshold,
+                                                int64_t stopAt, bool& hit) const
+    {
+        for (int64_t n = 1;; ++n) {
+            balls.Held += FSupportNet;
+            if (balls.Held < 0) {
+                balls.Bought += balls.Held;
+                balls.Held = 0;
+                while (balls.Bought < 0)
+                    Buy(balls);
+            }
+            if (gen.Next() < threshold) {
+                hit = true;
+                return n;
+            }
+            if (n == stopAt)
+                return n;
+        }
+    }
+
+    // The row of a jackpot of state s: one draw against the cumulative shares.
+    size_t DrawRow(TRandom& gen, size_t s) const
+    {
+        const uint32_t draw = gen.Next();
+        int row = FSheet.FirstRow[s];
+        while (row + 1 < FSheet.LastRow[s] && draw >= FSheet.RowThreshold[static_cast<size_t>(row)])
+            ++row;
+        return static_cast<size_t>(row);
+    }
+
+    // The first count n of spins with start + n × seconds ≥ end (at least 1), found with the
+    // same arithmetic that adds the visit's time.
+    static int64_t SpinsToReach(double start, double seconds, double end)
+    {
+        int64_t n = std::max<int64_t>(1, static_cast<int64_t>(std::ceil((end - start) / seconds)));
+        while (n > 1 && start + static_cast<double>(n - 1) * seconds >= end)
+            --n;
+        while (start + static_cast<double>(n) * seconds < end)
+            ++n;
+        return n;
     }
 
     const TCompiledSheet& FSheet;
