@@ -633,7 +633,7 @@ void TSheetBrowser::EnableToolMenu()
         return;
     const bool machine = Selected() != nullptr;
     for (QAction* a : {F.GraphMenu, F.Graph2Menu, F.Graph3Menu, F.JikyuMenu, F.OneTimeMenu,
-                       F.HamariMenu, F.doubleborder})
+                       F.HamariMenu, F.doubleborder, F.DailyMenu})
         a->setEnabled(machine);
     // A box of balls lost before a hit is a classic machine's figure.
     F.HakoMenu->setEnabled(false);

@@ -62,6 +62,10 @@ constexpr TSizeKey SizeKeys[SizeKeyCount] = {
     {"Simdays", "SimDays", 1000},
 };
 
+// The wage graphs' intervals: a section of its own beside the classic ones.
+constexpr const char* IntervalSection = "graph";
+constexpr const char* IntervalKey = "Intervals";
+
 } // namespace
 
 // The pictures and help pages live in the window library, which the program and the window
@@ -195,6 +199,8 @@ void TForm1::FormShow()
     LibraryNumber = std::to_string(values[KeyLibNo]);
     NextLibraryNumber = LibraryNumber;
     SimulationDays = usable(KeySimDays, 1, 1000000);
+    WageIntervals = ini.ReadInteger(IntervalSection, IntervalKey, 0) == 1;
+    IntervalMenu->setChecked(WageIntervals);
 
     // The library list: file0, file1, ... up to the first missing key.
     const std::string section = "FileLib" + LibraryNumber;
@@ -348,6 +354,9 @@ void TForm1::SaveSettings(bool writeLibraryList)
             Sheets->SaveSettings(ini);
         }
         ini.WriteString("size", "LKName", PFile->CurrentMachine.Name);
+        // Written once the user has turned it on, so a classic settings file stays as it was.
+        if (WageIntervals || ini.ValueExists(IntervalSection, IntervalKey))
+            ini.WriteInteger(IntervalSection, IntervalKey, WageIntervals ? 1 : 0);
     } catch (...) {
         ini.EndBatch();
         throw;

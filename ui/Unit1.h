@@ -81,6 +81,7 @@ public:
     std::string LibraryNumber = "0";
     std::string NextLibraryNumber = "0";
     int FontSize = 10;
+    bool WageIntervals = false; // the wage graphs draw each pass's 95 % interval
 
     // Controls.
     QTreeWidget* TV = nullptr;
@@ -120,6 +121,8 @@ public:
     QAction* GraphMenu = nullptr;
     QAction* Graph2Menu = nullptr;
     QAction* Graph3Menu = nullptr;
+    QAction* DailyMenu = nullptr;    // the histogram of daily results, either kind of machine
+    QAction* IntervalMenu = nullptr; // the wage graphs' 95 % intervals, on or off
     QAction* JikyuMenu = nullptr;
     QAction* OneTimeMenu = nullptr;
     QAction* HamariMenu = nullptr;

@@ -7,6 +7,7 @@
 #include <QShortcut>
 #include <QTreeWidget>
 
+#include "ui/TDailyResults.h"
 #include "ui/TSheetBrowser.h"
 #include "ui/TJournalWindow.h"
 #include "ui/Unit1.h"
@@ -144,6 +145,11 @@ void TForm1::CreateToolMenu()
                              on, [this] { JikyuMenuClick(2); });
     Graph3Menu = AddMenuItem(ToolMenu, "ﾊﾏﾘ確率ｸﾞﾗﾌ(&G)", nullptr, HelpTopic::GraphHamari, on,
                              [this] { Graph3MenuClick(); });
+    DailyMenu = AddMenuItem(ToolMenu, "1日の収支のｸﾞﾗﾌ(&D)", nullptr, HelpTopic::Sheets, on,
+                            [this] { ShowDailyResults(*this); });
+    IntervalMenu = AddMenuItem(ToolMenu, "時給の95%区間を表示(&I)", nullptr, HelpTopic::Sheets,
+                               nullptr, [this] { WageIntervals = IntervalMenu->isChecked(); });
+    IntervalMenu->setCheckable(true);
     ToolMenu->addSeparator();
     JikyuMenu = AddMenuItem(ToolMenu, "回転数から時給を計算(&J)", "F7", HelpTopic::GraphHamari, on,
                             [this] { JikyuMenuClick(0); });
@@ -256,8 +262,8 @@ void TForm1::KisyuMenuClick()
 void TForm1::ToolMenuClick()
 {
     bool machine = !PFile->CurrentMachine.Name.empty() && LV->topLevelItemCount() > 0;
-    for (QAction* a :
-         {JikyuMenu, GraphMenu, Graph2Menu, OneTimeMenu, HakoMenu, HamariMenu, Graph3Menu})
+    for (QAction* a : {JikyuMenu, GraphMenu, Graph2Menu, OneTimeMenu, HakoMenu, HamariMenu,
+                       Graph3Menu, DailyMenu})
         a->setEnabled(machine);
     Sheets->EnableToolMenu();
 }

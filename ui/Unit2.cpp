@@ -40,6 +40,7 @@ const QColor Gray(128, 128, 128);
 const QColor Navy(0, 0, 128);
 const QColor Purple(128, 0, 128);
 const QColor Maroon(128, 0, 0);
+const QColor WageIntervalColor(0, 90, 200); // the wage graphs' 95 % intervals
 
 // The window's thin dialog frame, inside which the client area lies.
 constexpr int FrameWidth = 2;
@@ -399,6 +400,26 @@ void TForm2::DrawWagePoint(size_t index)
             p.drawLine(line.X1, line.Y1, line.X2, line.Y2);
         }
     }
+    const PlottedWage& plotted = FPoints[index];
+    if (Owner->WageIntervals && plotted.Low && plotted.High) {
+        // The simulated wage, a short stroke, on its 95 % interval, a bar with end marks, inside
+        // the plot.
+        const int top = WageGridY(g, 0, FScale);
+        const int bottom = WageGridY(g, FScale.Units(), FScale);
+        p.setClipRect(QRect(g.PlotLeft(), top, g.PlotRight() - g.PlotLeft() + 1, bottom - top + 1));
+        const int high = MakeWagePoint(g, FScale, plotted.PassIndex, *plotted.High, false, 0, 0).Y;
+        const int low = MakeWagePoint(g, FScale, plotted.PassIndex, *plotted.Low, false, 0, 0).Y;
+        p.setPen(Pen(WageIntervalColor, 1));
+        p.drawLine(point.X, high, point.X, low);
+        p.drawLine(point.X - 3, high, point.X + 3, high);
+        p.drawLine(point.X - 3, low, point.X + 3, low);
+        if (plotted.Simulated) {
+            const int mid =
+                MakeWagePoint(g, FScale, plotted.PassIndex, *plotted.Simulated, false, 0, 0).Y;
+            p.setPen(Pen(WageIntervalColor, 2));
+            p.drawLine(point.X - 5, mid, point.X + 5, mid);
+        }
+    }
 }
 
 void TForm2::DrawHamariGrid()
@@ -603,9 +624,17 @@ void TForm2::ReportShown(const std::string& machineName, const ReportTable& tabl
         Qt::QueuedConnection);
 }
 
+void TForm2::PassEnded(const PassResult& pass)
+{
+    // The pass's point follows at once; its interval goes with it.
+    FPassSimulated = pass.Statistics.Wage;
+    FPassLow = pass.Statistics.WageLow;
+    FPassHigh = pass.Statistics.WageHigh;
+}
+
 void TForm2::PointPlotted(const PassPoint& point)
 {
-    FPoints.push_back({point.PassIndex, point.Wage});
+    FPoints.push_back({point.PassIndex, point.Wage, FPassSimulated, FPassLow, FPassHigh});
     std::vector<double> wages;
     for (const PlottedWage& plotted : FPoints)
         wages.push_back(plotted.Wage);

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QPoint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "simulation/GraphGeometry.h"
@@ -76,6 +77,7 @@ public:
     int32_t SimulationDays() override;
     void ProgressCleared(Rgb color) override;
     void ProgressDrawn(const ProgressStep& step) override;
+    void PassEnded(const PassResult& pass) override;
     void ReportShown(const std::string& machineName, const ReportTable& table) override;
     void PointPlotted(const PassPoint& point) override;
     void RunStopped(StopReason reason, const std::string& messageCp932) override;
@@ -111,7 +113,11 @@ private:
     struct PlottedWage {
         int PassIndex = 0;
         double Wage = 0;
+        // The pass's simulated wage (the days' result per hour, beside the theory's W at the
+        // share played) and its 95 % interval.
+        std::optional<double> Simulated, Low, High;
     };
+    std::optional<double> FPassSimulated, FPassLow, FPassHigh; // of the pass that ended last
     std::vector<PlottedWage> FPoints;
     WageScale FScale;
     QPoint FPrevPoint;
