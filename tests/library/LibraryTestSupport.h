@@ -14,6 +14,8 @@
 #include "library/TPFile.h"
 #include "platform/Cp932.h"
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 // A folder of its own for each test, removed afterwards.
@@ -27,7 +29,9 @@ public:
         for (char& c : name)
             if (c == '/')
                 c = '_';
-        FPath = fs::temp_directory_path() / ("tsr-library-" + name);
+        // The process id keeps two runs of the suite on one machine out of each other's folders.
+        FPath =
+            fs::temp_directory_path() / ("tsr-library-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(FPath);
         fs::create_directories(FPath);
     }
@@ -91,6 +95,15 @@ protected:
         WriteBytes(path, bytes);
         EXPECT_TRUE(Lib->LoadLibraryFile(path, OpenMode::Read));
         return path;
+    }
+
+    // Loads a file with one valid line per name; the file's path.
+    std::string LoadNames(const std::string& name, const std::vector<std::string>& names)
+    {
+        std::string bytes;
+        for (const std::string& machine : names)
+            bytes += MachineLine(machine) + "\r\n";
+        return Load(name, bytes);
     }
 
     std::vector<std::string> Lines(int file) const { return Lib->FileLines[file].Lines(); }
