@@ -18,8 +18,6 @@ public:
     // the start goes on.
     bool Acquire(const std::string& settingsFile);
     void Release();
-    // The lock file's path (UTF-8) once Acquire ran.
-    const std::string& LockPath() const { return FPath; }
 
 private:
     int FFd = -1;

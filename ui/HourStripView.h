@@ -22,7 +22,6 @@ public:
     const QImage& Image() const { return FImage; }
     // The cursor shown over the play bar; the split cursor is the platform's.
     void SetMoveCursor(const QCursor& cursor) { FMoveCursor = cursor; }
-    const QCursor& MoveCursor() const { return FMoveCursor; }
 
     QSize sizeHint() const override { return FImage.size(); }
 

@@ -24,8 +24,6 @@ public:
     // Clamped to the range; sends no Clicked.
     void SetPosition(int position);
     int Position() const { return FPosition; }
-    int Minimum() const { return FMin; }
-    int Maximum() const { return FMax; }
     void SetAssociate(QLineEdit* edit);
     // One step up (+1) or down (-1), as an arrow click makes.
     void Step(int direction);

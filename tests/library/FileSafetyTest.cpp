@@ -20,13 +20,6 @@ const std::string Fixtures = TSR_TEST_DATA_DIR "/library/";
 class FileSafetyTest : public LibraryTest
 {
 protected:
-    std::string LoadNames(const std::string& file, const std::vector<std::string>& names)
-    {
-        std::string bytes;
-        for (const std::string& name : names)
-            bytes += MachineLine(name) + "\r\n";
-        return Load(file, bytes);
-    }
     // Adds a machine to file `file`, so the save has something new to write there.
     void AddTo(int file, const std::string& name)
     {

@@ -10,18 +10,7 @@
 namespace
 {
 
-class OperationsTest : public LibraryTest
-{
-protected:
-    // Loads a file with one line per name.
-    std::string LoadNames(const std::string& file, const std::vector<std::string>& names)
-    {
-        std::string bytes;
-        for (const std::string& name : names)
-            bytes += MachineLine(name) + "\r\n";
-        return Load(file, bytes);
-    }
-};
+using OperationsTest = LibraryTest;
 
 TEST_F(OperationsTest, SelectMachineReadsTheLineOrRefusesOutOfRange)
 {

@@ -97,6 +97,15 @@ protected:
         return path;
     }
 
+    // Loads a file with one valid line per name; the file's path.
+    std::string LoadNames(const std::string& name, const std::vector<std::string>& names)
+    {
+        std::string bytes;
+        for (const std::string& machine : names)
+            bytes += MachineLine(machine) + "\r\n";
+        return Load(name, bytes);
+    }
+
     std::vector<std::string> Lines(int file) const { return Lib->FileLines[file].Lines(); }
 
     // Names of a file's lines, in order.

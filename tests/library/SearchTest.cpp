@@ -7,14 +7,6 @@ namespace
 class SearchTest : public LibraryTest
 {
 protected:
-    void LoadNames(const std::string& file, const std::vector<std::string>& names)
-    {
-        std::string bytes;
-        for (const std::string& name : names)
-            bytes += MachineLine(name) + "\r\n";
-        Load(file, bytes);
-    }
-
     // The names FindNextByName selects until it answers false.
     std::vector<std::string> Hits()
     {
