@@ -15,6 +15,7 @@ namespace
 {
 
 constexpr double TwoTo31 = 2147483648.0;
+constexpr double MaxBallsPerSpin = 100000;
 
 // The sheet as flat arrays, so the spin loop does no lookup by name.
 struct TCompiledSheet {
@@ -325,6 +326,10 @@ SheetPassResult RunPass(const TCompiledSheet& compiled, const SheetSimulationInp
 {
     if (!(std::isfinite(sennen) && sennen > 0))
         throw ECalculationError(Sj("千円あたりの回転数が0以下では計算できません。"));
+    // A spin that costs more balls than a day could buy would keep the purchase loop going
+    // for ever.
+    if (!(inputs.Rules.Lend / sennen <= MaxBallsPerSpin))
+        throw ECalculationError(Sj("千円あたりの回転数が少なすぎてシミュレーションできません。"));
     SheetPassResult result;
     result.Sennen = sennen;
     TRandom gen(seed);

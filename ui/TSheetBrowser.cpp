@@ -110,9 +110,10 @@ TSheetBrowser::TSheetBrowser(TForm1& form) : QObject(&form), F(form)
     List->setHeaderLabels(
         {U("機種名"), U("大当り確率"), U("突入"), U("平均連ﾁｬﾝ"), U("遊ﾀｲﾑ"), U("時給")});
     List->header()->setStretchLastSection(false);
-    List->setColumnWidth(0, 200);
+    // The figures take the room they need, so all six columns fit beside the tree.
+    List->setColumnWidth(0, 180);
     for (int c = 1; c < 6; ++c)
-        List->setColumnWidth(c, c == 5 ? 90 : 80);
+        List->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     List->hide();
     List->installEventFilter(this);
     connect(List, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {

@@ -2,7 +2,10 @@
 // its own check against the exact theory on every sample sheet.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "SheetTestSheets.h"
+#include "platform/ConvertError.h"
 #include "sheets/SheetFile.h"
 #include "sheets/SheetSimulation.h"
 
@@ -111,7 +114,18 @@ TEST(SheetSimulation, SameBitsForASeedOnAnyNumberOfThreads)
         EXPECT_EQ(one[i].Cycles.Balls, many[i].Cycles.Balls) << i;
     }
     EXPECT_EQ(one[4].Summary.Mean, SimulateSheetPass(inputs, 25, 99, false).Summary.Mean);
+
     EXPECT_NE(one[4].Summary.Mean, SimulateSheetPass(inputs, 25, 98, false).Summary.Mean);
+}
+
+// Spin rates without a sound day are refused, not played for ever.
+TEST(SheetSimulation, RefusesSpinRatesWithoutASoundDay)
+{
+    SheetSimulationInputs inputs;
+    inputs.Machine = StSheet();
+    inputs.Days = 1;
+    for (double sennen : {0.0, -1.0, 1e-300, std::nan("")})
+        EXPECT_THROW(SimulateSheetPass(inputs, sennen, 99, false), ECalculationError) << sennen;
 }
 
 // Over a long run the mean balls and spins per completed cycle agree with the theory.

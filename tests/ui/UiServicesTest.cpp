@@ -70,6 +70,8 @@ private slots:
         QVERIFY(InstallQtTranslations());
         QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Save);
         QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), U("キャンセル"));
+        // The file dialog names file types in the default locale's language.
+        QCOMPARE(QLocale().language(), QLocale::Japanese);
         QVERIFY(InstallQtTranslations()); // once only; a second call keeps the first
     }
 

@@ -20,8 +20,13 @@ bool InstallQtTranslations()
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     auto* translator = new QTranslator(qApp);
     // qtbase holds the texts of the widgets and dialogs the program uses.
-    if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), "qtbase", "_", folder) &&
-        !translator->load(QLocale(), "qtbase", "_", folder)) {
+    const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+    if (translator->load(japanese, "qtbase", "_", folder)) {
+        // The file dialog's type column and other locale texts of Qt follow the default
+        // locale; in the user's (often C) locale they read English beside Japanese captions.
+        // Digits, decimal point and grouping are the same as in C.
+        QLocale::setDefault(japanese);
+    } else if (!translator->load(QLocale(), "qtbase", "_", folder)) {
         delete translator;
         return false;
     }
