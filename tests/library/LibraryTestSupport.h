@@ -19,7 +19,6 @@
 
 namespace fs = std::filesystem;
 
-
 inline void WriteBytes(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
