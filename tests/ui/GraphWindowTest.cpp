@@ -84,6 +84,7 @@ private slots:
     void wageScale();
     void largeFontInSmallWindow();
     void hamariCurveStartsAtHundredPercent();
+    void hamariLabelsAtLargeFont();
     void progressDisc();
     void stripHitZones_data();
     void stripHitZones();
@@ -343,6 +344,22 @@ void GraphWindowTest::hamariCurveStartsAtHundredPercent()
     // The strip offers Save and Print at once.
     QVERIFY(AnyIn(w.timeImage->Picture, QRect(60, 3, 25, 14), Yellowish));
     QVERIFY(AnyIn(w.timeImage->Picture, QRect(90, 3, 25, 14), Yellowish));
+}
+
+void GraphWindowTest::hamariLabelsAtLargeFont()
+{
+    // At this size "1000", kept inside the picture, would end up against "900".
+    TGraphWindowFixture f(3, false);
+    f.Host.Form->FontSize = 16;
+    f.Host.Form->GraphSize = 7;
+    f.Window = std::make_unique<TForm2>(f.Host.Form.get());
+    f.Activate();
+    const QImage& image = f.W().GraphImage->Picture;
+    const GraphGeometry& g = f.W().Geometry();
+    auto dark = [](const QColor& c) { return c.value() < 100; };
+    const int row = g.PlotHeight + 17;
+    QVERIFY(AnyIn(image, QRect(HamariGridX(g, 9) - 5, row, 20, 12), dark));
+    QVERIFY(!AnyIn(image, QRect(image.width() - 12, row, 12, 12), dark));
 }
 
 void GraphWindowTest::progressDisc()
