@@ -45,10 +45,14 @@ std::string DefaultJournalPath()
     return (std::filesystem::path(place.DataFolder) / "journal.sqlite").string();
 }
 
+std::string JournalPath()
+{
+    return options.JournalPath.empty() ? DefaultJournalPath() : options.JournalPath;
+}
+
 TJournal OpenJournal(const CliContext&)
 {
-    const std::string path =
-        options.JournalPath.empty() ? DefaultJournalPath() : options.JournalPath;
+    const std::string path = JournalPath();
     try {
         return TJournal(path);
     } catch (const EJournalError& e) {
@@ -59,8 +63,14 @@ TJournal OpenJournal(const CliContext&)
     }
 }
 
-std::vector<JournalEntry> Entries(TJournal& journal, const JournalFilter& filter)
+// The sessions the filter selects. Listing, totalling and exporting only read: a journal that
+// does not exist yet has no sessions, and is not made by looking at it.
+std::vector<JournalEntry> Entries(const CliContext& context, const JournalFilter& filter)
 {
+    std::error_code error;
+    if (!std::filesystem::exists(JournalPath(), error) && !error)
+        return {};
+    TJournal journal = OpenJournal(context);
     TFigureCalculator calculator;
     return ComputeEntries(journal.List(filter), calculator);
 }
@@ -191,8 +201,7 @@ void RunAdd(CliContext& context)
 
 void RunList(CliContext& context)
 {
-    TJournal journal = OpenJournal(context);
-    const auto entries = Entries(journal, options.Filter);
+    const auto entries = Entries(context, options.Filter);
     if (options.AsJson) {
         Json out = Json::array();
         for (const JournalEntry& e : entries)
@@ -226,8 +235,7 @@ void RunStats(CliContext& context)
         by = TotalsBy::Hall;
     else if (options.By == "machine")
         by = TotalsBy::Machine;
-    TJournal journal = OpenJournal(context);
-    const auto totals = Summarize(Entries(journal, options.Filter), by);
+    const auto totals = Summarize(Entries(context, options.Filter), by);
     if (options.AsJson) {
         Json out;
         out["total"] = TotalJson(totals.front());
@@ -254,8 +262,7 @@ void RunExport(CliContext& context)
 {
     if (!options.Csv)
         throw CliError("書き出す形式を --csv で指定してください");
-    TJournal journal = OpenJournal(context);
-    WriteJournalCsv(std::cout, Entries(journal, options.Filter));
+    WriteJournalCsv(std::cout, Entries(context, options.Filter));
 }
 
 void RunImport(CliContext& context)
@@ -282,6 +289,10 @@ void RunImport(CliContext& context)
 
 void RunDelete(CliContext& context)
 {
+    // Nothing to delete in a journal that does not exist; asking does not make one.
+    std::error_code error;
+    if (!std::filesystem::exists(JournalPath(), error) && !error)
+        throw CliError("記録 " + std::to_string(options.Id) + " はありません");
     TJournal journal = OpenJournal(context);
     if (!journal.Delete(options.Id))
         throw CliError("記録 " + std::to_string(options.Id) + " はありません");

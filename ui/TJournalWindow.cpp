@@ -2,6 +2,7 @@
 // TJournalWindow_Charts.cpp.
 #include "ui/TJournalWindow.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
 #include <QEvent>
@@ -24,7 +25,9 @@
 #include "conditions/HallRules.h"
 #include "journal/JournalCsv.h"
 #include "platform/SettingsLocation.h"
+#include "sheets/SheetFile.h"
 #include "ui/TJournalWindowModel.h"
+#include "ui/TSheetBrowser.h"
 #include "ui/Unit1.h"
 #include "ui/platform/HelpContext.h"
 #include "ui/platform/UiServices.h"
@@ -88,6 +91,8 @@ TJournalWindow::TJournalWindow(std::string journalPath, std::function<JournalSta
     CreateControls();
     ConnectControls();
     resize(1100, 680);
+    if (parent)
+        parent->installEventFilter(this);
 }
 
 TJournalWindow::~TJournalWindow() = default;
@@ -123,7 +128,7 @@ bool TJournalWindow::OpenJournal()
         }
     }
     RefreshAll();
-    NewButtonClick();
+    StartNewForm();
     return true;
 }
 
@@ -365,6 +370,57 @@ void TJournalWindow::changeEvent(QEvent* event)
         RefreshIfChanged();
 }
 
+void TJournalWindow::closeEvent(QCloseEvent* event)
+{
+    if (AskAboutTyping(true))
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TJournalWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The program closing drops what was not stored only on the user's word; Cancel stops the
+    // close before the main window asks about its own changes.
+    if (watched == parent() && event->type() == QEvent::Close && !AskAboutTyping(false)) {
+        event->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QStringList TJournalWindow::FormTexts() const
+{
+    QStringList texts;
+    for (const QLineEdit* e : {DateEdit, StartEdit, EndEdit, CashEdit, CashSpinsEdit, HeldSpinsEdit,
+                               JackpotsEdit, BallsOutEdit, SavedBallsEdit, NoteEdit})
+        texts << e->text();
+    return texts;
+}
+
+bool TJournalWindow::FormChanged() const
+{
+    return FJournal && FormTexts() != FFilledTexts;
+}
+
+bool TJournalWindow::AskAboutTyping(bool freshFormOnNo)
+{
+    if (!FormChanged())
+        return true;
+    const MsgResult answer =
+        Ui().MessageBox(this, U("稼働記録の入力内容が保存されていません。保存しますか？"),
+                        U("変更の保存確認"), MsgIcon::Question, MsgButtons::YesNoCancel);
+    if (answer == MsgResult::Cancel)
+        return false;
+    if (answer == MsgResult::Yes)
+        return StoreForm();
+    // Dropped: a closed window opens again on a fresh form. (The program closing leaves the
+    // form alone, in case the main window's own question stops the close.)
+    if (freshFormOnNo)
+        StartNewForm();
+    return true;
+}
+
 void TJournalWindow::FilterChange()
 {
     for (QLineEdit* e : {FromEdit, ToEdit}) {
@@ -401,6 +457,7 @@ void TJournalWindow::FillForm(const JournalSession& s)
     NoteEdit->setText(Q8(s.Note));
     DeleteButton->setEnabled(!fresh);
     SaveButton->setText(fresh ? U("追加") : U("保存"));
+    FFilledTexts = FormTexts();
     FFilling = false;
     FormChange();
 }
@@ -464,6 +521,12 @@ void TJournalWindow::FormChange()
 
 void TJournalWindow::NewButtonClick()
 {
+    if (AskAboutTyping(false))
+        StartNewForm();
+}
+
+void TJournalWindow::StartNewForm()
+{
     JournalSession s;
     const JournalStart start = FCurrent ? FCurrent() : JournalStart{};
     s.Hall = start.Hall;
@@ -490,11 +553,16 @@ bool TJournalWindow::ReportWriteProblem(const EJournalError& error)
 
 void TJournalWindow::SaveButtonClick()
 {
+    StoreForm();
+}
+
+bool TJournalWindow::StoreForm()
+{
     std::string problem;
     JournalSession s = FormSession(problem);
     if (!problem.empty()) {
         Ui().MessageBox(this, Q8(problem), U("稼働記録"), MsgIcon::Warning, MsgButtons::Ok);
-        return;
+        return false;
     }
     try {
         if (s.Id == 0)
@@ -512,13 +580,13 @@ void TJournalWindow::SaveButtonClick()
                             U("この記録は別のプログラムで削除されていました。入力した内容は"
                               "そのまま残っています。「追加」で新しい記録として保存できます。"),
                             U("稼働記録"), MsgIcon::Warning, MsgButtons::Ok);
-            return;
+            return false;
         }
-        ReportWriteProblem(e);
-        return;
+        return ReportWriteProblem(e);
     }
     RefreshAll(s.Id);
     FillForm(s);
+    return true;
 }
 
 void TJournalWindow::DeleteButtonClick()
@@ -537,16 +605,36 @@ void TJournalWindow::DeleteButtonClick()
         return;
     }
     RefreshAll();
-    NewButtonClick();
+    StartNewForm();
 }
 
 void TJournalWindow::SessionViewCurrentChanged()
 {
     if (FFilling)
         return;
-    const int row = SessionView->currentIndex().row();
-    if (const JournalEntry* e = Model->EntryAt(row))
-        FillForm(e->Session);
+    const JournalEntry* e = Model->EntryAt(SessionView->currentIndex().row());
+    if (!e)
+        return;
+    const int64_t chosen = e->Session.Id;
+    const bool go = AskAboutTyping(false);
+    FFilling = true;
+    if (!go) {
+        // Kept: the list goes back to the day the form holds.
+        const int back = FEditing.Id ? Model->RowOf(FEditing.Id) : -1;
+        if (back >= 0)
+            SessionView->selectRow(back);
+        else
+            SessionView->setCurrentIndex({});
+        FFilling = false;
+        return;
+    }
+    // Storing reads the list again, so the chosen day is found anew.
+    const int row = Model->RowOf(chosen);
+    if (row >= 0)
+        SessionView->selectRow(row);
+    FFilling = false;
+    if (const JournalEntry* again = Model->EntryAt(row))
+        FillForm(again->Session);
 }
 
 void TJournalWindow::ExportButtonClick()
@@ -637,9 +725,18 @@ void OpenJournalWindow(TForm1& owner)
             start.Hall = Cp932ToUtf8(file.CondName);
             const HallRules rules = LoadHallRules(file.Settings(), file.CondName);
             start.HallValues = EncodeHallValues(file.CurrentConditions, &rules);
-            if (form->MachineAvailable() && file.CurrentFile >= 0 && file.CurrentRecord >= 0 &&
-                file.CurrentRecord <
-                    file.FileLines[static_cast<size_t>(file.CurrentFile)].Count()) {
+            if (form->Sheets && form->Sheets->Active()) {
+                // A sheet node is current: the day is played on its selected sheet, stored as
+                // the sheet's own text so a later edit of the file changes no stored day.
+                if (const Sheet* sheet = form->Sheets->Selected()) {
+                    start.Machine = sheet->Name;
+                    start.Kind = MachineKind::Sheet;
+                    start.MachineSpec = WriteSheetText({*sheet});
+                }
+            } else if (form->MachineAvailable() && file.CurrentFile >= 0 &&
+                       file.CurrentRecord >= 0 &&
+                       file.CurrentRecord <
+                           file.FileLines[static_cast<size_t>(file.CurrentFile)].Count()) {
                 const std::string& line =
                     file.FileLines[static_cast<size_t>(file.CurrentFile)][file.CurrentRecord];
                 start.Machine = Cp932ToUtf8(TPFile::LineName(line));

@@ -6,6 +6,7 @@
 // cumulative work done with each session's luck as bars, and CSV export and import.
 //
 // Nothing typed is lost by a failed write: the form keeps its input, and the message says why.
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "journal/TJournal.h"
 
 class QChart;
+class QCloseEvent;
 class QChartView;
 class QComboBox;
 class QLabel;
@@ -102,6 +104,14 @@ public:
     JournalSession FormSession(std::string& problem) const;
     int64_t EditingId() const { return FEditing.Id; }
 
+    // True while the form holds typing that is not stored: its fields differ from what the form
+    // was filled with.
+    bool FormChanged() const;
+    // Asks whether to store typing that is not stored before the form is closed or filled
+    // anew: Yes stores it (false when it cannot be stored, with the reason shown), No drops it
+    // (and fills a fresh form when asked), Cancel keeps the input (false).
+    bool AskAboutTyping(bool freshFormOnNo);
+
     // Reads the list again when another program (the CLI) changed the journal meanwhile; run
     // when the window becomes active.
     void RefreshIfChanged();
@@ -119,6 +129,9 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    // The main window's close asks about the form's typing first.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
@@ -133,6 +146,10 @@ private:
     void RefreshTotals();
     void RefreshCharts();
     void FillForm(const JournalSession& session);
+    void StartNewForm(); // from the main window's current machine and set
+    QStringList FormTexts() const;
+    // Stores the form; false (the user told why) when it is refused or the write fails.
+    bool StoreForm();
     JournalFilter CurrentFilter() const;
     bool ReportWriteProblem(const EJournalError& error);
 
@@ -144,6 +161,7 @@ private:
     JournalSession FEditing;
     std::vector<JournalEntry> FEntries; // the filter's sessions, for totals and the chart
     bool FFilling = false;
+    QStringList FFilledTexts; // the fields as FillForm left them
     int64_t FSeenVersion = 0;
 };
 

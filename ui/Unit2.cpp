@@ -127,7 +127,7 @@ void FillRect(QPainter& p, int l, int t, int r, int b, const QColor& color)
 TForm2::TForm2(TForm1* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), Owner(owner)
 {
     // The launchers give 0..3; anything else gets the graph that runs nothing.
-    GraphMode = GraphModeFromInt(owner->GraphMode).value_or(GraphMode::LosingStreak);
+    GraphMode = owner->GraphMode;
     setModal(true);
     setFocusPolicy(Qt::StrongFocus);
 
@@ -441,13 +441,19 @@ void TForm2::DrawHamariGrid()
     }
     p.setPen(Pen(Navy, 3));
     p.drawLine(m + 54, h + 12, w + m, h + 12);
+    int labelsRight = INT_MIN; // where the last label written ends
     for (int j = 0; j <= 10; ++j) {
         int x = HamariGridX(g, j);
         p.setPen(Pen(j == 0 ? QColor(Qt::black) : Gray, 1));
         p.drawLine(x, 10, x, h + 10);
-        p.setPen(Qt::black);
         QString label = Qs(HamariSpinLabel(j));
-        TextOut(p, KeepInside(p, j * g.HamariStepX + m + 45, label, right), h + 15, label);
+        const int lx = KeepInside(p, j * g.HamariStepX + m + 45, label, right);
+        // A label pushed left by the picture's edge must not run into the one before.
+        if (lx < labelsRight + 2)
+            continue;
+        p.setPen(Qt::black);
+        TextOut(p, lx, h + 15, label);
+        labelsRight = lx + p.fontMetrics().horizontalAdvance(label);
     }
     p.setPen(Pen(Navy, 3));
     p.drawLine(w + m + 2, 14, w + m + 2, h + 12);

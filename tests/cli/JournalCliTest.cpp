@@ -2,6 +2,7 @@
 // totals, CSV out and in, and the files and rows it refuses.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -193,6 +194,42 @@ TEST_F(JournalCliTest, RefusedInputChangesNothing)
         EXPECT_NE(run.Err.find(c.Message), std::string::npos) << c.Label << run.Err;
     }
     EXPECT_EQ(Run("list --json").Out, "[]\n");
+}
+
+// Looking at a journal that does not exist yet prints an empty result and makes no file, in the
+// data folder as with --journal; only a change makes the journal.
+TEST_F(JournalCliTest, ReadingAMissingJournalMakesNoFile)
+{
+    const fs::path data = Folder / "data";
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::string before = saved ? saved : "";
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    const std::string settings = "--settings '" + Samples + "/Tsryn.ini' journal ";
+    const std::string commands[] = {"list", "list --json", "stats --json", "export --csv",
+                                    "delete 1"};
+    for (const std::string& command : commands) {
+        const CliRun own = Run(command);
+        const CliRun byDefault = RunCli(settings + command);
+        EXPECT_EQ(own.Out, byDefault.Out) << command;
+        if (command == "delete 1") {
+            EXPECT_EQ(own.Status, 1);
+            EXPECT_NE(own.Err.find("記録 1 はありません"), std::string::npos) << own.Err;
+        } else {
+            EXPECT_EQ(own.Status, 0) << command << own.Err;
+            EXPECT_EQ(byDefault.Status, 0) << command << byDefault.Err;
+        }
+    }
+    EXPECT_EQ(Run("list --json").Out, "[]\n");
+    EXPECT_EQ(Json::parse(Run("stats --json").Out)["total"]["sessions"], 0);
+    EXPECT_FALSE(fs::exists(Journal));
+    EXPECT_FALSE(fs::exists(data));
+    if (saved)
+        ::setenv("XDG_DATA_HOME", before.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+
+    ASSERT_EQ(AddDay("2026-12-20").Status, 0);
+    EXPECT_TRUE(fs::exists(Journal));
 }
 
 } // namespace

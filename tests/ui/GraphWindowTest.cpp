@@ -84,6 +84,7 @@ private slots:
     void wageScale();
     void largeFontInSmallWindow();
     void hamariCurveStartsAtHundredPercent();
+    void hamariLabelsAtLargeFont();
     void progressDisc();
     void stripHitZones_data();
     void stripHitZones();
@@ -156,7 +157,7 @@ void GraphWindowTest::windowSize()
     QFETCH(QSize, expected);
     ScopedScriptedUi ui;
     TGraphHost host;
-    host.Form->GraphMode = mode;
+    host.Form->GraphMode = static_cast<GraphMode>(mode);
     host.Form->GraphSize = graphSize;
     TForm2 w(host.Form.get());
     QCOMPARE(w.size(), expected);
@@ -343,6 +344,22 @@ void GraphWindowTest::hamariCurveStartsAtHundredPercent()
     // The strip offers Save and Print at once.
     QVERIFY(AnyIn(w.timeImage->Picture, QRect(60, 3, 25, 14), Yellowish));
     QVERIFY(AnyIn(w.timeImage->Picture, QRect(90, 3, 25, 14), Yellowish));
+}
+
+void GraphWindowTest::hamariLabelsAtLargeFont()
+{
+    // At this size "1000", kept inside the picture, would end up against "900".
+    TGraphWindowFixture f(3, false);
+    f.Host.Form->FontSize = 16;
+    f.Host.Form->GraphSize = 7;
+    f.Window = std::make_unique<TForm2>(f.Host.Form.get());
+    f.Activate();
+    const QImage& image = f.W().GraphImage->Picture;
+    const GraphGeometry& g = f.W().Geometry();
+    auto dark = [](const QColor& c) { return c.value() < 100; };
+    const int row = g.PlotHeight + 17;
+    QVERIFY(AnyIn(image, QRect(HamariGridX(g, 9) - 5, row, 20, 12), dark));
+    QVERIFY(!AnyIn(image, QRect(image.width() - 12, row, 12, 12), dark));
 }
 
 void GraphWindowTest::progressDisc()
@@ -627,7 +644,7 @@ void GraphWindowTest::printToPdf()
     {
         TGraphHost host;
         pdf.Path = host.Dir.filePath("graph.pdf");
-        host.Form->GraphMode = 3;
+        host.Form->GraphMode = GraphMode::LosingStreak;
         TForm2 w(host.Form.get());
         w.FormActivate();
         w.timeImageMouseDown(Qt::LeftButton, 100, 10);
@@ -732,7 +749,7 @@ void GraphWindowTest::launcherCaptions()
     Opened seen = Launch(form, [&] { RunLauncher(form, launch); });
     QVERIFY(seen.Shown);
     QCOMPARE(seen.Mode, mode);
-    QCOMPARE(form.GraphMode, mode);
+    QCOMPARE(static_cast<int>(form.GraphMode), mode);
     QCOMPARE(seen.Caption, Qs(host.Lib().CurrentMachine.Name) + caption);
     // The window is gone once it has closed.
     QVERIFY(form.findChild<TForm2*>() == nullptr);

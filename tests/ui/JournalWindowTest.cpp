@@ -15,6 +15,7 @@
 #include <sstream>
 #include <sqlite3.h>
 
+#include "SheetWindowSupport.h"
 #include "journal/JournalCsv.h"
 #include "journal/JournalTestSupport.h"
 #include "ui/TJournalWindow.h"
@@ -194,11 +195,14 @@ private slots:
         QCOMPARE(w->CashEdit->text(), QStringLiteral("20000")); // the form keeps what was typed
 
         // The day being edited is deleted by the CLI: saving keeps the edit as a new day.
+        ui.Services.MessageAnswers = {MsgResult::No}; // the typed day is dropped for it
         w->SessionView->selectRow(0);
+        QCOMPARE(w->EditingId(), cli.ListIds().front());
         Type(w->BallsOutEdit, QStringLiteral("7777"));
         cli.Delete(cli.ListIds().front());
         QTest::mouseClick(w->SaveButton, Qt::LeftButton);
-        QCOMPARE(ui.Services.Messages.size(), size_t{1});
+        QCOMPARE(ui.Services.Messages.size(), size_t{2});
+        QVERIFY(ui.Services.Messages.back().Text.contains(QStringLiteral("削除されていました")));
         QCOMPARE(w->BallsOutEdit->text(), QStringLiteral("7777"));
         QCOMPARE(w->EditingId(), int64_t{0});
         QTest::mouseClick(w->SaveButton, Qt::LeftButton);
@@ -268,6 +272,149 @@ private slots:
         QVERIFY(window->Journal());
         item->trigger(); // the same window again, not a second one
         QCOMPARE(form.findChildren<TJournalWindow*>().size(), 1);
+    }
+
+    void TypingNotStoredIsAskedAboutAtClose()
+    {
+        ScopedScriptedUi ui;
+        auto w = OpenWindow();
+        QVERIFY(w->close()); // nothing typed: no question
+        QVERIFY(ui.Services.Messages.empty());
+        w->show();
+
+        TypeClassicDay(*w);
+        ui.Services.MessageAnswers = {MsgResult::Cancel};
+        QVERIFY(!w->close());
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->CashEdit->text(), QStringLiteral("20000"));
+
+        // A day the form cannot store keeps the window and the input, with the reason shown.
+        Type(w->CashEdit, QStringLiteral("2万"));
+        ui.Services.MessageAnswers = {MsgResult::Yes, MsgResult::Ok};
+        QVERIFY(!w->close());
+        QVERIFY(ui.Services.Messages.back().Text.contains(QStringLiteral("現金投資")));
+        QCOMPARE(w->CashEdit->text(), QStringLiteral("2万"));
+
+        ui.Services.MessageAnswers = {MsgResult::No};
+        QVERIFY(w->close());
+        QCOMPARE(w->Journal()->Count(), int64_t{0});
+        w->show(); // opened again: a fresh form
+        QVERIFY(w->CashEdit->text().isEmpty());
+
+        TypeClassicDay(*w);
+        ui.Services.MessageAnswers = {MsgResult::Yes};
+        QVERIFY(w->close());
+        QCOMPARE(w->Journal()->Count(), int64_t{1});
+
+        // An edit of a stored day is asked about too; the stored day itself is not.
+        w->show();
+        w->SessionView->selectRow(0);
+        const size_t asked = ui.Services.Messages.size();
+        QVERIFY(w->close());
+        QCOMPARE(ui.Services.Messages.size(), asked);
+        w->show();
+        Type(w->NoteEdit, QStringLiteral("角台"));
+        ui.Services.MessageAnswers = {MsgResult::Cancel};
+        QVERIFY(!w->close());
+    }
+
+    void TypingIsAskedAboutBeforeTheFormIsFilledAnew()
+    {
+        ScopedScriptedUi ui;
+        {
+            TJournal journal(Path);
+            JournalSession older = ClassicSession();
+            older.Date = "2026-11-01";
+            journal.AddAll({ClassicSession(), older});
+        }
+        auto w = OpenWindow();
+        const int64_t newest = w->Journal()->ListIds().front();
+        const int64_t older = w->Journal()->ListIds().back();
+        w->SessionView->selectRow(0);
+        Type(w->NoteEdit, QStringLiteral("角台"));
+
+        // Cancel on choosing another day: the list and the form stay on the day being edited.
+        ui.Services.MessageAnswers = {MsgResult::Cancel};
+        w->SessionView->selectRow(1);
+        QCOMPARE(w->EditingId(), newest);
+        QCOMPARE(w->SessionView->currentIndex().row(), 0);
+        QCOMPARE(w->NoteEdit->text(), QStringLiteral("角台"));
+        ui.Services.MessageAnswers = {MsgResult::Cancel};
+        QTest::mouseClick(w->NewButton, Qt::LeftButton);
+        QCOMPARE(w->EditingId(), newest);
+
+        // Yes stores the edit, and the chosen day fills the form.
+        ui.Services.MessageAnswers = {MsgResult::Yes};
+        w->SessionView->selectRow(1);
+        QCOMPARE(w->Journal()->Find(newest)->Note, std::string("角台"));
+        QCOMPARE(w->EditingId(), older);
+        QCOMPARE(w->DateEdit->text(), QStringLiteral("2026-11-01"));
+
+        // No drops it, and 新規 starts a fresh day.
+        Type(w->NoteEdit, QStringLiteral("捨てる"));
+        ui.Services.MessageAnswers = {MsgResult::No};
+        QTest::mouseClick(w->NewButton, Qt::LeftButton);
+        QCOMPARE(w->EditingId(), int64_t{0});
+        QVERIFY(w->NoteEdit->text().isEmpty());
+        QCOMPARE(w->Journal()->Find(older)->Note, ClassicSession().Note);
+    }
+
+    void ProgramCloseAsksAboutTheFormFirst()
+    {
+        qputenv("XDG_DATA_HOME", Dir->filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", Dir->filePath(QStringLiteral("config")).toUtf8());
+        TMainWindowFolder folder;
+        folder.WriteFile("a.csv", {MachineLine("クラシック台")});
+        folder.ListFiles({"a.csv"});
+        TForm1& form = folder.Start();
+        OpenJournalWindow(form);
+        auto* w = form.findChild<TJournalWindow*>();
+        QVERIFY(w);
+        TypeClassicDay(*w);
+        folder.Script().MessageAnswers = {MsgResult::Cancel};
+        QVERIFY(!form.close());
+        QVERIFY(form.isVisible());
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->BallsOutEdit->text(), QStringLiteral("6000"));
+
+        folder.Script().MessageAnswers = {MsgResult::Yes};
+        QVERIFY(form.close());
+        QCOMPARE(TJournal(DefaultJournalPath()).Count(), int64_t{1});
+    }
+
+    void NewDayStartsFromTheCurrentSheet()
+    {
+        qputenv("XDG_DATA_HOME", Dir->filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", Dir->filePath(QStringLiteral("config")).toUtf8());
+        TSheetFolder folder;
+        folder.WriteFile("a.csv", {MachineLine("クラシック台")});
+        folder.ListFiles({"a.csv"});
+        folder.ListSampleSheets();
+        TForm1& form = folder.StartOnSheets();
+        QVERIFY(form.Sheets->Active());
+        form.Sheets->List->setCurrentItem(form.Sheets->List->topLevelItem(2));
+        const Sheet sheet = *form.Sheets->Selected();
+        OpenJournalWindow(form);
+        auto* w = form.findChild<TJournalWindow*>();
+        QVERIFY(w);
+        QCOMPARE(w->MachineLabel->text(), QString::fromStdString(sheet.Name));
+        TypeClassicDay(*w);
+        QVERIFY(w->SaveButton->isEnabled());
+        QTest::mouseClick(w->SaveButton, Qt::LeftButton);
+        // Stored as the CLI stores a day on a sheet: its name and its own text.
+        const JournalSession stored = w->Journal()->List().front();
+        QCOMPARE(stored.Kind, MachineKind::Sheet);
+        QCOMPARE(stored.Machine, sheet.Name);
+        QCOMPARE(stored.MachineSpec, WriteSheetText({sheet}));
+
+        // Back on the classic list, 新規 starts from the classic machine again.
+        form.TV->setCurrentItem(form.TV->topLevelItem(0)->child(0));
+        QVERIFY(!form.Sheets->Active());
+        QTest::mouseClick(w->NewButton, Qt::LeftButton);
+        QCOMPARE(w->MachineLabel->text(), QStringLiteral("クラシック台"));
+        std::string problem;
+        QCOMPARE(w->FormSession(problem).Kind, MachineKind::Classic);
+        folder.Script().MessageAnswers.push_back(MsgResult::No);
     }
 };
 
