@@ -228,6 +228,8 @@ public:
     void OpenGraphNode(int mode);
 
     // Calculators (Unit1_Calc.cpp).
+    // Every graph and calculator needs a selected machine; says so when there is none.
+    bool MachineGuard();
     void OneTimeMenuClick();
     void HamariMenuClick();
     void HakoMenuClick();

@@ -13,15 +13,6 @@
 namespace
 {
 
-// Every calculator needs a selected machine; says so when there is none.
-bool MachineGuard(TForm1& form)
-{
-    if (MachineSelected(form.PFile->CurrentMachine, form.LV->topLevelItemCount()))
-        return true;
-    Ui().MessageBox(&form, Qs(NoMachineMessage()), AppTitle(), MsgIcon::None, MsgButtons::Ok);
-    return false;
-}
-
 // Runs a calculation that gives the text of its box; a calculation without a sound result
 // shows its reason in the same box instead.
 template <typename Calculation>
@@ -73,11 +64,19 @@ void ShowEstimatedAnswer(TForm1& form, const EstimatingCalculation& calculation)
 
 } // namespace
 
+bool TForm1::MachineGuard()
+{
+    if (MachineSelected(PFile->CurrentMachine, LV->topLevelItemCount()))
+        return true;
+    Ui().MessageBox(this, Qs(NoMachineMessage()), AppTitle(), MsgIcon::None, MsgButtons::Ok);
+    return false;
+}
+
 void TForm1::OneTimeMenuClick()
 {
     if (Sheets->Active())
         return Sheets->BorderBox();
-    if (!MachineGuard(*this))
+    if (!MachineGuard())
         return;
     ShowEstimatedAnswer(*this, [](MachineRecord& machine, ConditionSet& conditions,
                                   const std::atomic<bool>* stop,
@@ -90,7 +89,7 @@ void TForm1::HamariMenuClick()
 {
     if (Sheets->Active())
         return Sheets->HamariBox();
-    if (!MachineGuard(*this))
+    if (!MachineGuard())
         return;
     TPFile& lib = *PFile;
     QString answer = Ui().InputBox(this, U("ﾊﾏﾘ確率の計算"), U("ﾊﾏﾘ回数を入力して下さい。"),
@@ -107,7 +106,7 @@ void TForm1::HamariMenuClick()
 
 void TForm1::HakoMenuClick()
 {
-    if (!MachineGuard(*this))
+    if (!MachineGuard())
         return;
     TPFile& lib = *PFile;
     ShowAnswer(*this, AppTitle(), [&lib] {
@@ -119,7 +118,7 @@ void TForm1::doubleborderClick()
 {
     if (Sheets->Active())
         return Sheets->BorderBox();
-    if (!MachineGuard(*this))
+    if (!MachineGuard())
         return;
     ShowEstimatedAnswer(*this, [](MachineRecord& machine, ConditionSet& conditions,
                                   const std::atomic<bool>* stop,

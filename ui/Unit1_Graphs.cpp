@@ -18,14 +18,6 @@ void Tell(QWidget* parent, const char* utf8)
     Ui().MessageBox(parent, U(utf8), AppTitle(), MsgIcon::None, MsgButtons::Ok);
 }
 
-bool GraphMachineSelected(const TForm1& form)
-{
-    if (!form.PFile->CurrentMachine.Name.empty() && form.LV->topLevelItemCount() > 0)
-        return true;
-    Tell(const_cast<TForm1*>(&form), "機種を選択しないと計算出来ません。");
-    return false;
-}
-
 // The play-time graph varies the play end around the set's own: it needs five hours to start.
 bool PlayTimeLongEnough(TForm1& form)
 {
@@ -49,7 +41,7 @@ void TForm1::JikyuMenuClick(int tag)
 {
     if (Sheets->Active())
         return tag == 0 ? Sheets->WageBox() : Sheets->Graph(tag);
-    if (!GraphMachineSelected(*this))
+    if (!MachineGuard())
         return;
     GraphMode = GraphModeFromInt(tag).value_or(GraphMode::LosingStreak);
     if (!PlayTimeLongEnough(*this))
@@ -61,7 +53,7 @@ void TForm1::Graph3MenuClick()
 {
     if (Sheets->Active())
         return Sheets->Graph(3);
-    if (!GraphMachineSelected(*this))
+    if (!MachineGuard())
         return;
     GraphMode = GraphMode::LosingStreak;
     ShowGraphWindow(*this, " のﾊﾏﾘ確率ｸﾞﾗﾌ");
@@ -71,7 +63,7 @@ void TForm1::OpenGraphNode(int mode)
 {
     if (Sheets->Active())
         return Sheets->Graph(mode);
-    if (!GraphMachineSelected(*this))
+    if (!MachineGuard())
         return;
     GraphMode = GraphModeFromInt(mode).value_or(GraphMode::LosingStreak);
     // The tree's graphs start from whole spins; the rounding stays even when the play time
