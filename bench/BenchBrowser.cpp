@@ -18,6 +18,7 @@
 #include "platform/Cp932.h"
 #include "platform/TIniFile.h"
 #include "ui/TRecovery.h"
+#include "bench/WindowBenchMain.h"
 #include "ui/Unit1.h"
 #include "ui/platform/ScriptedUiServices.h"
 
@@ -168,11 +169,5 @@ BENCHMARK(RecoveryWrite)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv);
 }

@@ -19,6 +19,7 @@
 
 #include "platform/TRandom.h"
 #include "simulation/TMsimu.h"
+#include "bench/WindowBenchMain.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/platform/HandOverChannel.h"
@@ -86,7 +87,7 @@ struct TSampleProgram {
         Form->PFile->SelectMachine(0, 0);
         Form->LV->ShowRows({{QStringLiteral("machine")}});
         Form->SimulationDays = 20000;
-        Form->GraphMode = 1;
+        Form->GraphMode = GraphMode::WageBySpins;
     }
     ScopedScriptedUi Ui;
     QTemporaryDir Dir;
@@ -155,12 +156,5 @@ BENCHMARK(BM_Mode1Run20000DaysWindowAgainstDirect)
 
 int main(int argc, char** argv)
 {
-    // The window runs offscreen unless a display is asked for.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv);
 }

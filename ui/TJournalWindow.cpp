@@ -128,7 +128,7 @@ bool TJournalWindow::OpenJournal()
         }
     }
     RefreshAll();
-    NewButtonClick();
+    StartNewForm();
     return true;
 }
 
@@ -372,7 +372,7 @@ void TJournalWindow::changeEvent(QEvent* event)
 
 void TJournalWindow::closeEvent(QCloseEvent* event)
 {
-    if (QueryClose(true))
+    if (AskAboutTyping(true))
         event->accept();
     else
         event->ignore();
@@ -382,7 +382,7 @@ bool TJournalWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // The program closing drops what was not stored only on the user's word; Cancel stops the
     // close before the main window asks about its own changes.
-    if (watched == parent() && event->type() == QEvent::Close && !QueryClose(false)) {
+    if (watched == parent() && event->type() == QEvent::Close && !AskAboutTyping(false)) {
         event->ignore();
         return true;
     }
@@ -403,7 +403,7 @@ bool TJournalWindow::FormChanged() const
     return FJournal && FormTexts() != FFilledTexts;
 }
 
-bool TJournalWindow::QueryClose(bool dropOnNo)
+bool TJournalWindow::AskAboutTyping(bool freshFormOnNo)
 {
     if (!FormChanged())
         return true;
@@ -414,10 +414,10 @@ bool TJournalWindow::QueryClose(bool dropOnNo)
         return false;
     if (answer == MsgResult::Yes)
         return StoreForm();
-    // Dropped: the window opens again on a fresh form. (The program closing leaves the form
-    // alone, in case the main window's own question stops the close.)
-    if (dropOnNo)
-        NewButtonClick();
+    // Dropped: a closed window opens again on a fresh form. (The program closing leaves the
+    // form alone, in case the main window's own question stops the close.)
+    if (freshFormOnNo)
+        StartNewForm();
     return true;
 }
 
@@ -521,6 +521,12 @@ void TJournalWindow::FormChange()
 
 void TJournalWindow::NewButtonClick()
 {
+    if (AskAboutTyping(false))
+        StartNewForm();
+}
+
+void TJournalWindow::StartNewForm()
+{
     JournalSession s;
     const JournalStart start = FCurrent ? FCurrent() : JournalStart{};
     s.Hall = start.Hall;
@@ -599,16 +605,36 @@ void TJournalWindow::DeleteButtonClick()
         return;
     }
     RefreshAll();
-    NewButtonClick();
+    StartNewForm();
 }
 
 void TJournalWindow::SessionViewCurrentChanged()
 {
     if (FFilling)
         return;
-    const int row = SessionView->currentIndex().row();
-    if (const JournalEntry* e = Model->EntryAt(row))
-        FillForm(e->Session);
+    const JournalEntry* e = Model->EntryAt(SessionView->currentIndex().row());
+    if (!e)
+        return;
+    const int64_t chosen = e->Session.Id;
+    const bool go = AskAboutTyping(false);
+    FFilling = true;
+    if (!go) {
+        // Kept: the list goes back to the day the form holds.
+        const int back = FEditing.Id ? Model->RowOf(FEditing.Id) : -1;
+        if (back >= 0)
+            SessionView->selectRow(back);
+        else
+            SessionView->setCurrentIndex({});
+        FFilling = false;
+        return;
+    }
+    // Storing reads the list again, so the chosen day is found anew.
+    const int row = Model->RowOf(chosen);
+    if (row >= 0)
+        SessionView->selectRow(row);
+    FFilling = false;
+    if (const JournalEntry* again = Model->EntryAt(row))
+        FillForm(again->Session);
 }
 
 void TJournalWindow::ExportButtonClick()

@@ -107,10 +107,10 @@ public:
     // True while the form holds typing that is not stored: its fields differ from what the form
     // was filled with.
     bool FormChanged() const;
-    // Asks whether to store typing that is not stored before the window or the program closes:
-    // Yes stores it (false when it cannot be stored, with the reason shown), No drops it,
-    // Cancel keeps the window and the input (false).
-    bool QueryClose(bool dropOnNo);
+    // Asks whether to store typing that is not stored before the form is closed or filled
+    // anew: Yes stores it (false when it cannot be stored, with the reason shown), No drops it
+    // (and fills a fresh form when asked), Cancel keeps the input (false).
+    bool AskAboutTyping(bool freshFormOnNo);
 
     // Reads the list again when another program (the CLI) changed the journal meanwhile; run
     // when the window becomes active.
@@ -146,6 +146,7 @@ private:
     void RefreshTotals();
     void RefreshCharts();
     void FillForm(const JournalSession& session);
+    void StartNewForm(); // from the main window's current machine and set
     QStringList FormTexts() const;
     // Stores the form; false (the user told why) when it is refused or the write fails.
     bool StoreForm();

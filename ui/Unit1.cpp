@@ -80,7 +80,7 @@ TForm1::TForm1(const std::string& settingsPath, QWidget* parent)
 {
     InitResources();
     PFile = std::make_unique<TPFile>(SettingsPath);
-    GraphMode = 0;
+    GraphMode = GraphMode::Report;
     setWindowTitle(AppTitle());
     setWindowIcon(QIcon(":/icons/tessaryn.png"));
     SetHelpTopic(this, HelpTopic::MainWindow);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "library/TPFile.h"
+#include "simulation/GraphMode.h"
 #include "ui/TMachineList.h"
 #include "ui/platform/TAppKeyFilter.h"
 
@@ -75,7 +76,7 @@ public:
     std::unique_ptr<TPFile> PFile; // the data library; destroyed at close
     std::string StateFolder;       // the recovery file's folder; empty: the settings file's
     TRecovery* Recovery = nullptr; // unsaved edits kept across a kill
-    int GraphMode = 0;
+    ::GraphMode GraphMode = ::GraphMode::Report; // what the next graph window computes
     int GraphSize = 7;
     int SimulationDays = 1000;
     std::string LibraryNumber = "0";
@@ -221,7 +222,7 @@ public:
     bool PreviewKey(int key, Qt::KeyboardModifiers modifiers) override; // runs FormKeyDown
 
     // Graphs (Unit1_Graphs.cpp).
-    void JikyuMenuClick(int tag);
+    void JikyuMenuClick(int tag); // tag: the stored integer of the GraphMode
     void Graph3MenuClick();
     // The tree's graph nodes: mode 1 or 2 (rounds Sennen first).
     void OpenGraphNode(int mode);

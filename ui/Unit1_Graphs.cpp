@@ -29,7 +29,7 @@ bool GraphMachineSelected(const TForm1& form)
 // The play-time graph varies the play end around the set's own: it needs five hours to start.
 bool PlayTimeLongEnough(TForm1& form)
 {
-    if (form.GraphMode != 2 || form.PFile->PlayHours() >= 5)
+    if (form.GraphMode != GraphMode::WageByPlayTime || form.PFile->PlayHours() >= 5)
         return true;
     Tell(&form, "元になるﾌﾟﾚｰ時間が、短か過ぎます。");
     return false;
@@ -51,7 +51,7 @@ void TForm1::JikyuMenuClick(int tag)
         return tag == 0 ? Sheets->WageBox() : Sheets->Graph(tag);
     if (!GraphMachineSelected(*this))
         return;
-    GraphMode = tag;
+    GraphMode = GraphModeFromInt(tag).value_or(GraphMode::LosingStreak);
     if (!PlayTimeLongEnough(*this))
         return;
     ShowGraphWindow(*this, " の時給計算");
@@ -63,7 +63,7 @@ void TForm1::Graph3MenuClick()
         return Sheets->Graph(3);
     if (!GraphMachineSelected(*this))
         return;
-    GraphMode = 3;
+    GraphMode = GraphMode::LosingStreak;
     ShowGraphWindow(*this, " のﾊﾏﾘ確率ｸﾞﾗﾌ");
 }
 
@@ -73,7 +73,7 @@ void TForm1::OpenGraphNode(int mode)
         return Sheets->Graph(mode);
     if (!GraphMachineSelected(*this))
         return;
-    GraphMode = mode;
+    GraphMode = GraphModeFromInt(mode).value_or(GraphMode::LosingStreak);
     // The tree's graphs start from whole spins; the rounding stays even when the play time
     // then turns out too short.
     ConditionSet& conditions = PFile->CurrentConditions;

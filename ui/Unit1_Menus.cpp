@@ -10,6 +10,7 @@
 #include "ui/TDailyResults.h"
 #include "ui/TSheetBrowser.h"
 #include "ui/TJournalWindow.h"
+#include "ui/TRankWindow.h"
 #include "ui/Unit1.h"
 #include "ui/platform/UiServices.h"
 #include "ui/platform/UiText.h"
@@ -162,6 +163,8 @@ void TForm1::CreateToolMenu()
     ToolMenu->addSeparator();
     doubleborder = AddMenuItem(ToolMenu, "標準一回交換ﾎﾞｰﾀﾞｰ(&M)", "Ctrl+F8",
                                HelpTopic::Calculators, on, [this] { doubleborderClick(); });
+    AddMenuItem(ToolMenu, "時給ﾗﾝｷﾝｸﾞ...", nullptr, HelpTopic::Calculators, nullptr,
+                [this] { OpenRankWindow(*this); });
     ToolMenu->addSeparator();
     AddMenuItem(ToolMenu, "稼働記録(&R)...", "Ctrl+J", HelpTopic::Journal, nullptr,
                 [this] { OpenJournalWindow(*this); });

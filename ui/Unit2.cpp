@@ -127,7 +127,7 @@ void FillRect(QPainter& p, int l, int t, int r, int b, const QColor& color)
 TForm2::TForm2(TForm1* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), Owner(owner)
 {
     // The launchers give 0..3; anything else gets the graph that runs nothing.
-    GraphMode = GraphModeFromInt(owner->GraphMode).value_or(GraphMode::LosingStreak);
+    GraphMode = owner->GraphMode;
     setModal(true);
     setFocusPolicy(Qt::StrongFocus);
 

@@ -2,7 +2,6 @@
 // file (load with its fallback to the defaults, save, delete, the exchange-rate list, the start).
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +12,7 @@
 #include "platform/Cp932.h"
 #include "platform/FileIo.h"
 #include "platform/TIniFile.h"
+#include "tests/support/ScratchDir.h"
 
 namespace fs = std::filesystem;
 
@@ -39,17 +39,6 @@ struct TestStore : TConditionStore {
 class SettingsDir : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        static std::atomic<int> counter{0};
-        dir = fs::temp_directory_path() /
-              ("tsr_cond_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        path = (dir / "Tsryn.ini").string();
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     // Writes a settings file from UTF-8 lines separated by "\n", as CP932 with CR LF.
     void WriteSettings(const std::string& utf8)
     {
@@ -73,8 +62,9 @@ protected:
         return TIniFile(path, true).ReadString(section, key, "<absent>");
     }
 
-    fs::path dir;
-    std::string path;
+    TScratchDir scratch{"tsr-cond-"};
+    const fs::path& dir = scratch.Path();
+    std::string path = scratch.File("Tsryn.ini");
 };
 
 } // namespace

@@ -13,35 +13,11 @@
 
 #include "library/TPFile.h"
 #include "platform/Cp932.h"
+#include "tests/support/ScratchDir.h"
 
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-
-// A folder of its own for each test, removed afterwards.
-class TScratchDir
-{
-public:
-    TScratchDir()
-    {
-        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (c == '/')
-                c = '_';
-        // The process id keeps two runs of the suite on one machine out of each other's folders.
-        FPath =
-            fs::temp_directory_path() / ("tsr-library-" + std::to_string(::getpid()) + "-" + name);
-        fs::remove_all(FPath);
-        fs::create_directories(FPath);
-    }
-    ~TScratchDir() { fs::remove_all(FPath); }
-    const fs::path& Path() const { return FPath; }
-    std::string File(const std::string& name) const { return (FPath / name).string(); }
-
-private:
-    fs::path FPath;
-};
 
 inline void WriteBytes(const std::string& path, const std::string& bytes)
 {
@@ -117,6 +93,6 @@ protected:
         return names;
     }
 
-    TScratchDir Dir;
+    TScratchDir Dir{"tsr-library-"};
     std::unique_ptr<TPFile> Lib;
 };

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/FileIo.h"
+#include "tests/support/ScratchDir.h"
 
 namespace fs = std::filesystem;
 
@@ -18,16 +19,6 @@ namespace
 class FileIoTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        Dir = fs::temp_directory_path() /
-              ("tsr-fileio-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-        Path = (Dir / "a.txt").string();
-    }
-    void TearDown() override { fs::remove_all(Dir); }
     static std::string Get(const std::string& path)
     {
         std::string bytes;
@@ -45,8 +36,9 @@ protected:
         }
         return others;
     }
-    fs::path Dir;
-    std::string Path;
+    TScratchDir Scratch{"tsr-fileio-"};
+    const fs::path& Dir = Scratch.Path();
+    std::string Path = Scratch.File("a.txt");
 };
 
 TEST_F(FileIoTest, LinkPlantedAtTheOldTemporaryNameIsNotFollowed)

@@ -11,6 +11,7 @@
 #include "platform/FileIo.h"
 #include "platform/SettingsLocation.h"
 #include "platform/TIniFile.h"
+#include "tests/support/ScratchDir.h"
 
 namespace fs = std::filesystem;
 
@@ -22,10 +23,6 @@ class SettingsLocationTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Root = fs::temp_directory_path() /
-               ("tsr-place-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Root);
         fs::create_directories(Root / "home");
         fs::create_directories(Root / "prefix" / "bin");
         fs::create_directories(Root / "prefix" / "share" / "tessaryn" / "samples");
@@ -43,7 +40,6 @@ protected:
             ::unsetenv(name);
         for (const auto& [name, value] : Saved)
             ::setenv(name.c_str(), value.c_str(), 1);
-        fs::remove_all(Root);
     }
     std::string Bin() const { return (Root / "prefix" / "bin").string(); }
     fs::path Samples() const { return Root / "prefix" / "share" / "tessaryn" / "samples"; }
@@ -58,7 +54,8 @@ protected:
         ASSERT_TRUE(WriteFileAtomically(path.string(), bytes));
     }
 
-    fs::path Root;
+    TScratchDir Scratch{"tsr-place-"};
+    const fs::path& Root = Scratch.Path();
     std::vector<std::pair<std::string, std::string>> Saved;
 };
 

@@ -8,26 +8,13 @@
 #include "platform/ConvertError.h"
 #include "platform/FileIo.h"
 #include "platform/TIniFile.h"
+#include "tests/support/ScratchDir.h"
 
 namespace fs = std::filesystem;
 
 class IniFileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        Dir = fs::temp_directory_path() /
-              ("tsr-ini-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-        Path = (Dir / "Tsryn.ini").string();
-    }
-    void TearDown() override
-    {
-        fs::permissions(Dir, fs::perms::owner_all);
-        fs::remove_all(Dir);
-    }
     void Put(const std::string& bytes) { ASSERT_TRUE(WriteFileAtomically(Path, bytes)); }
     std::string Get()
     {
@@ -35,8 +22,9 @@ protected:
         ReadWholeFile(Path, bytes);
         return bytes;
     }
-    fs::path Dir;
-    std::string Path;
+    TScratchDir Scratch{"tsr-ini-"};
+    const fs::path& Dir = Scratch.Path();
+    std::string Path = Scratch.File("Tsryn.ini");
 };
 
 TEST_F(IniFileTest, MissingFileReadsDefaults)

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/TSettingsLock.h"
+#include "tests/support/ScratchDir.h"
 
 namespace fs = std::filesystem;
 
@@ -19,16 +20,12 @@ class SettingsLockTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Dir = fs::temp_directory_path() /
-              ("tsr-lock-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Dir);
         fs::create_directories(Dir / "real");
         fs::create_directory_symlink(Dir / "real", Dir / "link");
         Settings = (Dir / "real" / "Tsryn.ini").string();
     }
-    void TearDown() override { fs::remove_all(Dir); }
-    fs::path Dir;
+    TScratchDir Scratch{"tsr-lock-"};
+    const fs::path& Dir = Scratch.Path();
     std::string Settings;
 };
 

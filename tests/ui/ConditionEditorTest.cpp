@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "ConditionEditorFixture.h"
+#include "UpDownSupport.h"
 #include "conditions/ConditionStore.h"
 #include "ui/StatusPanels.h"
 #include "ui/platform/UiText.h"
@@ -32,13 +33,6 @@ QStringList RateItems(const TForm3* e)
 QStringList ShareTexts(const TForm3* e)
 {
     return {e->fw1_->text(), e->fw2_->text(), e->fw3_->text(), e->fw4_->text()};
-}
-
-// Presses and releases the mouse on the upper (up) or lower (down) arrow of a spin button.
-void ClickArrow(TUpDown* upDown, bool up)
-{
-    QPoint at(upDown->width() / 2, up ? upDown->height() / 4 : upDown->height() * 3 / 4);
-    QTest::mouseClick(upDown, Qt::LeftButton, {}, at);
 }
 
 QStringList Rates(const TEditorFixture& f)

@@ -110,7 +110,7 @@ void GraphWindowSamplesTest::graphFromMenuAndTree()
                           form.TV->visualItemRect(node).center());
     }
 
-    QCOMPARE(form.GraphMode, mode);
+    QCOMPARE(static_cast<int>(form.GraphMode), mode);
     QVERIFY(form.findChild<TForm2*>() == nullptr);
     // A short single pass may close its window before the poll sees it; its table shows it ran.
     if (mode == 0) {

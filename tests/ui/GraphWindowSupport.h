@@ -58,7 +58,7 @@ class TGraphWindowFixture
 public:
     explicit TGraphWindowFixture(int mode, bool activate = true)
     {
-        Host.Form->GraphMode = mode;
+        Host.Form->GraphMode = static_cast<GraphMode>(mode);
         Window = std::make_unique<TForm2>(Host.Form.get());
         if (activate)
             Activate();

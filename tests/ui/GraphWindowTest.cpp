@@ -157,7 +157,7 @@ void GraphWindowTest::windowSize()
     QFETCH(QSize, expected);
     ScopedScriptedUi ui;
     TGraphHost host;
-    host.Form->GraphMode = mode;
+    host.Form->GraphMode = static_cast<GraphMode>(mode);
     host.Form->GraphSize = graphSize;
     TForm2 w(host.Form.get());
     QCOMPARE(w.size(), expected);
@@ -644,7 +644,7 @@ void GraphWindowTest::printToPdf()
     {
         TGraphHost host;
         pdf.Path = host.Dir.filePath("graph.pdf");
-        host.Form->GraphMode = 3;
+        host.Form->GraphMode = GraphMode::LosingStreak;
         TForm2 w(host.Form.get());
         w.FormActivate();
         w.timeImageMouseDown(Qt::LeftButton, 100, 10);
@@ -749,7 +749,7 @@ void GraphWindowTest::launcherCaptions()
     Opened seen = Launch(form, [&] { RunLauncher(form, launch); });
     QVERIFY(seen.Shown);
     QCOMPARE(seen.Mode, mode);
-    QCOMPARE(form.GraphMode, mode);
+    QCOMPARE(static_cast<int>(form.GraphMode), mode);
     QCOMPARE(seen.Caption, Qs(host.Lib().CurrentMachine.Name) + caption);
     // The window is gone once it has closed.
     QVERIFY(form.findChild<TForm2*>() == nullptr);

@@ -89,7 +89,7 @@ void GraphWindowThreadTest::destroyingWindowReleasesWorkerInHandOver()
     host.Form->SimulationDays = 20000;
     const int before = ThreadCount();
     for (int mode = 0; mode <= 2; ++mode) {
-        host.Form->GraphMode = mode;
+        host.Form->GraphMode = static_cast<GraphMode>(mode);
         auto w = std::make_unique<TForm2>(host.Form.get());
         w->FormActivate(); // the worker now waits for its first hand-over
         QVERIFY(w->RunActive());
@@ -124,7 +124,7 @@ void GraphWindowThreadTest::stopInsideALongDay()
     }
     QVERIFY(host.Lib().LoadLibraryFile(path.toStdString(), OpenMode::Read));
     QVERIFY(host.Lib().SelectMachine(host.Lib().FileCount - 1, 0));
-    host.Form->GraphMode = 1;
+    host.Form->GraphMode = GraphMode::WageBySpins;
     const int before = ThreadCount();
     auto w = std::make_unique<TForm2>(host.Form.get());
     w->show();
@@ -156,14 +156,14 @@ void GraphWindowThreadTest::closeAtRandomMoments()
     const int days[] = {20, 500, 2000, 5000};
     {
         // Whatever threads the platform starts for a first window are not the run's.
-        host.Form->GraphMode = 3;
+        host.Form->GraphMode = GraphMode::LosingStreak;
         TForm2 w(host.Form.get());
         QTimer::singleShot(0, &w, [&w] { w.done(0); });
         w.exec();
     }
     const int before = ThreadCount();
     for (int round = 0; round < 120; ++round) {
-        host.Form->GraphMode = random->bounded(3);
+        host.Form->GraphMode = static_cast<GraphMode>(random->bounded(3));
         host.Form->SimulationDays = days[random->bounded(4)];
         {
             TForm2 w(host.Form.get());
@@ -188,7 +188,7 @@ void GraphWindowThreadTest::showingAgainDoesNotStartSecondRun()
 {
     ScopedScriptedUi ui;
     TGraphHost host;
-    host.Form->GraphMode = 1;
+    host.Form->GraphMode = GraphMode::WageBySpins;
     host.Form->SimulationDays = 20000;
     // One thread plays the passes, so that a second run would show as a second thread.
     TIniFile(host.Form->SettingsPath).WriteString("size", "SimThreads", "1");

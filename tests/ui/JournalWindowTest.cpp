@@ -195,11 +195,14 @@ private slots:
         QCOMPARE(w->CashEdit->text(), QStringLiteral("20000")); // the form keeps what was typed
 
         // The day being edited is deleted by the CLI: saving keeps the edit as a new day.
+        ui.Services.MessageAnswers = {MsgResult::No}; // the typed day is dropped for it
         w->SessionView->selectRow(0);
+        QCOMPARE(w->EditingId(), cli.ListIds().front());
         Type(w->BallsOutEdit, QStringLiteral("7777"));
         cli.Delete(cli.ListIds().front());
         QTest::mouseClick(w->SaveButton, Qt::LeftButton);
-        QCOMPARE(ui.Services.Messages.size(), size_t{1});
+        QCOMPARE(ui.Services.Messages.size(), size_t{2});
+        QVERIFY(ui.Services.Messages.back().Text.contains(QStringLiteral("削除されていました")));
         QCOMPARE(w->BallsOutEdit->text(), QStringLiteral("7777"));
         QCOMPARE(w->EditingId(), int64_t{0});
         QTest::mouseClick(w->SaveButton, Qt::LeftButton);
@@ -313,6 +316,47 @@ private slots:
         Type(w->NoteEdit, QStringLiteral("角台"));
         ui.Services.MessageAnswers = {MsgResult::Cancel};
         QVERIFY(!w->close());
+    }
+
+    void TypingIsAskedAboutBeforeTheFormIsFilledAnew()
+    {
+        ScopedScriptedUi ui;
+        {
+            TJournal journal(Path);
+            JournalSession older = ClassicSession();
+            older.Date = "2026-11-01";
+            journal.AddAll({ClassicSession(), older});
+        }
+        auto w = OpenWindow();
+        const int64_t newest = w->Journal()->ListIds().front();
+        const int64_t older = w->Journal()->ListIds().back();
+        w->SessionView->selectRow(0);
+        Type(w->NoteEdit, QStringLiteral("角台"));
+
+        // Cancel on choosing another day: the list and the form stay on the day being edited.
+        ui.Services.MessageAnswers = {MsgResult::Cancel};
+        w->SessionView->selectRow(1);
+        QCOMPARE(w->EditingId(), newest);
+        QCOMPARE(w->SessionView->currentIndex().row(), 0);
+        QCOMPARE(w->NoteEdit->text(), QStringLiteral("角台"));
+        ui.Services.MessageAnswers = {MsgResult::Cancel};
+        QTest::mouseClick(w->NewButton, Qt::LeftButton);
+        QCOMPARE(w->EditingId(), newest);
+
+        // Yes stores the edit, and the chosen day fills the form.
+        ui.Services.MessageAnswers = {MsgResult::Yes};
+        w->SessionView->selectRow(1);
+        QCOMPARE(w->Journal()->Find(newest)->Note, std::string("角台"));
+        QCOMPARE(w->EditingId(), older);
+        QCOMPARE(w->DateEdit->text(), QStringLiteral("2026-11-01"));
+
+        // No drops it, and 新規 starts a fresh day.
+        Type(w->NoteEdit, QStringLiteral("捨てる"));
+        ui.Services.MessageAnswers = {MsgResult::No};
+        QTest::mouseClick(w->NewButton, Qt::LeftButton);
+        QCOMPARE(w->EditingId(), int64_t{0});
+        QVERIFY(w->NoteEdit->text().isEmpty());
+        QCOMPARE(w->Journal()->Find(older)->Note, ClassicSession().Note);
     }
 
     void ProgramCloseAsksAboutTheFormFirst()

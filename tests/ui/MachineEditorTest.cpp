@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "MachineEditorSupport.h"
+#include "UpDownSupport.h"
 #include "library/MachineEditAid.h"
 #include "platform/ConvertError.h"
 #include "ui/Unit6.h"
@@ -25,13 +26,6 @@ const char* const LineAbc = "ABC,99.9,1000,5,1.500,1,0.250,0,1000,-50,0,0.300,99
 const char* const LineXyz = "XYZ,319.7,2000,4,2.000,3,0.600,1,2000,3000,1,0.600,10,0";
 
 const char* const StoreFailed = "ﾃﾞｰﾀ更新に失敗しました。機種名の重複、またはﾃﾞｰﾀが不適切です。";
-
-// Presses and releases the mouse on the upper (up) or lower (down) arrow of a spinner.
-void ClickArrow(TUpDown* upDown, bool up)
-{
-    QPoint at(upDown->width() / 2, up ? upDown->height() / 4 : upDown->height() * 3 / 4);
-    QTest::mouseClick(upDown, Qt::LeftButton, {}, at);
-}
 
 } // namespace
 

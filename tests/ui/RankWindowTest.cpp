@@ -1,0 +1,198 @@
+// The wage ranking of the graphs-and-calculations menu: classic and sheet machines in one table,
+// best wage first, machines without a wage last with the reason; Cancel changes nothing.
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "SheetWindowSupport.h"
+#include "conditions/Calculators.h"
+#include "conditions/Theory.h"
+#include "platform/NumberText.h"
+#include "platform/TRandom.h"
+#include "ui/TProgressBox.h"
+#include "ui/TRankWindow.h"
+
+namespace
+{
+
+// A legal machine of long streaks whose estimate takes seconds.
+const char* const LongStreakLine = "CRみかん畑99,99.9,700,4,2.593,3,0.550,20,700,0,1,0.550,9999,30";
+// Loads, but has no spins per hour: its probability-change payout is 0.
+const char* const NoPayoutLine = "Dry,319.7,2000,3,2.304,3,0.500,2,0,0,0,0.000,9999,100";
+
+struct TFixedSeed {
+    TFixedSeed() { SetFixedSeed(4711); }
+    ~TFixedSeed() { ClearFixedSeed(); }
+};
+
+// Runs `act` on the next modal window of type T once it is up.
+template <typename T> void WhenShown(const std::function<void(T&)>& act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(*window);
+        }
+    });
+    timer->start();
+}
+
+QAction* RankAction(TForm1& form)
+{
+    for (QAction* action : form.ToolMenu->actions()) {
+        if (action->text() == U("時給ﾗﾝｷﾝｸﾞ..."))
+            return action;
+    }
+    return nullptr;
+}
+
+QStringList Row(const QTableWidget& table, int row)
+{
+    QStringList texts;
+    for (int c = 0; c < table.columnCount(); ++c)
+        texts << table.item(row, c)->text();
+    return texts;
+}
+
+QString WageText(double wage)
+{
+    return QString::fromStdString(Format("%+.0f円", wage));
+}
+
+} // namespace
+
+class RankWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void RanksClassicAndSheetMachinesByWage()
+    {
+        TFixedSeed seed;
+        TSheetFolder folder;
+        folder.WriteFile("one.txt",
+                         {NoPayoutLine, MachineLine("Alpha"), MachineLine("Beta", "99.9")});
+        folder.ListFiles({"one.txt"});
+        folder.ListSampleSheets();
+        TForm1& form = folder.Start();
+        TPFile& lib = *form.PFile;
+        QVERIFY(lib.SelectMachine(0, 1));
+        const MachineRecord selected = lib.CurrentMachine;
+        const std::vector<Sheet> samples = folder.SampleSheets();
+
+        // The classic figures as the border and wage calculators give them.
+        auto classicWage = [&](const char* ratio) {
+            lib.ParseMachineLine(MachineLine("x", ratio));
+            MachineRecord machine = lib.CurrentMachine;
+            lib.CurrentMachine = selected;
+            EstimateBairitsu(machine);
+            return TheoreticalWage(machine, lib.CurrentConditions, false,
+                                   lib.CurrentConditions.Sennen, 0);
+        };
+        const double alpha = classicWage("319.7");
+        const double beta = classicWage("99.9");
+
+        QAction* action = RankAction(form);
+        QVERIFY(action != nullptr);
+        QVERIFY(action->isEnabled());
+        std::vector<QStringList> rows;
+        QString heading;
+        bool closed = false;
+        WhenShown<TRankWindow>([&](TRankWindow& window) {
+            heading = window.Heading->text();
+            for (int r = 0; r < window.Table->rowCount(); ++r)
+                rows.push_back(Row(*window.Table, r));
+            QTest::keyClick(&window, Qt::Key_Escape);
+            closed = window.isHidden();
+        });
+        action->trigger();
+        QVERIFY(closed);
+        QVERIFY2(heading.contains(Qs(lib.CondName)), qPrintable(heading));
+
+        QCOMPARE(rows.size(), 3 + samples.size());
+        // Best wage first, over both kinds.
+        std::vector<double> wages;
+        for (size_t r = 0; r + 1 < rows.size(); ++r) {
+            QVERIFY2(rows[r][5].endsWith(U("円")), qPrintable(rows[r].join('|')));
+            wages.push_back(rows[r][5].chopped(1).toDouble());
+        }
+        QVERIFY(std::is_sorted(wages.rbegin(), wages.rend()));
+        // The machine without a wage comes last, with the theory's reason in its place.
+        const QStringList& last = rows.back();
+        QCOMPARE(last.mid(0, 4), QStringList({"Dry", "one", U("従来機"), "1/319.7"}));
+        QVERIFY(!last[5].isEmpty() && !last[5].endsWith(U("円")));
+
+        auto find = [&](const QString& name) {
+            for (const QStringList& row : rows)
+                if (row[0] == name)
+                    return row;
+            return QStringList();
+        };
+        QCOMPARE(find("Alpha")[2], U("従来機"));
+        QCOMPARE(find("Alpha")[5], WageText(alpha));
+        QCOMPARE(find("Beta")[3], QString("1/99.9"));
+        QCOMPARE(find("Beta")[5], WageText(beta));
+        for (const Sheet& sheet : samples) {
+            const QStringList row = find(QString::fromStdString(sheet.Name));
+            QCOMPARE(row.mid(1, 2), QStringList({"sheets", U("スペック表")}));
+            const SheetTheory theory = ComputeSheetTheory(sheet, form.Sheets->Money());
+            QCOMPARE(row[4], QString::fromStdString(Format("%0.2f", *theory.Borders[0].Cash)));
+            QCOMPARE(row[5], WageText(theory.Wage.HourlyWage));
+        }
+
+        // Ranking reads every machine but leaves the selection as it was.
+        QCOMPARE(lib.CurrentFile, 0);
+        QCOMPARE(lib.CurrentRecord, 1);
+        QCOMPARE(lib.CurrentMachine.Name, selected.Name);
+        QCOMPARE(lib.CurrentMachine.Ratio, selected.Ratio);
+        QVERIFY(!lib.Modified);
+    }
+
+    void CancelShowsNothingAndChangesNothing()
+    {
+        TSheetFolder folder;
+        folder.WriteFile("long.txt", {LongStreakLine, MachineLine("Alpha")});
+        folder.ListFiles({"long.txt"});
+        TForm1& form = folder.Start();
+        TPFile& lib = *form.PFile;
+        QVERIFY(lib.SelectMachine(0, 0));
+        const MachineRecord before = lib.CurrentMachine;
+        const std::string lines = lib.FileLines[0][0] + lib.FileLines[0][1];
+
+        bool cancelled = false;
+        bool rankShown = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (qobject_cast<TRankWindow*>(modal) != nullptr) {
+                rankShown = true;
+                qobject_cast<TRankWindow*>(modal)->reject();
+            }
+            auto* box = qobject_cast<TProgressBox*>(modal);
+            if (box != nullptr && !cancelled && box->CancelButton->isEnabled()) {
+                QTest::mouseClick(box->CancelButton, Qt::LeftButton);
+                cancelled = true;
+            }
+        });
+        watch.start(20);
+        OpenRankWindow(form);
+        watch.stop();
+        QVERIFY(cancelled);
+        QVERIFY(!rankShown);
+        QCOMPARE(lib.CurrentMachine.Bairitsu, before.Bairitsu);
+        QCOMPARE(lib.CurrentMachine.Name, before.Name);
+        QCOMPARE(lib.FileLines[0][0] + lib.FileLines[0][1], lines);
+        QVERIFY(!lib.Modified);
+    }
+};
+
+QTEST_MAIN(RankWindowTest)
+#include "RankWindowTest.moc"

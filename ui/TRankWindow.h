@@ -1,0 +1,44 @@
+#pragma once
+// The wage ranking: every machine of the library's classic files and of the listed sheet files
+// in one table, best hourly wage first under the current condition set. The classic machines
+// need the payout-multiplier estimate, which runs on all cores behind a progress box; a
+// cancelled ranking shows nothing and changes nothing.
+#include <QDialog>
+#include <QString>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QTableWidget;
+class TForm1;
+class TPFile;
+class TSheetBrowser;
+
+struct TRankRow {
+    QString Name;
+    QString File; // the file's stem
+    bool IsSheet = false;
+    double Ratio = 0;             // 1/N of the jackpot (a sheet's base state)
+    std::optional<double> Border; // cash border at the set's rate, spins per 1000 yen
+    std::optional<double> Wage;   // yen per hour
+    QString Problem;              // why the wage is missing
+};
+
+// Ranks the machines of `lib` and `sheets` under the library's current set, best wage first and
+// machines without a wage last (each group in file order). Empty when the user cancelled. The
+// library is left as it was: its current machine, file and lines stay untouched.
+std::optional<std::vector<TRankRow>> RankMachines(QWidget* parent, TPFile& lib,
+                                                  const TSheetBrowser& sheets);
+
+class TRankWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    TRankWindow(QWidget* parent, const std::vector<TRankRow>& rows, const QString& heading);
+
+    QLabel* Heading = nullptr;
+    QTableWidget* Table = nullptr;
+};
+
+// The menu command: ranks and, unless cancelled, shows the table.
+void OpenRankWindow(TForm1& form);
