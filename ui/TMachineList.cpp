@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 
 QString TListItem::text(int column) const
 {
@@ -34,6 +35,9 @@ TMachineList::TMachineList(QWidget* parent) : QTreeView(parent)
     setAllColumnsShowFocus(true);
     // Every row is one line of text: the view need not measure 100 000 rows to lay them out.
     setUniformRowHeights(true);
+    // actionTriggered comes from the user's scrolling only, not from the program's.
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this] { FKeepCurrentInSight = false; });
 }
 
 TMachineList::~TMachineList()
@@ -58,6 +62,7 @@ void TMachineList::ShowRows(const QList<QStringList>& rows, Qt::ItemFlags flags)
 void TMachineList::SetCurrentRow(int row)
 {
     if (row < 0 || row >= topLevelItemCount()) {
+        FKeepCurrentInSight = false;
         selectionModel()->clear();
         return;
     }
@@ -66,6 +71,15 @@ void TMachineList::SetCurrentRow(int row)
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                  QItemSelectionModel::Rows);
     scrollTo(index);
+    FKeepCurrentInSight = true;
+}
+
+void TMachineList::updateGeometries()
+{
+    QTreeView::updateGeometries();
+    // A horizontal scroll bar that appears after the scroll covers the bottom row.
+    if (FKeepCurrentInSight && currentIndex().isValid())
+        scrollTo(currentIndex());
 }
 
 TListItem* TMachineList::topLevelItem(int row) const

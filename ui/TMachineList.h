@@ -64,12 +64,16 @@ signals:
 protected:
     void selectionChanged(const QItemSelection& selected,
                           const QItemSelection& deselected) override;
+    void updateGeometries() override;
 
 private:
     friend class TListItem;
     QModelIndex RowIndex(int row) const { return FModel.index(row, 0); }
 
     TMachineListModel FModel;
+    // The row SetCurrentRow put in sight stays there while the view's size settles (the window
+    // coming up, a scroll bar appearing) until the user scrolls.
+    bool FKeepCurrentInSight = false;
     mutable std::map<int, std::unique_ptr<TListItem>> FItems;
     mutable std::unique_ptr<TListItem> FHeaderItem;
 };

@@ -1,6 +1,7 @@
 // The library browser: what the tree, the list and the status bar show, and what clicks and
 // keys on them do.
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -283,6 +284,39 @@ private slots:
         QTest::keyClicks(lv, "M25");
         QCOMPARE(form.PFile->CurrentMachine.Name, std::string("M25"));
         QCOMPARE(form.FirstSelectedRow(), 15);
+    }
+
+    // The list scrolls to the current row before the window has its final size; a horizontal
+    // scroll bar that comes later must not cover that row, unless the user has scrolled since.
+    void CurrentRowStaysInSightWhenTheListShrinks()
+    {
+        TMachineList list;
+        QList<QStringList> rows;
+        for (int i = 0; i < 200; ++i)
+            rows << QStringList{QString("M%1").arg(i), "1/99.9", "7"};
+        list.ShowRows(rows);
+        for (int column = 0; column < 3; ++column)
+            list.setColumnWidth(column, 60);
+        list.resize(300, 200);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        auto inSight = [&list](int row) {
+            QCoreApplication::processEvents(); // the view lays itself out when idle
+            const QRect rect = list.visualItemRect(list.topLevelItem(row));
+            return rect.top() >= 0 && rect.bottom() < list.viewport()->height();
+        };
+        list.SetCurrentRow(199);
+        QVERIFY(inSight(199));
+        QVERIFY(!list.horizontalScrollBar()->isVisible());
+        list.setColumnWidth(0, 900);
+        QTRY_VERIFY(list.horizontalScrollBar()->isVisible());
+        QVERIFY(inSight(199));
+
+        // Once the user has scrolled, the list stays where the user put it.
+        list.verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+        list.setColumnWidth(0, 60);
+        QTRY_VERIFY(!list.horizontalScrollBar()->isVisible());
+        QVERIFY(inSight(0));
     }
 
     void ClicksInTheList()
