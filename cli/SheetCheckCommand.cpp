@@ -1,5 +1,6 @@
 // tessaryn-cli check FILE...: validates sheet files and classic machine files and prints every
 // problem as FILE:LINE[:COLUMN]: message; the status is 1 when there is any.
+#include <filesystem>
 #include <iostream>
 
 #include "cli/SheetCommands.h"
@@ -27,13 +28,18 @@ bool CheckSheetFile(const std::string& path)
 
 bool CheckClassicFile(TPFile& library, const std::string& path)
 {
+    // The library reads a relative path against the settings file's folder; one given on the
+    // command line means the working folder, as for list.
+    std::error_code noAbsolute;
+    const std::string absolute = std::filesystem::absolute(path, noAbsolute).string();
     std::string cp932;
-    if (!TryUtf8ToCp932(path, cp932)) {
+    if ((noAbsolute || !TryUtf8ToCp932(absolute, cp932)) && !TryUtf8ToCp932(path, cp932)) {
         std::cout << path << ": パスはShift-JISで表せません\n";
         return false;
     }
     if (!library.LoadLibraryFile(cp932, OpenMode::Read)) {
-        std::cout << path << ": ファイルを開けません\n";
+        const std::string reason = library.LastLoadError();
+        std::cout << path << ": " << (reason.empty() ? "ファイルを開けません" : U8(reason)) << "\n";
         return false;
     }
     const std::vector<SkippedLine>& skipped = library.LastSkippedLines();

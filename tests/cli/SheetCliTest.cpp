@@ -145,6 +145,21 @@ TEST(SheetCli, CheckPrintsEveryProblemAndFails)
     EXPECT_EQ(1, RunCli(Settings + "check /no/such/file.toml").Status);
 }
 
+TEST(SheetCli, CheckReadsARelativePathAgainstTheWorkingFolder)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tsr-check-cwd-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "bad.txt") << "only,three,fields\r\n";
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    const CliRun run = RunCli(Settings + "check bad.txt");
+    std::filesystem::current_path(before);
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(1, run.Status);
+    EXPECT_EQ(0u, run.Out.rfind("bad.txt:1: ", 0)) << run.Out;
+}
+
 TEST(SheetCli, SimulateIsTheSameForASeedOnAnyThreadsAndWritesTheDays)
 {
     const std::string simulate = Settings + "--seed 5 simulate " + SheetFile + " --name '" +
