@@ -108,11 +108,14 @@ bool TMsimu::EndPass()
 {
     FAnyPlayed = true;
     if (FMode == GraphMode::Report) {
+        EstimateBeforeHandOver();
         HandOver(&TMsimu::ShowReport);
         return false;
     }
     // The payout multiplier is estimated anew for the first point of the graph only.
     FRecomputeMultiplier = !FPointDrawn;
+    if (FRecomputeMultiplier)
+        EstimateBeforeHandOver();
     HandOver(&TMsimu::PlotPassPoint);
     if (FStopped) {
         HandOver(&TMsimu::FinishRun);
@@ -213,6 +216,20 @@ void TMsimu::RunPassesSideBySide(const std::vector<PassStep>& steps)
 
 // ---- Hand-overs -------------------------------------------------------------------------
 
+// The hand-over's wage estimates the payout multiplier again, which can take seconds for a
+// long-streak machine. Made here first, on the worker where the stop request reaches it, the
+// estimate is kept with its seed, and the hand-over's own estimate takes the kept result on the
+// UI thread: the same bits, without holding the window.
+void TMsimu::EstimateBeforeHandOver()
+{
+    MachineRecord machine = FMachine;
+    try {
+        EstimateBairitsu(machine, &TerminatedFlag(), {});
+    } catch (const ECalculationError&) {
+        // The hand-over meets the same refusal and reports it.
+    }
+}
+
 void TMsimu::HandOver(void (TMsimu::*method)())
 {
     Synchronize([this, method] { (this->*method)(); });
@@ -223,6 +240,7 @@ void TMsimu::LoadInputs()
     if (Terminated())
         return;
     FStartTick = TickCountMs();
+    FMachine = FHost.CurrentMachine();
     FInputsUsable = MakeEngineInputs(FHost.CurrentMachine(), FHost.CurrentConditions(),
                                      FHost.SimulationDays(), FInputs);
     // Fewer than 20 days still get a step every day.

@@ -120,6 +120,7 @@ private:
 
     // The hand-overs, on the UI thread.
     void LoadInputs();
+    void EstimateBeforeHandOver();
     void DrawProgress();
     void ShowReport();
     void PlotPassPoint();
@@ -140,6 +141,7 @@ private:
 
     // Written by LoadInputs, read by the passes.
     EngineInputs FInputs;
+    MachineRecord FMachine; // the machine as LoadInputs saw it, for the worker's estimate
     bool FInputsUsable = false;
     uint32_t FStartTick = 0;
     int32_t FProgressStep = 1; // days between progress steps
