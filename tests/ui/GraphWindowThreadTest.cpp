@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "GraphWindowSupport.h"
+#include "conditions/Theory.h"
+#include "platform/Cp932.h"
 #include "platform/TIniFile.h"
 #include "platform/TThread.h"
 #include "tests/support/TProbe.h"
@@ -31,6 +33,7 @@ private slots:
     void destroyingWindowReleasesWorkerInHandOver();
     void stopInsideALongDay_data();
     void stopInsideALongDay();
+    void escDuringTheFirstPointsEstimate();
     void closeAtRandomMoments();
     void showingAgainDoesNotStartSecondRun();
 };
@@ -146,6 +149,40 @@ void GraphWindowThreadTest::stopInsideALongDay()
     QTRY_COMPARE_WITH_TIMEOUT(ThreadCount(), before, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(TWorkerReaper::Instance().Count(), 0, 1000);
     QVERIFY(ui.Services.Messages.empty());
+}
+
+void GraphWindowThreadTest::escDuringTheFirstPointsEstimate()
+{
+    ScopedScriptedUi ui;
+    TGraphHost host;
+    // A legal machine whose payout-multiplier estimate takes seconds: the first point's wage.
+    const QString path = host.Dir.filePath("streak.txt");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            Sj("CRみかん畑99,99.9,700,4,2.593,3,0.550,20,700,0,1,0.550,9999,30\r\n").c_str());
+    }
+    QVERIFY(host.Lib().LoadLibraryFile(path.toStdString(), OpenMode::Read));
+    QVERIFY(host.Lib().SelectMachine(host.Lib().FileCount - 1, 0));
+    const double stored = host.Lib().CurrentMachine.Bairitsu;
+    ClearEstimateCache();
+    host.Form->GraphMode = GraphMode::WageBySpins;
+    host.Form->SimulationDays = 5000; // a pass long enough to watch its steps
+    auto w = std::make_unique<TForm2>(host.Form.get());
+    w->show();
+    // The first pass's twenty steps are drawn (the count starts again after its last); its
+    // wage's estimate follows.
+    QTRY_VERIFY_WITH_TIMEOUT(w->Engine() && w->Engine()->ProgressTicks() > 0, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->Engine()->ProgressTicks() == 0, 60000);
+    QTest::qWait(200);
+    PressEsc(*w);
+    QVERIFY(!w->isVisible());
+    // The estimate ran where Esc reached it: it was stopped before it could write the machine's
+    // multiplier, which an estimate inside the hand-over would have done first.
+    QCOMPARE(host.Lib().CurrentMachine.Bairitsu, stored);
+    w.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(TWorkerReaper::Instance().Count(), 0, 10000);
 }
 
 void GraphWindowThreadTest::closeAtRandomMoments()
