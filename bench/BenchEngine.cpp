@@ -7,17 +7,10 @@
 #include "simulation/HitTest.h"
 #include "simulation/ParallelPasses.h"
 #include "simulation/TMsimu.h"
+#include "tests/support/ClassicMachines.h"
 
 namespace
 {
-
-// The card-reader machine of the library's example line.
-MachineRecord CardReaderMachine()
-{
-    MachineRecord m = NewMachineDefaults();
-    m.Name = "CR";
-    return m;
-}
 
 // The default set (play 10:00-18:00, lucky numbers), or a hall open and played all 16 hours.
 ConditionSet Conditions(bool wholeDay)

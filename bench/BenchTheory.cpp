@@ -14,16 +14,10 @@
 #include "conditions/Calculators.h"
 #include "conditions/Theory.h"
 #include "simulation/WorkerPool.h"
+#include "tests/support/ClassicMachines.h"
 
 namespace
 {
-
-MachineRecord CardReaderMachine()
-{
-    MachineRecord m = NewMachineDefaults();
-    m.Name = "CR";
-    return m;
-}
 
 // Certain entry, 80% continuation every time, bonus spins: several draws per first hit.
 MachineRecord LongStreakMachine()

@@ -122,7 +122,6 @@ ProgressStep AdvanceProgress(double& angle, int& ticks, Rgb& colorA, Rgb& colorB
     step.Angle = angle;
     step.HandX = TruncToInt(std::sin(angle) * 9 + 10);
     step.HandY = TruncToInt(10 - std::cos(angle) * 9);
-    step.StripEnabled = step.HandY != 1;
     return step;
 }
 

@@ -87,13 +87,11 @@ PassPoint MakePassPoint(int passIndex, double wage, int gridStepX, int gridStepY
 // One step of the progress disc in the 20 × 20 progress bitmap: a filled disc in DiscColor with
 // the bounding box (1, 1)-(19, 19), then a filled pie in PieColor over the same box, drawn
 // counter-clockwise from the radial through (9, 0) to the radial through (HandX, HandY); the
-// bitmap's (0, 0)-(20, 20) goes to the same rectangle of the top strip. The strip takes clicks
-// and Esc only while StripEnabled.
+// bitmap's (0, 0)-(20, 20) goes to the same rectangle of the top strip.
 struct ProgressStep {
     Rgb DiscColor, PieColor;
     double Angle = 0; // radians
     int HandX = 0, HandY = 0;
-    bool StripEnabled = true;
 };
 // Advances the disc's state (the engine's ProgressAngle, ProgressTicks, ProgressColorA and
 // ProgressColorB) by one step and answers what to paint.

@@ -36,3 +36,9 @@ inline CliRun RunCli(const std::string& arguments)
     std::filesystem::remove(err);
     return run;
 }
+
+// A word for the shell's command line (the test's own paths and names hold no quote).
+inline std::string Quote(const std::string& text)
+{
+    return "'" + text + "'";
+}

@@ -29,11 +29,6 @@ const std::string SampleSettings = Samples + "/Tsryn.ini";
 const std::string Standard = Samples + "/standard.txt";
 const std::string Machine = "CR銀河ランナーST";
 
-std::string Quote(const std::string& text)
-{
-    return "'" + text + "'";
-}
-
 CliRun Simulate(const std::string& arguments, const std::string& settings = SampleSettings)
 {
     return RunCli("--settings " + Quote(settings) + " --seed 42 simulate " + arguments);

@@ -27,11 +27,6 @@ namespace
 const std::string Samples = TSR_SAMPLES_DIR;
 const std::string Settings = Samples + "/Tsryn.ini";
 
-std::string Quote(const std::string& text)
-{
-    return "'" + text + "'";
-}
-
 CliRun RunWithSamples(const std::string& arguments)
 {
     return RunCli("--settings " + Quote(Settings) + " " + arguments);

@@ -11,18 +11,10 @@
 
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
+#include "tests/support/ClassicMachines.h"
 
 namespace
 {
-
-// The card-reader machine of the worked examples: 1/359, 2300 balls, a 50% streak entry and
-// continuation with a limiter of 5.
-MachineRecord CardReaderMachine()
-{
-    MachineRecord m = NewMachineDefaults();
-    m.Name = "CR";
-    return m;
-}
 
 // A machine whose every entry is certain and whose draws decide nothing unless a row says so.
 MachineRecord CertainEntryMachine()
