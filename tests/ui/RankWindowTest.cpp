@@ -30,21 +30,6 @@ struct TFixedSeed {
     ~TFixedSeed() { ClearFixedSeed(); }
 };
 
-// Runs `act` on the next modal window of type T once it is up.
-template <typename T> void WhenShown(const std::function<void(T&)>& act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(*window);
-        }
-    });
-    timer->start();
-}
-
 QAction* RankAction(TForm1& form)
 {
     for (QAction* action : form.ToolMenu->actions()) {

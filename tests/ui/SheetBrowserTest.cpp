@@ -65,22 +65,6 @@ balls = 1500
 to = "normal"
 )";
 
-// Runs `act` on the next modal window of type T once it is up (the windows under test run
-// exec()).
-template <typename T> void WhenShown(const std::function<void(T&)>& act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(*window);
-        }
-    });
-    timer->start();
-}
-
 } // namespace
 
 class SheetBrowserTest : public QObject

@@ -1,8 +1,11 @@
 #pragma once
 // Helpers of the sheet window tests: a scratch folder whose settings list the sample sheet file
 // (and, if asked, a classic machine file), and a main window started on it.
+#include <QApplication>
 #include <QFile>
 #include <QTableWidget>
+#include <QTimer>
+#include <functional>
 
 #include "MainWindowSupport.h"
 #include "sheets/SheetFile.h"
@@ -35,3 +38,19 @@ public:
         return ReadSheetFile(std::string(TSR_SAMPLES_DIR) + "/sheets.toml").Machines;
     }
 };
+
+// Runs `act` on the next modal window of type T once it is up (the windows under test run
+// exec()).
+template <typename T> void WhenShown(const std::function<void(T&)>& act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(*window);
+        }
+    });
+    timer->start();
+}
