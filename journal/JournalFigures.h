@@ -47,7 +47,7 @@ public:
 private:
     struct TPrepared {
         MachineKind Kind = MachineKind::Classic;
-        std::string Problem; // why the spec cannot be used, or ""
+        std::string Problem; // why the machine or hall cannot be read, or ""
         JournalHall Hall;
         JournalTheory Theory;
     };
