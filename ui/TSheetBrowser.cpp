@@ -62,17 +62,6 @@ void Tell(QWidget* parent, const QString& text, MsgIcon icon = MsgIcon::Warning)
     Ui().MessageBox(parent, text, AppTitle(), icon, MsgButtons::Ok);
 }
 
-// The settings file keeps paths as CP932 texts, as the classic list does: a path it cannot
-// hold, or one that reads back as another, is refused rather than mangled.
-bool ListablePath(QWidget* parent, const QString& path, std::string& out)
-{
-    if (TryToCp932(path, out) && Qs(out) == path)
-        return true;
-    Tell(parent,
-         U("「%1」は、Shift-JISで表せない文字を含むため、ﾗｲﾌﾞﾗﾘに追加できません。").arg(path));
-    return false;
-}
-
 QString Yen(double value)
 {
     return QString::fromStdString(Format("%+.0f円", value));
@@ -665,7 +654,7 @@ void TSheetBrowser::OpenFiles()
     int added = -1;
     for (const QString& file : files) {
         std::string path;
-        if (!ListablePath(&F, file, path))
+        if (!LibraryPath(&F, file, path))
             continue;
         if (AddFile(path, problems)) {
             ListModified = true;
@@ -686,7 +675,7 @@ void TSheetBrowser::CreateFile()
     options.OverwritePrompt = true;
     const QString file = Ui().SaveFile(&F, options);
     std::string path;
-    if (file.isEmpty() || !ListablePath(&F, file, path))
+    if (file.isEmpty() || !LibraryPath(&F, file, path))
         return;
     if (FileIsListed(path)) {
         Tell(&F, U("「%1」はすでにﾗｲﾌﾞﾗﾘにあります。").arg(file));
@@ -715,7 +704,7 @@ void TSheetBrowser::SaveFileAs()
     options.OverwritePrompt = true;
     const QString file = Ui().SaveFile(&F, options);
     std::string path;
-    if (file.isEmpty() || !ListablePath(&F, file, path))
+    if (file.isEmpty() || !LibraryPath(&F, file, path))
         return;
     for (size_t i = 0; i < Files.size(); ++i) {
         if (static_cast<int>(i) != CurrentFile && Files[i].Path == path) {

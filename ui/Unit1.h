@@ -60,6 +60,12 @@ inline constexpr int Sheets = 290;
 // The machine list's short type names, by Type (UTF-8).
 extern const char* const TypeNames[5];
 
+// The settings file keeps library paths (classic and sheet files) as CP932 texts: a path it
+// cannot hold is refused, never mangled. Some characters convert but read back as others (a
+// wave dash comes back as a full-width tilde), so the path would name another file: those are
+// refused too. False after telling the user.
+bool LibraryPath(QWidget* parent, const QString& path, std::string& out);
+
 class TForm1 : public QMainWindow, public TKeyPreviewWindow
 {
     Q_OBJECT

@@ -39,9 +39,8 @@ void Tell(QWidget* parent, const QString& text)
     Ui().MessageBox(parent, text, AppTitle(), MsgIcon::Warning, MsgButtons::Ok);
 }
 
-// The library keeps paths as CP932 texts: a path it cannot hold is refused, never mangled.
-// Some characters convert but read back as others (a wave dash comes back as a full-width
-// tilde), so the path would name another file: those are refused too.
+} // namespace
+
 bool LibraryPath(QWidget* parent, const QString& path, std::string& out)
 {
     if (TryToCp932(path, out) && Qs(out) == path)
@@ -50,8 +49,6 @@ bool LibraryPath(QWidget* parent, const QString& path, std::string& out)
          U("「%1」は、Shift-JISで表せない文字を含むため、ﾗｲﾌﾞﾗﾘに追加できません。").arg(path));
     return false;
 }
-
-} // namespace
 
 void TForm1::ExplainDuplicate(const std::string& path)
 {
