@@ -30,7 +30,7 @@ QVariant TFileDialogModel::data(const QModelIndex& index, int role) const
         return QIdentityProxyModel::data(index, role);
     }
     // A folder has no size; the drives' list of "Computer" has no date either.
-    const QVariant shown = files->data(source, role);
+    QVariant shown = files->data(source, role);
     if (shown.toString().isEmpty())
         return shown;
     const QLocale japanese(QLocale::Japanese, QLocale::Japan);
