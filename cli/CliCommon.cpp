@@ -91,10 +91,10 @@ CLI::Validator HeldShareCheck()
         [](std::string& text) -> std::string {
             double share = 0;
             if (!CLI::detail::lexical_cast(text, share) || !(share >= 0 && share <= 1))
-                return "Value " + text + " not in range 0 to 1";
+                return "「" + text + "」は 0 から 1 までの数ではありません";
             return "";
         },
-        "FLOAT in [0 - 1]");
+        "");
 }
 
 std::string U8(const std::string& cp932)

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cli/CliCommon.h"
+#include "cli/UsageErrors.h"
 #include "journal/JournalCsv.h"
 #include "journal/JournalTotals.h"
 #include "journal/TJournal.h"
@@ -340,7 +341,7 @@ void SetupJournal(CLI::App& app, CliContext& context)
     CLI::App* stats = journal->add_subcommand("stats", "totals and per-hour figures");
     AddFilterOptions(stats);
     stats->add_option("--by", options.By, "month, hall or machine")
-        ->check(CLI::IsMember({"month", "hall", "machine"}));
+        ->check(OneOf({"month", "hall", "machine"}));
     stats->add_flag("--json", options.AsJson, "JSON object");
     stats->callback([&context] { RunStats(context); });
 
