@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <string_view>
 
 #include "platform/Cp932.h"
 #include "platform/TRandom.h"
@@ -14,7 +15,13 @@ namespace fs = std::filesystem;
 
 void ReportError(const std::string& messageUtf8)
 {
-    std::cerr << ProgramName << ": " << messageUtf8 << "\n";
+    size_t at = 0;
+    do {
+        const size_t end = std::min(messageUtf8.find('\n', at), messageUtf8.size());
+        std::cerr << ProgramName << ": " << std::string_view(messageUtf8).substr(at, end - at)
+                  << "\n";
+        at = end + 1;
+    } while (at < messageUtf8.size());
 }
 
 void CliContext::LocateSettingsFile(const std::optional<std::string>& given)
@@ -34,8 +41,12 @@ void CliContext::LocateSettingsFile(const std::optional<std::string>& given)
     SettingsPath = Place.SettingsFile;
     FReadFrom = SettingsPath;
     std::error_code error;
-    if (fs::exists(fs::symlink_status(SettingsPath, error)))
+    if (fs::exists(fs::symlink_status(SettingsPath, error))) {
+        // Read as empty, a folder or a broken link would show no library at all.
+        if (!fs::is_regular_file(SettingsPath, error) || !std::ifstream(SettingsPath))
+            throw CliError(SettingsPath + ": 設定ファイルを読めません");
         return;
+    }
     // A first start: show the library the window program's first start would make, from the
     // installed samples themselves, since the CLI copies and writes nothing.
     const std::string samples = InstalledSamplesFolder(ExecutableFolder());

@@ -233,10 +233,13 @@ void RunSimulate(const SimulateOptions& options, CliContext& context)
     }
 
     if (host.Stop) {
-        std::cerr << U8(host.StopMessage) << "\n";
         // Reaching closing time still leaves a graph; the other stops leave no result.
-        if (*host.Stop != StopReason::ClosingTime)
+        if (*host.Stop == StopReason::ClosingTime) {
+            std::cerr << U8(host.StopMessage) << "\n";
+        } else {
+            ReportError(U8(host.StopMessage));
             context.Status = ExitDataError;
+        }
     }
 }
 

@@ -81,6 +81,8 @@ TEST(UsageCli, BadCommandLinesGetJapaneseMessagesAndStatus2)
          "--step の値「0」は 1 から 100000 までの整数ではありません", "ceiling"},
         {"journal stats --by year", "--by の値「year」は month, hall, machine のどれでもありません",
          "journal stats"},
+        {"journal list --from 2026-13-01",
+         "--from の値「2026-13-01」は YYYY-MM-DD の日付ではありません", "journal list"},
         {"journal delete abc", "ID の値「abc」は整数ではありません", "journal delete"},
         {journalAdd + "--cash 99999999999999999999 f n",
          "--cash の値「99999999999999999999」は扱える範囲の整数ではありません", "journal add"},
