@@ -244,7 +244,9 @@ void SetupRank(CLI::App& app, CliContext& context)
     command->add_option("FILE", options.Files, "machine files")->required();
     command->add_option("--sennen", options.Sennen, "spins per 1000 yen (default: the set's)")
         ->check(PositiveDecimal());
-    command->add_option("--moti", options.Moti, "share of held balls played, 0..1")
+    command
+        ->add_option("--moti", options.Moti,
+                     "share of held balls played, 0..1 (default 0: every ball bought)")
         ->check(HeldShareCheck());
     command
         ->add_option("--threads", options.Threads,

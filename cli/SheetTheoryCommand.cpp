@@ -150,7 +150,9 @@ void SetupCeiling(CLI::App& app, CliContext& context)
         ->check(WholeNumberIn(1, 100000));
     command->add_option("--sennen", options.Sennen, "spins per 1000 yen (default: the set's)")
         ->check(PositiveDecimal());
-    command->add_option("--moti", options.Moti, "share of held balls played, 0..1")
+    command
+        ->add_option("--moti", options.Moti,
+                     "share of held balls played, 0..1 (default 0: every ball bought)")
         ->check(HeldShareCheck());
     command->add_flag("--json", options.AsJson, "print JSON");
     command->callback([&context] { RunCeiling(options, context); });

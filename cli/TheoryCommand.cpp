@@ -87,7 +87,9 @@ void SetupTheory(CLI::App& app, CliContext& context)
                       "JSON for a sheet file (classic figures always are)");
     command->add_option("--sennen", options.Sennen, "spins per 1000 yen (default: the set's)")
         ->check(PositiveDecimal());
-    command->add_option("--moti", options.Moti, "share of held balls played, 0..1")
+    command
+        ->add_option("--moti", options.Moti,
+                     "share of held balls played, 0..1 (default 0: every ball bought)")
         ->check(HeldShareCheck());
     command->callback([&context] { RunTheory(options, context); });
 }
