@@ -81,10 +81,9 @@ std::vector<MachineRecord> SampleMachines()
 
 // Each sample machine's estimate against the generator alone making the same draws (each
 // reduced mod 1000, as the walk takes them): "ratio" is the estimate's time over the loop's.
-void BM_EstimateAgainstGenerator(benchmark::State& state)
+// One machine's estimate against a loop of the generator alone for the same draws.
+void EstimateAgainstGenerator(benchmark::State& state, MachineRecord m)
 {
-    static const std::vector<MachineRecord> machines = SampleMachines();
-    MachineRecord m = machines.at(size_t(state.range(0)));
     SetFixedSeed(1);
     TRandom gen;
     EstimateBairitsu(m, gen);
@@ -114,7 +113,31 @@ void BM_EstimateAgainstGenerator(benchmark::State& state)
     state.counters["ns_per_draw"] = estimateNs / n / double(draws);
     state.counters["ratio"] = estimateNs / generatorNs;
 }
+
+void BM_EstimateAgainstGenerator(benchmark::State& state)
+{
+    static const std::vector<MachineRecord> machines = SampleMachines();
+    EstimateAgainstGenerator(state, machines.at(size_t(state.range(0))));
+}
 BENCHMARK(BM_EstimateAgainstGenerator)->DenseRange(0, 30)->Unit(benchmark::kMillisecond);
+
+// The long-streak machine under limiters on both sides of the largest one the walk folds into
+// its states (12 for this machine's four states).
+void BM_LimiterAgainstGenerator(benchmark::State& state)
+{
+    MachineRecord m = LongStreakMachine();
+    m.Limit = int32_t(state.range(0));
+    EstimateAgainstGenerator(state, m);
+}
+BENCHMARK(BM_LimiterAgainstGenerator)
+    ->Arg(2)
+    ->Arg(5)
+    ->Arg(12)
+    ->Arg(13)
+    ->Arg(20)
+    ->Arg(50)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_StandardBorderText(benchmark::State& state)
 {

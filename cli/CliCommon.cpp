@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <string_view>
 
 #include "platform/Cp932.h"
 #include "platform/TRandom.h"
@@ -14,7 +15,13 @@ namespace fs = std::filesystem;
 
 void ReportError(const std::string& messageUtf8)
 {
-    std::cerr << ProgramName << ": " << messageUtf8 << "\n";
+    size_t at = 0;
+    do {
+        const size_t end = std::min(messageUtf8.find('\n', at), messageUtf8.size());
+        std::cerr << ProgramName << ": " << std::string_view(messageUtf8).substr(at, end - at)
+                  << "\n";
+        at = end + 1;
+    } while (at < messageUtf8.size());
 }
 
 void CliContext::LocateSettingsFile(const std::optional<std::string>& given)
@@ -34,8 +41,12 @@ void CliContext::LocateSettingsFile(const std::optional<std::string>& given)
     SettingsPath = Place.SettingsFile;
     FReadFrom = SettingsPath;
     std::error_code error;
-    if (fs::exists(fs::symlink_status(SettingsPath, error)))
+    if (fs::exists(fs::symlink_status(SettingsPath, error))) {
+        // Read as empty, a folder or a broken link would show no library at all.
+        if (!fs::is_regular_file(SettingsPath, error) || !std::ifstream(SettingsPath))
+            throw CliError(SettingsPath + ": 設定ファイルを読めません");
         return;
+    }
     // A first start: show the library the window program's first start would make, from the
     // installed samples themselves, since the CLI copies and writes nothing.
     const std::string samples = InstalledSamplesFolder(ExecutableFolder());
@@ -91,10 +102,10 @@ CLI::Validator HeldShareCheck()
         [](std::string& text) -> std::string {
             double share = 0;
             if (!CLI::detail::lexical_cast(text, share) || !(share >= 0 && share <= 1))
-                return "Value " + text + " not in range 0 to 1";
+                return "「" + text + "」は 0 から 1 までの数ではありません";
             return "";
         },
-        "FLOAT in [0 - 1]");
+        "");
 }
 
 std::string U8(const std::string& cp932)

@@ -32,8 +32,8 @@ public:
 
 inline constexpr const char* ProgramName = "tessaryn-cli";
 
-// An error line on stderr: "tessaryn-cli: MESSAGE" (MESSAGE in UTF-8). Reports of skipped lines
-// keep their own "PATH:N: REASON" form.
+// Error lines on stderr: "tessaryn-cli: LINE" for each line of MESSAGE (UTF-8). Reports of
+// skipped lines keep their own "PATH:N: REASON" form.
 void ReportError(const std::string& messageUtf8);
 
 // The global options, shared by every command.

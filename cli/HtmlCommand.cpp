@@ -23,7 +23,7 @@ void RunHtml(const HtmlOptions& options, CliContext& context)
     const std::unique_ptr<TIniFile> settings = context.OpenSettings();
     const std::string date = options.Date ? Utf8ToCp932(*options.Date) : ShortDateText();
     const std::string page = BuildLibraryHtml(*settings, date);
-    if (!options.Out) {
+    if (!options.Out || *options.Out == "-") {
         // A failed write is reported once, when the program ends (main).
         std::cout.write(page.data(), static_cast<std::streamsize>(page.size()));
         return;
@@ -37,7 +37,7 @@ void SetupHtml(CLI::App& app, CliContext& context)
     static HtmlOptions options;
     CLI::App* command =
         app.add_subcommand("html", "write the library list page of the current library");
-    command->add_option("--out", options.Out, "file to write (default: standard output)");
+    command->add_option("--out", options.Out, "file to write (default or -: standard output)");
     command->add_option("--date", options.Date, "date text in place of today's");
     command->callback([&context] { RunHtml(options, context); });
 }

@@ -2,15 +2,17 @@
 // machine of a library file and a condition set of the settings file, listed and totalled
 // with their work done and luck, exported to CSV and imported from it, and deleted.
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "cli/CliCommon.h"
+#include "cli/SheetCommands.h"
+#include "cli/UsageErrors.h"
 #include "journal/JournalCsv.h"
+#include "journal/JournalSession.h"
 #include "journal/JournalTotals.h"
 #include "journal/TJournal.h"
 #include "platform/Cp932.h"
+#include "platform/FileIo.h"
 #include "platform/SettingsLocation.h"
 #include "sheets/SheetFile.h"
 
@@ -163,12 +165,8 @@ void RunAdd(CliContext& context)
     if (IsSheetFilePath(options.File)) {
         if (options.SheetName.empty())
             throw CliError("台の諸元表の機種は FILE.toml --name NAME の形で指定してください");
-        const SheetFileContents contents = ReadSheetFile(options.File);
-        for (const SheetFileProblem& problem : contents.Problems)
-            std::cerr << FormatSheetProblem(options.File, problem) << "\n";
-        const Sheet* sheet = FindSheet(contents, options.SheetName);
-        if (!sheet)
-            throw CliError("機種「" + options.SheetName + "」は " + options.File + " にありません");
+        const SheetFileContents contents = LoadSheetFileOrThrow(options.File);
+        const Sheet* sheet = &SelectSheetByName(contents, options.File, options.SheetName);
         s.Kind = MachineKind::Sheet;
         s.Machine = sheet->Name;
         s.MachineSpec = WriteSheetText({*sheet});
@@ -267,13 +265,11 @@ void RunExport(CliContext& context)
 
 void RunImport(CliContext& context)
 {
-    std::ifstream in(options.CsvFile, std::ios::binary);
-    if (!in)
+    std::string text;
+    if (!ReadWholeFile(options.CsvFile, text))
         throw CliError(options.CsvFile + " を開けません");
-    std::ostringstream text;
-    text << in.rdbuf();
     TFigureCalculator calculator;
-    const CsvImport read = ReadJournalCsv(text.str(), calculator);
+    const CsvImport read = ReadJournalCsv(text, calculator);
     for (const CsvRowError& error : read.Errors)
         std::cerr << options.CsvFile << ":" << error.Line << ": " << error.Message << "\n";
     if (!read.Errors.empty() && (!options.GoodRows || read.Sessions.empty()))
@@ -305,10 +301,21 @@ void RunDelete(CliContext& context)
     std::cout << "記録 " << options.Id << " を削除しました\n";
 }
 
+// A day as the journal stores it; any other text would quietly select nothing.
+CLI::Validator CalendarDay()
+{
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            return IsCalendarDate(text) ? "" : "「" + text + "」は YYYY-MM-DD の日付ではありません";
+        },
+        "");
+}
+
 void AddFilterOptions(CLI::App* command)
 {
-    command->add_option("--from", options.Filter.From, "first day, YYYY-MM-DD");
-    command->add_option("--to", options.Filter.To, "last day, YYYY-MM-DD");
+    command->add_option("--from", options.Filter.From, "first day, YYYY-MM-DD")
+        ->check(CalendarDay());
+    command->add_option("--to", options.Filter.To, "last day, YYYY-MM-DD")->check(CalendarDay());
     command->add_option("--hall", options.Filter.Hall, "condition set (hall) name");
     command->add_option("--machine", options.Filter.Machine, "machine name");
 }
@@ -346,7 +353,7 @@ void SetupJournal(CLI::App& app, CliContext& context)
     CLI::App* stats = journal->add_subcommand("stats", "totals and per-hour figures");
     AddFilterOptions(stats);
     stats->add_option("--by", options.By, "month, hall or machine")
-        ->check(CLI::IsMember({"month", "hall", "machine"}));
+        ->check(OneOf({"month", "hall", "machine"}));
     stats->add_flag("--json", options.AsJson, "JSON object");
     stats->callback([&context] { RunStats(context); });
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/CliCommon.h"
+#include "cli/UsageErrors.h"
 #include "cli/SheetCommands.h"
 #include "conditions/Calculators.h"
 #include "conditions/Theory.h"
@@ -242,13 +243,15 @@ void SetupRank(CLI::App& app, CliContext& context)
         app.add_subcommand("rank", "rank the machines of machine files by theoretical wage");
     command->add_option("FILE", options.Files, "machine files")->required();
     command->add_option("--sennen", options.Sennen, "spins per 1000 yen (default: the set's)")
-        ->check(CLI::PositiveNumber);
-    command->add_option("--moti", options.Moti, "share of held balls played, 0..1")
+        ->check(PositiveDecimal());
+    command
+        ->add_option("--moti", options.Moti,
+                     "share of held balls played, 0..1 (default 0: every ball bought)")
         ->check(HeldShareCheck());
     command
         ->add_option("--threads", options.Threads,
                      "machines estimated at once (default: the machine's cores)")
-        ->check(CLI::Range(1, 1024));
+        ->check(WholeNumberIn(1, 1024));
     command->add_flag("--json", options.AsJson, "print a JSON array");
     command->callback([&context] { RunRank(options, context); });
 }

@@ -7,6 +7,7 @@
 
 #include "cli/RunStatisticsJson.h"
 #include "cli/SheetCommands.h"
+#include "cli/UsageErrors.h"
 #include "platform/NumberText.h"
 #include "platform/TRandom.h"
 #include "sheets/SheetSimulation.h"
@@ -97,7 +98,7 @@ void RunSheetSimulate(const std::string& pathUtf8, const std::string& nameUtf8, 
                       int threads, bool asJson, const std::string& csvPath, CliContext& context)
 {
     if (csvPath == "-" && asJson)
-        throw CLI::ValidationError("--csv -", "stdout cannot take both the CSV and the JSON");
+        throw CLI::ValidationError(CsvAndJsonOnStdout);
     const SheetFileContents file = LoadSheetFileOrThrow(pathUtf8);
     const Sheet& sheet = SelectSheetByName(file, pathUtf8, nameUtf8);
     auto library = context.OpenLibrary();

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "cli/SheetCommands.h"
+#include "cli/UsageErrors.h"
 #include "platform/NumberText.h"
 
 namespace
@@ -146,10 +147,12 @@ void SetupCeiling(CLI::App& app, CliContext& context)
     command->add_option("FILE", options.File, "sheet file (.toml)")->required();
     command->add_option("--name", options.Name, "machine name")->required();
     command->add_option("--step", options.Step, "counts between rows")
-        ->check(CLI::Range(1, 100000));
+        ->check(WholeNumberIn(1, 100000));
     command->add_option("--sennen", options.Sennen, "spins per 1000 yen (default: the set's)")
-        ->check(CLI::PositiveNumber);
-    command->add_option("--moti", options.Moti, "share of held balls played, 0..1")
+        ->check(PositiveDecimal());
+    command
+        ->add_option("--moti", options.Moti,
+                     "share of held balls played, 0..1 (default 0: every ball bought)")
         ->check(HeldShareCheck());
     command->add_flag("--json", options.AsJson, "print JSON");
     command->callback([&context] { RunCeiling(options, context); });

@@ -10,6 +10,7 @@
 #include "cli/CliCommon.h"
 #include "cli/RunStatisticsJson.h"
 #include "cli/SheetCommands.h"
+#include "cli/UsageErrors.h"
 #include "platform/Cp932.h"
 #include "platform/NumberText.h"
 #include "simulation/ParallelPasses.h"
@@ -144,7 +145,7 @@ void WriteCsv(std::ostream& out, const std::vector<PassResult>& passes, bool wit
 void RunSimulate(const SimulateOptions& options, CliContext& context)
 {
     if (options.CsvPath == "-" && options.JsonOutput)
-        throw CLI::ValidationError("--csv -", "stdout cannot take both the CSV and the JSON");
+        throw CLI::ValidationError(CsvAndJsonOnStdout);
     const std::string& name = options.NameOption.empty() ? options.Name : options.NameOption;
     if (IsSheetFilePath(options.File)) {
         auto settings = context.OpenLibrary();
@@ -232,10 +233,13 @@ void RunSimulate(const SimulateOptions& options, CliContext& context)
     }
 
     if (host.Stop) {
-        std::cerr << U8(host.StopMessage) << "\n";
         // Reaching closing time still leaves a graph; the other stops leave no result.
-        if (*host.Stop != StopReason::ClosingTime)
+        if (*host.Stop == StopReason::ClosingTime) {
+            std::cerr << U8(host.StopMessage) << "\n";
+        } else {
+            ReportError(U8(host.StopMessage));
             context.Status = ExitDataError;
+        }
     }
 }
 
@@ -251,13 +255,13 @@ void SetupSimulate(CLI::App& app, CliContext& context)
         ->add_option("--mode", options.Mode,
                      "0 result table, 1 wage against spins, 2 wage against play time "
                      "(classic machines)")
-        ->check(CLI::Range(0, 2));
+        ->check(WholeNumberIn(0, 2));
     command->add_option("--days", options.Days, "days per pass (default: the settings' SimDays)")
-        ->check(CLI::Range(1, 1000000));
+        ->check(WholeNumberIn(1, 1000000));
     command
         ->add_option("--threads", options.Threads,
                      "passes played at once (default: the machine's cores; 1: one by one)")
-        ->check(CLI::Range(1, 1024));
+        ->check(WholeNumberIn(1, 1024));
     command->add_flag("--json", options.JsonOutput, "print the passes as JSON");
     command->add_option("--csv", options.CsvPath,
                         "write one row per day to FILE (\"-\": stdout, instead of the output)");

@@ -6,6 +6,7 @@
 
 #include "cli/CliCommon.h"
 #include "cli/SheetCommands.h"
+#include "cli/UsageErrors.h"
 #include "conditions/Calculators.h"
 #include "conditions/Theory.h"
 #include "platform/NumberText.h"
@@ -85,8 +86,10 @@ void SetupTheory(CLI::App& app, CliContext& context)
     command->add_flag("--json", options.AsJson,
                       "JSON for a sheet file (classic figures always are)");
     command->add_option("--sennen", options.Sennen, "spins per 1000 yen (default: the set's)")
-        ->check(CLI::PositiveNumber);
-    command->add_option("--moti", options.Moti, "share of held balls played, 0..1")
+        ->check(PositiveDecimal());
+    command
+        ->add_option("--moti", options.Moti,
+                     "share of held balls played, 0..1 (default 0: every ball bought)")
         ->check(HeldShareCheck());
     command->callback([&context] { RunTheory(options, context); });
 }

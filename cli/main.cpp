@@ -4,10 +4,10 @@
 #include <optional>
 #include <cstdio>
 #include <iostream>
-#include <sstream>
 #include <vector>
 
 #include "cli/CliCommon.h"
+#include "cli/UsageErrors.h"
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
 
@@ -43,51 +43,6 @@ public:
     }
 };
 
-// The command names of the help listing, for the message on an unknown one.
-std::string CommandNames(CLI::App& app)
-{
-    std::string names;
-    for (const CLI::App* command : app.get_subcommands([](CLI::App*) { return true; }))
-        names += (names.empty() ? "" : ", ") + command->get_name();
-    return names;
-}
-
-// The first word that is not an option nor a global option's value, when it names no command.
-std::optional<std::string> UnknownCommand(CLI::App& app, int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        const std::string word = argv[i];
-        if (word == "--")
-            return std::nullopt;
-        if (!word.empty() && word.front() == '-') {
-            const CLI::Option* option =
-                word.find('=') == std::string::npos ? app.get_option_no_throw(word) : nullptr;
-            if (option && option->get_type_size() != 0)
-                ++i; // its value
-            continue;
-        }
-        const auto named = [&word](CLI::App* command) { return command->check_name(word); };
-        if (!app.get_subcommands(named).empty())
-            return std::nullopt;
-        return word;
-    }
-    return std::nullopt;
-}
-
-// The deepest command the parse reached, for "tessaryn-cli simulate --help" in a usage error.
-std::string ParsedCommandPath(CLI::App& app)
-{
-    std::string path = app.get_name();
-    CLI::App* current = &app;
-    for (;;) {
-        const std::vector<CLI::App*> parsed = current->get_subcommands();
-        if (parsed.empty())
-            return path;
-        current = parsed.front();
-        path += " " + current->get_name();
-    }
-}
-
 // Standard output must have taken every byte: "> /dev/full" or a closed pipe is a data error,
 // not a silent success.
 int CheckedOutput(int status)
@@ -98,15 +53,6 @@ int CheckedOutput(int status)
         return status == ExitUsage ? ExitUsage : ExitDataError;
     }
     return status;
-}
-
-int UsageError(CLI::App& app, const std::string& message)
-{
-    std::istringstream lines(message);
-    for (std::string line; std::getline(lines, line);)
-        ReportError(line);
-    ReportError("see '" + ParsedCommandPath(app) + " --help'");
-    return ExitUsage;
 }
 
 int Run(int argc, char** argv)
@@ -125,7 +71,8 @@ int Run(int argc, char** argv)
     app.add_option("--cond", context.CondName, "condition set to use")->type_name("NAME");
     app.add_option("--seed", context.Seed, "fixed seed for every reseed (0..4294967295)")
         ->type_name("N")
-        ->check(CLI::Range(uint64_t{0}, uint64_t{4294967295}));
+        ->transform(DecimalWholeNumber(false))
+        ->check(WholeNumberIn(0, 4294967295));
     // Before any command runs, so each reads the settings file the user meant.
     app.parse_complete_callback([&] { context.LocateSettingsFile(settingsGiven); });
 
@@ -134,12 +81,10 @@ int Run(int argc, char** argv)
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [order, setup] : commands)
         setup(app, context);
+    ReadWholeNumbersInDecimal(app);
 
-    if (const std::optional<std::string> unknown = UnknownCommand(app, argc, argv)) {
-        ReportError("unknown command '" + *unknown + "' (commands: " + CommandNames(app) + ")");
-        ReportError("see 'tessaryn-cli --help'");
-        return ExitUsage;
-    }
+    if (const std::optional<UnknownCommandWord> unknown = FindUnknownCommand(app, argc, argv))
+        return ReportUnknownCommand(app, *unknown);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -148,12 +93,8 @@ int Run(int argc, char** argv)
         return app.exit(e);
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
-    } catch (const CLI::RequiredError& e) {
-        if (app.get_subcommands().empty())
-            return UsageError(app, "a command is required (" + CommandNames(app) + ")");
-        return UsageError(app, e.what());
     } catch (const CLI::ParseError& e) {
-        return UsageError(app, e.what());
+        return ReportUsageError(app, e);
     } catch (const ETsrError& e) {
         ReportError(Cp932ToUtf8(e.Message));
         return ExitDataError;
@@ -180,7 +121,7 @@ int main(int argc, char** argv)
         status = Run(argc, argv);
     } catch (...) {
         // Setting up the options ran out of memory: still a message, never an abort.
-        std::fputs("tessaryn-cli: cannot start\n", stderr);
+        std::fputs("tessaryn-cli: 起動できません\n", stderr);
     }
     return CheckedOutput(status);
 }

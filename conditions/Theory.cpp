@@ -90,7 +90,6 @@ int64_t RunTrialsStepByStep(TRandom& gen, const EstimateRates& rates, const Mach
 // one for every combination of the draw's three outcomes (entry, bonus, continuation), so the
 // next entry is found without first asking which kind of draw the state waits for.
 inline constexpr int32_t TableUwanose = 20; // the editor's range
-inline constexpr int32_t TableStates = 3 + TableUwanose;
 
 // The outcomes of one draw, as bits of the entry index within a state.
 inline constexpr uint32_t EntryHit = 1;
@@ -98,32 +97,36 @@ inline constexpr uint32_t BonusHit = 2;
 inline constexpr uint32_t ContinueHit = 4;
 inline constexpr uint32_t Outcomes = 8;
 
-struct alignas(32) Step {
-    const Step* Next = nullptr; // the next state's entries; state 0's when the trial ends
-    int64_t Pay = 0;            // balls, when the limiter does not cut the step
-    int16_t Jackpots = 0;       // streak jackpots of the step
-    int16_t Used = 0;           // jackpots it takes from the limiter: Jackpots, +1 if it closes
-    int16_t Ends = 0;           // 1 when the trial ends with this step
+struct Step {
+    uint32_t Next = 0;    // the next state; the start state when the trial ends
+    int64_t Pay = 0;      // balls, when the limiter does not cut the step
+    int16_t Jackpots = 0; // streak jackpots of the step
+    int16_t Used = 0;     // jackpots it takes from the limiter: Jackpots, +1 if it closes
+    int16_t Ends = 0;     // 1 when the trial ends with this step
     // The jackpots the limiter allows after the step are (left & Keep) + Add: left − Used, or
     // the next trial's limit when the trial ends.
     int32_t Keep = 0;
     int32_t Add = 0;
 };
 
-using StepTable = std::array<Step, Outcomes * TableStates>;
-
-// Fills `table` for the machine (Uwanose within 0..TableUwanose) and its limit.
-void MakeStepTable(StepTable& table, const MachineRecord& machine, int32_t limit)
+int32_t StateCount(const MachineRecord& machine)
 {
+    return 3 + machine.Uwanose;
+}
+
+// The steps of the machine (Uwanose within 0..TableUwanose) and its limit, by state and outcome.
+std::vector<Step> MakeSteps(const MachineRecord& machine, int32_t limit)
+{
+    std::vector<Step> table(Outcomes * static_cast<size_t>(StateCount(machine)));
     const int64_t dedama = machine.Dedama;
     const int64_t streakPay = static_cast<int64_t>(machine.Kakuhen) + machine.Zougen;
     const int32_t uwanose = machine.Uwanose;
     const bool bonus = machine.Omake > 0;
     const int32_t mode =
         machine.KeizokuMode == 1 || machine.KeizokuMode == 2 ? machine.KeizokuMode : 0;
-    const Step* const entryState = &table[0];
-    const Step* const bonusState = &table[Outcomes];
-    auto continueState = [&](int32_t addOn) { return &table[Outcomes * (3 + addOn)]; };
+    constexpr uint32_t entryState = 0;
+    constexpr uint32_t bonusState = 1;
+    auto continueState = [](int32_t addOn) { return static_cast<uint32_t>(3 + addOn); };
     auto streak = [&](Step& step, int32_t jackpots) {
         step.Jackpots = static_cast<int16_t>(jackpots);
         step.Used = static_cast<int16_t>(jackpots);
@@ -140,7 +143,7 @@ void MakeStepTable(StepTable& table, const MachineRecord& machine, int32_t limit
     // The two steps of a state, by the outcome of the draw it waits for.
     Step miss;
     Step hit;
-    auto fill = [&](int32_t state, uint32_t hitBit) {
+    auto fill = [&](uint32_t state, uint32_t hitBit) {
         for (uint32_t outcomes = 0; outcomes < Outcomes; ++outcomes)
             table[Outcomes * state + outcomes] = (outcomes & hitBit) ? hit : miss;
     };
@@ -160,12 +163,12 @@ void MakeStepTable(StepTable& table, const MachineRecord& machine, int32_t limit
         streak(hit, uwanose < 1 ? 1 : uwanose);
         close(hit);
     }
-    fill(0, EntryHit);
+    fill(entryState, EntryHit);
 
     // Bonus spins: a hit is a new first hit of the same trial; a miss ends the trial.
     miss = Step{entryState, 0, 0, 0, 1};
     hit = Step{entryState, 0, 0, 0, 0};
-    fill(1, BonusHit);
+    fill(bonusState, BonusHit);
 
     // Continuation: every time, a hit renews the add-on and the streak goes on while it is
     // above 0; when the right ends (reached only with the add-on at 0), only a hit renews it.
@@ -180,72 +183,202 @@ void MakeStepTable(StepTable& table, const MachineRecord& machine, int32_t limit
                 close(*step);
             }
         }
-        fill(3 + addOn, ContinueHit);
+        fill(continueState(addOn), ContinueHit);
     }
     for (Step& step : table) {
         step.Keep = step.Ends ? 0 : -1;
         step.Add = step.Ends ? limit : -step.Used;
     }
+    return table;
 }
 
-// The table walk of one machine. Trials may be run in blocks: a trial always ends in the entry
+// A small limiter cuts streaks all the time, and a branch on it is as random as the draws. With
+// few enough states, the jackpots left become part of the state instead: state (s, left) is
+// (left − 1) × states + s, every cut is a step of the table, and the walk's own count of
+// jackpots left stays at 1, which no step touches. Beyond about 48 states the larger table
+// costs more than the cuts it saves (bench_BenchTheory, BM_LimiterAgainstGenerator).
+inline constexpr int32_t FoldedStatesMax = 48;
+
+std::vector<Step> FoldLimiter(const std::vector<Step>& steps, int32_t states, int32_t limit,
+                              int64_t streakPay, int64_t dedama)
+{
+    auto state = [&](uint32_t s, int32_t left) {
+        return static_cast<uint32_t>((left - 1) * states) + s;
+    };
+    std::vector<Step> folded(steps.size() * static_cast<size_t>(limit));
+    for (int32_t left = 1; left <= limit; ++left)
+        for (uint32_t s = 0; s < static_cast<uint32_t>(states); ++s)
+            for (uint32_t outcomes = 0; outcomes < Outcomes; ++outcomes) {
+                const Step& step = steps[Outcomes * s + outcomes];
+                Step& into = folded[Outcomes * state(s, left) + outcomes];
+                into.Keep = -1;
+                if (left > step.Used) {
+                    into.Pay = step.Pay;
+                    into.Ends = step.Ends;
+                    into.Next = state(step.Next, step.Ends ? limit : left - step.Used);
+                } else {
+                    // The streak jackpots the limiter still allows, then the closing jackpot if
+                    // one is left for it.
+                    into.Pay = (step.Jackpots < left ? step.Jackpots : left) * streakPay +
+                               (left > step.Jackpots ? dedama : 0);
+                    into.Ends = 1;
+                    into.Next = state(0, limit);
+                }
+            }
+    return folded;
+}
+
+// Two steps in one: the walk follows one table entry per two draws, which halves the chain of
+// dependent loads that bounds it, and the generator makes both draws from one state.
+inline constexpr uint32_t PairOutcomes = Outcomes * Outcomes;
+
+struct alignas(32) PairStep {
+    const PairStep* Next = nullptr; // the state after both draws
+    int64_t Pay = 0;
+    // Both steps are as tabled, with no cut by the limiter, when the jackpots left before the
+    // pair are above Threshold; after it they are (left & Keep) + Add.
+    int32_t Threshold = 0;
+    int32_t Keep = 0;
+    int32_t Add = 0;
+    int32_t Ends = 0; // trials the pair ends, 0..2
+};
+
+inline constexpr int32_t NeverAsTabled = std::numeric_limits<int32_t>::max();
+
+// The table walk of one machine. Trials may be run in blocks: a trial always ends in the start
 // state with the full limit, so a block starts where the last one ended.
 class TTrialWalk
 {
 public:
     TTrialWalk(const EstimateRates& rates, const MachineRecord& machine)
         : FDedama(machine.Dedama),
-          FStreakPay(static_cast<int64_t>(machine.Kakuhen) + machine.Zougen), FLimit(rates.Limit)
+          FStreakPay(static_cast<int64_t>(machine.Kakuhen) + machine.Zougen)
     {
-        MakeStepTable(FTable, machine, rates.Limit);
+        int32_t states = StateCount(machine);
+        const std::vector<Step> steps = MakeSteps(machine, rates.Limit);
+        if (rates.Limit < NoLimiter && rates.Limit <= FoldedStatesMax / states) {
+            FSteps = FoldLimiter(steps, states, rates.Limit, FStreakPay, FDedama);
+            FStart = static_cast<uint32_t>((rates.Limit - 1) * states);
+            FFullLeft = 1;
+            states *= rates.Limit;
+        } else {
+            FSteps = steps;
+            FStart = 0;
+            FFullLeft = rates.Limit;
+        }
+        MakePairs(static_cast<uint32_t>(states));
+
         const uint32_t entryPm = static_cast<uint32_t>(rates.EntryPm);
         const uint32_t continuePm = static_cast<uint32_t>(rates.ContinuePm);
         const uint32_t bonusPct = static_cast<uint32_t>(rates.BonusPct);
         // The outcomes of a draw by its value mod 1000; its value mod 100, which the bonus
         // spins draw against, is that mod 100.
-        for (uint32_t r = 0; r < 1000; ++r)
-            FOutcomesOf[r] = static_cast<uint8_t>((r < entryPm ? EntryHit : 0) |
-                                                  (r % 100 < bonusPct ? BonusHit : 0) |
-                                                  (r < continuePm ? ContinueHit : 0));
+        for (uint32_t r = 0; r < 1000; ++r) {
+            const uint32_t outcomes = (r < entryPm ? EntryHit : 0) |
+                                      (r % 100 < bonusPct ? BonusHit : 0) |
+                                      (r < continuePm ? ContinueHit : 0);
+            FOutcomesOf[r] = static_cast<uint8_t>(outcomes);
+            FFirstOutcomesOf[r] = static_cast<uint8_t>(outcomes * Outcomes);
+        }
     }
 
     int64_t Run(TRandom& gen, int32_t trialCount) const
     {
-        TRandom local = gen; // the state stays in a register
+        constexpr uint64_t twice = TRandom::Multiplier * TRandom::Multiplier;
+        constexpr uint64_t twiceIncrement = TRandom::Multiplier + 1;
+        uint64_t x = gen.State();
         int64_t total = 0;
-        int32_t left = FLimit; // jackpots the limiter still allows in this trial
-        const Step* state = &FTable[0];
+        int32_t left = FFullLeft; // jackpots the limiter still allows in this trial
+        const PairStep* pair = &FPairs[PairOutcomes * FStart];
         int32_t trials = 0;
-        while (trials < trialCount) {
-            const Step& step = state[FOutcomesOf[local.Next() % 1000]];
-            state = step.Next;
-            if (left > step.Used) [[likely]] {
+        // A pair ends at most two trials, so none of its draws belongs past the block.
+        while (trials < trialCount - 1) {
+            const uint64_t first = x * TRandom::Multiplier + 1;
+            x = x * twice + twiceIncrement;
+            const uint32_t r1 = TRandom::DrawOf(first);
+            const uint32_t r2 = TRandom::DrawOf(x);
+            const PairStep& step = pair[FFirstOutcomesOf[r1 % 1000] + FOutcomesOf[r2 % 1000]];
+            if (left > step.Threshold) [[likely]] {
                 total += step.Pay;
                 left = (left & step.Keep) + step.Add;
                 trials += step.Ends;
+                pair = step.Next;
             } else {
-                // The limiter ends the trial within this step: the streak jackpots it still
-                // allows, then the closing jackpot if one is left for it.
-                const int32_t paid = step.Jackpots < left ? step.Jackpots : left;
-                total += paid * FStreakPay + (left > step.Jackpots ? FDedama : 0);
-                left = FLimit;
-                trials += 1;
-                state = &FTable[0];
+                uint32_t state = StateOf(pair);
+                Single(state, r1, left, total, trials);
+                Single(state, r2, left, total, trials);
+                pair = &FPairs[PairOutcomes * state];
             }
             // Keeps the compiler from branching on the trial's end to skip the loop test: that
             // branch would be as random as the draws.
             asm("" : "+r"(trials));
         }
-        gen = local;
+        uint32_t state = StateOf(pair);
+        while (trials < trialCount) {
+            x = x * TRandom::Multiplier + 1;
+            Single(state, TRandom::DrawOf(x), left, total, trials);
+        }
+        gen.SetState(x);
         return total;
     }
 
 private:
-    StepTable FTable;
+    void MakePairs(uint32_t states)
+    {
+        FPairs.resize(PairOutcomes * states);
+        for (uint32_t s = 0; s < states; ++s)
+            for (uint32_t o1 = 0; o1 < Outcomes; ++o1)
+                for (uint32_t o2 = 0; o2 < Outcomes; ++o2) {
+                    const Step& a = FSteps[Outcomes * s + o1];
+                    const Step& b = FSteps[Outcomes * a.Next + o2];
+                    PairStep& pair = FPairs[PairOutcomes * s + Outcomes * o1 + o2];
+                    pair.Next = &FPairs[PairOutcomes * b.Next];
+                    pair.Pay = a.Pay + b.Pay;
+                    pair.Ends = a.Ends + b.Ends;
+                    // After a: (left & a.Keep) + a.Add, which must be above b.Used as well.
+                    pair.Keep = a.Keep & b.Keep;
+                    pair.Add = b.Keep == 0 ? b.Add : a.Add + b.Add;
+                    if (a.Keep == 0)
+                        pair.Threshold = a.Add > b.Used ? a.Used : NeverAsTabled;
+                    else
+                        pair.Threshold = std::max<int32_t>(a.Used, b.Used - a.Add);
+                }
+    }
+
+    uint32_t StateOf(const PairStep* pair) const
+    {
+        return static_cast<uint32_t>((pair - FPairs.data()) / PairOutcomes);
+    }
+
+    // One draw's step, with the limiter's cut.
+    void Single(uint32_t& state, uint32_t draw, int32_t& left, int64_t& total,
+                int32_t& trials) const
+    {
+        const Step& step = FSteps[Outcomes * state + FOutcomesOf[draw % 1000]];
+        if (left > step.Used) {
+            total += step.Pay;
+            left = (left & step.Keep) + step.Add;
+            trials += step.Ends;
+            state = step.Next;
+        } else {
+            // The limiter ends the trial within this step: the streak jackpots it still allows,
+            // then the closing jackpot if one is left for it.
+            const int32_t paid = step.Jackpots < left ? step.Jackpots : left;
+            total += paid * FStreakPay + (left > step.Jackpots ? FDedama : 0);
+            left = FFullLeft;
+            trials += 1;
+            state = FStart;
+        }
+    }
+
+    std::vector<Step> FSteps;
+    std::vector<PairStep> FPairs;
     std::array<uint8_t, 1000> FOutcomesOf;
+    std::array<uint8_t, 1000> FFirstOutcomesOf; // the same, times Outcomes
     int64_t FDedama;
     int64_t FStreakPay;
-    int32_t FLimit;
+    uint32_t FStart = 0;   // where every trial starts
+    int32_t FFullLeft = 1; // the jackpots left when a trial starts
 };
 
 // Estimates are cached by what they depend on and by their seed, with the generator state they

@@ -72,9 +72,12 @@ struct WageParts {
     double NetPerSpin = 0;
 };
 
-// Yen per hour, not rounded. With recomputeMultiplier it runs EstimateBairitsu first (so
-// machine.Bairitsu changes). Throws ECalculationError as SpinsPerHour, and when the result
-// would not be a finite number; `parts` is filled only on success.
+// Yen per hour, not rounded, expected of play in which motiRatio of the balls played are held
+// balls, each worth the exchange rate, and the rest bought at 4 yen: a simulated run's wage is
+// the same figure at the held share its days played (RunSummary::TheoryWage), not at 0. With
+// recomputeMultiplier it runs EstimateBairitsu first (so machine.Bairitsu changes). Throws
+// ECalculationError as SpinsPerHour, and when the result would not be a finite number; `parts`
+// is filled only on success.
 double TheoreticalWage(MachineRecord& machine, const ConditionSet& conditions,
                        bool recomputeMultiplier, double s, double motiRatio,
                        WageParts* parts = nullptr);

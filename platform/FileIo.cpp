@@ -76,6 +76,9 @@ std::string FolderOf(const std::string& path)
 
 bool ReadWholeFile(const std::string& path, std::string& bytes)
 {
+    // A folder opens as a stream that reads as an empty file.
+    if (IsDirectory(path))
+        return false;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;

@@ -115,39 +115,55 @@ bool PrepareFirstStart(const SettingsPlace& place, const std::string& samplesFol
         }
     }
 
+    // Machine files go to the library's list, sheet files to its sheet list.
     std::vector<fs::path> samples;
+    std::vector<fs::path> sheets;
     for (const fs::directory_entry& entry : fs::directory_iterator(samplesFolder, code)) {
         const std::string extension = entry.path().extension().string();
-        if ((extension == ".txt" || extension == ".csv") && entry.is_regular_file(code))
+        if (!entry.is_regular_file(code))
+            continue;
+        if (extension == ".txt" || extension == ".csv")
             samples.push_back(entry.path());
+        else if (extension == ".toml")
+            sheets.push_back(entry.path());
     }
     if (code) {
         error = Message(samplesFolder, "を読めません", code);
         return false;
     }
     std::sort(samples.begin(), samples.end());
+    std::sort(sheets.begin(), sheets.end());
 
     // The copies are the user's from now on; a file already in the data folder is theirs too
     // and is listed as it is.
-    std::string list = "[FileLib0]\r\n";
-    int listed = 0;
-    for (const fs::path& sample : samples) {
-        const fs::path copy = fs::path(place.DataFolder) / sample.filename();
-        if (!fs::exists(fs::symlink_status(copy, code))) {
-            fs::copy_file(sample, copy, code);
-            if (code) {
-                error = Message(copy.string(), "を作成できません", code);
-                return false;
+    auto listCopies = [&](const char* section, const std::vector<fs::path>& files,
+                          std::string& list) {
+        list += std::string("[") + section + "]\r\n";
+        int listed = 0;
+        for (const fs::path& sample : files) {
+            const fs::path copy = fs::path(place.DataFolder) / sample.filename();
+            if (!fs::exists(fs::symlink_status(copy, code))) {
+                fs::copy_file(sample, copy, code);
+                if (code) {
+                    error = Message(copy.string(), "を作成できません", code);
+                    return false;
+                }
+                fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write,
+                                fs::perm_options::add, code);
             }
-            fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write,
-                            fs::perm_options::add, code);
+            // The settings file is CP932; a path it cannot hold is left out of the list.
+            std::string cp932;
+            if (!TryUtf8ToCp932(copy.string(), cp932))
+                continue;
+            list += "file" + std::to_string(listed++) + "=" + cp932 + "\r\n";
         }
-        // The settings file is CP932; a path it cannot hold is left out of the list.
-        std::string cp932;
-        if (!TryUtf8ToCp932(copy.string(), cp932))
-            continue;
-        list += "file" + std::to_string(listed++) + "=" + cp932 + "\r\n";
-    }
+        return true;
+    };
+    std::string list;
+    if (!listCopies("FileLib0", samples, list))
+        return false;
+    if (!sheets.empty() && !listCopies("SheetLib0", sheets, list))
+        return false;
 
     std::string bytes;
     std::string conditions;

@@ -10,10 +10,16 @@ class TRandom
 public:
     explicit TRandom(uint32_t seed = 0) { Seed(seed); }
     void Seed(uint32_t seed) { FState = seed; }
+    static constexpr uint64_t Multiplier = 0x0000015A00004E35ULL;
+    // The draw a state gives (walks that step the state themselves use the same bits).
+    static constexpr uint32_t DrawOf(uint64_t state)
+    {
+        return static_cast<uint32_t>((state >> 32) & 0x7FFFFFFFu);
+    }
     uint32_t Next()
     {
-        FState = FState * 0x0000015A00004E35ULL + 1;
-        return static_cast<uint32_t>((FState >> 32) & 0x7FFFFFFFu);
+        FState = FState * Multiplier + 1;
+        return DrawOf(FState);
     }
     uint64_t State() const { return FState; }
     // Puts back a state State() gave (a kept estimate leaves the generator where it left it).

@@ -40,11 +40,20 @@ struct RunSummary {
     std::optional<double> HeldShare;
     // Total result / total hours, with the 95 % interval of that ratio (normal approximation of
     // the ratio estimator); empty without play time, the interval also with fewer than 2 days.
+    // Every yen as the days spent and fetched it: 500 yen for 125 balls bought, the exchange
+    // rate for every ball taken to the counter (bought balls left over included).
     std::optional<double> Wage;
     std::optional<double> WageLow;
     std::optional<double> WageHigh;
     // The theory's wage at HeldShare, for the caller to fill in: the theory is not this
-    // module's business.
+    // module's business. Only at the share the days played does it speak of the same play as
+    // Wage. At share 0, as the theory command takes it unless told, every ball counts as bought
+    // at 4 yen, and at a rate below that the theory lies lower by the held balls' saving: some
+    // 600 to 850 yen an hour on the samples. At HeldShare the two models still part a little,
+    // by design: the theory leaves out the loss on bought balls exchanged, truncates its spins
+    // per hour, and times every ball paid beyond the first payout as part of a
+    // probability-change jackpot of Kakuhen balls (bonus-spin hits and added balls included);
+    // and the days hit 2 in trunc(2 × Ratio) spins, not 1 in Ratio.
     std::optional<double> TheoryWage;
     // Sums over the days.
     double Hours = 0;

@@ -18,12 +18,17 @@ QRect ToQRect(const StripRect& r)
 
 } // namespace
 
-THourStripView::THourStripView(THourStrip& strip, QWidget* parent)
-    : QWidget(parent), FStrip(strip), FImage(PlayImageWidth, PlayImageHeight, QImage::Format_RGB32)
+THourStripView::THourStripView(THourStrip& strip, QWidget* parent) : QWidget(parent), FStrip(strip)
 {
-    setFixedSize(FImage.size());
+    // Drawn at the screen's pixel density, not at one and then scaled up; the strip's geometry
+    // stays in the widget's own pixels.
+    const qreal ratio = std::max<qreal>(1, devicePixelRatioF());
+    FImage = QImage(qRound(PlayImageWidth * ratio), qRound(PlayImageHeight * ratio),
+                    QImage::Format_RGB32);
+    FImage.setDevicePixelRatio(ratio);
+    setFixedSize(PlayImageWidth, PlayImageHeight);
     setMouseTracking(true);
-    FStrip.CellWidth = FImage.width() / 18;
+    FStrip.CellWidth = PlayImageWidth / 18;
     FStrip.DragThreshold = QApplication::startDragDistance();
     Clear();
 }
@@ -64,7 +69,7 @@ void THourStripView::Redraw()
     font.setPixelSize(std::max(8, 12 * FStrip.CellWidth / 29));
     painter.setFont(font);
     const int ascent = painter.fontMetrics().ascent();
-    for (const StripShape& shape : FStrip.Picture(FImage.width(), FImage.height())) {
+    for (const StripShape& shape : FStrip.Picture(PlayImageWidth, PlayImageHeight)) {
         const QColor colour = ColourOf(shape.Colour);
         switch (shape.Type) {
         case StripShape::Kind::Fill:

@@ -1,8 +1,8 @@
 #pragma once
 // PlayImage: the hour strip on the condition-set editor's basic page. It paints the strip's
-// picture (conditions/HourStrip.h) into an image of its own pixels and hands the mouse to the
-// strip; the editor owns the strip's working state and hears Changed after every edit made
-// with the mouse.
+// picture (conditions/HourStrip.h) into an image of its own size at the screen's pixel density
+// and hands the mouse to the strip; the editor owns the strip's working state and hears
+// Changed after every edit made with the mouse.
 #include <QCursor>
 #include <QImage>
 #include <QWidget>
@@ -19,11 +19,12 @@ public:
     void Redraw();
     // The whole picture in the button-face colour, as before the first set is drawn.
     void Clear();
+    // The picture at the device's pixels: (x, y) of the widget is (x, y) × devicePixelRatio().
     const QImage& Image() const { return FImage; }
     // The cursor shown over the play bar; the split cursor is the platform's.
     void SetMoveCursor(const QCursor& cursor) { FMoveCursor = cursor; }
 
-    QSize sizeHint() const override { return FImage.size(); }
+    QSize sizeHint() const override { return {PlayImageWidth, PlayImageHeight}; }
 
 signals:
     void Changed();

@@ -78,10 +78,6 @@ TEST(ListCli, CommandLineConventions)
     const std::vector<ConventionRow> rows = {
         {"--version", 0, "tessaryn-cli (Tessaryn) 3.00\n", ""},
         {"-V", 0, "tessaryn-cli (Tessaryn) 3.00\n", ""},
-        {"frobnicate " + sample, 2, "", "tessaryn-cli: unknown command 'frobnicate' (commands: "},
-        {"--seed 1 frobnicate", 2, "", "tessaryn-cli: unknown command 'frobnicate'"},
-        {"", 2, "", "tessaryn-cli: a command is required (list, "},
-        {"list", 2, "", "tessaryn-cli: FILE is required\ntessaryn-cli: see 'tessaryn-cli list"},
         {"list /nonexistent/none.txt", 1, "", "tessaryn-cli: /nonexistent/none.txt: "},
         {"--settings /nonexistent/Tsryn.ini list " + sample, 1, "",
          "tessaryn-cli: /nonexistent/Tsryn.ini: 設定ファイルがありません\n"},

@@ -304,7 +304,7 @@ TEST(Theory, SeededEstimateIsPinned)
 }
 
 // The trials as the steps read, one draw at a time, for comparison with the estimate.
-double StepByStepBairitsu(const MachineRecord& m, uint32_t seed)
+double StepByStepBairitsu(const MachineRecord& m, uint32_t seed, uint64_t* stateAfter = nullptr)
 {
     const EstimateRates rates = MakeEstimateRates(m);
     TRandom g(seed);
@@ -343,6 +343,8 @@ double StepByStepBairitsu(const MachineRecord& m, uint32_t seed)
             again = rates.BonusPct > static_cast<int32_t>(g.Next() % 100);
         }
     }
+    if (stateAfter)
+        *stateAfter = g.State();
     return static_cast<double>(total) * 5e-6 / m.Dedama;
 }
 
@@ -353,7 +355,7 @@ TEST(Theory, EstimateFollowsTheStepsForManyMachines)
     uint32_t seed = 500;
     for (int32_t mode : {0, 1, 2, 5})
         for (int32_t uwanose : {0, 1, 2, 20, 25, -1})
-            for (int32_t limit : {1, 3, NoLimiter})
+            for (int32_t limit : {1, 3, 60, NoLimiter})
                 for (int32_t omake : {0, 30}) {
                     // Every time with a large add-on, a streak ends only after that many
                     // misses in a row: without a limiter each trial runs to 9999 jackpots.
@@ -368,9 +370,16 @@ TEST(Theory, EstimateFollowsTheStepsForManyMachines)
                     m.Totunyu = seed % 2 ? 1 : 0.5;
                     m.Zougen = seed % 3 ? -100 : 0;
                     SetFixedSeed(++seed);
-                    EXPECT_EQ(Estimate(m), StepByStepBairitsu(m, seed))
-                        << "mode " << mode << " Uwanose " << uwanose << " Limit " << limit
-                        << " Omake " << omake;
+                    // The generator must end where the steps leave it: the simulation that
+                    // follows an estimate draws on from there.
+                    TRandom gen;
+                    uint64_t stepsEnd = 0;
+                    const double steps = StepByStepBairitsu(m, seed, &stepsEnd);
+                    EstimateBairitsu(m, gen);
+                    EXPECT_EQ(m.Bairitsu, steps) << "mode " << mode << " Uwanose " << uwanose
+                                                 << " Limit " << limit << " Omake " << omake;
+                    EXPECT_EQ(gen.State(), stepsEnd) << "mode " << mode << " Uwanose " << uwanose
+                                                     << " Limit " << limit << " Omake " << omake;
                 }
     ClearFixedSeed();
 }

@@ -78,6 +78,7 @@ window)
         fail "the window program's first start: status $? $(cat "$scratch/window.log")"
     settings=$scratch/config/tessaryn/Tsryn.ini
     [ -f "$settings" ] || fail "no settings file in the configuration folder"
+    [ ! -e "$settings.lock" ] || fail "the settings lock file remained after the close"
     for sample in "$prefix"/share/tessaryn/samples/*.txt "$prefix"/share/tessaryn/samples/*.csv; do
         copy=$scratch/data/tessaryn/$(basename "$sample")
         cmp -s "$sample" "$copy" || fail "the sample $(basename "$sample") was not copied to the data folder"

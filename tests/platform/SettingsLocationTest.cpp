@@ -116,6 +116,7 @@ TEST_F(SettingsLocationTest, FirstStartCopiesTheSamplesAndListsTheCopies)
     Put(Samples() / "b.txt", "B\r\n");
     Put(Samples() / "a.csv", "A\r\n");
     Put(Samples() / "README.md", "not a machine file");
+    Put(Samples() / "sheets.toml", "[[machine]]\n");
     Put(Samples() / "Tsryn.ini", Sj("[cond]\r\n標準=1\r\n"));
     fs::permissions(Samples() / "a.csv", fs::perms::owner_read | fs::perms::group_read);
     SettingsPlace place = LocateSettings(Bin());
@@ -134,6 +135,9 @@ TEST_F(SettingsLocationTest, FirstStartCopiesTheSamplesAndListsTheCopies)
     EXPECT_EQ(ini.ReadString("FileLib0", "file0", ""), Utf8ToCp932((data / "a.csv").string()));
     EXPECT_EQ(ini.ReadString("FileLib0", "file1", ""), Utf8ToCp932((data / "b.txt").string()));
     EXPECT_FALSE(ini.ValueExists("FileLib0", "file2"));
+    EXPECT_EQ(Get(data / "sheets.toml"), "[[machine]]\n");
+    EXPECT_EQ(ini.ReadString("SheetLib0", "file0", ""),
+              Utf8ToCp932((data / "sheets.toml").string()));
     EXPECT_EQ(ini.ReadString("cond", Sj("標準"), ""), "1");
     EXPECT_FALSE(fs::exists(Root / "prefix" / "bin" / "Tsryn.ini"));
 }

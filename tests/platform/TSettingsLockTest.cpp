@@ -1,9 +1,11 @@
 // One program per settings file: a second lock on the same file (under any spelling) is
 // refused (the lock lives beside the settings, not in a runtime folder); a lock of a process that
-// died does not block.
+// died does not block; the lock file goes at a normal release, and only the holder's release
+// removes it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +61,32 @@ TEST_F(SettingsLockTest, LockOfAProcessThatDiedDoesNotBlock)
     EXPECT_TRUE(fs::exists(Settings + ".lock"));
     TSettingsLock lock;
     EXPECT_TRUE(lock.Acquire(Settings));
+    lock.Release();
+    EXPECT_FALSE(fs::exists(Settings + ".lock"));
+}
+
+TEST_F(SettingsLockTest, OnlyTheHoldersReleaseRemovesTheLockFile)
+{
+    const std::string lockFile = Settings + ".lock";
+    TSettingsLock first;
+    ASSERT_TRUE(first.Acquire(Settings));
+    {
+        TSettingsLock refused;
+        EXPECT_FALSE(refused.Acquire(Settings));
+    }
+    // The refused start ended: the running program's file and lock are still there.
+    ASSERT_TRUE(fs::exists(lockFile));
+    TSettingsLock again;
+    EXPECT_FALSE(again.Acquire(Settings));
+    first.Release();
+    EXPECT_FALSE(fs::exists(lockFile));
+    EXPECT_TRUE(again.Acquire(Settings));
+
+    // Somebody put another file in the lock's place: the release leaves that file alone.
+    fs::rename(lockFile, Dir / "moved.lock");
+    std::ofstream(lockFile) << "other";
+    again.Release();
+    EXPECT_TRUE(fs::exists(lockFile));
 }
 
 } // namespace

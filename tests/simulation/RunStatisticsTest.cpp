@@ -1,5 +1,6 @@
 // The spread of a run on series whose mean, deviation and quantiles are known, the losing runs,
-// and the wage's interval checked by its coverage over many generated runs.
+// the wage's interval checked by its coverage over many generated runs, and the simulated wage
+// of engine runs against the theory's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +8,11 @@
 #include <random>
 #include <vector>
 
+#include "conditions/Theory.h"
+#include "simulation/DayEngine.h"
+#include "simulation/ParallelPasses.h"
 #include "simulation/RunStatistics.h"
+#include "support/ClassicMachines.h"
 
 namespace
 {
@@ -160,5 +165,58 @@ TEST(RunStatistics, SharesSumsAndEmptyRuns)
     // Days without play time have no wage.
     EXPECT_FALSE(FromResults({-5, 0}, 0).Summarize().Wage);
 }
+
+// The simulated wage and the theory's describe the same play only at the held-ball share the
+// run played: the theory values a held ball played at the exchange rate and a bought one at 4
+// yen. At that share they agree within the run's interval, whatever share the hall's rules
+// give; at share 0 the theory misses the held balls' saving. The machine has no bonus
+// spins, whose payouts the theory's spin time counts as probability-change jackpots, and the
+// halls let won balls be played on: at a one-time exchange the bought balls still on hand go
+// to the counter at the exchange rate, a loss the theory does not know (some 70 yen an hour
+// here).
+struct HallCase {
+    const char* Name;
+    int32_t NRule; // every slot's
+    double MinShare, MaxShare;
+};
+
+class SimulatedWage : public ::testing::TestWithParam<HallCase>
+{
+};
+
+TEST_P(SimulatedWage, MeetsTheTheoryAtTheShareThePlayMade)
+{
+    const HallCase& hall = GetParam();
+    MachineRecord machine = CardReaderMachine();
+    ConditionSet conditions;
+    conditions.SlotKind = {0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0};
+    conditions.NRule.fill(hall.NRule);
+    constexpr int32_t days = 20000;
+    EngineInputs inputs;
+    ASSERT_TRUE(MakeEngineInputs(machine, conditions, days, inputs));
+    DayEngine engine(inputs);
+    engine.StartPass(conditions.Sennen, conditions.PlayEnd, 11);
+    RunStatistics statistics;
+    for (int32_t day = 0; day < days; ++day)
+        statistics.Add(PlayDay(engine));
+    const RunSummary s = statistics.Summarize();
+    ASSERT_TRUE(s.HeldShare && s.Wage && s.WageLow && s.WageHigh);
+    EXPECT_GE(*s.HeldShare, hall.MinShare);
+    EXPECT_LE(*s.HeldShare, hall.MaxShare);
+    const double se = (*s.WageHigh - *s.WageLow) / (2 * 1.959963984540054);
+
+    SetFixedSeed(5);
+    const double atShare =
+        TheoreticalWage(machine, conditions, true, conditions.Sennen, *s.HeldShare);
+    const double atZero = TheoreticalWage(machine, conditions, false, conditions.Sennen, 0);
+    ClearFixedSeed();
+    EXPECT_NEAR(*s.Wage, atShare, 3 * se) << "theory " << atShare << ", share " << *s.HeldShare;
+    EXPECT_GT(*s.Wage - atZero, 10 * se) << "theory at share 0 " << atZero;
+}
+
+INSTANTIATE_TEST_SUITE_P(Halls, SimulatedWage,
+                         ::testing::Values(HallCase{"LuckyNumbers", 2, 0.1, 0.3},
+                                           HallCase{"Unlimited", 1, 0.3, 0.9}),
+                         [](const auto& row) { return row.param.Name; });
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QPrinterInfo>
 #include <QScreen>
 
+#include "ui/platform/FileDialogModel.h"
 #include "ui/platform/HelpViewer.h"
 
 namespace
@@ -154,6 +155,7 @@ namespace
 void Prepare(QFileDialog& dialog, const FileDialogOptions& options)
 {
     dialog.setWindowTitle(options.Title);
+    UseJapaneseFileList(dialog);
     QStringList filters = QtNameFilters(options.Filter);
     dialog.setNameFilters(filters);
     if (options.FilterIndex >= 1 && options.FilterIndex <= filters.size())

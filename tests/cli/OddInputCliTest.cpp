@@ -1,0 +1,138 @@
+// Odd inputs as a user meets them: folders where files are expected, "-" as a path, a settings
+// file that cannot be read, runs that end without a result. Each is a clear Japanese message
+// with every error line in the program's own form, and a status that says it failed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/CliRunner.h"
+#include "platform/Cp932.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+const std::string Samples = TSR_SAMPLES_DIR;
+const std::string SampleSettings = Samples + "/Tsryn.ini";
+
+class OddInputCli : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "tsr-odd-cli-XXXXXX").string();
+        Folder = mkdtemp(pattern.data());
+    }
+    void TearDown() override { fs::remove_all(Folder); }
+
+    std::string Path(const std::string& name) const { return (Folder / name).string(); }
+    std::string Write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(Path(name), std::ios::binary) << bytes;
+        return Path(name);
+    }
+
+    fs::path Folder;
+};
+
+struct OddRow {
+    std::string Label;
+    std::string Arguments;
+    int Status;
+    std::string Err; // exact standard error
+    std::string Out; // exact standard output ("*": not checked)
+};
+
+TEST_F(OddInputCli, FailuresAreReportedAsFailures)
+{
+    const std::string sheetFolder = Path("folder.toml");
+    const std::string classicFolder = Path("folder.txt");
+    fs::create_directories(sheetFolder);
+    fs::create_directories(classicFolder);
+    const std::string journal = " journal --journal " + Quote(Path("j.sqlite")) + " ";
+    const std::string notAJournal = Write("notes.sqlite", "not a journal\n");
+    const std::string noSpins =
+        Write("Tsryn.ini", Utf8ToCp932("[size]\r\nCondName=t\r\n[cond]\r\nt=2.500,0.0,"
+                                       "0011111111111100,2222222222222222,0000000000000000,2,9,0,"
+                                       "1,3,1,0,0\r\n"));
+    const std::string add = "add --date 2026-12-20 --start 10:00 --end 18:00 --cash 1000 "
+                            "--cash-spins 10 --held-spins 0 --balls-out 0 ";
+    const std::vector<OddRow> rows = {
+        {"a folder named as a sheet file", "list " + sheetFolder, 1,
+         "tessaryn-cli: " + sheetFolder + " を開けません\n", ""},
+        {"check of a folder named as a sheet file", "check " + sheetFolder, 1, "",
+         sheetFolder + ": ファイルを開けません\n"},
+        {"rank goes on past a folder", "rank " + sheetFolder + " " + classicFolder, 1,
+         "tessaryn-cli: " + sheetFolder + " を開けません\n" + "tessaryn-cli: " + classicFolder +
+             ": 開けません\n",
+         "*"},
+        {"a folder as the file to import", journal + "import " + Quote(classicFolder), 1,
+         "tessaryn-cli: " + classicFolder + " を開けません\n", ""},
+        {"a day on a sheet file that is not there",
+         journal + add + Quote(Path("none.toml")) + " --name x", 1,
+         "tessaryn-cli: " + Path("none.toml") + " を開けません\n", ""},
+        {"a file that is not a journal, in two lines",
+         " journal --journal " + notAJournal + " list", 1,
+         "tessaryn-cli: " + notAJournal +
+             " は稼働記録のファイルではありません（file is not a database）\n"
+             "tessaryn-cli: 新しい稼働記録を使うには、このファイルを別の名前に移してください\n",
+         ""},
+    };
+    for (const OddRow& row : rows) {
+        SCOPED_TRACE(row.Label);
+        const CliRun run = RunCli("--settings " + Quote(SampleSettings) + " " + row.Arguments);
+        EXPECT_EQ(run.Status, row.Status);
+        EXPECT_EQ(run.Err, row.Err);
+        if (row.Out != "*") {
+            EXPECT_EQ(run.Out, row.Out);
+        }
+    }
+    EXPECT_FALSE(fs::exists(Path("j.sqlite"))); // nothing was recorded
+
+    // A run that ends without any pass says so in the program's own error form.
+    const CliRun run = RunCli("--settings " + Quote(noSpins) + " --seed 1 simulate " +
+                              Quote(Samples + "/standard.txt") + " CR銀河ランナーST --mode 0");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "tessaryn-cli: 回転数／千円が0以下なので、ｼﾐｭﾚｰｼｮﾝ出来ません。\n");
+}
+
+TEST_F(OddInputCli, DashAsTheHtmlFileIsStandardOutput)
+{
+    const std::string html = "--settings " + Quote(SampleSettings) + " html --date 2026/12/20";
+    const CliRun plain = RunCli(html);
+    const CliRun dash = RunCli(html + " --out -");
+    ASSERT_EQ(dash.Status, 0) << dash.Err;
+    EXPECT_FALSE(plain.Out.empty());
+    EXPECT_EQ(dash.Out, plain.Out);
+    EXPECT_FALSE(fs::exists("-"));
+}
+
+TEST_F(OddInputCli, ASettingsFileThatIsAFolderIsRefused)
+{
+    // An installed program (no settings beside it) whose settings file is a folder: an error,
+    // not an empty library shown as the user's.
+    const fs::path bin = Folder / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(TSR_CLI_PATH, bin / "tessaryn-cli");
+    fs::permissions(bin / "tessaryn-cli", fs::perms::owner_exec, fs::perm_options::add);
+    const fs::path settings = Folder / "config" / "tessaryn" / "Tsryn.ini";
+    fs::create_directories(settings);
+    const std::string command = "XDG_CONFIG_HOME=" + Quote((Folder / "config").string()) + " " +
+                                Quote((bin / "tessaryn-cli").string()) + " html 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[512];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
+    EXPECT_EQ(WEXITSTATUS(::pclose(pipe)), 1);
+    EXPECT_EQ(out, "tessaryn-cli: " + settings.string() + ": 設定ファイルを読めません\n");
+}
+
+} // namespace
