@@ -595,6 +595,36 @@ void TSheetBrowser::AddMenu(QMenu* fileMenu)
     FDelete = add("機種を削除(&X)", &TSheetBrowser::DeleteMachine);
     connect(FMenu, &QMenu::aboutToShow, this, [this] { EnableMenus(); });
     FMenu->menuAction()->setData(HelpTopic::Sheets);
+    AddPopups();
+}
+
+void TSheetBrowser::AddPopups()
+{
+    // Worded as the library files' pop-up menu is; every item applies to the node clicked.
+    auto add = [this](QMenu* menu, const char* caption, void (TSheetBrowser::*handler)()) {
+        QAction* action = menu->addAction(U(caption));
+        action->setData(HelpTopic::Sheets);
+        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    };
+    FilePopup = new QMenu(&F);
+    add(FilePopup, "別名保存して追加...", &TSheetBrowser::SaveFileAs);
+    FilePopup->addSeparator();
+    add(FilePopup, "ﾗｲﾌﾞﾗﾘから削除", &TSheetBrowser::RemoveFile);
+    FilePopup->addSeparator();
+    add(FilePopup, "機種を新規作成...", &TSheetBrowser::NewMachine);
+    RootPopup = new QMenu(&F);
+    add(RootPopup, "開いて追加...", &TSheetBrowser::OpenFiles);
+    add(RootPopup, "新規で追加...", &TSheetBrowser::CreateFile);
+}
+
+bool TSheetBrowser::NodePopup(QTreeWidgetItem* node, const QPoint& global)
+{
+    QTreeWidgetItem* root = RootNode();
+    if (root == nullptr || node == nullptr || (node != root && node->parent() != root))
+        return false;
+    F.TV->setCurrentItem(node);
+    (node == root ? RootPopup : FilePopup)->popup(global);
+    return true;
 }
 
 void TSheetBrowser::EnableMenus()

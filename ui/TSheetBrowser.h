@@ -17,6 +17,7 @@
 
 class QAction;
 class QMenu;
+class QPoint;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TForm1;
@@ -72,6 +73,13 @@ public:
     void Refresh();        // the status line, when active
     void RefreshFigures(); // the list's figures too (the condition set changed)
     void AddMenu(QMenu* fileMenu);
+    // The pop-up menus of the tree's sheet nodes: a file's (save as, remove, a new machine)
+    // and the "スペック表" node's (open, create).
+    QMenu* FilePopup = nullptr;
+    QMenu* RootPopup = nullptr;
+    // Opens the pop-up menu of `node` at `global` when it is a sheet node (made current
+    // first); false for any other node.
+    bool NodePopup(QTreeWidgetItem* node, const QPoint& global);
     void EnableMenus();    // the edit menu's items while active
     void EnableToolMenu(); // the graphs-and-calculations items while active
 
@@ -103,6 +111,7 @@ private:
     void Changed(); // a change to a file or the list: the recovery file follows
     void CurrentNodeChanged(QTreeWidgetItem* node);
     void RebuildNodes(int select);
+    void AddPopups();
     void FillList();
     void SelectRow(int row);
     bool ListKey(int key);

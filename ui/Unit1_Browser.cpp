@@ -174,6 +174,8 @@ void TForm1::TVMouseDown(Qt::MouseButton button, const QPoint& pos)
         }
     } else if (node == TV->topLevelItem(1)) {
         CondMenuClick();
+    } else if (button == Qt::RightButton) {
+        Sheets->NodePopup(node, TV->viewport()->mapToGlobal(pos + QPoint(5, 3)));
     }
 }
 

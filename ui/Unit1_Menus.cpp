@@ -231,6 +231,9 @@ bool TForm1::KeyboardPopup(QWidget* view)
     // Opened beside the selected node or row, through the same steps as a right click there.
     if (view == TV) {
         QTreeWidgetItem* node = TV->currentItem();
+        const QPoint at = node ? TV->visualItemRect(node).center() + QPoint(5, 3) : QPoint();
+        if (node != nullptr && Sheets->NodePopup(node, TV->viewport()->mapToGlobal(at)))
+            return true;
         if (node == nullptr || node->parent() == nullptr || node->parent() != TV->topLevelItem(0))
             return false;
         TVMouseDown(Qt::RightButton, TV->visualItemRect(node).center());

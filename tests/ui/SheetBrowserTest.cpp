@@ -13,6 +13,8 @@
 #include "ui/TSheetFigures.h"
 #include "ui/TSheetRecovery.h"
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -245,6 +247,72 @@ private slots:
         QVERIFY(form.Sheets->RootNode() == nullptr);
         QVERIFY(!form.Sheets->Active());
         QCOMPARE(ReadSheetFile(folder.Path("new.toml").toStdString()).Machines.size(), size_t(1));
+        folder.Script().MessageAnswers.push_back(MsgResult::No);
+    }
+
+    // A right click on a sheet file's node, or the Menu key on it, makes it current and opens
+    // the file's pop-up menu, whose commands act on that file; the "スペック表" node's menu adds
+    // files. The classic library's nodes keep their own menu.
+    void SheetNodesOpenTheirPopUpMenus()
+    {
+        TSheetFolder folder;
+        folder.WriteFile("one.txt", {MachineLine("Alpha")});
+        folder.ListFiles({"one.txt"});
+        folder.ListSampleSheets();
+        QVERIFY(QFile::copy(QString(TSR_SAMPLES_DIR) + "/sheets.toml", folder.Path("two.toml")));
+        folder.WriteSetting("SheetLib0", "file1", folder.Path("two.toml").toStdString());
+        TForm1& form = folder.Start();
+        TSheetBrowser& sheets = *form.Sheets;
+        auto rightClick = [&](QTreeWidgetItem* node) {
+            QTest::mouseClick(form.TV->viewport(), Qt::RightButton, {},
+                              form.TV->visualItemRect(node).center());
+        };
+        auto captions = [](const QMenu* menu) {
+            QStringList texts;
+            for (const QAction* action : menu->actions())
+                texts << action->text();
+            return texts;
+        };
+
+        rightClick(sheets.FileNode(1));
+        QVERIFY(sheets.FilePopup->isVisible());
+        QVERIFY(!form.fcPop->isVisible());
+        QVERIFY(sheets.Active());
+        QCOMPARE(sheets.CurrentFile, 1);
+        QCOMPARE(captions(sheets.FilePopup),
+                 QStringList({U("別名保存して追加..."), "", U("ﾗｲﾌﾞﾗﾘから削除"), "",
+                              U("機種を新規作成...")}));
+        sheets.FilePopup->hide();
+        // Its removal takes the file clicked, not the first one.
+        sheets.FilePopup->actions()[2]->trigger();
+        QCOMPARE(sheets.Files.size(), size_t(1));
+        QCOMPARE(Utf8(sheets.Files[0].Path), folder.Path("sheets.toml"));
+
+        // The Menu key on the node that is current.
+        form.TV->setCurrentItem(sheets.FileNode(0));
+        form.TV->setFocus();
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                              form.TV->mapToGlobal(QPoint(0, 0)));
+        QCoreApplication::sendEvent(form.TV, &key);
+        QVERIFY(sheets.FilePopup->isVisible());
+        sheets.FilePopup->hide();
+        WhenShown<TSheetEditor>([](TSheetEditor& editor) { editor.OkButton->click(); });
+        sheets.FilePopup->actions()[4]->trigger();
+        QCOMPARE(sheets.Files[0].Machines.size(), size_t(6));
+
+        rightClick(sheets.RootNode());
+        QVERIFY(sheets.RootPopup->isVisible());
+        QCOMPARE(captions(sheets.RootPopup), QStringList({U("開いて追加..."), U("新規で追加...")}));
+        sheets.RootPopup->hide();
+        folder.Script().OpenAnswers.push_back({folder.Path("two.toml")});
+        sheets.RootPopup->actions()[0]->trigger();
+        QCOMPARE(sheets.Files.size(), size_t(2));
+
+        rightClick(form.TV->topLevelItem(0)->child(0));
+        QVERIFY(form.fcPop->isVisible());
+        QVERIFY(!sheets.FilePopup->isVisible() && !sheets.RootPopup->isVisible());
+        QVERIFY(!sheets.Active());
+        form.fcPop->hide();
         folder.Script().MessageAnswers.push_back(MsgResult::No);
     }
 
