@@ -146,6 +146,8 @@ void RunSimulate(const SimulateOptions& options, CliContext& context)
 {
     if (options.CsvPath == "-" && options.JsonOutput)
         throw CLI::ValidationError(CsvAndJsonOnStdout);
+    if (!options.CsvPath.empty() && options.CsvPath != "-")
+        context.RefuseToOverwrite(options.CsvPath, {options.File});
     const std::string& name = options.NameOption.empty() ? options.Name : options.NameOption;
     if (IsSheetFilePath(options.File)) {
         auto settings = context.OpenLibrary();

@@ -102,6 +102,43 @@ TEST_F(OddInputCli, FailuresAreReportedAsFailures)
     EXPECT_EQ(run.Err, "tessaryn-cli: 回転数／千円が0以下なので、ｼﾐｭﾚｰｼｮﾝ出来ません。\n");
 }
 
+TEST_F(OddInputCli, OutputNeverReplacesTheSettingsOrAMachineFile)
+{
+    std::ifstream sample(Samples + "/standard.txt", std::ios::binary);
+    const std::string machines{std::istreambuf_iterator<char>(sample), {}};
+    const std::string machineFile = Write("hall.txt", machines);
+    fs::create_symlink(machineFile, Path("other-name.txt"));
+    const std::string settingsBytes =
+        Utf8ToCp932("[size]\r\nCondName=標準\r\n[cond]\r\n標準=2.500,25.0,0011111111111100,"
+                    "2222222222222222,0000000000000000,2,9,0,1,3,1,0,0\r\n[FileLib0]\r\n"
+                    "file0=hall.txt\r\n");
+    const std::string settings = Write("Tsryn.ini", settingsBytes);
+    const std::string simulate =
+        "--seed 1 simulate " + Quote(machineFile) + " CR銀河ランナーST --mode 0 --days 5 --csv ";
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"html --out " + Quote(settings), settings + " は設定ファイルなので書き込みません"},
+        {"html --out " + Quote(machineFile), machineFile + " は機種ファイルなので書き込みません"},
+        {simulate + Quote(Path("other-name.txt")),
+         Path("other-name.txt") + " は機種ファイルなので書き込みません"},
+        {simulate + Quote(settings), settings + " は設定ファイルなので書き込みません"},
+    };
+    for (const auto& [arguments, message] : rows) {
+        SCOPED_TRACE(arguments);
+        const CliRun run = RunCli("--settings " + Quote(settings) + " " + arguments);
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_EQ(run.Err, "tessaryn-cli: " + message + "\n");
+        std::ifstream keptSettings(settings, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(keptSettings), {}), settingsBytes);
+        std::ifstream keptMachines(machineFile, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(keptMachines), {}), machines);
+    }
+    // A new file is written as asked.
+    const CliRun page =
+        RunCli("--settings " + Quote(settings) + " html --out " + Quote(Path("page.html")));
+    EXPECT_EQ(page.Status, 0) << page.Err;
+    EXPECT_TRUE(fs::exists(Path("page.html")));
+}
+
 TEST_F(OddInputCli, DashAsTheHtmlFileIsStandardOutput)
 {
     const std::string html = "--settings " + Quote(SampleSettings) + " html --date 2026/12/20";
