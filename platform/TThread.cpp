@@ -1,6 +1,9 @@
 #include "platform/TThread.h"
 
 #include <exception>
+#include <new>
+
+#include "platform/Cp932.h"
 
 TUiDispatcher DirectDispatcher()
 {
@@ -54,6 +57,13 @@ void TThread::RunBody()
     // An exception must not leave a thread body: it would end the whole program.
     try {
         Execute();
+    } catch (const std::bad_alloc&) {
+        // Failure texts are CP932, as the windows and the CLI show them.
+        try {
+            FFailure = Sj("メモリが足りません");
+        } catch (...) {
+            FFailure = "?";
+        }
     } catch (const std::exception& error) {
         FFailure = error.what();
         if (FFailure.empty())

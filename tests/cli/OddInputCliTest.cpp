@@ -139,6 +139,34 @@ TEST_F(OddInputCli, OutputNeverReplacesTheSettingsOrAMachineFile)
     EXPECT_TRUE(fs::exists(Path("page.html")));
 }
 
+TEST_F(OddInputCli, RunningOutOfMemoryIsAMessage)
+{
+    // A million days kept for --csv do not fit in 80 MB of address space; the program itself
+    // does (checked first: a build with a sanitizer's shadow memory would not).
+    const auto underLimit = [](const std::string& arguments, std::string& err) {
+        const std::string errFile =
+            (fs::temp_directory_path() / ("tsr-odd-oom-" + std::to_string(::getpid()))).string();
+        const std::string command = "ulimit -v 80000; " + Quote(TSR_CLI_PATH) + " " + arguments +
+                                    " >/dev/null 2>" + Quote(errFile);
+        const int status = std::system(command.c_str());
+        std::ifstream in(errFile, std::ios::binary);
+        err.assign(std::istreambuf_iterator<char>(in), {});
+        fs::remove(errFile);
+        return WEXITSTATUS(status);
+    };
+    std::string err;
+    if (underLimit("--version", err) != 0)
+        GTEST_SKIP() << "the program does not start in 80 MB here";
+    const int status = underLimit("--settings " + Quote(SampleSettings) + " --seed 1 simulate " +
+                                      Quote(Samples + "/standard.txt") +
+                                      " CR銀河ランナーST --mode 0 --threads 1 --days 1000000 "
+                                      "--csv " +
+                                      Quote(Path("days.csv")),
+                                  err);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, "tessaryn-cli: メモリが足りません\n");
+}
+
 TEST_F(OddInputCli, DashAsTheHtmlFileIsStandardOutput)
 {
     const std::string html = "--settings " + Quote(SampleSettings) + " html --date 2026/12/20";
