@@ -254,13 +254,14 @@ void TJournalWindow::FitChartsToFont()
 
 void TJournalWindow::FitTotalsColumns()
 {
-    // As wide as the header and the longest cell with room beside them, and the first at least
-    // as wide as the list's machine column.
+    // As wide as the header, the longest cell and a large amount, with room beside them; the
+    // first at least as wide as the list's machine column.
     TotalsTable->resizeColumnsToContents();
     const QFontMetrics metrics(font());
     const int padding = 2 * metrics.averageCharWidth();
+    const int amount = metrics.horizontalAdvance(QStringLiteral("-0000000"));
     for (int c = 0; c < TotalsTable->columnCount(); ++c)
-        TotalsTable->setColumnWidth(c, TotalsTable->columnWidth(c) + padding);
+        TotalsTable->setColumnWidth(c, std::max(TotalsTable->columnWidth(c), amount) + padding);
     TotalsTable->setColumnWidth(
         0, std::max(TotalsTable->columnWidth(0),
                     metrics.horizontalAdvance(U("CR機種名の例です")) + padding));

@@ -129,6 +129,10 @@ private slots:
         QTest::mouseClick(again->SaveButton, Qt::LeftButton);
         QCOMPARE(again->Journal()->Count(), int64_t{1});
         QCOMPARE(again->Journal()->List().front().Note, std::string("角台"));
+        // The list's tip tells the machine's name whole (the column may elide it) and the note.
+        QCOMPARE(again->Model->data(again->Model->index(0, TJournalWindowModel::Machine),
+                                    Qt::ToolTipRole),
+                 QVariant(QStringLiteral("CR新基準\n角台")));
     }
 
     void RefusedInputAndFailedWritesKeepTheForm()
