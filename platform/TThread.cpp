@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <new>
+#include <system_error>
 
 #include "platform/Cp932.h"
 
@@ -61,6 +62,13 @@ void TThread::RunBody()
         // Failure texts are CP932, as the windows and the CLI show them.
         try {
             FFailure = Sj("メモリが足りません");
+        } catch (...) {
+            FFailure = "?";
+        }
+    } catch (const std::system_error&) {
+        // A thread or lock the system refused.
+        try {
+            FFailure = Sj("システムの資源が足りません");
         } catch (...) {
             FFailure = "?";
         }

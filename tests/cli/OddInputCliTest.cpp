@@ -38,6 +38,12 @@ protected:
         return Path(name);
     }
 
+    // The CLI run by the shell with its address space limited to `kilobytes`.
+    CliRun RunUnderLimit(int kilobytes, const std::string& arguments) const
+    {
+        return RunCliAfter("ulimit -v " + std::to_string(kilobytes) + "; ", arguments);
+    }
+
     fs::path Folder;
 };
 
@@ -143,28 +149,39 @@ TEST_F(OddInputCli, RunningOutOfMemoryIsAMessage)
 {
     // A million days kept for --csv do not fit in 80 MB of address space; the program itself
     // does (checked first: a build with a sanitizer's shadow memory would not).
-    const auto underLimit = [](const std::string& arguments, std::string& err) {
-        const std::string errFile =
-            (fs::temp_directory_path() / ("tsr-odd-oom-" + std::to_string(::getpid()))).string();
-        const std::string command = "ulimit -v 80000; " + Quote(TSR_CLI_PATH) + " " + arguments +
-                                    " >/dev/null 2>" + Quote(errFile);
-        const int status = std::system(command.c_str());
-        std::ifstream in(errFile, std::ios::binary);
-        err.assign(std::istreambuf_iterator<char>(in), {});
-        fs::remove(errFile);
-        return WEXITSTATUS(status);
-    };
-    std::string err;
-    if (underLimit("--version", err) != 0)
+    if (RunUnderLimit(80000, "--version").Status != 0)
         GTEST_SKIP() << "the program does not start in 80 MB here";
-    const int status = underLimit("--settings " + Quote(SampleSettings) + " --seed 1 simulate " +
-                                      Quote(Samples + "/standard.txt") +
-                                      " CR銀河ランナーST --mode 0 --threads 1 --days 1000000 "
-                                      "--csv " +
-                                      Quote(Path("days.csv")),
-                                  err);
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(err, "tessaryn-cli: メモリが足りません\n");
+    const CliRun run =
+        RunUnderLimit(80000, "--settings " + Quote(SampleSettings) + " --seed 1 simulate " +
+                                 Quote(Samples + "/standard.txt") +
+                                 " CR銀河ランナーST --mode 0 --threads 1 --days 1000000 --csv " +
+                                 Quote(Path("days.csv")));
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "tessaryn-cli: メモリが足りません\n");
+}
+
+TEST_F(OddInputCli, ThreadsTheSystemRefusesLeaveTheWorkToTheOthers)
+{
+    // In 100 MB of address space only a few of the threads asked for get their stacks; the
+    // others' work is done by those, with the same figures.
+    if (RunUnderLimit(100000, "--version").Status != 0)
+        GTEST_SKIP() << "the program does not start in 100 MB here";
+    const std::string settings = "--settings " + Quote(SampleSettings) + " --seed 1 ";
+    const std::string standard = Quote(Samples + "/standard.txt");
+    const std::vector<std::string> runs = {
+        "rank " + standard + " " + Quote(Samples + "/lightspec.txt") + " --threads ",
+        "simulate " + standard + " CR銀河ランナーST --mode 1 --days 50 --json --threads ",
+        "simulate " + Quote(Samples + "/sheets.toml") +
+            " --name 'Pスターダスト航路 ST' --days 50 --json --threads ",
+    };
+    for (const std::string& run : runs) {
+        SCOPED_TRACE(run);
+        const CliRun alone = RunCli(settings + run + "1");
+        const CliRun limited = RunUnderLimit(100000, settings + run + "64");
+        ASSERT_EQ(alone.Status, 0) << alone.Err;
+        EXPECT_EQ(limited.Status, 0) << limited.Err;
+        EXPECT_EQ(limited.Out, alone.Out);
+    }
 }
 
 TEST_F(OddInputCli, DashAsTheHtmlFileIsStandardOutput)
