@@ -352,7 +352,7 @@ private slots:
         form->NameEdit->setText(QString::fromUtf8("CR新基準改"));
         form->RatioEdit->setText(QStringLiteral("315.5"));
         form->DedamaEdit->setText(QStringLiteral("2000")); // Kakuhen follows
-        ClickArrow(form->ud6, false);      // Sidou 5
+        ClickArrow(form->ud6, false);                      // Sidou 5
         form->TypeCombo->setCurrentIndex(4);
         form->TotunyuEdit->setText(QStringLiteral("0.65"));
         form->PageControl1->setCurrentIndex(2);
