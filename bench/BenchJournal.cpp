@@ -1,5 +1,6 @@
 // The journal's list and totals over 10 000 sessions, as the CLI's list and stats and the
-// window's refresh run them: read the rows, compute every session's figures, sum them.
+// window's refresh run them: read the rows, compute every session's figures, sum them; and the
+// import of days the journal holds already.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -91,6 +92,20 @@ void BM_ListIds(benchmark::State& state)
         benchmark::DoNotOptimize(journal.ListIds({}));
 }
 BENCHMARK(BM_ListIds)->Unit(benchmark::kMillisecond);
+
+// An export of the whole journal read back into it: every day is looked up and found, so
+// nothing is added.
+void BM_ImportOfDaysHeld(benchmark::State& state)
+{
+    TJournal& journal = SampleJournal();
+    const std::vector<JournalSession> sessions = journal.List({});
+    for (auto _ : state) {
+        const JournalImport added = journal.AddNew(sessions);
+        if (!added.Ids.empty())
+            state.SkipWithError("days were added again");
+    }
+}
+BENCHMARK(BM_ImportOfDaysHeld)->Unit(benchmark::kMillisecond);
 
 // The spin-rate intervals of 10 000 different counts, none of them known yet: the cost the
 // first list of a journal pays once.

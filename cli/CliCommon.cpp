@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/Cp932.h"
+#include "platform/FileIo.h"
 #include "platform/TRandom.h"
 
 namespace fs = std::filesystem;
@@ -94,6 +95,23 @@ std::unique_ptr<TPFile> CliContext::OpenLibrary() const
     if (!CondName.empty())
         library->LoadConditionSet(Utf8ToCp932(CondName));
     return library;
+}
+
+void CliContext::RefuseToOverwrite(const std::string& out,
+                                   const std::vector<std::string>& machineFiles) const
+{
+    FileId target;
+    if (!GetFileId(out, target))
+        return; // a new file
+    const auto same = [&target](const std::string& path) {
+        FileId id;
+        return GetFileId(path, id) && id == target;
+    };
+    if (same(SettingsPath) || same(FReadFrom))
+        throw CliError(out + " は設定ファイルなので書き込みません");
+    for (const std::string& file : machineFiles)
+        if (same(file))
+            throw CliError(out + " は機種ファイルなので書き込みません");
 }
 
 CLI::Validator HeldShareCheck()

@@ -58,6 +58,12 @@ struct CliContext {
     // A read-only TPFile on those settings, with --cond applied and --seed in force.
     std::unique_ptr<TPFile> OpenLibrary() const;
 
+    // Throws CliError when the output file OUT (UTF-8) is the settings file or one of the
+    // machine files (UTF-8 paths), the same file under any name: "--out Tsryn.ini" must not
+    // replace the settings with a page.
+    void RefuseToOverwrite(const std::string& out,
+                           const std::vector<std::string>& machineFiles) const;
+
 private:
     std::string FReadFrom;                     // the file the settings are read from
     std::vector<std::string> FFirstStartFiles; // CP932 paths listed in memory at a first start

@@ -2,6 +2,7 @@
 // current library, byte for byte as the window program writes it (CP932, CR LF).
 #include <iostream>
 #include <optional>
+#include <vector>
 
 #include "cli/CliCommon.h"
 #include "library/LibraryHtml.h"
@@ -28,6 +29,10 @@ void RunHtml(const HtmlOptions& options, CliContext& context)
         std::cout.write(page.data(), static_cast<std::streamsize>(page.size()));
         return;
     }
+    std::vector<std::string> machineFiles;
+    for (const std::string& listed : LibraryListPaths(*settings))
+        machineFiles.push_back(TPFile::NativePathFor(settings->Path(), listed));
+    context.RefuseToOverwrite(*options.Out, machineFiles);
     if (!WriteFileAtomically(*options.Out, page))
         throw CliError(*options.Out + " に書き込めません");
 }

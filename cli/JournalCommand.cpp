@@ -276,10 +276,16 @@ void RunImport(CliContext& context)
         throw CliError("取り込みませんでした（" + std::to_string(read.Errors.size()) +
                        " 行に誤りがあります。正しい行だけを取り込むには --good-rows）");
     TJournal journal = OpenJournal(context);
-    journal.AddAll(read.Sessions);
-    std::cout << read.Sessions.size() << " 件を取り込みました";
+    const JournalImport added = journal.AddNew(read.Sessions);
+    std::cout << added.Ids.size() << " 件を取り込みました";
+    std::string left;
+    if (added.Skipped > 0)
+        left = "すでに記録にある " + std::to_string(added.Skipped) + " 件";
     if (!read.Errors.empty())
-        std::cout << "（誤りのある " << read.Errors.size() << " 行は取り込んでいません）";
+        left += (left.empty() ? "" : "と") + std::string("誤りのある ") +
+                std::to_string(read.Errors.size()) + " 行";
+    if (!left.empty())
+        std::cout << "（" << left << "は取り込んでいません）";
     std::cout << "\n";
 }
 

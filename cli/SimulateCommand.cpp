@@ -146,6 +146,8 @@ void RunSimulate(const SimulateOptions& options, CliContext& context)
 {
     if (options.CsvPath == "-" && options.JsonOutput)
         throw CLI::ValidationError(CsvAndJsonOnStdout);
+    if (!options.CsvPath.empty() && options.CsvPath != "-")
+        context.RefuseToOverwrite(options.CsvPath, {options.File});
     const std::string& name = options.NameOption.empty() ? options.Name : options.NameOption;
     if (IsSheetFilePath(options.File)) {
         auto settings = context.OpenLibrary();
@@ -170,7 +172,7 @@ void RunSimulate(const SimulateOptions& options, CliContext& context)
     engine.RunHere();
     host.ClearProgress();
     if (!engine.FailureText().empty())
-        throw CliError(engine.FailureText());
+        throw CliError(U8(engine.FailureText()));
 
     const bool csvToStdout = options.CsvPath == "-";
     if (!options.CsvPath.empty()) {

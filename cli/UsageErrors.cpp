@@ -117,6 +117,16 @@ std::vector<std::string> SurplusMessages(CLI::App& app, const CLI::App* command)
     return lines;
 }
 
+// An unknown option explains a missing argument or command better than the parse's complaint
+// about it ("--seeed 1 list" lacks no command).
+bool HasUnknownOption(const CLI::App& app)
+{
+    for (const std::string& word : app.remaining(true))
+        if (IsOptionWord(word))
+            return true;
+    return false;
+}
+
 // The name CLI11 puts first in "NAME: ...", or "".
 std::string LeadingName(const std::string& message)
 {
@@ -293,14 +303,16 @@ void ReadWholeNumbersInDecimal(CLI::App& app)
 std::optional<UnknownCommandWord> FindUnknownCommand(CLI::App& app, int argc, char** argv)
 {
     CLI::App* current = &app;
+    bool unknownOption = false;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         if (word == "--")
             return std::nullopt;
         if (IsOptionWord(word)) {
-            const CLI::Option* option =
-                word.find('=') == std::string::npos ? FindOption(current, word) : nullptr;
-            if (option != nullptr && TakesValue(option))
+            const size_t equals = word.find('=');
+            const CLI::Option* option = FindOption(current, word.substr(0, equals));
+            unknownOption = unknownOption || option == nullptr;
+            if (option != nullptr && equals == std::string::npos && TakesValue(option))
                 ++i; // its value
             continue;
         }
@@ -312,8 +324,10 @@ std::optional<UnknownCommandWord> FindUnknownCommand(CLI::App& app, int argc, ch
         for (CLI::App* command : commands)
             if (command->check_name(word))
                 named = command;
+        // After an unknown option the word may be its value: the parse names the option.
         if (named == nullptr)
-            return UnknownCommandWord{word, current};
+            return unknownOption ? std::nullopt
+                                 : std::optional<UnknownCommandWord>({word, current});
         current = named;
     }
     return std::nullopt;
@@ -335,7 +349,8 @@ int ReportUsageError(CLI::App& app, const CLI::ParseError& error)
     if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr)
         lines = SurplusMessages(app, command);
     else if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr)
-        lines = {RequiredMessage(command, message)};
+        lines = HasUnknownOption(app) ? SurplusMessages(app, command)
+                                      : std::vector{RequiredMessage(command, message)};
     else if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr)
         lines = {CountMessage(message)};
     else if (dynamic_cast<const CLI::ConversionError*>(&error) != nullptr)

@@ -9,6 +9,7 @@
 #include "conditions/Theory.h"
 #include "journal/PoissonInterval.h"
 #include "model/Money.h"
+#include "model/MachineLine.h"
 #include "model/MachineRecord.h"
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
@@ -52,46 +53,6 @@ bool DecodeSetValue(std::string_view text, ConditionSet& set)
         return false;
     set.Motidama = motidama != 0;
     return set.Rate > 0 && std::isfinite(set.Rate);
-}
-
-// A classic line (CP932) as a machine record. A line the library took has passed its own check;
-// a line typed into a CSV file is held here to what the theory needs: fourteen fields that
-// convert, a first-hit chance, a payout and a stored payout multiplier of at least 1.
-bool ReadClassicLine(const std::string& line, MachineRecord& m, std::string& problem)
-{
-    const auto fields = SplitAt(line, ',');
-    if (fields.size() != 14) {
-        problem = "機種の行の項目数が14ではありません";
-        return false;
-    }
-    try {
-        m.Name = std::string(fields[0]);
-        m.Ratio = StrToFloat(fields[1]);
-        m.Dedama = StrToInt(fields[2]);
-        m.Sidou = StrToInt(fields[3]);
-        m.Bairitsu = StrToFloat(fields[4]);
-        m.Type = StrToInt(fields[5]);
-        m.Totunyu = StrToFloat(fields[6]);
-        m.Uwanose = StrToInt(fields[7]);
-        m.Kakuhen = StrToInt(fields[8]);
-        m.Zougen = StrToInt(fields[9]);
-        m.KeizokuMode = StrToInt(fields[10]);
-        m.Keizoku = StrToFloat(fields[11]);
-        m.Limit = StrToInt(fields[12]);
-        m.Omake = StrToInt(fields[13]);
-    } catch (const EConvertError& e) {
-        problem = Cp932ToUtf8(e.Message);
-        return false;
-    }
-    if (m.Name.empty())
-        problem = "機種の行に機種名がありません";
-    else if (!(m.Ratio > 1) || !std::isfinite(m.Ratio))
-        problem = "機種の初当り確率の値が範囲外です";
-    else if (m.Dedama < 1 || m.Dedama > 10000 || m.Kakuhen < 0 || m.Kakuhen > 10000)
-        problem = "機種の出玉の値が範囲外です";
-    else if (!(m.Bairitsu >= 1) || !std::isfinite(m.Bairitsu))
-        problem = "機種の出玉倍率の値が範囲外です";
-    return problem.empty();
 }
 
 } // namespace
@@ -172,8 +133,13 @@ const TFigureCalculator::TPrepared& TFigureCalculator::Prepare(const JournalSess
             p.Problem = "機種の行にShift-JISで表せない文字があります";
             return p;
         }
-        if (!ReadClassicLine(line, machine, p.Problem))
+        // Held to what a library file holds its lines to: a line typed into a CSV file has
+        // passed no other check.
+        std::string reason;
+        if (!ReadMachineLine(line, machine, reason)) {
+            p.Problem = "機種の行が読めません: " + Cp932ToUtf8(reason);
             return p;
+        }
         ConditionSet set = p.Hall.Set;
         p.Theory.Exchange = set.Rate;
         p.Theory.Lend = Money::BallsPer1000Yen;

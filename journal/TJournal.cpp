@@ -6,6 +6,7 @@
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace
 {
@@ -349,11 +350,16 @@ int64_t TJournal::Add(const JournalSession& session)
     return AddAll({session}).front();
 }
 
-std::vector<int64_t> TJournal::AddAll(const std::vector<JournalSession>& sessions)
+void TJournal::CheckSessions(const std::vector<JournalSession>& sessions)
 {
     for (const JournalSession& session : sessions)
         if (const std::string problem = SessionProblem(session); !problem.empty())
             throw EJournalError(JournalProblem::BadSession, problem);
+}
+
+std::vector<int64_t> TJournal::AddAll(const std::vector<JournalSession>& sessions)
+{
+    CheckSessions(sessions);
     std::vector<int64_t> ids;
     Begin();
     try {
@@ -365,6 +371,44 @@ std::vector<int64_t> TJournal::AddAll(const std::vector<JournalSession>& session
         throw;
     }
     return ids;
+}
+
+JournalImport TJournal::AddNew(const std::vector<JournalSession>& sessions)
+{
+    CheckSessions(sessions);
+    JournalImport added;
+    Begin();
+    try {
+        // The stored sessions already answering for a session given, and the ones this import
+        // added, which answer for none.
+        std::unordered_set<int64_t> taken;
+        TStatement same(*this, R"(SELECT id FROM session WHERE date = ? AND start = ?
+            AND "end" = ? AND hall = ? AND machine = ? AND cash = ? AND cash_spins = ?
+            AND held_spins = ? AND jackpots IS ? AND balls_out = ? AND saved_balls_used = ?
+            ORDER BY id)");
+        for (const JournalSession& s : sessions) {
+            same.Reset();
+            same.Bind(1, s.Date).Bind(2, s.Start).Bind(3, s.End).Bind(4, s.Hall);
+            same.Bind(5, s.Machine).Bind(6, s.Cash).Bind(7, s.CashSpins).Bind(8, s.HeldSpins);
+            same.Bind(9, s.Jackpots).Bind(10, s.BallsOut).Bind(11, s.SavedBallsUsed);
+            bool held = false;
+            while (!held && same.Step())
+                held = taken.insert(same.Int(0)).second;
+            if (held) {
+                ++added.Skipped;
+                continue;
+            }
+            const int64_t id = Insert(s);
+            taken.insert(id);
+            added.Ids.push_back(id);
+        }
+        same.Reset();
+        Commit();
+    } catch (...) {
+        Rollback();
+        throw;
+    }
+    return added;
 }
 
 void TJournal::Update(const JournalSession& session)

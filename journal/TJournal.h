@@ -43,6 +43,13 @@ struct JournalFilter {
     std::string Machine; // exact name
 };
 
+// What an import added: the new sessions' ids in order, and how many of the sessions given were
+// in the journal already.
+struct JournalImport {
+    std::vector<int64_t> Ids;
+    size_t Skipped = 0;
+};
+
 class TJournal
 {
 public:
@@ -66,6 +73,12 @@ public:
     bool Delete(int64_t id);
     // All or none of the sessions are added, in one transaction; their new ids in order.
     std::vector<int64_t> AddAll(const std::vector<JournalSession>& sessions);
+    // As AddAll, but a session the journal already holds is not added again. The same session
+    // is the same day, times, hall, machine and amounts; its note and its copies of the hall
+    // and the machine do not count, so a re-read export whose notes were edited in a
+    // spreadsheet is still the same days. Each stored session answers for one session given,
+    // so two equal days in the file match two stored ones.
+    JournalImport AddNew(const std::vector<JournalSession>& sessions);
 
     std::optional<JournalSession> Find(int64_t id);
     // Newest first: by date, then start, then the order they were added.
@@ -93,6 +106,7 @@ private:
     void Commit();
     void Rollback();
     int64_t Insert(const JournalSession& session);
+    void CheckSessions(const std::vector<JournalSession>& sessions);
     int64_t CopyId(const char* table, const JournalSession& session);
     void DropUnusedCopies();
     [[noreturn]] void Fail(JournalProblem problem, const std::string& what);

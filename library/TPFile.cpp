@@ -14,7 +14,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "library/LineCheck.h"
+#include "model/MachineLine.h"
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
 #include "platform/FileIo.h"

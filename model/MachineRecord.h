@@ -1,6 +1,7 @@
 #pragma once
 // One machine's specification: the fourteen fields of a machine line, in line order.
-// A plain record with no behaviour; the line operations are TPFile's (TPFile.h).
+// A plain record with no behaviour; the line itself is read and checked in MachineLine.h, and
+// the library's line operations are TPFile's (TPFile.h).
 #include <cstdint>
 #include <string>
 

@@ -15,10 +15,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -30,6 +34,7 @@
 #include "ui/TSheetBrowser.h"
 #include "ui/Unit1.h"
 #include "ui/platform/HelpContext.h"
+#include "ui/platform/TApplication.h"
 #include "ui/platform/UiServices.h"
 #include "ui/platform/UiText.h"
 
@@ -90,12 +95,69 @@ TJournalWindow::TJournalWindow(std::string journalPath, std::function<JournalSta
     SetHelpTopic(this, HelpTopic::Journal);
     CreateControls();
     ConnectControls();
-    resize(1100, 680);
+    FitToFont();
+    SizeToFont();
     if (parent)
         parent->installEventFilter(this);
 }
 
 TJournalWindow::~TJournalWindow() = default;
+
+void TJournalWindow::ApplyFontSize(int size)
+{
+    setFont(QFont(WindowFontFamily, size));
+}
+
+void TJournalWindow::SizeToFont()
+{
+    // Room for every column of the list beside the form, as far as the screen allows.
+    int list = SessionView->frameWidth() * 2 + SessionView->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < TJournalWindowModel::Count; ++c)
+        list += SessionView->columnWidth(c);
+    const int form = FFormBox->minimumWidth();
+    const QFontMetrics metrics(font());
+    QSize size(list + form + 4 * metrics.height(), 46 * metrics.height());
+    if (const QScreen* shown = screen())
+        size = size.boundedTo(shown->availableGeometry().size() * 0.95);
+    resize(size.expandedTo(QSize(800, 500)));
+    FSplitter->setSizes({width() - form, form});
+}
+
+void TJournalWindow::FitToFont()
+{
+    const QFontMetrics metrics(font());
+    const int rowHeight = metrics.height() + 6;
+    const int padding = 2 * metrics.averageCharWidth() + 4;
+    for (QTableView* table : {SessionView, static_cast<QTableView*>(TotalsTable)}) {
+        table->verticalHeader()->setMinimumSectionSize(rowHeight);
+        table->verticalHeader()->setDefaultSectionSize(rowHeight);
+        table->horizontalHeader()->setFont(font());
+    }
+    // Each column as wide as its header and the texts it usually holds; a longer name is
+    // elided (the column can be widened).
+    const QString samples[TJournalWindowModel::Count] = {
+        QStringLiteral("2026-12-20"), QStringLiteral("10:00–18:00"), U("駅前ホール本店"),
+        U("CR機種名の例です"),        QStringLiteral("-000000"),     QStringLiteral("-000000"),
+        QStringLiteral("-000000"),    U("00.0（00.0–00.0）"),        QStringLiteral("00.00")};
+    const QFontMetrics header(SessionView->horizontalHeader()->font());
+    for (int c = 0; c < TJournalWindowModel::Count; ++c) {
+        const QString title = Model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        SessionView->setColumnWidth(
+            c, std::max(metrics.horizontalAdvance(samples[c]), header.horizontalAdvance(title)) +
+                   padding);
+    }
+    FitTotalsColumns();
+    for (QLineEdit* edit : {FromEdit, ToEdit})
+        edit->setMaximumWidth(metrics.horizontalAdvance(QStringLiteral("YYYY-MM-DD")) + padding +
+                              8);
+    // The form as wide as its longest label beside a large day's figures (bold).
+    QFont bold = font();
+    bold.setBold(true);
+    const int figures = QFontMetrics(bold).horizontalAdvance(U("-00000円（-00000〜-00000）"));
+    const int labels = metrics.horizontalAdvance(U("持ち玉の回転数"));
+    FFormBox->setMinimumWidth(labels + figures + 3 * padding);
+    FitChartsToFont();
+}
 
 bool TJournalWindow::OpenJournal()
 {
@@ -137,10 +199,8 @@ void TJournalWindow::CreateControls()
     auto* filters = new QHBoxLayout;
     FromEdit = new QLineEdit;
     ToEdit = new QLineEdit;
-    for (QLineEdit* edit : {FromEdit, ToEdit}) {
+    for (QLineEdit* edit : {FromEdit, ToEdit})
         edit->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
-        edit->setMaximumWidth(110);
-    }
     HallCombo = new QComboBox;
     MachineCombo = new QComboBox;
     HallCombo->setMinimumContentsLength(10);
@@ -163,12 +223,14 @@ void TJournalWindow::CreateControls()
 
     TotalsLabel = new QLabel;
     TotalsLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A line of its own, the window's width at any font size; a narrow window wraps it.
+    TotalsLabel->setWordWrap(true);
     ExportButton = new QPushButton(U("CSV書き出し..."));
     ImportButton = new QPushButton(U("CSV取り込み..."));
     HelpButton = new QPushButton(U("ﾍﾙﾌﾟ"));
     CloseButton = new QPushButton(U("閉じる"));
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(TotalsLabel, 1);
+    buttons->addStretch();
     buttons->addWidget(ExportButton);
     buttons->addWidget(ImportButton);
     buttons->addWidget(HelpButton);
@@ -177,6 +239,7 @@ void TJournalWindow::CreateControls()
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(filters);
     layout->addWidget(Pages, 1);
+    layout->addWidget(TotalsLabel);
     layout->addLayout(buttons);
 }
 
@@ -189,17 +252,16 @@ QWidget* TJournalWindow::CreateListPage()
     SessionView->setSelectionMode(QAbstractItemView::SingleSelection);
     SessionView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SessionView->verticalHeader()->hide();
-    SessionView->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     SessionView->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {90, 95, 90, 150, 70, 70, 70, 130, 50};
-    for (int c = 0; c < TJournalWindowModel::Count; ++c)
-        SessionView->setColumnWidth(c, widths[c]);
 
-    auto* splitter = new QSplitter;
-    splitter->addWidget(SessionView);
-    splitter->addWidget(CreateFormBox());
-    splitter->setStretchFactor(0, 1);
-    return splitter;
+    FSplitter = new QSplitter;
+    FSplitter->addWidget(SessionView);
+    FFormBox = CreateFormBox();
+    FSplitter->addWidget(FFormBox);
+    FSplitter->setStretchFactor(0, 1);
+    FSplitter->setStretchFactor(1, 0);
+    FSplitter->setChildrenCollapsible(false);
+    return FSplitter;
 }
 
 QWidget* TJournalWindow::CreateFormBox()
@@ -269,7 +331,6 @@ QWidget* TJournalWindow::CreateFormBox()
     layout->addWidget(ProblemLabel);
     layout->addStretch();
     layout->addLayout(buttons);
-    box->setMinimumWidth(300);
     return box;
 }
 
@@ -366,6 +427,8 @@ void TJournalWindow::RefreshIfChanged()
 void TJournalWindow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        FitToFont();
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         RefreshIfChanged();
 }
@@ -702,16 +765,19 @@ void TJournalWindow::ImportButtonClick()
             MsgResult::Yes)
             return;
     }
+    JournalImport added;
     try {
-        FJournal->AddAll(read.Sessions);
+        added = FJournal->AddNew(read.Sessions);
     } catch (const EJournalError& e) {
         Ui().MessageBox(this, Q8(e.what()) + U("\n何も取り込みませんでした。"), U("CSV取り込み"),
                         MsgIcon::Error, MsgButtons::Ok);
         return;
     }
     RefreshAll(FEditing.Id);
-    Ui().MessageBox(this, QString::number(read.Sessions.size()) + U(" 件を取り込みました。"),
-                    U("CSV取り込み"), MsgIcon::Information, MsgButtons::Ok);
+    QString text = U("%1 件を取り込みました。").arg(added.Ids.size());
+    if (added.Skipped > 0)
+        text += U("\nすでに記録にある %1 件は取り込んでいません。").arg(added.Skipped);
+    Ui().MessageBox(this, text, U("CSV取り込み"), MsgIcon::Information, MsgButtons::Ok);
 }
 
 void OpenJournalWindow(TForm1& owner)
@@ -745,6 +811,10 @@ void OpenJournalWindow(TForm1& owner)
             return start;
         };
         window = new TJournalWindow(DefaultJournalPath(), current, &owner);
+        // The font size setting, now and whenever the options change it.
+        window->ApplyFontSize(owner.FontSize);
+        window->SizeToFont();
+        QObject::connect(&owner, &TForm1::FontSizeChanged, window, &TJournalWindow::ApplyFontSize);
         if (!window->OpenJournal()) {
             delete window;
             return;

@@ -22,6 +22,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QTableView;
 class QTableWidget;
@@ -116,6 +117,13 @@ public:
     // when the window becomes active.
     void RefreshIfChanged();
 
+    // Takes the program's font size setting: the window's texts, the list's rows and columns,
+    // and the charts' texts.
+    void ApplyFontSize(int size);
+    // Sizes the window for the list's columns beside the form at the current font, within the
+    // screen.
+    void SizeToFont();
+
     // Handlers.
     void NewButtonClick();
     void SaveButtonClick();
@@ -140,6 +148,10 @@ private:
     QWidget* CreateTotalsPage();
     QWidget* CreateChartPage();
     void ConnectControls();
+    // The sizes that follow the font: row heights, column widths, the form's width.
+    void FitToFont();
+    void FitChartsToFont();
+    void FitTotalsColumns();
     // Reads the list, the filters' choices, the totals and the chart again.
     void RefreshAll(int64_t selectId = 0);
     void RefreshFilterChoices();
@@ -153,6 +165,8 @@ private:
     JournalFilter CurrentFilter() const;
     bool ReportWriteProblem(const EJournalError& error);
 
+    QSplitter* FSplitter = nullptr;
+    QWidget* FFormBox = nullptr;
     std::string FPath;
     std::function<JournalStart()> FCurrent;
     std::unique_ptr<TJournal> FJournal;

@@ -101,8 +101,11 @@ QVariant TJournalWindowModel::data(const QModelIndex& index, int role) const
     }
     if (role == Qt::ToolTipRole && column == WorkDone && !f.WorkKnown)
         return QString::fromStdString(f.WorkProblem);
-    if (role == Qt::ToolTipRole && column == Machine && !s.Note.empty())
-        return QString::fromStdString(s.Note);
+    // A long name is elided in its column: the tip tells it whole, and the day's note with it.
+    if (role == Qt::ToolTipRole && column == Hall)
+        return QString::fromStdString(s.Hall);
+    if (role == Qt::ToolTipRole && column == Machine)
+        return QString::fromStdString(s.Note.empty() ? s.Machine : s.Machine + "\n" + s.Note);
     if (role != Qt::DisplayRole)
         return {};
     switch (column) {

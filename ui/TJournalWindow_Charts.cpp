@@ -41,6 +41,15 @@ QChartView* NewChartView(const QString& title)
     return view;
 }
 
+// A step between ticks that lands on whole sessions, about ten ticks over the range.
+double WholeStep(double sessions)
+{
+    for (double scale = 1;; scale *= 10)
+        for (double unit : {1.0, 2.0, 5.0})
+            if (sessions / (unit * scale) <= 10)
+                return unit * scale;
+}
+
 void ClearChart(QChart* chart)
 {
     chart->removeAllSeries();
@@ -66,7 +75,6 @@ QWidget* TJournalWindow::CreateTotalsPage()
     TotalsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TotalsTable->verticalHeader()->hide();
     TotalsTable->horizontalHeader()->setStretchLastSection(true);
-    TotalsTable->setColumnWidth(0, 160);
     auto* layout = new QVBoxLayout(page);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(U("集計の単位")));
@@ -125,6 +133,7 @@ void TJournalWindow::RefreshTotals()
             TotalsTable->setItem(static_cast<int>(i), c, item);
         }
     }
+    FitTotalsColumns();
 }
 
 void TJournalWindow::RefreshCharts()
@@ -157,7 +166,13 @@ void TJournalWindow::RefreshCharts()
     auto* x = new QValueAxis;
     x->setTitleText(U("記録（古い順）"));
     x->setLabelFormat(QStringLiteral("%d"));
-    x->setRange(0, std::max<double>(1, static_cast<double>(played.size())));
+    // Ticks on whole sessions: one between two sessions would be labelled with a count that no
+    // session has.
+    const double sessions = std::max<double>(1, static_cast<double>(played.size()));
+    x->setTickType(QValueAxis::TicksDynamic);
+    x->setTickAnchor(0);
+    x->setTickInterval(WholeStep(sessions));
+    x->setRange(0, sessions);
     auto* y = new QValueAxis;
     y->setTitleText(U("円"));
     y->setLabelFormat(QStringLiteral("%.0f"));
@@ -218,4 +233,36 @@ void TJournalWindow::RefreshCharts()
             QToolTip::showText(QCursor::pos(),
                                days[index] + U(" 余剰 %1円").arg(Yen(set->at(index))));
     });
+    FitChartsToFont();
+}
+
+void TJournalWindow::FitChartsToFont()
+{
+    // A chart draws in its own fonts, not the window's.
+    QFont title = font();
+    title.setBold(true);
+    for (QChartView* view : {CumulativeView, LuckView}) {
+        QChart* chart = view->chart();
+        chart->setTitleFont(title);
+        chart->legend()->setFont(font());
+        for (QAbstractAxis* axis : chart->axes()) {
+            axis->setLabelsFont(font());
+            axis->setTitleFont(font());
+        }
+    }
+}
+
+void TJournalWindow::FitTotalsColumns()
+{
+    // As wide as the header, the longest cell and a large amount, with room beside them; the
+    // first at least as wide as the list's machine column.
+    TotalsTable->resizeColumnsToContents();
+    const QFontMetrics metrics(font());
+    const int padding = 2 * metrics.averageCharWidth();
+    const int amount = metrics.horizontalAdvance(QStringLiteral("-0000000"));
+    for (int c = 0; c < TotalsTable->columnCount(); ++c)
+        TotalsTable->setColumnWidth(c, std::max(TotalsTable->columnWidth(c), amount) + padding);
+    TotalsTable->setColumnWidth(
+        0, std::max(TotalsTable->columnWidth(0),
+                    metrics.horizontalAdvance(U("CR機種名の例です")) + padding));
 }

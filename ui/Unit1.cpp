@@ -145,6 +145,7 @@ void TForm1::ApplyFontSize(int size)
     TV->setFont(font);
     LV->setFont(font);
     HintStatus->setFont(font);
+    emit FontSizeChanged(size);
 }
 
 void TForm1::FormShow()

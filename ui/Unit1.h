@@ -253,6 +253,10 @@ public:
     // HTML list (Unit1_Html.cpp).
     void HTMLmenuClick();
 
+signals:
+    // The font size setting changed; the windows that follow it take the new size.
+    void FontSizeChanged(int size);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -14,9 +14,9 @@
 #include <QVBoxLayout>
 #include <vector>
 
-#include "library/LineCheck.h"
 #include "library/MachineEditAid.h"
 #include "library/TPFile.h"
+#include "model/MachineLine.h"
 #include "platform/ConvertError.h"
 #include "platform/NumberText.h"
 #include "ui/platform/TApplication.h"

@@ -147,13 +147,22 @@ TEST_F(JournalCliTest, ExportAndImportMoveTheYear)
     EXPECT_NE(refused.Err.find("bad.csv:2: "), std::string::npos) << refused.Err;
     EXPECT_EQ(Json::parse(Run("list --json").Out).size(), 2u);
 
+    // The days the journal holds already are not added again, and the message says so.
     const CliRun partly = Run("import --good-rows '" + badFile.string() + "'");
     EXPECT_EQ(partly.Status, 0) << partly.Err;
-    EXPECT_EQ(Json::parse(Run("list --json").Out).size(), 3u);
-
+    EXPECT_EQ(
+        partly.Out,
+        "0 件を取り込みました（すでに記録にある 1 件と誤りのある 1 行は取り込んでいません）\n");
     const CliRun whole = Run("import '" + goodFile.string() + "'");
     EXPECT_EQ(whole.Status, 0) << whole.Err;
-    EXPECT_EQ(Json::parse(Run("list --json").Out).size(), 5u);
+    EXPECT_EQ(whole.Out, "0 件を取り込みました（すでに記録にある 2 件は取り込んでいません）\n");
+    EXPECT_EQ(Json::parse(Run("list --json").Out).size(), 2u);
+
+    // Into another journal the export brings the year whole.
+    Journal = (Folder / "other.sqlite").string();
+    const CliRun moved = Run("import '" + goodFile.string() + "'");
+    EXPECT_EQ(moved.Out, "2 件を取り込みました\n");
+    EXPECT_EQ(Json::parse(Run("list --json").Out).size(), 2u);
 }
 
 TEST_F(JournalCliTest, RefusedInputChangesNothing)

@@ -38,6 +38,12 @@ protected:
         return Path(name);
     }
 
+    // The CLI run by the shell with its address space limited to `kilobytes`.
+    CliRun RunUnderLimit(int kilobytes, const std::string& arguments) const
+    {
+        return RunCliAfter("ulimit -v " + std::to_string(kilobytes) + "; ", arguments);
+    }
+
     fs::path Folder;
 };
 
@@ -100,6 +106,82 @@ TEST_F(OddInputCli, FailuresAreReportedAsFailures)
                               Quote(Samples + "/standard.txt") + " CR銀河ランナーST --mode 0");
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Err, "tessaryn-cli: 回転数／千円が0以下なので、ｼﾐｭﾚｰｼｮﾝ出来ません。\n");
+}
+
+TEST_F(OddInputCli, OutputNeverReplacesTheSettingsOrAMachineFile)
+{
+    std::ifstream sample(Samples + "/standard.txt", std::ios::binary);
+    const std::string machines{std::istreambuf_iterator<char>(sample), {}};
+    const std::string machineFile = Write("hall.txt", machines);
+    fs::create_symlink(machineFile, Path("other-name.txt"));
+    const std::string settingsBytes =
+        Utf8ToCp932("[size]\r\nCondName=標準\r\n[cond]\r\n標準=2.500,25.0,0011111111111100,"
+                    "2222222222222222,0000000000000000,2,9,0,1,3,1,0,0\r\n[FileLib0]\r\n"
+                    "file0=hall.txt\r\n");
+    const std::string settings = Write("Tsryn.ini", settingsBytes);
+    const std::string simulate =
+        "--seed 1 simulate " + Quote(machineFile) + " CR銀河ランナーST --mode 0 --days 5 --csv ";
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"html --out " + Quote(settings), settings + " は設定ファイルなので書き込みません"},
+        {"html --out " + Quote(machineFile), machineFile + " は機種ファイルなので書き込みません"},
+        {simulate + Quote(Path("other-name.txt")),
+         Path("other-name.txt") + " は機種ファイルなので書き込みません"},
+        {simulate + Quote(settings), settings + " は設定ファイルなので書き込みません"},
+    };
+    for (const auto& [arguments, message] : rows) {
+        SCOPED_TRACE(arguments);
+        const CliRun run = RunCli("--settings " + Quote(settings) + " " + arguments);
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_EQ(run.Err, "tessaryn-cli: " + message + "\n");
+        std::ifstream keptSettings(settings, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(keptSettings), {}), settingsBytes);
+        std::ifstream keptMachines(machineFile, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(keptMachines), {}), machines);
+    }
+    // A new file is written as asked.
+    const CliRun page =
+        RunCli("--settings " + Quote(settings) + " html --out " + Quote(Path("page.html")));
+    EXPECT_EQ(page.Status, 0) << page.Err;
+    EXPECT_TRUE(fs::exists(Path("page.html")));
+}
+
+TEST_F(OddInputCli, RunningOutOfMemoryIsAMessage)
+{
+    // A million days kept for --csv do not fit in 80 MB of address space; the program itself
+    // does (checked first: a build with a sanitizer's shadow memory would not).
+    if (RunUnderLimit(80000, "--version").Status != 0)
+        GTEST_SKIP() << "the program does not start in 80 MB here";
+    const CliRun run =
+        RunUnderLimit(80000, "--settings " + Quote(SampleSettings) + " --seed 1 simulate " +
+                                 Quote(Samples + "/standard.txt") +
+                                 " CR銀河ランナーST --mode 0 --threads 1 --days 1000000 --csv " +
+                                 Quote(Path("days.csv")));
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "tessaryn-cli: メモリが足りません\n");
+}
+
+TEST_F(OddInputCli, ThreadsTheSystemRefusesLeaveTheWorkToTheOthers)
+{
+    // In 100 MB of address space only a few of the threads asked for get their stacks; the
+    // others' work is done by those, with the same figures.
+    if (RunUnderLimit(100000, "--version").Status != 0)
+        GTEST_SKIP() << "the program does not start in 100 MB here";
+    const std::string settings = "--settings " + Quote(SampleSettings) + " --seed 1 ";
+    const std::string standard = Quote(Samples + "/standard.txt");
+    const std::vector<std::string> runs = {
+        "rank " + standard + " " + Quote(Samples + "/lightspec.txt") + " --threads ",
+        "simulate " + standard + " CR銀河ランナーST --mode 1 --days 50 --json --threads ",
+        "simulate " + Quote(Samples + "/sheets.toml") +
+            " --name 'Pスターダスト航路 ST' --days 50 --json --threads ",
+    };
+    for (const std::string& run : runs) {
+        SCOPED_TRACE(run);
+        const CliRun alone = RunCli(settings + run + "1");
+        const CliRun limited = RunUnderLimit(100000, settings + run + "64");
+        ASSERT_EQ(alone.Status, 0) << alone.Err;
+        EXPECT_EQ(limited.Status, 0) << limited.Err;
+        EXPECT_EQ(limited.Out, alone.Out);
+    }
 }
 
 TEST_F(OddInputCli, DashAsTheHtmlFileIsStandardOutput)

@@ -56,6 +56,10 @@ TEST(UsageCli, BadCommandLinesGetJapaneseMessagesAndStatus2)
          "list には --json というオプションはありません\n"
          "list には -x というオプションはありません",
          "list"},
+        {"--foo", "--foo というオプションはありません", ""},
+        {"--seeed 1 list " + Standard,
+         "list には --seeed というオプションはありません\nlist には余分な引数があります: 1",
+         "list"},
         {"html extra -5", "html には余分な引数があります: extra -5", "html"},
         {"theory --json=abc " + Standard + " X", "--json は値をとりません", "theory"},
         {simulate + "--mode 1 --mode 2", "--mode は一度しか指定できません", "simulate"},

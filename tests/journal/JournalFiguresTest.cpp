@@ -175,6 +175,8 @@ TEST(JournalFiguresTest, UnreadableCopiesAreReportedNotComputed)
         {"too few fields", goodHall, "CR,359.0,2300"},
         {"a field out of range", goodHall, "CR,359.0,2300,6,0.500,3,0.500,1,2300,0,1,0.500,5,0"},
         {"a field that is no number", goodHall, "CR,abc,2300,6,1.940,3,0.500,1,2300,0,1,0.500,5,0"},
+        {"a field a library file refuses", goodHall,
+         "CR,359.0,2300,8,1.940,3,0.500,1,2300,0,1,0.500,5,0"},
         {"a hall value cut short", "2.500,25.0", ClassicLine},
         {"hall rules that do not read", goodHall + "\n250,x,0,0,0", ClassicLine},
     };

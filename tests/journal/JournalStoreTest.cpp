@@ -229,6 +229,51 @@ TEST(JournalStoreTest, AFailedWriteLeavesEverySessionAsItWas)
     EXPECT_NO_THROW(journal.Add(ClassicSession())); // no transaction was left open
 }
 
+TEST(JournalStoreTest, ReadingTheSameDaysAgainAddsOnlyTheNewOnes)
+{
+    TScratchFolder folder;
+    TJournal journal(folder.File("journal.sqlite"));
+    JournalSession monday = ClassicSession();
+    monday.Date = "2026-12-14";
+    JournalSession tuesday = ClassicSession();
+    tuesday.Date = "2026-12-15";
+    tuesday.Jackpots = 3;
+    const JournalImport first = journal.AddNew({monday, tuesday});
+    EXPECT_EQ(first.Ids.size(), 2u);
+    EXPECT_EQ(first.Skipped, 0u);
+
+    // The same days with a note edited meanwhile are still the same days; a day that differs
+    // in any time, name or amount is another day, and so is one with no jackpot count.
+    JournalSession edited = monday;
+    edited.Note = "角台";
+    std::vector<JournalSession> again = {edited, tuesday};
+    for (auto change : std::initializer_list<void (*)(JournalSession&)>{
+             [](JournalSession& s) { s.End = "17:00"; }, [](JournalSession& s) { s.Hall = "駅前"; },
+             [](JournalSession& s) { s.BallsOut += 1; },
+             [](JournalSession& s) { s.SavedBallsUsed = 250; },
+             [](JournalSession& s) { s.Jackpots.reset(); }}) {
+        JournalSession other = tuesday;
+        change(other);
+        again.push_back(other);
+    }
+    const JournalImport second = journal.AddNew(again);
+    EXPECT_EQ(second.Skipped, 2u);
+    EXPECT_EQ(second.Ids.size(), 5u);
+    EXPECT_EQ(journal.Count(), 7);
+    EXPECT_EQ(journal.Find(first.Ids[0])->Note, monday.Note); // the stored day is left alone
+    EXPECT_EQ(journal.AddNew(again).Ids.size(), 0u);
+
+    // Each stored day answers for one day read: a file holding a day twice, read into a
+    // journal holding it once, adds the second.
+    TJournal other(folder.File("other.sqlite"));
+    other.Add(monday);
+    const JournalImport twice = other.AddNew({monday, monday, monday});
+    EXPECT_EQ(twice.Skipped, 1u);
+    EXPECT_EQ(twice.Ids.size(), 2u);
+    EXPECT_EQ(other.AddNew({monday, monday, monday}).Skipped, 3u);
+    EXPECT_EQ(other.Count(), 3);
+}
+
 TEST(JournalStoreTest, TwoProgramsWriteAtOnce)
 {
     TScratchFolder folder;

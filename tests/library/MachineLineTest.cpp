@@ -1,6 +1,7 @@
 // The single-line operations: formatting, parsing, the name and the line check.
 #include "LibraryTestSupport.h"
 
+#include "model/MachineLine.h"
 #include "platform/ConvertError.h"
 
 namespace
@@ -205,6 +206,31 @@ TEST_F(MachineLineTest, ReplaceModeAcceptsTheCurrentMachinesOwnName)
     EXPECT_TRUE(Lib->CheckMachineLine(MachineLine("C", 2, "400"), 1));
     // Add mode refuses even the current machine's own name.
     EXPECT_FALSE(Lib->CheckMachineLine(MachineLine("A", 2, "400"), 0));
+}
+
+TEST_F(MachineLineTest, ALineOnItsOwnIsCheckedThenReadAsTheCurrentMachineWouldBe)
+{
+    MachineRecord m;
+    std::string reason;
+    const std::string line = Sj("CR新基準,359.0,2300,6,1.940,3,0.500,1,2300,0,1,0.500,5,0");
+    ASSERT_TRUE(ReadMachineLine(line, m, reason)) << reason;
+    Lib->ParseMachineLine(line);
+    EXPECT_EQ(m, Lib->CurrentMachine);
+
+    struct Case {
+        std::string Line;
+        const char* Reason; // UTF-8
+    };
+    const Case refused[] = {
+        {"A,359.0,2300", "項目が14個ではありません（3個）"},
+        {MachineLine(""), "機種名がありません"},
+        {MachineLine("A", 3, "8"), "始動口賞球の値が範囲外です"},
+        {MachineLine("A", 2, "12a"), "'12a' は数値ではありません"},
+    };
+    for (const Case& c : refused) {
+        EXPECT_FALSE(ReadMachineLine(c.Line, m, reason)) << c.Line;
+        EXPECT_EQ(reason, Sj(c.Reason)) << c.Line;
+    }
 }
 
 } // namespace

@@ -1,16 +1,20 @@
 // The 稼働記録 window offscreen: a day typed into the form with its figures shown as it is
 // typed, kept and found again, edited, filtered; input kept through a refused write; a damaged
-// file left alone unless the user says otherwise; an import with a bad row; the main window's
-// menu item.
+// file left alone unless the user says otherwise; an import with a bad row, and again; the main
+// window's menu item.
 #include <QAction>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QValueAxis>
 #include <fstream>
 #include <sstream>
 #include <sqlite3.h>
@@ -125,6 +129,10 @@ private slots:
         QTest::mouseClick(again->SaveButton, Qt::LeftButton);
         QCOMPARE(again->Journal()->Count(), int64_t{1});
         QCOMPARE(again->Journal()->List().front().Note, std::string("角台"));
+        // The list's tip tells the machine's name whole (the column may elide it) and the note.
+        QCOMPARE(again->Model->data(again->Model->index(0, TJournalWindowModel::Machine),
+                                    Qt::ToolTipRole),
+                 QVariant(QStringLiteral("CR新基準\n角台")));
     }
 
     void RefusedInputAndFailedWritesKeepTheForm()
@@ -250,6 +258,15 @@ private slots:
         w->ImportButtonClick();
         QCOMPARE(w->Journal()->Count(), int64_t{1});
         QCOMPARE(w->Model->rowCount(), 1);
+
+        // The same file again: the day it holds is in the journal already.
+        ui.Services.OpenAnswers = {{file}};
+        ui.Services.MessageAnswers = {MsgResult::Yes, MsgResult::Ok};
+        w->ImportButtonClick();
+        QCOMPARE(w->Journal()->Count(), int64_t{1});
+        QCOMPARE(
+            ui.Services.Messages.back().Text,
+            QStringLiteral("0 件を取り込みました。\nすでに記録にある 1 件は取り込んでいません。"));
     }
 
     void MainWindowMenuOpensTheJournal()
@@ -380,6 +397,58 @@ private slots:
         folder.Script().MessageAnswers = {MsgResult::Yes};
         QVERIFY(form.close());
         QCOMPARE(TJournal(DefaultJournalPath()).Count(), int64_t{1});
+    }
+
+    void FollowsTheFontSizeSetting()
+    {
+        qputenv("XDG_DATA_HOME", Dir->filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", Dir->filePath(QStringLiteral("config")).toUtf8());
+        ScopedScriptedUi ui;
+        TForm1 form(Dir->filePath(QStringLiteral("Tsryn.ini")).toStdString());
+        // Opened at the largest size the options offer: the list's rows and header texts are
+        // whole.
+        form.ApplyFontSize(16);
+        OpenJournalWindow(form);
+        auto* w = form.findChild<TJournalWindow*>();
+        QVERIFY(w);
+        auto fits = [w] {
+            const QFontMetrics metrics(w->font());
+            QVERIFY(w->SessionView->verticalHeader()->defaultSectionSize() > metrics.height());
+            for (int c = 0; c < TJournalWindowModel::Count; ++c) {
+                const QString title =
+                    w->Model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+                QVERIFY2(w->SessionView->columnWidth(c) > metrics.horizontalAdvance(title),
+                         qPrintable(title));
+            }
+        };
+        QCOMPARE(w->font().pointSize(), 16);
+        fits();
+
+        // Changed in the options while the window is open: the window, its list and its charts
+        // take the new size.
+        form.ApplyFontSize(9);
+        QCOMPARE(w->font().pointSize(), 9);
+        QCOMPARE(w->SessionView->font().pointSize(), 9);
+        QCOMPARE(w->CumulativeView->chart()->titleFont().pointSize(), 9);
+        fits();
+    }
+
+    void ChartCountsSessionsInWholeSteps()
+    {
+        ScopedScriptedUi ui;
+        {
+            TJournal journal(Path);
+            journal.AddAll(std::vector<JournalSession>(61, ClassicSession()));
+        }
+        auto w = OpenWindow();
+        auto* x =
+            qobject_cast<QValueAxis*>(w->CumulativeView->chart()->axes(Qt::Horizontal).front());
+        QVERIFY(x);
+        // A tick between two sessions would be labelled with a count no session has.
+        QCOMPARE(x->tickType(), QValueAxis::TicksDynamic);
+        QCOMPARE(x->tickAnchor(), 0.0);
+        QCOMPARE(x->tickInterval(), 10.0);
+        QCOMPARE(x->max(), 61.0);
     }
 
     void NewDayStartsFromTheCurrentSheet()

@@ -1,10 +1,13 @@
 #pragma once
-// The machine line check, shared by TPFile's line operations, its loader and its paste, which
-// differ only in how they look a name up. Internal to library/.
+// The machine line: fourteen fields split at commas, in MachineRecord's order; the range each
+// field must keep; the check a line passes before it is taken (shared by the library's line
+// operations, its loader and its paste, which differ only in how they look a name up); and
+// reading a line that passed it into a record. Texts are CP932.
 #include <array>
 #include <string>
 #include <string_view>
 
+#include "model/MachineRecord.h"
 #include "platform/Cp932.h"
 
 inline constexpr int MachineFieldCount = 14;
@@ -65,3 +68,12 @@ LineCheckResult CheckLineFields(std::string_view line, int checkMode, NameNote&&
         result.Verdict = LineVerdict::OutOfRange;
     return result;
 }
+
+// Stores the text of field 0..13 in the record; a number that does not convert throws
+// EConvertError.
+void StoreMachineField(MachineRecord& machine, int field, std::string_view text);
+
+// A line on its own, outside any library file (a copy kept elsewhere): the whole check but the
+// name's, then every field read into `machine`. False, with the reason (CP932), for a line a
+// library file would refuse.
+bool ReadMachineLine(std::string_view line, MachineRecord& machine, std::string& reason);
