@@ -59,16 +59,16 @@ public:
                 prefix.c_str(), i, 99 + i % 300, i % 10, 1000 + i % 1500, i % 5, 100 + i % 800);
             bytes += line;
         }
-        QFile file(Dir.filePath("big.txt"));
+        QFile file(Dir.filePath(QStringLiteral("big.txt")));
         if (!file.open(QIODevice::WriteOnly))
             std::abort();
         file.write(bytes.data(), static_cast<qint64>(bytes.size()));
         file.close();
         TIniFile ini(Settings());
-        ini.WriteString("FileLib0", "file0", Dir.filePath("big.txt").toStdString());
+        ini.WriteString("FileLib0", "file0", Dir.filePath(QStringLiteral("big.txt")).toStdString());
         ini.WriteString("size", "LKName", Utf8ToCp932("CR機種050000"));
     }
-    std::string Settings() const { return Dir.filePath("Tsryn.ini").toStdString(); }
+    std::string Settings() const { return Dir.filePath(QStringLiteral("Tsryn.ini")).toStdString(); }
 
     QTemporaryDir Dir;
 };

@@ -78,8 +78,8 @@ BENCHMARK(BM_EmptyHandOvers)->Unit(benchmark::kMillisecond)->UseRealTime();
 struct TSampleProgram {
     TSampleProgram()
     {
-        QString ini = Dir.filePath("Tsryn.ini");
-        QFile::copy(TSR_SAMPLES_DIR "/Tsryn.ini", ini);
+        QString ini = Dir.filePath(QStringLiteral("Tsryn.ini"));
+        QFile::copy(QString::fromUtf8(TSR_SAMPLES_DIR "/Tsryn.ini"), ini);
         QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
         Form = std::make_unique<TForm1>(ini.toStdString());
         Form->PFile->LoadLibraryFile(std::string(TSR_SAMPLES_DIR) + "/standard.txt",

@@ -172,7 +172,7 @@ void RunSimulate(const SimulateOptions& options, CliContext& context)
     engine.RunHere();
     host.ClearProgress();
     if (!engine.FailureText().empty())
-        throw CliError(engine.FailureText());
+        throw CliError(U8(engine.FailureText()));
 
     const bool csvToStdout = options.CsvPath == "-";
     if (!options.CsvPath.empty()) {

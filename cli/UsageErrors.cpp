@@ -117,6 +117,16 @@ std::vector<std::string> SurplusMessages(CLI::App& app, const CLI::App* command)
     return lines;
 }
 
+// An unknown option explains a missing argument or command better than the parse's complaint
+// about it ("--seeed 1 list" lacks no command).
+bool HasUnknownOption(const CLI::App& app)
+{
+    for (const std::string& word : app.remaining(true))
+        if (IsOptionWord(word))
+            return true;
+    return false;
+}
+
 // The name CLI11 puts first in "NAME: ...", or "".
 std::string LeadingName(const std::string& message)
 {
@@ -194,14 +204,17 @@ std::string ConversionMessage(const CLI::App* command, const std::string& messag
     return name + " の値「" + value + "」は使えません";
 }
 
-// Our checks' refusals read "NAME: 「VALUE」は…"; a command's own check may give a whole
-// sentence, which stands as it is.
+// Our checks' refusals read "NAME: 「VALUE」は…" or "NAME: は…"; a command's own check may give
+// a whole sentence, which stands as it is.
 std::string ValidationMessage(const std::string& message)
 {
-    const size_t at = message.find(": 「");
-    if (at == std::string::npos)
+    const size_t colon = message.find(": ");
+    if (colon == std::string::npos)
         return message;
-    return message.substr(0, at) + " の値" + message.substr(at + 2);
+    const std::string rest = message.substr(colon + 2);
+    if (!StartsWith(rest, "「") && !StartsWith(rest, "は"))
+        return message;
+    return message.substr(0, colon) + " の値" + rest;
 }
 
 std::string ReadDecimal(std::string& text, bool isSigned)
@@ -264,6 +277,39 @@ CLI::Validator PositiveDecimal()
         "");
 }
 
+CLI::Validator Utf8Text()
+{
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            // Well-formed UTF-8: no stray or missing continuation byte, no overlong form, no
+            // surrogate, nothing above U+10FFFF.
+            const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
+            for (size_t i = 0; i < text.size();) {
+                const unsigned char lead = byte(i);
+                const size_t length = lead < 0x80   ? 1
+                                      : lead < 0xC2 ? 0
+                                      : lead < 0xE0 ? 2
+                                      : lead < 0xF0 ? 3
+                                      : lead < 0xF5 ? 4
+                                                    : 0;
+                if (length == 0 || i + length > text.size())
+                    return "は UTF-8 の文字列ではありません";
+                for (size_t k = 1; k < length; ++k)
+                    if ((byte(i + k) & 0xC0) != 0x80)
+                        return "は UTF-8 の文字列ではありません";
+                if (length == 3 &&
+                    ((lead == 0xE0 && byte(i + 1) < 0xA0) || (lead == 0xED && byte(i + 1) >= 0xA0)))
+                    return "は UTF-8 の文字列ではありません";
+                if (length == 4 &&
+                    ((lead == 0xF0 && byte(i + 1) < 0x90) || (lead == 0xF4 && byte(i + 1) >= 0x90)))
+                    return "は UTF-8 の文字列ではありません";
+                i += length;
+            }
+            return "";
+        },
+        "");
+}
+
 CLI::Validator OneOf(std::vector<std::string> words)
 {
     std::string listed;
@@ -293,14 +339,16 @@ void ReadWholeNumbersInDecimal(CLI::App& app)
 std::optional<UnknownCommandWord> FindUnknownCommand(CLI::App& app, int argc, char** argv)
 {
     CLI::App* current = &app;
+    bool unknownOption = false;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         if (word == "--")
             return std::nullopt;
         if (IsOptionWord(word)) {
-            const CLI::Option* option =
-                word.find('=') == std::string::npos ? FindOption(current, word) : nullptr;
-            if (option != nullptr && TakesValue(option))
+            const size_t equals = word.find('=');
+            const CLI::Option* option = FindOption(current, word.substr(0, equals));
+            unknownOption = unknownOption || option == nullptr;
+            if (option != nullptr && equals == std::string::npos && TakesValue(option))
                 ++i; // its value
             continue;
         }
@@ -312,8 +360,10 @@ std::optional<UnknownCommandWord> FindUnknownCommand(CLI::App& app, int argc, ch
         for (CLI::App* command : commands)
             if (command->check_name(word))
                 named = command;
+        // After an unknown option the word may be its value: the parse names the option.
         if (named == nullptr)
-            return UnknownCommandWord{word, current};
+            return unknownOption ? std::nullopt
+                                 : std::optional<UnknownCommandWord>({word, current});
         current = named;
     }
     return std::nullopt;
@@ -335,7 +385,8 @@ int ReportUsageError(CLI::App& app, const CLI::ParseError& error)
     if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr)
         lines = SurplusMessages(app, command);
     else if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr)
-        lines = {RequiredMessage(command, message)};
+        lines = HasUnknownOption(app) ? SurplusMessages(app, command)
+                                      : std::vector{RequiredMessage(command, message)};
     else if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr)
         lines = {CountMessage(message)};
     else if (dynamic_cast<const CLI::ConversionError*>(&error) != nullptr)

@@ -4,6 +4,7 @@
 #include <optional>
 #include <cstdio>
 #include <iostream>
+#include <new>
 #include <vector>
 
 #include "cli/CliCommon.h"
@@ -98,8 +99,11 @@ int Run(int argc, char** argv)
     } catch (const ETsrError& e) {
         ReportError(Cp932ToUtf8(e.Message));
         return ExitDataError;
+    } catch (const std::bad_alloc&) {
+        ReportError("メモリが足りません");
+        return ExitDataError;
     } catch (const std::exception& e) {
-        // CliError, out of memory, a file system error: a message and a data error.
+        // CliError, the journal's errors (their own Japanese texts), a file system error.
         ReportError(e.what());
         return ExitDataError;
     }

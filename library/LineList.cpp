@@ -45,13 +45,20 @@ std::vector<std::string> SortKeys(const std::vector<std::string_view>& texts)
     for (unsigned t = 0; t < threads; ++t) {
         size_t first = std::min(texts.size(), t * chunk);
         size_t last = std::min(texts.size(), first + chunk);
-        pool.emplace_back([&, t, first, last] {
+        const auto part = [&, t, first, last] {
             try {
                 work(first, last);
             } catch (...) {
                 errors[t] = std::current_exception();
             }
-        });
+        };
+        // A thread the system refuses (no memory for its stack, a process limit): its part
+        // is done here.
+        try {
+            pool.emplace_back(part);
+        } catch (...) {
+            part();
+        }
     }
     for (std::thread& thread : pool)
         thread.join();

@@ -1,6 +1,10 @@
 #include "platform/TThread.h"
 
 #include <exception>
+#include <new>
+#include <system_error>
+
+#include "platform/Cp932.h"
 
 TUiDispatcher DirectDispatcher()
 {
@@ -54,6 +58,20 @@ void TThread::RunBody()
     // An exception must not leave a thread body: it would end the whole program.
     try {
         Execute();
+    } catch (const std::bad_alloc&) {
+        // Failure texts are CP932, as the windows and the CLI show them.
+        try {
+            FFailure = Sj("メモリが足りません");
+        } catch (...) {
+            FFailure = "?";
+        }
+    } catch (const std::system_error&) {
+        // A thread or lock the system refused.
+        try {
+            FFailure = Sj("システムの資源が足りません");
+        } catch (...) {
+            FFailure = "?";
+        }
     } catch (const std::exception& error) {
         FFailure = error.what();
         if (FFailure.empty())

@@ -415,9 +415,17 @@ std::vector<SheetPassResult> SimulateSheetPasses(const SheetSimulationInputs& in
             }
         }
     };
+    // The caller is one of the threads. One the system refuses (no memory for its stack, a
+    // process limit) leaves its passes to the others; the results are the same.
     std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t)
-        pool.emplace_back(worker);
+    for (int t = 1; t < threads; ++t) {
+        try {
+            pool.emplace_back(worker);
+        } catch (...) {
+            break;
+        }
+    }
+    worker();
     for (std::thread& thread : pool)
         thread.join();
     for (const std::exception_ptr& error : errors)

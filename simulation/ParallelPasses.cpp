@@ -50,8 +50,19 @@ TParallelPasses::TParallelPasses(const EngineInputs& inputs, const std::vector<P
         FJobs.back()->Plan = plan;
     }
     const size_t workers = std::min<size_t>(threads < 1 ? 1 : size_t(threads), FJobs.size());
-    for (size_t i = 0; i < workers; ++i)
-        FWorkers.emplace_back([this] { Work(); });
+    for (size_t i = 0; i < workers; ++i) {
+        // A thread the system refuses (no memory for its stack, a process limit) leaves the
+        // passes to the workers already started; without any, the run ends with that failure.
+        try {
+            FWorkers.emplace_back([this] { Work(); });
+        } catch (...) {
+            if (FWorkers.empty()) {
+                FFailure = std::current_exception();
+                FCancel.store(true, std::memory_order_relaxed);
+            }
+            break;
+        }
+    }
 }
 
 TParallelPasses::~TParallelPasses()

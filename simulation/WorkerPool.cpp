@@ -39,8 +39,16 @@ void ParallelFor(size_t count, int threads, const std::function<void(size_t)>& b
     };
     const size_t helpers = std::min(count, threads < 1 ? size_t(1) : size_t(threads)) - (count > 0);
     std::vector<std::thread> pool;
-    for (size_t t = 0; t < helpers; ++t)
-        pool.emplace_back(work);
+    pool.reserve(helpers);
+    for (size_t t = 0; t < helpers; ++t) {
+        // A thread the system refuses (no memory for its stack, a process limit) leaves the
+        // work to the threads already started; the results are the same.
+        try {
+            pool.emplace_back(work);
+        } catch (const std::exception&) {
+            break;
+        }
+    }
     work();
     for (std::thread& thread : pool)
         thread.join();

@@ -17,8 +17,8 @@ bool TProgramStart::AcquireLock()
 {
     if (FLock.Acquire(Place.SettingsFile))
         return true;
-    Ui().MessageBox(nullptr, U("二重に起動できません。"), "Tessaryn", MsgIcon::Warning,
-                    MsgButtons::Ok);
+    Ui().MessageBox(nullptr, U("二重に起動できません。"), QStringLiteral("Tessaryn"),
+                    MsgIcon::Warning, MsgButtons::Ok);
     return false;
 }
 
@@ -28,6 +28,6 @@ void TProgramStart::PrepareFirstStart(const std::string& samplesFolder)
         return;
     std::string error;
     if (!::PrepareFirstStart(Place, samplesFolder, error))
-        Ui().MessageBox(nullptr, QString::fromStdString(error), "Tessaryn", MsgIcon::Warning,
-                        MsgButtons::Ok);
+        Ui().MessageBox(nullptr, QString::fromStdString(error), QStringLiteral("Tessaryn"),
+                        MsgIcon::Warning, MsgButtons::Ok);
 }

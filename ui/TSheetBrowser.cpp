@@ -84,7 +84,7 @@ void ReportProblems(QWidget* parent, const std::vector<std::string>& problems)
         text << QString::fromStdString(problems[i]);
     if (problems.size() > ShownLines)
         text << U("ほか%1件").arg(problems.size() - ShownLines);
-    Tell(parent, text.join('\n'));
+    Tell(parent, text.join(u'\n'));
 }
 
 } // namespace
@@ -133,7 +133,7 @@ std::string TSheetBrowser::RecoveryPath() const
     QString folder = QFileInfo(QString::fromStdString(F.SettingsPath)).absolutePath();
     if (F.Recovery != nullptr)
         folder = QFileInfo(QString::fromStdString(F.Recovery->Path())).absolutePath();
-    return QDir(folder).filePath(SheetRecoveryFileName).toStdString();
+    return QDir(folder).filePath(QLatin1StringView(SheetRecoveryFileName)).toStdString();
 }
 
 bool TSheetBrowser::WriteRecovery()
@@ -382,12 +382,12 @@ void TSheetBrowser::AddTreeNodes()
     auto* root = new QTreeWidgetItem(F.TV, QStringList(U("スペック表")));
     root->setData(0, Qt::UserRole, RootMark);
     QIcon icon;
-    const QPixmap library = QIcon(":/icons/tree-library.png").pixmap(16, 16);
+    const QPixmap library = QIcon(QStringLiteral(":/icons/tree-library.png")).pixmap(16, 16);
     icon.addPixmap(library, QIcon::Normal);
     icon.addPixmap(library, QIcon::Selected);
     root->setIcon(0, icon);
     QIcon fileIcon;
-    const QPixmap file = QIcon(":/icons/tree-file.png").pixmap(16, 16);
+    const QPixmap file = QIcon(QStringLiteral(":/icons/tree-file.png")).pixmap(16, 16);
     fileIcon.addPixmap(file, QIcon::Normal);
     fileIcon.addPixmap(file, QIcon::Selected);
     for (const TSheetFileEntry& entry : Files) {
@@ -667,7 +667,7 @@ static FileDialogOptions SheetDialog(const char* title, const QString& folder)
     options.Title = U(title);
     options.Filter = U(SheetFilter);
     options.FilterIndex = FileFilterIndex;
-    options.DefaultExt = "toml";
+    options.DefaultExt = QStringLiteral("toml");
     options.Folder = folder;
     return options;
 }
@@ -987,7 +987,7 @@ void TSheetBrowser::WageBox()
         text << U("RUSH突入: %1")
                     .arg(QString::fromStdString(Format("%0.1f%%", *figures.Entry * 100)));
     text << U("ﾎﾞｰﾀﾞｰ(現金): %1").arg(SpinsText(t.Borders[0].Cash));
-    Ui().MessageBox(&F, text.join('\n'), AppTitle(), MsgIcon::None, MsgButtons::Ok);
+    Ui().MessageBox(&F, text.join(u'\n'), AppTitle(), MsgIcon::None, MsgButtons::Ok);
 }
 
 void TSheetBrowser::BorderBox()
@@ -1004,9 +1004,9 @@ void TSheetBrowser::BorderBox()
     text << QString::fromStdString(sheet.Name) << QString();
     text << U("交換率       現金     持ち玉");
     for (const SheetBorder& border : figures.Theory->Borders)
-        text << QString::fromStdString(Format("%0.3f円", border.Rate)) + "   " +
-                    SpinsText(border.Cash) + "   " + SpinsText(border.Held);
-    Ui().MessageBox(&F, text.join('\n'), U("ﾎﾞｰﾀﾞｰ回転数（千円あたり）"), MsgIcon::None,
+        text << QString::fromStdString(Format("%0.3f円", border.Rate)) + QStringLiteral("   ") +
+                    SpinsText(border.Cash) + QStringLiteral("   ") + SpinsText(border.Held);
+    Ui().MessageBox(&F, text.join(u'\n'), U("ﾎﾞｰﾀﾞｰ回転数（千円あたり）"), MsgIcon::None,
                     MsgButtons::Ok);
 }
 

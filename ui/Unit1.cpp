@@ -82,7 +82,7 @@ TForm1::TForm1(const std::string& settingsPath, QWidget* parent)
     PFile = std::make_unique<TPFile>(SettingsPath);
     GraphMode = GraphMode::Report;
     setWindowTitle(AppTitle());
-    setWindowIcon(QIcon(":/icons/tessaryn.png"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/tessaryn.png")));
     SetHelpTopic(this, HelpTopic::MainWindow);
     // F1 and the window's own keys reach it from whichever widget has the focus.
     InstallAppKeyFilter();
@@ -265,7 +265,7 @@ void TForm1::ReportSkippedLines(const std::vector<SkippedFileLines>& files)
         text << QString() << U("ほか%1ﾌｧｲﾙ").arg(filesLeft);
     text.prepend(U("次のﾌｧｲﾙで、機種ﾃﾞｰﾀとして読めない行を読み飛ばしました。\n"
                    "ﾗｲﾌﾞﾗﾘを保存すると、これらの行はﾌｧｲﾙから消えます。"));
-    Ui().MessageBox(this, text.join('\n'), AppTitle(), MsgIcon::Warning, MsgButtons::Ok);
+    Ui().MessageBox(this, text.join(u'\n'), AppTitle(), MsgIcon::Warning, MsgButtons::Ok);
 }
 
 bool TForm1::FormCloseQuery()

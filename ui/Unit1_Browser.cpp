@@ -28,10 +28,10 @@ enum TreeImage { ImageLibrary, ImageConditions, ImageGraph, ImageFile };
 const QIcon& TreeIcon(int image)
 {
     static const QIcon icons[] = {
-        QIcon(":/icons/tree-library.png"),
-        QIcon(":/icons/tree-conditions.png"),
-        QIcon(":/icons/tree-graph.png"),
-        QIcon(":/icons/tree-file.png"),
+        QIcon(QStringLiteral(":/icons/tree-library.png")),
+        QIcon(QStringLiteral(":/icons/tree-conditions.png")),
+        QIcon(QStringLiteral(":/icons/tree-graph.png")),
+        QIcon(QStringLiteral(":/icons/tree-file.png")),
     };
     return icons[image];
 }
@@ -100,8 +100,8 @@ void TForm1::BrowserRefresh(int rebuildTree)
         const int file = lib.CurrentFile;
         TV->clear();
         QTreeWidgetItem* library = AddTopNode(
-            TV, U("ﾃﾞｰﾀﾗｲﾌﾞﾗﾘ [") + QString::fromStdString(LibraryNumber) + "]", ImageLibrary);
-        AddTopNode(TV, U("条件ｾｯﾄ [") + Qs(lib.CondName) + "]", ImageConditions);
+            TV, U("ﾃﾞｰﾀﾗｲﾌﾞﾗﾘ [") + QString::fromStdString(LibraryNumber) + u']', ImageLibrary);
+        AddTopNode(TV, U("条件ｾｯﾄ [") + Qs(lib.CondName) + u']', ImageConditions);
         QTreeWidgetItem* graphs = AddTopNode(TV, U("ｸﾞﾗﾌ"), ImageGraph);
         for (int i = 0; i < lib.FileCount; ++i)
             AddNode(library, Qs(TPFile::FileStem(lib.FilePaths[i])), ImageFile);

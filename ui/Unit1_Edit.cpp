@@ -22,7 +22,7 @@ namespace
 std::string PasteText(const QString& clipboard)
 {
     std::string text;
-    for (const QString& line : clipboard.split('\n')) {
+    for (const QString& line : clipboard.split(u'\n')) {
         std::string cp932;
         if (!TryToCp932(line, cp932) || !LineFitsFile(TrimBlanks(cp932)))
             continue;

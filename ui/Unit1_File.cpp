@@ -29,7 +29,7 @@ FileDialogOptions DialogOptions(const char* title, const char* filter, int filte
     options.Title = U(title);
     options.Filter = U(filter);
     options.FilterIndex = filterIndex;
-    options.DefaultExt = "txt";
+    options.DefaultExt = QStringLiteral("txt");
     options.Folder = folder;
     return options;
 }

@@ -20,7 +20,7 @@ void TForm1::VersionMenuClick()
         QString::fromUtf8("ご意見・不具合のご報告: tessaryn@example.org"),
         QString::fromUtf8("最新版のご案内: https://tessaryn.example.org/"),
     };
-    Ui().MessageBox(this, lines.join('\n'), QString::fromUtf8("ﾊﾞｰｼﾞｮﾝ情報"), MsgIcon::Information,
+    Ui().MessageBox(this, lines.join(u'\n'), QString::fromUtf8("ﾊﾞｰｼﾞｮﾝ情報"), MsgIcon::Information,
                     MsgButtons::Ok);
 }
 

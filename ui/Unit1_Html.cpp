@@ -18,8 +18,8 @@ void TForm1::HTMLmenuClick()
     FileDialogOptions options;
     options.Title = QString::fromUtf8("機種数一覧表をHTMLで保存する");
     options.Filter = QString::fromUtf8("HTMLﾄﾞｷｭﾒﾝﾄ|*.html");
-    options.DefaultExt = "html";
-    options.FileName = "PDataList.html";
+    options.DefaultExt = QStringLiteral("html");
+    options.FileName = QStringLiteral("PDataList.html");
     options.OverwritePrompt = true;
     const QString path = Ui().SaveFile(this, options);
     if (path.isEmpty())

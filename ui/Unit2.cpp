@@ -764,9 +764,9 @@ void TForm2::Tell(const QString& text)
 void TForm2::SaveClick()
 {
     FileDialogOptions options;
-    options.FileName = "myGraph.png";
+    options.FileName = QStringLiteral("myGraph.png");
     options.Filter = U("PNG画像|*.png|ﾋﾞｯﾄﾏｯﾌﾟ|*.bmp");
-    options.DefaultExt = "png";
+    options.DefaultExt = QStringLiteral("png");
     options.Title = U("ｸﾞﾗﾌを画像として保存する");
     options.OverwritePrompt = true;
     QString path = Ui().SaveFile(this, options);
@@ -775,7 +775,8 @@ void TForm2::SaveClick()
     // The chosen extension decides the format; a name with another one gets the format of
     // the chosen filter.
     const QString suffix = QFileInfo(path).suffix().toLower();
-    const bool bitmap = suffix == "bmp" || (suffix != "png" && options.FilterIndex == 2);
+    const bool bitmap = suffix == QLatin1StringView("bmp") ||
+                        (suffix != QLatin1StringView("png") && options.FilterIndex == 2);
     // Written beside the target and renamed over it, so a failed write leaves the old file.
     QSaveFile file(path);
     bool saved = file.open(QIODevice::WriteOnly) &&
@@ -811,9 +812,9 @@ void TForm2::PrintToPdf()
 {
     // Without a printer the page goes to a PDF file, so that printing works on every machine.
     FileDialogOptions options;
-    options.FileName = "myGraph.pdf";
+    options.FileName = QStringLiteral("myGraph.pdf");
     options.Filter = U("PDFﾌｧｲﾙ|*.pdf");
-    options.DefaultExt = "pdf";
+    options.DefaultExt = QStringLiteral("pdf");
     options.Title = U("ﾌﾟﾘﾝﾀが無いので、ｸﾞﾗﾌをPDFﾌｧｲﾙに印刷する");
     options.OverwritePrompt = true;
     const QString path = Ui().SaveFile(this, options);

@@ -158,7 +158,8 @@ QWidget* TForm3::CreateBasicPage()
     RateCombo->setInsertPolicy(QComboBox::NoInsert);
     RateCombo->setMinimumContentsLength(7);
     SennenEdit = new QLineEdit(page);
-    SennenEdit->setMaximumWidth(SennenEdit->fontMetrics().horizontalAdvance("0000000") + 12);
+    SennenEdit->setMaximumWidth(
+        SennenEdit->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
     UpDown1 = SpinButton(-100, 100, page);
     numbers->addWidget(new QLabel(U("両替レート"), page));
     numbers->addWidget(RateCombo);
@@ -227,7 +228,8 @@ QWidget* TForm3::CreateLnPage()
         field = new QLineEdit(U("0"), shares);
         field->setReadOnly(true);
         field->setAlignment(Qt::AlignRight);
-        field->setMaximumWidth(field->fontMetrics().horizontalAdvance("000/000") + 16);
+        field->setMaximumWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("000/000")) +
+                               16);
         spin = SpinButton(0, 100, shares);
         grid->addWidget(new QLabel(U(names[i]), shares), i, 0);
         grid->addWidget(field, i, 1);

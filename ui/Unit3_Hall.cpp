@@ -46,7 +46,8 @@ QWidget* TForm3::CreateHallPage()
 
     ExchangeChk = new QCheckBox(U("交換率を指定"), page);
     ExchangeEdit = new QLineEdit(page);
-    ExchangeEdit->setMaximumWidth(ExchangeEdit->fontMetrics().horizontalAdvance("0000.0000") + 12);
+    ExchangeEdit->setMaximumWidth(
+        ExchangeEdit->fontMetrics().horizontalAdvance(QStringLiteral("0000.0000")) + 12);
     ExchangeUnitCombo = new QComboBox(page);
     ExchangeUnitCombo->addItems({U("円／玉"), U("玉／100円")});
     grid->addWidget(ExchangeChk, 1, 0);
@@ -58,7 +59,8 @@ QWidget* TForm3::CreateHallPage()
     ReplayCapEdit = new QSpinBox(page);
     ReplayCapEdit->setRange(0, HallRulesLimits::MaxReplayCap);
     ReplayFeeEdit = new QLineEdit(page);
-    ReplayFeeEdit->setMaximumWidth(ReplayFeeEdit->fontMetrics().horizontalAdvance("000.00") + 12);
+    ReplayFeeEdit->setMaximumWidth(
+        ReplayFeeEdit->fontMetrics().horizontalAdvance(QStringLiteral("000.00")) + 12);
     grid->addWidget(ReplayChk, 2, 0);
     grid->addWidget(new QLabel(U("上限（玉／日、0は無制限）"), page), 2, 1, 1, 2);
     grid->addWidget(ReplayCapEdit, 2, 3);
@@ -160,7 +162,7 @@ bool TForm3::CheckHallPage(HallRules& rules)
     if (ReadHallPage(rules, badField, problem))
         return true;
     HallButtonClick();
-    ShowMessage(U("ﾎｰﾙﾙｰﾙに不適切な数値があったので更新を中止しました。") + "\n" + problem);
+    ShowMessage(U("ﾎｰﾙﾙｰﾙに不適切な数値があったので更新を中止しました。") + u'\n' + problem);
     if (badField)
         badField->setFocus();
     return false;

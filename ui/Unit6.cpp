@@ -115,7 +115,7 @@ QLineEdit* NumberField(QWidget* parent, int chars)
 {
     auto* edit = new QLineEdit(parent);
     edit->setAttribute(Qt::WA_InputMethodEnabled, false);
-    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(chars, '0')) + 16);
+    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(chars, u'0')) + 16);
     return edit;
 }
 
@@ -210,24 +210,24 @@ QWidget* TForm6::CreateAidPanel(QWidget* parent)
     for (int i = 0; i < AidRows; ++i) {
         cb[i] = new QCheckBox(frame);
         cb[i]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        cb[i]->setObjectName(QString("cb%1").arg(i + 1));
+        cb[i]->setObjectName(QStringLiteral("cb%1").arg(i + 1));
         udf[i] = new TUpDown(frame);
-        udf[i]->setObjectName(QString("ud%1f").arg(i + 1));
+        udf[i]->setObjectName(QStringLiteral("ud%1f").arg(i + 1));
         udf[i]->SetRange(0, 100);
         fwr[i] = NumberField(frame, 7);
         fwr[i]->setReadOnly(true);
-        fwr[i]->setObjectName(QString("fw%1r").arg(i + 1));
-        fwr[i]->setText("-");
+        fwr[i]->setObjectName(QStringLiteral("fw%1r").arg(i + 1));
+        fwr[i]->setText(QStringLiteral("-"));
         udf[i]->setFixedHeight(fwr[i]->sizeHint().height());
         fwc[i] = NumberField(frame, 7);
-        fwc[i]->setObjectName(QString("fw%1c").arg(i + 1));
+        fwc[i]->setObjectName(QStringLiteral("fw%1c").arg(i + 1));
         grid->addWidget(cb[i], i + 1, 0);
         grid->addWidget(udf[i], i + 1, 1);
         grid->addWidget(fwr[i], i + 1, 2);
         if (i >= 1 && i <= 4) {
             fwc[i]->setReadOnly(true);
             udc[i] = new TUpDown(frame);
-            udc[i]->setObjectName(QString("ud%1c").arg(i + 1));
+            udc[i]->setObjectName(QStringLiteral("ud%1c").arg(i + 1));
             udc[i]->setFixedHeight(fwc[i]->sizeHint().height());
             udc[i]->SetRange(5, 500);
             udc[i]->SetIncrement(5);
@@ -311,7 +311,7 @@ void TForm6::FormCreate()
     KeizokuCombo->setCurrentIndex(
         m.KeizokuMode >= 0 && m.KeizokuMode < KeizokuCombo->count() ? m.KeizokuMode : -1);
     LimitEdit->setText(Qs(FormatFloat("0", m.Limit)));
-    if (LimitEdit->text() == "9999") {
+    if (LimitEdit->text() == QLatin1StringView("9999")) {
         LimitChk->setChecked(true);
         LimitEdit->setEnabled(false);
     }
@@ -331,7 +331,7 @@ void TForm6::TotunyuEditChange()
 void TForm6::KeizokuComboChange()
 {
     if (KeizokuCombo->currentText() == U(NoRedraw))
-        KeizokuEdit->setText("0.000");
+        KeizokuEdit->setText(QStringLiteral("0.000"));
 }
 
 void TForm6::LimitChkClick()
@@ -341,7 +341,7 @@ void TForm6::LimitChkClick()
         LimitEdit->setEnabled(false);
     } else {
         LimitEdit->setEnabled(true);
-        LimitEdit->setText("5");
+        LimitEdit->setText(QStringLiteral("5"));
     }
 }
 

@@ -32,7 +32,7 @@ QString TOptionSpinner::textFromValue(int value) const
 
 int TOptionSpinner::valueFromText(const QString& text) const
 {
-    return QString(text).remove(',').toInt();
+    return QString(text).remove(u',').toInt();
 }
 
 TForm8::TForm8(TForm1* owner) : QDialog(owner), Owner(owner)

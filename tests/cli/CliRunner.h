@@ -15,13 +15,14 @@ struct CliRun {
     std::string Err;
 };
 
-inline CliRun RunCli(const std::string& arguments)
+// `shell` comes before the program on the command line: "ulimit -v 80000; ", "VAR=x ".
+inline CliRun RunCliAfter(const std::string& shell, const std::string& arguments)
 {
     static int counter = 0;
     std::filesystem::path err =
         std::filesystem::temp_directory_path() /
         ("tsr-cli-err-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    std::string command = std::string(TSR_CLI_PATH) + " " + arguments + " 2>" + err.string();
+    std::string command = shell + TSR_CLI_PATH + " " + arguments + " 2>" + err.string();
     CliRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
@@ -35,6 +36,11 @@ inline CliRun RunCli(const std::string& arguments)
     run.Err.assign(std::istreambuf_iterator<char>(in), {});
     std::filesystem::remove(err);
     return run;
+}
+
+inline CliRun RunCli(const std::string& arguments)
+{
+    return RunCliAfter("", arguments);
 }
 
 // A word for the shell's command line (the test's own paths and names hold no quote).

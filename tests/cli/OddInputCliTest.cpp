@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/CliRunner.h"
 #include "platform/Cp932.h"
 
@@ -36,6 +38,12 @@ protected:
     {
         std::ofstream(Path(name), std::ios::binary) << bytes;
         return Path(name);
+    }
+
+    // The CLI run by the shell with its address space limited to `kilobytes`.
+    CliRun RunUnderLimit(int kilobytes, const std::string& arguments) const
+    {
+        return RunCliAfter("ulimit -v " + std::to_string(kilobytes) + "; ", arguments);
     }
 
     fs::path Folder;
@@ -137,6 +145,70 @@ TEST_F(OddInputCli, OutputNeverReplacesTheSettingsOrAMachineFile)
         RunCli("--settings " + Quote(settings) + " html --out " + Quote(Path("page.html")));
     EXPECT_EQ(page.Status, 0) << page.Err;
     EXPECT_TRUE(fs::exists(Path("page.html")));
+}
+
+TEST_F(OddInputCli, RunningOutOfMemoryIsAMessage)
+{
+    // A million days kept for --csv do not fit in 80 MB of address space; the program itself
+    // does (checked first: a build with a sanitizer's shadow memory would not).
+    if (RunUnderLimit(80000, "--version").Status != 0)
+        GTEST_SKIP() << "the program does not start in 80 MB here";
+    const CliRun run =
+        RunUnderLimit(80000, "--settings " + Quote(SampleSettings) + " --seed 1 simulate " +
+                                 Quote(Samples + "/standard.txt") +
+                                 " CR銀河ランナーST --mode 0 --threads 1 --days 1000000 --csv " +
+                                 Quote(Path("days.csv")));
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "tessaryn-cli: メモリが足りません\n");
+}
+
+TEST_F(OddInputCli, ThreadsTheSystemRefusesLeaveTheWorkToTheOthers)
+{
+    // In 100 MB of address space only a few of the threads asked for get their stacks; the
+    // others' work is done by those, with the same figures.
+    if (RunUnderLimit(100000, "--version").Status != 0)
+        GTEST_SKIP() << "the program does not start in 100 MB here";
+    const std::string settings = "--settings " + Quote(SampleSettings) + " --seed 1 ";
+    const std::string standard = Quote(Samples + "/standard.txt");
+    const std::vector<std::string> runs = {
+        "rank " + standard + " " + Quote(Samples + "/lightspec.txt") + " --threads ",
+        "simulate " + standard + " CR銀河ランナーST --mode 1 --days 50 --json --threads ",
+        "simulate " + Quote(Samples + "/sheets.toml") +
+            " --name 'Pスターダスト航路 ST' --days 50 --json --threads ",
+    };
+    for (const std::string& run : runs) {
+        SCOPED_TRACE(run);
+        const CliRun alone = RunCli(settings + run + "1");
+        const CliRun limited = RunUnderLimit(100000, settings + run + "64");
+        ASSERT_EQ(alone.Status, 0) << alone.Err;
+        EXPECT_EQ(limited.Status, 0) << limited.Err;
+        EXPECT_EQ(limited.Out, alone.Out);
+    }
+}
+
+TEST_F(OddInputCli, JsonOfATextThatIsNotUtf8IsStillJson)
+{
+    // A note with a byte that is not UTF-8 comes in through a CSV file; the JSON listing
+    // shows U+FFFD in its place instead of failing halfway.
+    const std::string journal = "--settings " + Quote(SampleSettings) + " journal --journal ";
+    const std::string first = Quote(Path("first.sqlite"));
+    ASSERT_EQ(RunCli(journal + first +
+                     " add --date 2026-12-20 --start 10:00 --end 18:00 --cash 1000 "
+                     "--cash-spins 10 --held-spins 0 --balls-out 0 --note NOTE " +
+                     Quote(Samples + "/standard.txt") + " CR銀河ランナーST")
+                  .Status,
+              0);
+    std::string csv = RunCli(journal + first + " export --csv").Out;
+    const size_t note = csv.find(",NOTE,");
+    ASSERT_NE(note, std::string::npos) << csv;
+    csv.replace(note, 6, ",bad\xff,");
+    const std::string second = Quote(Path("second.sqlite"));
+    ASSERT_EQ(RunCli(journal + second + " import " + Quote(Write("bad.csv", csv))).Status, 0);
+    const CliRun list = RunCli(journal + second + " list --json");
+    EXPECT_EQ(list.Status, 0) << list.Err;
+    const nlohmann::json out = nlohmann::json::parse(list.Out, nullptr, false);
+    ASSERT_FALSE(out.is_discarded()) << list.Out;
+    EXPECT_EQ(out[0]["note"], "bad\uFFFD");
 }
 
 TEST_F(OddInputCli, DashAsTheHtmlFileIsStandardOutput)

@@ -79,7 +79,8 @@ private slots:
         QWidget parent;
         TBoxWatch watch(&parent, false);
         bool ran = false;
-        QVERIFY(TProgressBox::Run(&parent, "t", "x", [&](TWorkControl&) { ran = true; }));
+        QVERIFY(TProgressBox::Run(&parent, QStringLiteral("t"), QStringLiteral("x"),
+                                  [&](TWorkControl&) { ran = true; }));
         QVERIFY(ran);
         QVERIFY(!watch.BoxShown);
     }
@@ -92,13 +93,14 @@ private slots:
         TBoxWatch watch(&parent, true);
         std::atomic<bool> sawStop{false};
         const auto start = std::chrono::steady_clock::now();
-        bool done = TProgressBox::Run(&parent, "t", "x", [&](TWorkControl& control) {
-            for (int i = 0; i < 3000 && !control.Stopped(); ++i) {
-                control.Progress(i / 3000.0);
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            sawStop = control.Stopped();
-        });
+        bool done = TProgressBox::Run(
+            &parent, QStringLiteral("t"), QStringLiteral("x"), [&](TWorkControl& control) {
+                for (int i = 0; i < 3000 && !control.Stopped(); ++i) {
+                    control.Progress(i / 3000.0);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                sawStop = control.Stopped();
+            });
         QVERIFY(!done);
         QVERIFY(sawStop);
         QVERIFY(watch.BoxShown);
@@ -109,10 +111,10 @@ private slots:
     void AnErrorOfTheWorkIsThrownOnTheUiThread()
     {
         QWidget parent;
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 TProgressBox::Run(&parent, "t", "x", [](TWorkControl&) {
-                                     throw std::runtime_error("no result");
-                                 }));
+        QVERIFY_THROWS_EXCEPTION(
+            std::runtime_error,
+            TProgressBox::Run(&parent, QStringLiteral("t"), QStringLiteral("x"),
+                              [](TWorkControl&) { throw std::runtime_error("no result"); }));
     }
 
     // F8 and Ctrl+F8 on a machine whose estimate takes seconds: the box shows with the share
@@ -128,8 +130,8 @@ private slots:
         QFETCH(bool, standard);
         TFixedSeed seed;
         TMainWindowFolder folder;
-        folder.WriteFile("long.txt", {LongStreakLine});
-        folder.ListFiles({"long.txt"});
+        folder.WriteFile(QStringLiteral("long.txt"), {LongStreakLine});
+        folder.ListFiles({QStringLiteral("long.txt")});
         TForm1& form = folder.Start();
         MachineRecord machine = form.PFile->CurrentMachine;
         ConditionSet conditions = form.PFile->CurrentConditions;
@@ -181,24 +183,25 @@ private slots:
         QFETCH(bool, warning);
         TFixedSeed seed;
         TMainWindowFolder folder;
-        folder.WriteFile("a.txt", {"Alpha,359.0,2300,6,1.94,3,0.5,1,2300,0,1,0.5,5,0"});
-        folder.ListFiles({"a.txt"});
+        folder.WriteFile(QStringLiteral("a.txt"),
+                         {"Alpha,359.0,2300,6,1.94,3,0.5,1,2300,0,1,0.5,5,0"});
+        folder.ListFiles({QStringLiteral("a.txt")});
         TForm1& form = folder.Start();
         TPFile& lib = *form.PFile;
-        if (setup == "dedama 0")
+        if (setup == QStringLiteral("dedama 0"))
             lib.CurrentMachine.Dedama = 0;
-        if (setup == "rate 0")
+        if (setup == QStringLiteral("rate 0"))
             lib.CurrentConditions.Rate = 0;
-        if (setup == "sennen 0")
+        if (setup == QStringLiteral("sennen 0"))
             lib.CurrentConditions.Sennen = 0;
-        if (setup == "kakuhen 0") {
+        if (setup == QStringLiteral("kakuhen 0")) {
             lib.CurrentMachine.Kakuhen = 0;
             lib.CurrentConditions.PlayStart = 9999;
         }
         const double rate = lib.CurrentConditions.Rate;
-        if (calculator == "F8")
+        if (calculator == QStringLiteral("F8"))
             form.OneTimeMenuClick();
-        else if (calculator == "Ctrl+F8")
+        else if (calculator == QStringLiteral("Ctrl+F8"))
             form.doubleborderClick();
         else
             form.HakoMenuClick();
@@ -215,8 +218,8 @@ private slots:
     {
         ClearEstimateCache();
         TMainWindowFolder folder;
-        folder.WriteFile("long.txt", {LongStreakLine});
-        folder.ListFiles({"long.txt"});
+        folder.WriteFile(QStringLiteral("long.txt"), {LongStreakLine});
+        folder.ListFiles({QStringLiteral("long.txt")});
         TForm1& form = folder.Start();
         const MachineRecord before = form.PFile->CurrentMachine;
         const ConditionSet conditions = form.PFile->CurrentConditions;

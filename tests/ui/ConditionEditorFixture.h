@@ -42,7 +42,7 @@ public:
     explicit TEditorFixture(const char* ini = TwoSetsIni)
     {
         InitEditorResources();
-        Path = Dir.filePath("Tsryn.ini").toStdString();
+        Path = Dir.filePath(QStringLiteral("Tsryn.ini")).toStdString();
         WriteFileAtomically(Path, Utf8ToCp932(ini));
         Form = std::make_unique<TForm1>(Path);
         Editor = Form->Form3;

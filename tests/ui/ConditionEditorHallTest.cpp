@@ -62,11 +62,11 @@ void ConditionEditorHallTest::storedAndShownAgain()
     QVERIFY(!e->ExchangeEdit->isEnabled());
     e->LendEdit->setValue(1000);
     e->ExchangeChk->setChecked(true);
-    e->ExchangeEdit->setText("28");
+    e->ExchangeEdit->setText(QStringLiteral("28"));
     e->ExchangeUnitCombo->setCurrentIndex(1); // balls per 100 yen
     e->ReplayChk->setChecked(true);
     e->ReplayCapEdit->setValue(2500);
-    e->ReplayFeeEdit->setText("5");
+    e->ReplayFeeEdit->setText(QStringLiteral("5"));
     const std::string classic = f.Stored("cond", "標準").toStdString();
     e->OKBtn->click();
     QVERIFY(!e->isVisible());
@@ -84,7 +84,7 @@ void ConditionEditorHallTest::storedAndShownAgain()
     f.Open();
     QCOMPARE(e->LendEdit->value(), 1000);
     QVERIFY(e->ExchangeChk->isChecked());
-    QCOMPARE(e->ExchangeEdit->text(), QString("3.5714"));
+    QCOMPARE(e->ExchangeEdit->text(), QStringLiteral("3.5714"));
     QCOMPARE(e->ExchangeUnitCombo->currentIndex(), 0);
     QCOMPARE(e->ReplayCapEdit->value(), 2500);
     // Another set has its own rules: none.
@@ -120,7 +120,7 @@ void ConditionEditorHallTest::badValuesKeepTheWindowOpen()
     TForm3* e = f.Open();
     e->show();
     QVERIFY(QTest::qWaitForWindowExposed(e));
-    e->RateCombo->setEditText("3.2"); // an edit on another page survives too
+    e->RateCombo->setEditText(QStringLiteral("3.2")); // an edit on another page survives too
     e->ExchangeChk->setChecked(!exchange.isEmpty());
     e->ExchangeEdit->setText(exchange);
     e->ReplayChk->setChecked(true);
@@ -131,7 +131,7 @@ void ConditionEditorHallTest::badValuesKeepTheWindowOpen()
     QVERIFY(f.Ui.Messages[0].Text.startsWith(U("ﾎｰﾙﾙｰﾙに不適切な数値")));
     QCOMPARE(e->Pages->currentWidget(), e->HallPage);
     QCOMPARE(QApplication::focusWidget(), feeAtFault ? e->ReplayFeeEdit : e->ExchangeEdit);
-    QCOMPARE(e->RateCombo->currentText(), QString("3.2"));
+    QCOMPARE(e->RateCombo->currentText(), QStringLiteral("3.2"));
     QVERIFY(f.FileBytes() == before);
 }
 
@@ -146,7 +146,7 @@ void ConditionEditorHallTest::unreadableValueIsKept()
     QVERIFY(!e->ExchangeChk->isChecked());
     e->OKBtn->click();
     QVERIFY(!e->isVisible());
-    QCOMPARE(f.Stored("hall", "標準"), QString("250,abc,1,0,0"));
+    QCOMPARE(f.Stored("hall", "標準"), QStringLiteral("250,abc,1,0,0"));
 }
 
 void ConditionEditorHallTest::deletedSetTakesItsRules()

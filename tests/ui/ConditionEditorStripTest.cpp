@@ -44,16 +44,16 @@ void ConditionEditorStripTest::pressesSwitchCellsOrGrabTheOpeningHour()
     f.Press(Qt::LeftButton, 100, 30);
     f.Release(Qt::LeftButton, 100, 30);
     QCOMPARE(e->Strip.CurrentCell, 2);
-    QCOMPARE(Kinds(e), QString("0021111111111100"));
+    QCOMPARE(Kinds(e), QStringLiteral("0021111111111100"));
 
     f.Press(Qt::LeftButton, 95, 30);
-    QCOMPARE(Kinds(e), QString("0021111111111100"));
+    QCOMPARE(Kinds(e), QStringLiteral("0021111111111100"));
     QCOMPARE(e->Strip.DragMode, 3);
     f.MoveTo(30, 30);
-    QCOMPARE(Kinds(e), QString("1121111111111100"));
+    QCOMPARE(Kinds(e), QStringLiteral("1121111111111100"));
     QCOMPARE(e->EGLabel->text(), QString::fromUtf8("営業時間 8:00～22:00"));
     f.MoveTo(95, 30);
-    QCOMPARE(Kinds(e), QString("0021111111111100"));
+    QCOMPARE(Kinds(e), QStringLiteral("0021111111111100"));
     QCOMPARE(e->EGLabel->text(), QString::fromUtf8("営業時間 10:00～22:00"));
     f.Release(Qt::LeftButton, 95, 30);
 
@@ -62,7 +62,7 @@ void ConditionEditorStripTest::pressesSwitchCellsOrGrabTheOpeningHour()
         f.Press(Qt::LeftButton, x, 30);
         f.Release(Qt::LeftButton, x, 30);
     }
-    QCOMPARE(Kinds(e), QString("0021111111111100"));
+    QCOMPARE(Kinds(e), QStringLiteral("0021111111111100"));
 }
 
 void ConditionEditorStripTest::edgesStopAtThePlayTime()
@@ -71,7 +71,7 @@ void ConditionEditorStripTest::edgesStopAtThePlayTime()
     TForm3* e = f.Open();
     f.Drag(29, 30, 400, 30); // opening hour to the right
     f.Drag(493, 30, 50, 30); // closing hour to the left
-    QCOMPARE(Kinds(e), QString("0000111111000000"));
+    QCOMPARE(Kinds(e), QStringLiteral("0000111111000000"));
     QCOMPARE(e->EGLabel->text(), QString::fromUtf8("営業時間 12:00～18:00"));
 
     f.Drag(145, 60, 10, 60);  // play start to the left
@@ -94,7 +94,7 @@ void ConditionEditorStripTest::playWindowMovesRightUntilClosing()
     QCOMPARE(e->Strip.WorkPlayStart, 6);
     QCOMPARE(e->Strip.WorkPlayEnd, 13);
     QCOMPARE(e->PLLabel->text(), QString::fromUtf8("ﾌﾟﾚｰ時間 14:00～22:00"));
-    QCOMPARE(QString::fromStdString(e->Strip.PlayLengthText()), QString("8h"));
+    QCOMPARE(QString::fromStdString(e->Strip.PlayLengthText()), QStringLiteral("8h"));
     QCOMPARE(f.Pixel(7 * 29 + 5, 60), QRgb(0x0000ff));
     QVERIFY(f.Pixel(100, 60) != QRgb(0x0000ff));
 }
@@ -111,10 +111,11 @@ void ConditionEditorStripTest::rightPressesCycleServiceRules()
         f.Release(Qt::RightButton, 126, 30);
         labels << Qs(e->Strip.ServiceLabel(3));
     }
-    QCOMPARE(labels, QStringList({QString::fromUtf8("持"), QString::fromUtf8("無"), "LN"}));
+    QCOMPARE(labels,
+             QStringList({QString::fromUtf8("持"), QString::fromUtf8("無"), QStringLiteral("LN")}));
     f.Press(Qt::RightButton, 160, 30); // cell 4, normal time
     QCOMPARE(e->Strip.WorkSRule[4], 0);
-    QCOMPARE(Kinds(e), QString("0012111111111100"));
+    QCOMPARE(Kinds(e), QStringLiteral("0012111111111100"));
 }
 
 void ConditionEditorStripTest::fullyUnlimitedLeavesNoServiceTime()
@@ -124,20 +125,20 @@ void ConditionEditorStripTest::fullyUnlimitedLeavesNoServiceTime()
     f.Press(Qt::LeftButton, 126, 30);
     f.Release(Qt::LeftButton, 126, 30);
     TEditorFixture::Choose(e->NRuleCombo, 1); // 完全無制限
-    QCOMPARE(Kinds(e), QString("0011111111111100"));
+    QCOMPARE(Kinds(e), QStringLiteral("0011111111111100"));
     QVERIFY(!e->Button1->isEnabled());
     QVERIFY(!e->SRuleCombo->isEnabled());
     f.Press(Qt::LeftButton, 160, 30);
     f.Release(Qt::LeftButton, 160, 30);
     f.Press(Qt::RightButton, 160, 30);
-    QCOMPARE(Kinds(e), QString("0011111111111100"));
+    QCOMPARE(Kinds(e), QStringLiteral("0011111111111100"));
 
     TEditorFixture::Choose(e->NRuleCombo, 0);
     QVERIFY(e->Button1->isEnabled());
     QVERIFY(e->SRuleCombo->isEnabled());
-    QCOMPARE(Kinds(e), QString("0011111111111100"));
+    QCOMPARE(Kinds(e), QStringLiteral("0011111111111100"));
     QCOMPARE(QString::fromStdString(EncodePattern(e->Strip.WorkNRule)),
-             QString("0000000000000000"));
+             QStringLiteral("0000000000000000"));
 }
 
 void ConditionEditorStripTest::closedSlotInsideOpeningHoursIsStoredOpen()
@@ -146,11 +147,12 @@ void ConditionEditorStripTest::closedSlotInsideOpeningHoursIsStoredOpen()
                      "標準=2.500,25.0,0011101111111100,2222222222222222,"
                      "0000000000000000,2,9,0,1,3,1,0,0\r\n");
     TForm3* e = f.Open();
-    QCOMPARE(Kinds(e), QString("0011111111111100"));
+    QCOMPARE(Kinds(e), QStringLiteral("0011111111111100"));
     e->OKBtn->click();
-    QCOMPARE(f.Stored("cond", "標準"),
-             QString("2.500,25.0,0011111111111100,2222222222222222,0000000000000000,2,9,0,1,3,1,"
-                     "0,0"));
+    QCOMPARE(
+        f.Stored("cond", "標準"),
+        QStringLiteral("2.500,25.0,0011111111111100,2222222222222222,0000000000000000,2,9,0,1,3,1,"
+                       "0,0"));
 }
 
 void ConditionEditorStripTest::cellsAndBarArePaintedInTheirColours()

@@ -125,7 +125,8 @@ void ConditionEditorTest::rateAndSpinsAreChecked()
         QCOMPARE(f.Ui.Messages.size(), size_t(1));
         QCOMPARE(f.Ui.Messages[0].Text, Refused);
         QVERIFY(f.FileBytes() == before);
-        QCOMPARE(Rates(f), QStringList({"2.500", "3.000", "4.000"}));
+        QCOMPARE(Rates(f), QStringList({QStringLiteral("2.500"), QStringLiteral("3.000"),
+                                        QStringLiteral("4.000")}));
         // The window stays open with the values typed, to be corrected or cancelled.
         QVERIFY(e->isVisible());
         QCOMPARE(e->SennenEdit->text(), spins);
@@ -141,39 +142,45 @@ void ConditionEditorTest::newRatesJoinTheListUpToThirty()
     {
         TEditorFixture f;
         TForm3* e = f.Open();
-        e->RateCombo->setEditText("2.8");
+        e->RateCombo->setEditText(QStringLiteral("2.8"));
         e->OKBtn->click();
-        QCOMPARE(Rates(f), QStringList({"2.500", "2.800", "3.000", "4.000"}));
+        QCOMPARE(Rates(f), QStringList({QStringLiteral("2.500"), QStringLiteral("2.800"),
+                                        QStringLiteral("3.000"), QStringLiteral("4.000")}));
         f.Open();
-        QCOMPARE(RateItems(e), QStringList({"2.500", "2.800", "3.000", "4.000"}));
-        QCOMPARE(e->RateCombo->currentText(), QString("2.800"));
-        e->RateCombo->setEditText("2.5");
+        QCOMPARE(RateItems(e), QStringList({QStringLiteral("2.500"), QStringLiteral("2.800"),
+                                            QStringLiteral("3.000"), QStringLiteral("4.000")}));
+        QCOMPARE(e->RateCombo->currentText(), QStringLiteral("2.800"));
+        e->RateCombo->setEditText(QStringLiteral("2.5"));
         e->OKBtn->click();
         QCOMPARE(Rates(f).size(), 4);
     }
     QString thirty;
     for (int i = 0; i < 30; ++i)
-        thirty += QString("%1%2").arg(i ? "," : "").arg(1.0 + i * 0.1, 0, 'f', 3);
+        thirty += QStringLiteral("%1%2")
+                      .arg(i ? QStringLiteral(",") : QString())
+                      .arg(1.0 + i * 0.1, 0, 'f', 3);
     const QByteArray ini =
-        (QString("[size]\r\nCondName=標準\r\n[rates]\r\ncolRates=") + thirty + "\r\n").toUtf8();
+        (U("[size]\r\nCondName=標準\r\n[rates]\r\ncolRates=") + thirty + QStringLiteral("\r\n"))
+            .toUtf8();
     TEditorFixture f(ini.constData());
     TForm3* e = f.Open();
-    e->RateCombo->setEditText("3.95");
+    e->RateCombo->setEditText(QStringLiteral("3.95"));
     e->OKBtn->click();
     QCOMPARE(Rates(f).size(), 30);
-    QVERIFY(!Rates(f).contains("3.950"));
-    QVERIFY(f.Stored("cond", "標準").startsWith("3.950,"));
+    QVERIFY(!Rates(f).contains(QStringLiteral("3.950")));
+    QVERIFY(f.Stored("cond", "標準").startsWith(QStringLiteral("3.950,")));
 }
 
 void ConditionEditorTest::aRateListEntryThatIsNoNumberStopsNothing()
 {
     TEditorFixture f("[size]\r\nCondName=標準\r\n[rates]\r\ncolRates=2.500,,3.000\r\n");
     TForm3* e = f.Open();
-    e->RateCombo->setEditText("3");
+    e->RateCombo->setEditText(QStringLiteral("3"));
     e->OKBtn->click();
     QVERIFY(f.Ui.Messages.empty());
-    QVERIFY(f.Stored("cond", "標準").startsWith("3.000,"));
-    QCOMPARE(Rates(f), QStringList({"", "2.500", "3.000"}));
+    QVERIFY(f.Stored("cond", "標準").startsWith(QStringLiteral("3.000,")));
+    QCOMPARE(Rates(f),
+             QStringList({QStringLiteral(""), QStringLiteral("2.500"), QStringLiteral("3.000")}));
 }
 
 void ConditionEditorTest::cancelAfterSwitchingSetsChangesNothing()
@@ -183,9 +190,9 @@ void ConditionEditorTest::cancelAfterSwitchingSetsChangesNothing()
     TForm3* e = f.Open();
     QCOMPARE(e->condCombo->currentText(), U("標準"));
     f.ChooseSet("ホール");
-    QCOMPARE(e->RateCombo->currentText(), QString("3.000"));
+    QCOMPARE(e->RateCombo->currentText(), QStringLiteral("3.000"));
     QCOMPARE(e->PLLabel->text(), U("ﾌﾟﾚｰ時間 12:00～20:00"));
-    e->RateCombo->setEditText("3.5");
+    e->RateCombo->setEditText(QStringLiteral("3.5"));
     f.Press(Qt::LeftButton, 200, 30);
     QTest::keyClick(e, Qt::Key_Escape);
 
@@ -206,9 +213,10 @@ void ConditionEditorTest::okStoresUnderTheSelectedSet()
     e->UpDown1->Step(1);
     e->cMotidama->setChecked(false);
     e->OKBtn->click();
-    QCOMPARE(f.Stored("cond", "ホール"),
-             QString("3.000,31.0,0000111111111110,0000000000000000,1111111111111111,4,11,1,1,1,1,"
-                     "2,0"));
+    QCOMPARE(
+        f.Stored("cond", "ホール"),
+        QStringLiteral("3.000,31.0,0000111111111110,0000000000000000,1111111111111111,4,11,1,1,1,1,"
+                       "2,0"));
     QCOMPARE(f.Stored("size", "CondName"), U("ホール"));
     QCOMPARE(Qs(f.Form->PFile->CondName), U("ホール"));
     QCOMPARE(f.Form->PFile->CurrentConditions.Sennen, 31.0);
@@ -223,7 +231,7 @@ void ConditionEditorTest::reopeningWhileOpenKeepsTheSetBeingEdited()
     f.ChooseSet("ホール");
     f.Form->CondMenuClick(); // F4 again
     QCOMPARE(e->condCombo->currentText(), U("ホール"));
-    QCOMPARE(e->RateCombo->currentText(), QString("3.000"));
+    QCOMPARE(e->RateCombo->currentText(), QStringLiteral("3.000"));
     e->OKBtn->click();
     QCOMPARE(f.Stored("cond", "標準"), standard);
     QCOMPARE(Qs(f.Form->PFile->CondName), U("ホール"));
@@ -234,11 +242,11 @@ void ConditionEditorTest::editsOutliveMinimising()
     TEditorFixture f;
     TForm3* e = f.Open();
     f.ChooseSet("ホール");
-    e->SennenEdit->setText("33.0");
+    e->SennenEdit->setText(QStringLiteral("33.0"));
     e->Button1->click();
     e->setWindowState(Qt::WindowMinimized);
     e->setWindowState(Qt::WindowNoState);
-    QCOMPARE(e->SennenEdit->text(), QString("33.0"));
+    QCOMPARE(e->SennenEdit->text(), QStringLiteral("33.0"));
     QCOMPARE(e->condCombo->currentText(), U("ホール"));
     QCOMPARE(e->Pages->currentWidget(), e->LnPage);
 }
@@ -247,13 +255,13 @@ void ConditionEditorTest::addingAnExistingNameReplacesIt()
 {
     TEditorFixture f;
     TForm3* e = f.Open();
-    e->RateCombo->setEditText("4");
+    e->RateCombo->setEditText(QStringLiteral("4"));
     f.Ui.InputAnswers.push_back(U("ホール"));
     e->AddCond->click();
     QCOMPARE(f.Ui.Inputs.size(), size_t(1));
     QCOMPARE(f.Ui.Inputs[0].Caption, U("新しい条件セットの追加"));
     QCOMPARE(f.Ui.Inputs[0].Prompt, U("全角20文字以内で、条件名を入力して下さい。"));
-    QVERIFY(f.Stored("cond", "ホール").startsWith("4.000,25.0,0011111111111100,"));
+    QVERIFY(f.Stored("cond", "ホール").startsWith(QStringLiteral("4.000,25.0,0011111111111100,")));
     QCOMPARE(f.Form->PFile->ConditionSetNames().size(), size_t(2));
     QCOMPARE(Qs(f.Form->PFile->CondName), U("ホール"));
     QCOMPARE(f.Form->PFile->CurrentConditions.Rate, 4.0);
@@ -267,12 +275,14 @@ void ConditionEditorTest::addRefusesNamesAKeyCannotHold()
     const QString tooLong = QString(21, QChar(0x3042)); // 42 bytes
     // OK on an empty name, and OK on the long name offered again, ask again; they are not a
     // cancel.
-    f.Ui.InputAnswers = {"", "a=b", tooLong, tooLong, U("😀"), U("夜の部")};
+    f.Ui.InputAnswers = {QStringLiteral(""), QStringLiteral("a=b"), tooLong, tooLong, U("😀"),
+                         U("夜の部")};
     e->AddCond->click();
     QStringList initials;
     for (const auto& input : f.Ui.Inputs)
         initials << input.Initial;
-    QCOMPARE(initials, QStringList({"", "", "a=b", tooLong, tooLong, U("😀")}));
+    QCOMPARE(initials, QStringList({QStringLiteral(""), QStringLiteral(""), QStringLiteral("a=b"),
+                                    tooLong, tooLong, U("😀")}));
     QCOMPARE(f.Ui.Messages.size(), size_t(2)); // "=" and the emoji; the long name silently
     QVERIFY(f.Ui.Messages[1].Text.contains(U("😀")));
     QCOMPARE(f.Form->PFile->ConditionSetNames().size(), size_t(3));
@@ -315,7 +325,7 @@ void ConditionEditorTest::deleteAsksAndNeverDeletesTheLastSet()
     QVERIFY(e->isVisible());
 
     e->DelCond->click();
-    QCOMPARE(f.Stored("cond", "ホール"), QString("?"));
+    QCOMPARE(f.Stored("cond", "ホール"), QStringLiteral("?"));
     QCOMPARE(Qs(f.Form->PFile->CondName), U("標準"));
     QVERIFY(!e->isVisible());
 }
@@ -324,19 +334,20 @@ void ConditionEditorTest::spinsSpinnerStepsFromOneOverText()
 {
     TEditorFixture f;
     TForm3* e = f.Open();
-    e->SennenEdit->setText("abc");
+    e->SennenEdit->setText(QStringLiteral("abc"));
     e->UpDown1->Step(1);
-    QCOMPARE(e->SennenEdit->text(), QString("2.0"));
-    e->SennenEdit->setText("24.5");
+    QCOMPARE(e->SennenEdit->text(), QStringLiteral("2.0"));
+    e->SennenEdit->setText(QStringLiteral("24.5"));
     e->UpDown1->Step(-1);
-    QCOMPARE(e->SennenEdit->text(), QString("23.5"));
+    QCOMPARE(e->SennenEdit->text(), QStringLiteral("23.5"));
 }
 
 void ConditionEditorTest::sharesShowTheirTotal()
 {
     TEditorFixture f;
     TForm3* e = f.Open();
-    QCOMPARE(ShareTexts(e), QStringList({"0/5", "1/5", "3/5", "1/5"}));
+    QCOMPARE(ShareTexts(e), QStringList({QStringLiteral("0/5"), QStringLiteral("1/5"),
+                                         QStringLiteral("3/5"), QStringLiteral("1/5")}));
     e->ud1_->Step(1);
     e->ud1_->Step(1);
     e->ud2_->Step(-1);
@@ -344,14 +355,16 @@ void ConditionEditorTest::sharesShowTheirTotal()
     for (int i = 0; i < 3; ++i)
         e->ud3_->Step(-1);
     e->ud1_MouseUp();
-    QCOMPARE(ShareTexts(e), QStringList({"2/2", "0/2", "0/2", "0/2"}));
+    QCOMPARE(ShareTexts(e), QStringList({QStringLiteral("2/2"), QStringLiteral("0/2"),
+                                         QStringLiteral("0/2"), QStringLiteral("0/2")}));
     e->ud1_->Step(-1);
     e->ud1_->Step(-1);
     e->ud1_->Step(-1); // already at 0
     e->ud1_MouseUp();
-    QCOMPARE(ShareTexts(e), QStringList({"0/0", "0/0", "0/0", "0/0"}));
+    QCOMPARE(ShareTexts(e), QStringList({QStringLiteral("0/0"), QStringLiteral("0/0"),
+                                         QStringLiteral("0/0"), QStringLiteral("0/0")}));
     e->OKBtn->click();
-    QVERIFY(f.Stored("cond", "標準").endsWith(",2,9,0,0,0,0,0,0"));
+    QVERIFY(f.Stored("cond", "標準").endsWith(QStringLiteral(",2,9,0,0,0,0,0,0")));
 }
 
 void ConditionEditorTest::arrowClicksStepAndTheReleaseRecounts()
@@ -359,29 +372,31 @@ void ConditionEditorTest::arrowClicksStepAndTheReleaseRecounts()
     TEditorFixture f;
     TForm3* e = f.Open();
     ClickArrow(e->UpDown1, true);
-    QCOMPARE(e->SennenEdit->text(), QString("26.0"));
+    QCOMPARE(e->SennenEdit->text(), QStringLiteral("26.0"));
     ClickArrow(e->UpDown1, false);
     ClickArrow(e->UpDown1, false);
-    QCOMPARE(e->SennenEdit->text(), QString("24.0"));
+    QCOMPARE(e->SennenEdit->text(), QStringLiteral("24.0"));
 
     // The spin button's own position stops at 100 and is kept while the window is away.
     e->UpDown1->SetPosition(99);
     ClickArrow(e->UpDown1, true);
     ClickArrow(e->UpDown1, true);
-    QCOMPARE(e->SennenEdit->text(), QString("25.0"));
+    QCOMPARE(e->SennenEdit->text(), QStringLiteral("25.0"));
     e->CancelBtn->click();
     e = f.Open();
     ClickArrow(e->UpDown1, true);
-    QCOMPARE(e->SennenEdit->text(), QString("25.0"));
+    QCOMPARE(e->SennenEdit->text(), QStringLiteral("25.0"));
     ClickArrow(e->UpDown1, false);
-    QCOMPARE(e->SennenEdit->text(), QString("24.0"));
+    QCOMPARE(e->SennenEdit->text(), QStringLiteral("24.0"));
 
     // A share's click is counted into every share text once the button is released.
     e->Button1->click();
     ClickArrow(e->ud1_, true);
-    QCOMPARE(ShareTexts(e), QStringList({"1/6", "1/6", "3/6", "1/6"}));
+    QCOMPARE(ShareTexts(e), QStringList({QStringLiteral("1/6"), QStringLiteral("1/6"),
+                                         QStringLiteral("3/6"), QStringLiteral("1/6")}));
     ClickArrow(e->ud3_, false);
-    QCOMPARE(ShareTexts(e), QStringList({"1/5", "1/5", "2/5", "1/5"}));
+    QCOMPARE(ShareTexts(e), QStringList({QStringLiteral("1/5"), QStringLiteral("1/5"),
+                                         QStringLiteral("2/5"), QStringLiteral("1/5")}));
 }
 
 void ConditionEditorTest::titlesFollowThePages()
@@ -410,9 +425,10 @@ void ConditionEditorTest::aRuleNoItemNamesIsKept()
     QCOMPARE(e->NRuleCombo->currentIndex(), -1);
     QCOMPARE(e->hTimingItems->checkedId(), -1);
     e->OKBtn->click();
-    QCOMPARE(f.Stored("cond", "標準"),
-             QString("2.500,25.0,0011111111111100,9999999999999999,5555555555555555,2,9,0,1,3,1,"
-                     "7,0"));
+    QCOMPARE(
+        f.Stored("cond", "標準"),
+        QStringLiteral("2.500,25.0,0011111111111100,9999999999999999,5555555555555555,2,9,0,1,3,1,"
+                       "7,0"));
 }
 
 void ConditionEditorTest::opensFromF4TheMenuAndTheTree()

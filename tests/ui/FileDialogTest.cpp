@@ -35,9 +35,9 @@ private slots:
         QVERIFY(InstallQtTranslations());
         QTemporaryDir dir;
         const QDateTime modified(QDate(2001, 2, 3), QTime(4, 5));
-        WriteFile(dir.filePath("small.txt"), 479, modified);
-        WriteFile(dir.filePath("large.toml"), 3000000, modified.addDays(300));
-        QVERIFY(QDir(dir.path()).mkdir("folder"));
+        WriteFile(dir.filePath(QStringLiteral("small.txt")), 479, modified);
+        WriteFile(dir.filePath(QStringLiteral("large.toml")), 3000000, modified.addDays(300));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
 
         // The texts of each entry as the dialog's list shows them: size, type, date.
         QMap<QString, QStringList> shown;
@@ -58,7 +58,7 @@ private slots:
                     texts << list->mapFromSource(name.siblingAtColumn(column)).data().toString();
                 shown[name.data().toString()] = texts;
             }
-            dialog->grab().save(QDir::temp().filePath("tsr-file-dialog.png"));
+            dialog->grab().save(QDir::temp().filePath(QStringLiteral("tsr-file-dialog.png")));
             dialog->reject();
         });
         FileDialogOptions options;
@@ -68,13 +68,15 @@ private slots:
         QtUiServices services;
         QVERIFY(services.OpenFiles(nullptr, options).isEmpty());
         QVERIFY(ours);
-        QCOMPARE(shown.value("small.txt").value(0), U("479 バイト"));
-        QCOMPARE(shown.value("small.txt").value(2), QString("2001/02/03 4:05"));
-        QCOMPARE(shown.value("large.toml").value(0), QString("2.86 MB"));
-        QCOMPARE(shown.value("large.toml").value(2), QString("2001/11/30 4:05"));
+        QCOMPARE(shown.value(QStringLiteral("small.txt")).value(0), U("479 バイト"));
+        QCOMPARE(shown.value(QStringLiteral("small.txt")).value(2),
+                 QStringLiteral("2001/02/03 4:05"));
+        QCOMPARE(shown.value(QStringLiteral("large.toml")).value(0), QStringLiteral("2.86 MB"));
+        QCOMPARE(shown.value(QStringLiteral("large.toml")).value(2),
+                 QStringLiteral("2001/11/30 4:05"));
         // A folder has no size, and its type is Japanese too.
-        QCOMPARE(shown.value("folder").value(0), QString());
-        QCOMPARE(shown.value("folder").value(1), U("フォルダ"));
+        QCOMPARE(shown.value(QStringLiteral("folder")).value(0), QString());
+        QCOMPARE(shown.value(QStringLiteral("folder")).value(1), U("フォルダ"));
     }
 };
 

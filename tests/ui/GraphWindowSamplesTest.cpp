@@ -48,8 +48,8 @@ void GraphWindowSamplesTest::graphFromMenuAndTree()
     ScopedScriptedUi ui;
     ui.Services.PrinterInstalled = true;
     QTemporaryDir dir;
-    QString ini = dir.filePath("Tsryn.ini");
-    QVERIFY(QFile::copy(TSR_SAMPLES_DIR "/Tsryn.ini", ini));
+    QString ini = dir.filePath(QStringLiteral("Tsryn.ini"));
+    QVERIFY(QFile::copy(QString::fromUtf8(TSR_SAMPLES_DIR "/Tsryn.ini"), ini));
     QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
     {
         TIniFile settings(ini.toStdString());
@@ -69,7 +69,7 @@ void GraphWindowSamplesTest::graphFromMenuAndTree()
     QVERIFY(!machine.empty());
 
     // Once the graph is complete: Save, Print (answered OK), then Cancel.
-    const QString saved = dir.filePath("graph.bmp");
+    const QString saved = dir.filePath(QStringLiteral("graph.bmp"));
     ui.Services.SaveAnswers.push_back(saved);
     ui.Services.MessageAnswers.push_back(MsgResult::Ok);
     bool opened = false;
@@ -96,16 +96,17 @@ void GraphWindowSamplesTest::graphFromMenuAndTree()
             w->done(0);
     });
 
-    if (launch == "F5")
+    if (launch == QStringLiteral("F5"))
         QTest::keyClick(&form, Qt::Key_F5);
-    else if (launch == "F6")
+    else if (launch == QStringLiteral("F6"))
         QTest::keyClick(&form, Qt::Key_F6);
-    else if (launch == "F7")
+    else if (launch == QStringLiteral("F7"))
         QTest::keyClick(&form, Qt::Key_F7);
-    else if (launch == "item")
+    else if (launch == QStringLiteral("item"))
         form.Graph3Menu->trigger();
     else {
-        QTreeWidgetItem* node = form.TV->topLevelItem(2)->child(launch == "tree 0" ? 0 : 1);
+        QTreeWidgetItem* node =
+            form.TV->topLevelItem(2)->child(launch == QStringLiteral("tree 0") ? 0 : 1);
         QTest::mouseClick(form.TV->viewport(), Qt::LeftButton, {},
                           form.TV->visualItemRect(node).center());
     }

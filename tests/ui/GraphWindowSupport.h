@@ -23,8 +23,8 @@ class TGraphHost
 public:
     explicit TGraphHost(const char* machineFile = "standard.txt", int line = 0)
     {
-        QString ini = Dir.filePath("Tsryn.ini");
-        QFile::copy(TSR_SAMPLES_DIR "/Tsryn.ini", ini);
+        QString ini = Dir.filePath(QStringLiteral("Tsryn.ini"));
+        QFile::copy(QString::fromUtf8(TSR_SAMPLES_DIR "/Tsryn.ini"), ini);
         QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
         Form = std::make_unique<TForm1>(ini.toStdString());
         Lib().LoadLibraryFile(std::string(TSR_SAMPLES_DIR) + "/" + machineFile, OpenMode::Read);
@@ -44,8 +44,9 @@ public:
 // Threads of this process, the UI thread included.
 inline int ThreadCount()
 {
-    return static_cast<int>(
-        QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/task"))
+                                .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                                .size());
 }
 
 // A graph window of one mode on a TGraphHost, under scripted services (the window is created

@@ -58,16 +58,16 @@ Opened Launch(
 // Runs the launcher a data row names: a menu key, the losing-streak item or a tree node.
 static void RunLauncher(TForm1& form, const QString& launch)
 {
-    if (launch == "F5")
+    if (launch == QStringLiteral("F5"))
         form.JikyuMenuClick(1);
-    else if (launch == "F6")
+    else if (launch == QStringLiteral("F6"))
         form.JikyuMenuClick(2);
-    else if (launch == "F7")
+    else if (launch == QStringLiteral("F7"))
         form.JikyuMenuClick(0);
-    else if (launch == "G3")
+    else if (launch == QStringLiteral("G3"))
         form.Graph3MenuClick();
     else
-        form.OpenGraphNode(launch == "tree 1" ? 1 : 2);
+        form.OpenGraphNode(launch == QStringLiteral("tree 1") ? 1 : 2);
 }
 
 class GraphWindowTest : public QObject
@@ -289,7 +289,7 @@ void GraphWindowTest::wageScale()
             continue;
         for (int x = 0; x < image.width(); ++x)
             QVERIFY2(At(image, x, y) != Lime && At(image, x, y) != Green,
-                     qPrintable(QString("line at %1,%2").arg(x).arg(y)));
+                     qPrintable(QStringLiteral("line at %1,%2").arg(x).arg(y)));
     }
 }
 
@@ -384,7 +384,7 @@ void GraphWindowTest::progressDisc()
         w.ProgressDrawn(AdvanceProgress(angle, ticks, a, b));
     for (int y = 5; y < 20; ++y)
         for (int x = 0; x < 20; ++x)
-            QVERIFY2(At(strip, x, y) == Face, qPrintable(QString("%1,%2").arg(x).arg(y)));
+            QVERIFY2(At(strip, x, y) == Face, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
 }
 
 void GraphWindowTest::stripHitZones_data()
@@ -413,10 +413,11 @@ void GraphWindowTest::stripHitZones()
     TForm2& w = f.W();
     QSignalSpy finished(&w, &QDialog::finished);
     QTest::mouseClick(w.timeImage, Qt::LeftButton, {}, QPoint(x, y));
-    QCOMPARE(f.Ui.Services.Dialogs.size(), size_t(effect == "save" || effect == "print"));
-    if (effect == "print") // no printer installed: a PDF file is asked for
-        QCOMPARE(f.Ui.Services.Dialogs[0].DefaultExt, QString("pdf"));
-    QCOMPARE(finished.size(), int(effect == "close"));
+    QCOMPARE(f.Ui.Services.Dialogs.size(),
+             size_t(effect == QStringLiteral("save") || effect == QStringLiteral("print")));
+    if (effect == QStringLiteral("print")) // no printer installed: a PDF file is asked for
+        QCOMPARE(f.Ui.Services.Dialogs[0].DefaultExt, QStringLiteral("pdf"));
+    QCOMPARE(finished.size(), int(effect == QStringLiteral("close")));
 }
 
 void GraphWindowTest::cancelAndEscFromTheFirstMoment_data()
@@ -477,7 +478,7 @@ void GraphWindowTest::saveAndPrintWaitForTheRun()
 {
     TGraphWindowFixture f(1, false);
     f.Ui.Services.PrinterInstalled = true;
-    QString path = f.Host.Dir.filePath("early.bmp");
+    QString path = f.Host.Dir.filePath(QStringLiteral("early.bmp"));
     f.Ui.Services.SaveAnswers.push_back(path);
     f.Activate();
     TForm2& w = f.W();
@@ -516,9 +517,9 @@ void GraphWindowTest::saveWritesPngOrBitmap()
 
     QCOMPARE(f.Ui.Services.Dialogs.size(), size_t(1));
     const FileDialogOptions& asked = f.Ui.Services.Dialogs[0];
-    QCOMPARE(asked.FileName, QString("myGraph.png"));
+    QCOMPARE(asked.FileName, QStringLiteral("myGraph.png"));
     QCOMPARE(asked.Filter, U("PNG画像|*.png|ﾋﾞｯﾄﾏｯﾌﾟ|*.bmp"));
-    QCOMPARE(asked.DefaultExt, QString("png"));
+    QCOMPARE(asked.DefaultExt, QStringLiteral("png"));
     QVERIFY(asked.OverwritePrompt);
 
     QFile file(path);
@@ -530,7 +531,7 @@ void GraphWindowTest::saveWritesPngOrBitmap()
     const GraphGeometry& g = w.Geometry();
     QCOMPARE(saved.pixelColor(g.GraphMargin + 50, HamariGridY(g, 1)), QColor(Qt::red));
     // Nothing but the picture is left beside it.
-    QCOMPARE(QDir(f.Host.Dir.path()).entryList({"graph*"}, QDir::Files).size(), 1);
+    QCOMPARE(QDir(f.Host.Dir.path()).entryList({QStringLiteral("graph*")}, QDir::Files).size(), 1);
     QVERIFY(f.Ui.Services.Messages.empty());
 }
 
@@ -543,7 +544,7 @@ void GraphWindowTest::saveFailureIsReported()
     QCOMPARE(f.Ui.Services.Dialogs.size(), size_t(1));
     QVERIFY(f.Ui.Services.Messages.empty());
 
-    QString path = f.Host.Dir.filePath("missing/graph.bmp");
+    QString path = f.Host.Dir.filePath(QStringLiteral("missing/graph.bmp"));
     f.Ui.Services.SaveAnswers.push_back(path);
     w.timeImageMouseDown(Qt::LeftButton, 70, 10);
     QCOMPARE(f.Ui.Services.Messages.size(), size_t(1));
@@ -592,11 +593,11 @@ void GraphWindowTest::printWithoutPrinterWritesPdf()
     TForm2& w = f.W();
     w.timeImageMouseDown(Qt::LeftButton, 100, 10); // the file dialog is cancelled
     QCOMPARE(f.Ui.Services.Dialogs.size(), size_t(1));
-    QCOMPARE(f.Ui.Services.Dialogs[0].DefaultExt, QString("pdf"));
+    QCOMPARE(f.Ui.Services.Dialogs[0].DefaultExt, QStringLiteral("pdf"));
     QVERIFY(f.Ui.Services.Dialogs[0].OverwritePrompt);
 
-    const QString path = f.Host.Dir.filePath("graph.pdf");
-    f.Ui.Services.SaveAnswers = {f.Host.Dir.filePath("missing/graph.pdf"), path};
+    const QString path = f.Host.Dir.filePath(QStringLiteral("graph.pdf"));
+    f.Ui.Services.SaveAnswers = {f.Host.Dir.filePath(QStringLiteral("missing/graph.pdf")), path};
     w.timeImageMouseDown(Qt::LeftButton, 100, 10);
     QCOMPARE(f.Ui.Services.Messages.size(), size_t(1));
     QVERIFY(f.Ui.Services.Messages[0].Text.contains(U("に書き込めません")));
@@ -643,7 +644,7 @@ void GraphWindowTest::printToPdf()
     SetUi(&pdf);
     {
         TGraphHost host;
-        pdf.Path = host.Dir.filePath("graph.pdf");
+        pdf.Path = host.Dir.filePath(QStringLiteral("graph.pdf"));
         host.Form->GraphMode = GraphMode::LosingStreak;
         TForm2 w(host.Form.get());
         w.FormActivate();
@@ -710,11 +711,11 @@ void GraphWindowTest::launcherRefusals()
     ScopedScriptedUi ui;
     TGraphHost host;
     TForm1& form = *host.Form;
-    if (setup == "no name")
+    if (setup == QStringLiteral("no name"))
         host.Lib().CurrentMachine.Name.clear();
-    if (setup == "empty list")
+    if (setup == QStringLiteral("empty list"))
         form.LV->clear();
-    if (setup == "4 hours") {
+    if (setup == QStringLiteral("4 hours")) {
         host.Conditions().PlayStart = 2;
         host.Conditions().PlayEnd = 5;
     }
@@ -750,7 +751,7 @@ void GraphWindowTest::launcherCaptions()
     QVERIFY(seen.Shown);
     QCOMPARE(seen.Mode, mode);
     QCOMPARE(static_cast<int>(form.GraphMode), mode);
-    QCOMPARE(seen.Caption, Qs(host.Lib().CurrentMachine.Name) + caption);
+    QCOMPARE(seen.Caption, QString(Qs(host.Lib().CurrentMachine.Name) + caption));
     // The window is gone once it has closed.
     QVERIFY(form.findChild<TForm2*>() == nullptr);
 }
@@ -794,7 +795,7 @@ void GraphWindowTest::mode0EndsWithReportInList()
     QCOMPARE(header->text(1), U("計算結果"));
     QCOMPARE(header->text(2), QString());
     QCOMPARE(form.LV->topLevelItem(0)->text(0), U("回転数／千円"));
-    QCOMPARE(form.LV->topLevelItem(0)->text(1), QString("25.0"));
+    QCOMPARE(form.LV->topLevelItem(0)->text(1), QStringLiteral("25.0"));
     QCOMPARE(form.LV->topLevelItem(11)->text(0), U("初当り回数"));
     QVERIFY(form.LV->topLevelItem(11)->text(1).toInt() > 0);
     QVERIFY(ui.Services.Messages.empty());
@@ -835,7 +836,7 @@ void GraphWindowTest::runWithoutWageSaysWhy()
     QFETCH(QString, setup);
     ScopedScriptedUi ui;
     TGraphHost host;
-    if (setup == "kakuhen")
+    if (setup == QStringLiteral("kakuhen"))
         host.Lib().CurrentMachine.Kakuhen = 0;
     else
         host.Conditions().PlayStart = 9999; // a hand-edited settings file
@@ -857,10 +858,10 @@ void GraphWindowTest::runWithoutWageSaysWhy()
         });
     QCOMPARE(ui.Services.Messages.size(), size_t(1));
     QVERIFY(!ui.Services.Messages[0].Text.isEmpty());
-    QVERIFY(ui.Services.Messages[0].Text != "-");
-    if (launch == "F7") {
+    QVERIFY(ui.Services.Messages[0].Text != QStringLiteral("-"));
+    if (launch == QStringLiteral("F7")) {
         QCOMPARE(form.LV->topLevelItemCount(), 12);
-        QCOMPARE(form.LV->topLevelItem(3)->text(1), QString("-"));
+        QCOMPARE(form.LV->topLevelItem(3)->text(1), QStringLiteral("-"));
     } else {
         QVERIFY(done);
     }

@@ -59,7 +59,7 @@ void GraphWindowThreadTest::handOverRunsOnUiThreadAndPassesErrorsBack()
     probe.WaitFor();
     QVERIFY(ranOn == uiThread);
     QCOMPARE(value, 2);
-    QCOMPARE(QString::fromStdString(probe.FailureText()), QString("hand-over failed"));
+    QCOMPARE(QString::fromStdString(probe.FailureText()), QStringLiteral("hand-over failed"));
 }
 
 void GraphWindowThreadTest::closedChannelReleasesWaitingWorker()
@@ -119,7 +119,7 @@ void GraphWindowThreadTest::stopInsideALongDay()
     ScopedScriptedUi ui;
     TGraphHost host;
     // A legal machine whose one day takes minutes: every hit chains on almost for ever.
-    const QString path = host.Dir.filePath("long.txt");
+    const QString path = host.Dir.filePath(QStringLiteral("long.txt"));
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -135,11 +135,11 @@ void GraphWindowThreadTest::stopInsideALongDay()
     QTRY_VERIFY_WITH_TIMEOUT(w->Engine() && w->Engine()->ProgressTicks() >= 1, 20000);
     QTest::qWait(50);
     QVERIFY(w->RunActive());
-    if (way == "cancel")
+    if (way == QStringLiteral("cancel"))
         PressCancel(*w);
-    else if (way == "esc")
+    else if (way == QStringLiteral("esc"))
         PressEsc(*w);
-    if (way != "destroy") {
+    if (way != QStringLiteral("destroy")) {
         QVERIFY(!w->isVisible());
         QVERIFY(w->Engine()->Terminated());
     }
@@ -156,7 +156,7 @@ void GraphWindowThreadTest::escDuringTheFirstPointsEstimate()
     ScopedScriptedUi ui;
     TGraphHost host;
     // A legal machine whose payout-multiplier estimate takes seconds: the first point's wage.
-    const QString path = host.Dir.filePath("streak.txt");
+    const QString path = host.Dir.filePath(QStringLiteral("streak.txt"));
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));

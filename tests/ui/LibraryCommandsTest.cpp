@@ -46,9 +46,14 @@ const std::initializer_list<const char*> SevenLines = {
     "F6,350.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0",
 };
 
+// The clipboard's line break between copied machines.
+const QString Crlf = QStringLiteral("\r\n");
+
 QString Line(const char* name, int ratio)
 {
-    return QString("%1,%2.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0").arg(name).arg(ratio);
+    return QStringLiteral("%1,%2.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0")
+        .arg(U(name))
+        .arg(ratio);
 }
 
 // Runs `act` on the machine-spec editor once it is open (modally, inside the command).
@@ -108,10 +113,11 @@ private slots:
         SetUi(Services.get());
         QGuiApplication::clipboard()->clear();
         Scratch = std::make_unique<TScratchLibrary>();
-        Scratch->WriteFile("seven.txt", SevenLines);
-        Scratch->WriteFile("two.txt", {"P1,300.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0",
-                                       "Q2,300.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0"});
-        Scratch->WriteFile("empty.csv", {});
+        Scratch->WriteFile(QStringLiteral("seven.txt"), SevenLines);
+        Scratch->WriteFile(QStringLiteral("two.txt"),
+                           {"P1,300.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0",
+                            "Q2,300.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0"});
+        Scratch->WriteFile(QStringLiteral("empty.csv"), {});
         Form = std::make_unique<TForm1>(Scratch->SettingsPath());
     }
     void cleanup()
@@ -124,16 +130,17 @@ private slots:
 
     void OpenAddsTheChosenFilesInOrder()
     {
-        Scratch->WriteFile("bad.txt",
+        Scratch->WriteFile(QStringLiteral("bad.txt"),
                            {"OK1,300.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0",
                             "bad,abc,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0",
                             "OK2,300.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0", "short,line"});
         Lib().Modified = false;
-        Open({"seven.txt", "missing.txt", "bad.txt", "seven.txt"});
+        Open({QStringLiteral("seven.txt"), QStringLiteral("missing.txt"), QStringLiteral("bad.txt"),
+              QStringLiteral("seven.txt")});
 
         const FileDialogOptions& asked = Services->Dialogs.at(0);
         QCOMPARE(asked.Title, QString::fromUtf8("開いてﾗｲﾌﾞﾗﾘに追加"));
-        QCOMPARE(asked.DefaultExt, QString("txt"));
+        QCOMPARE(asked.DefaultExt, QStringLiteral("txt"));
         QVERIFY(asked.MultiSelect && asked.MustExist && !asked.OverwritePrompt);
 
         // The missing file and the repeat add nothing, silently.
@@ -149,7 +156,7 @@ private slots:
         // One message for the skipped lines, naming the file and the lines.
         QCOMPARE(Services->Messages.size(), size_t(1));
         const QString& text = Services->Messages[0].Text;
-        QVERIFY2(text.contains(Scratch->Path("bad.txt")), qPrintable(text));
+        QVERIFY2(text.contains(Scratch->Path(QStringLiteral("bad.txt"))), qPrintable(text));
         QVERIFY2(text.contains(QString::fromUtf8("2行目")) &&
                      text.contains(QString::fromUtf8("4行目")),
                  qPrintable(text));
@@ -159,20 +166,21 @@ private slots:
     // file dialogs start in the current library file's folder, else in the user's data folder.
     void FileDialogsStartBesideTheCurrentFile()
     {
-        QVERIFY(QDir().mkpath(Scratch->Path("sub")));
-        QVERIFY(QDir().mkpath(Scratch->Path("data")));
-        Scratch->WriteFile("sub/three.csv", {"R3,300.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0"});
-        Form->DataFolder = Scratch->Path("data").toStdString();
+        QVERIFY(QDir().mkpath(Scratch->Path(QStringLiteral("sub"))));
+        QVERIFY(QDir().mkpath(Scratch->Path(QStringLiteral("data"))));
+        Scratch->WriteFile(QStringLiteral("sub/three.csv"),
+                           {"R3,300.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0"});
+        Form->DataFolder = Scratch->Path(QStringLiteral("data")).toStdString();
         Form->OpenMenuClick(); // cancelled
-        Open({"sub/three.csv"});
+        Open({QStringLiteral("sub/three.csv")});
         Services->SaveAnswers = {QString()};
         Form->CreateMenuClick(); // cancelled
 
         const auto& dialogs = Services->Dialogs;
         QCOMPARE(dialogs.size(), size_t(3));
-        QCOMPARE(dialogs[0].Folder, Scratch->Path("data"));
-        QCOMPARE(dialogs[1].Folder, Scratch->Path("data"));
-        QCOMPARE(dialogs[2].Folder, Scratch->Path("sub"));
+        QCOMPARE(dialogs[0].Folder, Scratch->Path(QStringLiteral("data")));
+        QCOMPARE(dialogs[1].Folder, Scratch->Path(QStringLiteral("data")));
+        QCOMPARE(dialogs[2].Folder, Scratch->Path(QStringLiteral("sub")));
         QCOMPARE(QtNameFilters(dialogs[0].Filter),
                  QStringList({QString::fromUtf8("機種ﾌｧｲﾙ (*.txt *.csv)"),
                               QString::fromUtf8("csvﾌｧｲﾙ (*.csv)"),
@@ -185,24 +193,24 @@ private slots:
     // A UTF-8 machine file is named and read converted only when the user agrees.
     void OpenAsksBeforeConvertingAUtf8File()
     {
-        QFile utf8(Scratch->Path("utf8.txt"));
+        QFile utf8(Scratch->Path(QStringLiteral("utf8.txt")));
         QVERIFY(utf8.open(QIODevice::WriteOnly));
         utf8.write(
             QString::fromUtf8("CR海物語,319.7,2000,3,2.304,3,0.500,2,2000,0,0,0.000,9999,100\n")
                 .toUtf8());
         utf8.close();
         Services->MessageAnswers = {MsgResult::No};
-        Open({"utf8.txt"});
+        Open({QStringLiteral("utf8.txt")});
         QCOMPARE(Lib().FileCount, 0);
         QCOMPARE(Services->Messages.size(), size_t(1));
         const auto& question = Services->Messages[0];
-        QVERIFY2(question.Text.startsWith(Scratch->Path("utf8.txt") +
+        QVERIFY2(question.Text.startsWith(Scratch->Path(QStringLiteral("utf8.txt")) +
                                           U(" は UTF-8 で保存されています。")),
                  qPrintable(question.Text));
         QCOMPARE(question.Buttons, MsgButtons::YesNo);
 
         Services->MessageAnswers = {MsgResult::Yes};
-        Open({"utf8.txt"});
+        Open({QStringLiteral("utf8.txt")});
         QCOMPARE(Lib().FileCount, 1);
         QCOMPARE(Names(0), QStringList({U("CR海物語")}));
         QCOMPARE(Services->Messages.size(), size_t(2));
@@ -212,28 +220,33 @@ private slots:
     // it is; the same path again stays silent.
     void OpenRefusesASecondPathToALibraryFile()
     {
-        QVERIFY(QFile::link(Scratch->Path(""), Scratch->Path("linked")));
-        Open({"two.txt", "linked/two.txt", "two.txt"});
+        QVERIFY(QFile::link(Scratch->Path(QStringLiteral("")),
+                            Scratch->Path(QStringLiteral("linked"))));
+        Open({QStringLiteral("two.txt"), QStringLiteral("linked/two.txt"),
+              QStringLiteral("two.txt")});
         QCOMPARE(Lib().FileCount, 1);
         QCOMPARE(Services->Messages.size(), size_t(1));
         const QString& text = Services->Messages[0].Text;
-        QVERIFY2(text.contains(Scratch->Path("linked/two.txt")) &&
-                     text.contains(U("」は、ﾗｲﾌﾞﾗﾘにある「") + Scratch->Path("two.txt")),
-                 qPrintable(text));
+        QVERIFY2(
+            text.contains(Scratch->Path(QStringLiteral("linked/two.txt"))) &&
+                text.contains(U("」は、ﾗｲﾌﾞﾗﾘにある「") + Scratch->Path(QStringLiteral("two.txt"))),
+            qPrintable(text));
     }
 
     // Nor do create and save as reach a library file through a link.
     void CreateAndSaveAsRefuseALinkToALibraryFile()
     {
-        QVERIFY(QFile::link(Scratch->Path(""), Scratch->Path("linked")));
-        Open({"two.txt", "seven.txt"});
+        QVERIFY(QFile::link(Scratch->Path(QStringLiteral("")),
+                            Scratch->Path(QStringLiteral("linked"))));
+        Open({QStringLiteral("two.txt"), QStringLiteral("seven.txt")});
         QCOMPARE(Lib().CurrentFile, 1);
-        const QByteArray two = Scratch->ReadFile("two.txt");
-        Services->SaveAnswers = {Scratch->Path("linked/two.txt"), Scratch->Path("linked/two.txt")};
+        const QByteArray two = Scratch->ReadFile(QStringLiteral("two.txt"));
+        Services->SaveAnswers = {Scratch->Path(QStringLiteral("linked/two.txt")),
+                                 Scratch->Path(QStringLiteral("linked/two.txt"))};
         Form->AnotherMenuClick();
         Form->CreateMenuClick();
         QCOMPARE(Lib().FileCount, 2);
-        QCOMPARE(Scratch->ReadFile("two.txt"), two);
+        QCOMPARE(Scratch->ReadFile(QStringLiteral("two.txt")), two);
         QCOMPARE(Services->Messages.size(), size_t(2));
         QVERIFY(Services->Messages[0].Text.contains(U("ﾗｲﾌﾞﾗﾘにある別のﾌｧｲﾙです")));
         QVERIFY(Services->Messages[1].Text.contains(U("と同じﾌｧｲﾙです")));
@@ -246,9 +259,9 @@ private slots:
         // A wave dash converts, but reads back as a full-width tilde: another file's name.
         const QString waveDash = QString::fromUtf8("a\u301cb.txt");
         Scratch->WriteFile(waveDash, SevenLines);
-        Open({name, waveDash, "two.txt"});
+        Open({name, waveDash, QStringLiteral("two.txt")});
         QCOMPARE(Lib().FileCount, 1);
-        QCOMPARE(Names(0), QStringList({"P1", "Q2"}));
+        QCOMPARE(Names(0), QStringList({QStringLiteral("P1"), QStringLiteral("Q2")}));
         QCOMPARE(Services->Messages.size(), size_t(2));
         QVERIFY(Services->Messages[0].Text.contains(name));
         QVERIFY(Services->Messages[1].Text.contains(waveDash));
@@ -271,11 +284,11 @@ private slots:
 
     void CopyPutsTheSelectedLinesEachWithCrLf()
     {
-        Open({"seven.txt"});
+        Open({QStringLiteral("seven.txt")});
         SelectRows({0, 2, 5});
         Form->CopyMenuClick();
         QCOMPARE(QGuiApplication::clipboard()->text(),
-                 Line("A1", 300) + "\r\n" + Line("C3", 310) + "\r\n" + Line("F6", 350) + "\r\n");
+                 QString(Line("A1", 300) + Crlf + Line("C3", 310) + Crlf + Line("F6", 350) + Crlf));
         QCOMPARE(Lines(0).Count(), 7);
         QVERIFY(!Lib().UndoAvailable);
 
@@ -283,24 +296,28 @@ private slots:
         Form->LV->clearSelection();
         Form->CopyMenuClick();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString());
-        Open({"two.txt"});
+        Open({QStringLiteral("two.txt")});
         Form->PasteMenuClick();
         QCOMPARE(Lines(1).Count(), 2);
     }
 
     void CutRemovesTheRowsAndOneUndoBringsThemBack()
     {
-        Open({"seven.txt"});
+        Open({QStringLiteral("seven.txt")});
         Lib().Modified = false;
         SelectRows({0, 2, 5});
         Form->CutMenuClick();
-        QCOMPARE(Names(0), QStringList({"B2", "D4", "E5", "G7"}));
-        QCOMPARE(QGuiApplication::clipboard()->text().count("\r\n"), 3);
+        QCOMPARE(Names(0), QStringList({QStringLiteral("B2"), QStringLiteral("D4"),
+                                        QStringLiteral("E5"), QStringLiteral("G7")}));
+        QCOMPARE(QGuiApplication::clipboard()->text().count(QStringLiteral("\r\n")), 3);
         QVERIFY(Lib().Modified);
         QCOMPARE(Form->LV->topLevelItemCount(), 4);
 
         Form->Undo1Click();
-        QCOMPARE(Names(0), QStringList({"A1", "B2", "C3", "D4", "E5", "F6", "G7"}));
+        QCOMPARE(Names(0),
+                 QStringList({QStringLiteral("A1"), QStringLiteral("B2"), QStringLiteral("C3"),
+                              QStringLiteral("D4"), QStringLiteral("E5"), QStringLiteral("F6"),
+                              QStringLiteral("G7")}));
         QVERIFY(!Lib().Modified);
         QVERIFY(!Lib().UndoAvailable);
         QCOMPARE(Form->LV->topLevelItemCount(), 7);
@@ -316,33 +333,36 @@ private slots:
 
     void PasteAddsTheLinesThatPass()
     {
-        Open({"seven.txt", "two.txt"});
+        Open({QStringLiteral("seven.txt"), QStringLiteral("two.txt")});
         Lib().Modified = false;
         const QString euro =
             QString::fromUtf8("X\u20ac,300.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0");
-        QGuiApplication::clipboard()->setText(Line("N1", 300) + "\r\n" + euro + "\r\n" +
-                                              Line("P1", 305) + "\r\n" + Line("M2", 300) + "\r\n" +
-                                              Line(qPrintable(QString(190, 'L')), 300) + "\r\n");
+        QGuiApplication::clipboard()->setText(Line("N1", 300) + Crlf + euro + Crlf +
+                                              Line("P1", 305) + Crlf + Line("M2", 300) + Crlf +
+                                              Line(qPrintable(QString(190, u'L')), 300) + Crlf);
         Form->PasteMenuClick();
         // P1 is taken, the euro sign has no CP932 code, the long line cannot be read back.
-        QCOMPARE(Names(1), QStringList({"M2", "N1", "P1", "Q2"}));
+        QCOMPARE(Names(1), QStringList({QStringLiteral("M2"), QStringLiteral("N1"),
+                                        QStringLiteral("P1"), QStringLiteral("Q2")}));
         QCOMPARE(Lib().CurrentRecord, 0); // M2, the last one pasted
         QCOMPARE(Form->LV->topLevelItemCount(), 4);
         QVERIFY(Lib().Modified);
         QVERIFY(Services->Messages.empty());
 
         Form->Undo1Click();
-        QCOMPARE(Names(1), QStringList({"P1", "Q2"}));
+        QCOMPARE(Names(1), QStringList({QStringLiteral("P1"), QStringLiteral("Q2")}));
     }
 
     void PasteEndsAtALineThatDoesNotConvert()
     {
-        Open({"two.txt"});
-        QGuiApplication::clipboard()->setText(Line("R1", 300) + "\n" +
-                                              "R2,12a,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0\n" +
-                                              Line("R3", 300) + "\n");
+        Open({QStringLiteral("two.txt")});
+        QGuiApplication::clipboard()->setText(
+            Line("R1", 300) + u'\n' +
+            QStringLiteral("R2,12a,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0\n") + Line("R3", 300) +
+            u'\n');
         Form->PasteMenuClick();
-        QCOMPARE(Names(0), QStringList({"P1", "Q2", "R1"}));
+        QCOMPARE(Names(0),
+                 QStringList({QStringLiteral("P1"), QStringLiteral("Q2"), QStringLiteral("R1")}));
         QCOMPARE(Services->Messages.size(), size_t(1));
         QCOMPARE(Services->Messages[0].Text,
                  QString::fromUtf8("'12a' は浮動小数点数ではありません"));
@@ -356,11 +376,11 @@ private slots:
         std::string bytes;
         for (int i = 0; i < 10050; ++i)
             bytes += Format("M%05d,300.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0\r\n", i);
-        QFile file(Scratch->Path("many.txt"));
+        QFile file(Scratch->Path(QStringLiteral("many.txt")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes.data(), static_cast<qint64>(bytes.size()));
         file.close();
-        Open({"many.txt"});
+        Open({QStringLiteral("many.txt")});
         QCOMPARE(Lines(0).Count(), 10050);
         Form->SelectAllClick();
         Form->DeleteDataMenuClick();
@@ -372,7 +392,7 @@ private slots:
 
     void MoveSwapsWithTheNeighbourUnlessAtTheEnd()
     {
-        Open({"seven.txt", "two.txt", "empty.csv"});
+        Open({QStringLiteral("seven.txt"), QStringLiteral("two.txt"), QStringLiteral("empty.csv")});
         Lib().Modified = false;
         Form->MoveUpMenuClick(1); // down on the last file
         QCOMPARE(Lib().CurrentFile, 2);
@@ -384,27 +404,27 @@ private slots:
 
         Form->MoveUpMenuClick(1);
         QCOMPARE(Lib().CurrentFile, 1);
-        QCOMPARE(Lib().FilePaths[0], Scratch->LibraryPath("two.txt"));
-        QCOMPARE(Lib().FilePaths[1], Scratch->LibraryPath("seven.txt"));
+        QCOMPARE(Lib().FilePaths[0], Scratch->LibraryPath(QStringLiteral("two.txt")));
+        QCOMPARE(Lib().FilePaths[1], Scratch->LibraryPath(QStringLiteral("seven.txt")));
         QCOMPARE(Lines(1).Count(), 7);
         QVERIFY(Lib().UndoAvailable && Lib().Modified);
-        QCOMPARE(Form->TV->topLevelItem(0)->child(0)->text(0), QString("two"));
+        QCOMPARE(Form->TV->topLevelItem(0)->child(0)->text(0), QStringLiteral("two"));
         QCOMPARE(Form->TV->currentItem(), Form->TV->topLevelItem(0)->child(1));
 
         Form->Undo1Click();
-        QCOMPARE(Lib().FilePaths[0], Scratch->LibraryPath("seven.txt"));
+        QCOMPARE(Lib().FilePaths[0], Scratch->LibraryPath(QStringLiteral("seven.txt")));
         QCOMPARE(Lib().CurrentFile, 0);
     }
 
     void RemoveDropsTheFileButNotTheDisk()
     {
-        Open({"seven.txt", "two.txt"});
-        const QByteArray onDisk = Scratch->ReadFile("two.txt");
+        Open({QStringLiteral("seven.txt"), QStringLiteral("two.txt")});
+        const QByteArray onDisk = Scratch->ReadFile(QStringLiteral("two.txt"));
         Form->DeleLibMenuClick(); // the last file: the one before becomes current
         QCOMPARE(Lib().FileCount, 1);
         QCOMPARE(Lib().CurrentFile, 0);
         QCOMPARE(Form->LV->topLevelItemCount(), 7);
-        QCOMPARE(Scratch->ReadFile("two.txt"), onDisk);
+        QCOMPARE(Scratch->ReadFile(QStringLiteral("two.txt")), onDisk);
 
         Form->DeleLibMenuClick(); // the only file
         QCOMPARE(Lib().FileCount, 0);
@@ -419,8 +439,8 @@ private slots:
 
     void CreateAddsAnEmptyFileEvenOverAnExistingOne()
     {
-        Services->SaveAnswers.push_back(Scratch->Path("seven.txt"));
-        const QByteArray before = Scratch->ReadFile("seven.txt");
+        Services->SaveAnswers.push_back(Scratch->Path(QStringLiteral("seven.txt")));
+        const QByteArray before = Scratch->ReadFile(QStringLiteral("seven.txt"));
         Form->CreateMenuClick();
         const FileDialogOptions& asked = Services->Dialogs.at(0);
         QCOMPARE(asked.Title, QString::fromUtf8("新規作成してﾗｲﾌﾞﾗﾘに追加"));
@@ -433,33 +453,33 @@ private slots:
         QVERIFY(Lib().Modified);
         QVERIFY(!Lib().UndoAvailable);
         // Replaced only when the library is written.
-        QCOMPARE(Scratch->ReadFile("seven.txt"), before);
+        QCOMPARE(Scratch->ReadFile(QStringLiteral("seven.txt")), before);
         QVERIFY(Lib().WriteAllFiles());
-        QCOMPARE(Scratch->ReadFile("seven.txt"), QByteArray());
+        QCOMPARE(Scratch->ReadFile(QStringLiteral("seven.txt")), QByteArray());
 
         // A new file is created on the disk.
-        Services->SaveAnswers.push_back(Scratch->Path("new.txt"));
+        Services->SaveAnswers.push_back(Scratch->Path(QStringLiteral("new.txt")));
         Form->CreateMenuClick();
         QCOMPARE(Lib().FileCount, 2);
-        QVERIFY(QFile::exists(Scratch->Path("new.txt")));
+        QVERIFY(QFile::exists(Scratch->Path(QStringLiteral("new.txt"))));
     }
 
     void SaveAsWritesTheCurrentFileAndAddsIt()
     {
-        Open({"two.txt", "seven.txt"});
-        const std::string sevenPath = Scratch->LibraryPath("seven.txt");
+        Open({QStringLiteral("two.txt"), QStringLiteral("seven.txt")});
+        const std::string sevenPath = Scratch->LibraryPath(QStringLiteral("seven.txt"));
         Lib().DeleteMachine(); // in memory only; the save as writes what the library holds
 
         // Under its own path: rewritten, nothing added.
-        Services->SaveAnswers.push_back(Scratch->Path("seven.txt"));
+        Services->SaveAnswers.push_back(Scratch->Path(QStringLiteral("seven.txt")));
         Form->AnotherMenuClick();
-        QCOMPARE(Services->Dialogs.at(1).FileName, Scratch->Path("seven.txt"));
+        QCOMPARE(Services->Dialogs.at(1).FileName, Scratch->Path(QStringLiteral("seven.txt")));
         QCOMPARE(Services->Dialogs.at(1).Title, QString::fromUtf8("別名保存してﾗｲﾌﾞﾗﾘに追加"));
         QCOMPARE(Lib().FileCount, 2);
-        QCOMPARE(Scratch->ReadFile("seven.txt").count("\r\n"), 6);
+        QCOMPARE(Scratch->ReadFile(QStringLiteral("seven.txt")).count("\r\n"), 6);
 
         // Under a new path: written and added as the current file.
-        Services->SaveAnswers.push_back(Scratch->Path("copy.txt"));
+        Services->SaveAnswers.push_back(Scratch->Path(QStringLiteral("copy.txt")));
         Form->AnotherMenuClick();
         QCOMPARE(Lib().FileCount, 3);
         QCOMPARE(Lib().CurrentFile, 2);
@@ -468,20 +488,20 @@ private slots:
         QVERIFY(Services->Messages.empty());
 
         // Over another file of the library, or where nothing can be written: refused.
-        const QByteArray two = Scratch->ReadFile("two.txt");
-        Services->SaveAnswers.push_back(Scratch->Path("two.txt"));
+        const QByteArray two = Scratch->ReadFile(QStringLiteral("two.txt"));
+        Services->SaveAnswers.push_back(Scratch->Path(QStringLiteral("two.txt")));
         Form->AnotherMenuClick();
-        QCOMPARE(Scratch->ReadFile("two.txt"), two);
-        Services->SaveAnswers.push_back(Scratch->Path("no/such/folder.txt"));
+        QCOMPARE(Scratch->ReadFile(QStringLiteral("two.txt")), two);
+        Services->SaveAnswers.push_back(Scratch->Path(QStringLiteral("no/such/folder.txt")));
         Form->AnotherMenuClick();
         QCOMPARE(Lib().FileCount, 3);
         QCOMPARE(Services->Messages.size(), size_t(2));
-        QVERIFY(Services->Messages[1].Text.contains("no/such/folder.txt"));
+        QVERIFY(Services->Messages[1].Text.contains(QStringLiteral("no/such/folder.txt")));
     }
 
     void CloneAddsACopyOnce()
     {
-        Open({"seven.txt"});
+        Open({QStringLiteral("seven.txt")});
         Lib().SelectMachine(0, 2); // C3
         Form->CloneMenuClick();
         const int copy = LineOf(Lib(), 0, "C3~ｺﾋﾟｰ");
@@ -495,20 +515,23 @@ private slots:
         Form->CloneMenuClick();
         QCOMPARE(Lines(0).Count(), 8);
         QVERIFY(Services->Messages.empty());
-        QCOMPARE(QString::fromStdString(Cp932ToUtf8(Lib().CurrentMachine.Name)), QString("C3"));
+        QCOMPARE(QString::fromStdString(Cp932ToUtf8(Lib().CurrentMachine.Name)),
+                 QStringLiteral("C3"));
     }
 
     void ShortcutsAndPopUpItemsReachTheCommands()
     {
-        Open({"seven.txt"});
+        Open({QStringLiteral("seven.txt")});
         Form->show();
         QApplication::setActiveWindow(Form.get());
         QVERIFY(QTest::qWaitForWindowActive(Form.get()));
         SelectRows({1, 3});
         QTest::keyClick(Form.get(), Qt::Key_X, Qt::ControlModifier);
-        QCOMPARE(Names(0), QStringList({"A1", "C3", "E5", "F6", "G7"}));
+        QCOMPARE(Names(0),
+                 QStringList({QStringLiteral("A1"), QStringLiteral("C3"), QStringLiteral("E5"),
+                              QStringLiteral("F6"), QStringLiteral("G7")}));
         QCOMPARE(QGuiApplication::clipboard()->text(),
-                 Line("B2", 320) + "\r\n" + Line("D4", 340) + "\r\n");
+                 QString(Line("B2", 320) + Crlf + Line("D4", 340) + Crlf));
         QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(Lines(0).Count(), 7);
         // Undo is used up, so its shortcut does nothing now; the list's pop-up deletes.
@@ -520,24 +543,27 @@ private slots:
 
     void EditStoresThroughTheEditorAndCancelUndoes()
     {
-        Open({"seven.txt"});
+        Open({QStringLiteral("seven.txt")});
         Lib().SelectMachine(0, 1); // B2
         Form->BrowserRefresh(0);
         Lib().Modified = false;
         WhenEditorOpens([](TForm6& editor) {
             QCOMPARE(editor.windowTitle(), QString::fromUtf8("機種ﾃﾞｰﾀの編集"));
             QCOMPARE(editor.EditMode, 1);
-            QCOMPARE(editor.NameEdit->text(), QString("B2"));
-            editor.NameEdit->setText("H8");
+            QCOMPARE(editor.NameEdit->text(), QStringLiteral("B2"));
+            editor.NameEdit->setText(QStringLiteral("H8"));
             editor.OkButton->click();
         });
         Form->UpdateDataMenuClick();
-        QCOMPARE(Names(0), QStringList({"A1", "C3", "D4", "E5", "F6", "G7", "H8"}));
+        QCOMPARE(Names(0),
+                 QStringList({QStringLiteral("A1"), QStringLiteral("C3"), QStringLiteral("D4"),
+                              QStringLiteral("E5"), QStringLiteral("F6"), QStringLiteral("G7"),
+                              QStringLiteral("H8")}));
         QCOMPARE(Lib().CurrentRecord, 6);
         QVERIFY(Lib().Modified && Lib().UndoAvailable);
 
         WhenEditorOpens([](TForm6& editor) {
-            editor.NameEdit->setText("Z9");
+            editor.NameEdit->setText(QStringLiteral("Z9"));
             editor.Button2->click();
         });
         Form->UpdateDataMenuClick();
@@ -550,7 +576,7 @@ private slots:
         Form->AddDataMenuClick(); // no file: only the snapshot
         QVERIFY(Lib().UndoAvailable);
 
-        Open({"two.txt"});
+        Open({QStringLiteral("two.txt")});
         WhenEditorOpens([](TForm6& editor) {
             QCOMPARE(editor.windowTitle(), QString::fromUtf8("機種ﾃﾞｰﾀの新規追加"));
             QCOMPARE(editor.EditMode, 0);

@@ -16,7 +16,7 @@ public:
     TScratchLibrary() { QVERIFY2(Dir.isValid(), "no scratch folder"); }
 
     QString Path(const QString& name) const { return Dir.filePath(name); }
-    std::string SettingsPath() const { return Path("Tsryn.ini").toStdString(); }
+    std::string SettingsPath() const { return Path(QStringLiteral("Tsryn.ini")).toStdString(); }
     // The CP932 path the library keeps for a file of the folder.
     std::string LibraryPath(const QString& name) const
     {

@@ -56,9 +56,10 @@ private slots:
     {
         Scripted = std::make_unique<ScopedScriptedUi>();
         Scratch = std::make_unique<TScratchLibrary>();
-        Scratch->WriteFile("m.txt", {LineCr, LineAbc, LineXyz});
+        Scratch->WriteFile(QStringLiteral("m.txt"), {LineCr, LineAbc, LineXyz});
         Library = std::make_unique<TPFile>(Scratch->SettingsPath());
-        QVERIFY(Library->LoadLibraryFile(Scratch->LibraryPath("m.txt"), OpenMode::Read));
+        QVERIFY(Library->LoadLibraryFile(Scratch->LibraryPath(QStringLiteral("m.txt")),
+                                         OpenMode::Read));
         QCOMPARE(Library->FileLines[0].Count(), 3);
     }
     void cleanup()
@@ -73,28 +74,28 @@ private slots:
         auto form = Open("CR新基準");
         QVERIFY(form);
         QCOMPARE(form->NameEdit->text(), QString::fromUtf8("CR新基準"));
-        QCOMPARE(form->RatioEdit->text(), QString("359.0"));
-        QCOMPARE(form->DedamaEdit->text(), QString("2300"));
-        QCOMPARE(form->SidouEdit->text(), QString("6"));
+        QCOMPARE(form->RatioEdit->text(), QStringLiteral("359.0"));
+        QCOMPARE(form->DedamaEdit->text(), QStringLiteral("2300"));
+        QCOMPARE(form->SidouEdit->text(), QStringLiteral("6"));
         QCOMPARE(form->TypeCombo->currentIndex(), 3);
-        QCOMPARE(form->TotunyuEdit->text(), QString("0.500"));
+        QCOMPARE(form->TotunyuEdit->text(), QStringLiteral("0.500"));
         // The links copied at filling, then the stored values were put in.
-        QCOMPARE(form->KakuhenEdit->text(), QString("1500"));
-        QCOMPARE(form->KeizokuEdit->text(), QString("0.800"));
-        QCOMPARE(form->UwanoseEdit->text(), QString("1"));
+        QCOMPARE(form->KakuhenEdit->text(), QStringLiteral("1500"));
+        QCOMPARE(form->KeizokuEdit->text(), QStringLiteral("0.800"));
+        QCOMPARE(form->UwanoseEdit->text(), QStringLiteral("1"));
         QCOMPARE(form->KeizokuCombo->currentIndex(), 1);
-        QCOMPARE(form->LimitEdit->text(), QString("5"));
+        QCOMPARE(form->LimitEdit->text(), QStringLiteral("5"));
         QVERIFY(!form->LimitChk->isChecked());
-        QCOMPARE(form->OmakeEdit->text(), QString("0"));
+        QCOMPARE(form->OmakeEdit->text(), QStringLiteral("0"));
         QCOMPARE(form->PageControl1->currentIndex(), 0);
 
         // Typing overwrites the linked fields.
         form->DedamaEdit->clear();
-        QTest::keyClicks(form->DedamaEdit, "2400");
-        QCOMPARE(form->KakuhenEdit->text(), QString("2400"));
+        QTest::keyClicks(form->DedamaEdit, QStringLiteral("2400"));
+        QCOMPARE(form->KakuhenEdit->text(), QStringLiteral("2400"));
         form->TotunyuEdit->clear();
-        QTest::keyClicks(form->TotunyuEdit, "0.6");
-        QCOMPARE(form->KeizokuEdit->text(), QString("0.6"));
+        QTest::keyClicks(form->TotunyuEdit, QStringLiteral("0.6"));
+        QCOMPARE(form->KeizokuEdit->text(), QStringLiteral("0.6"));
     }
 
     void ReDrawChoiceSetsTheContinuationRateOnlyWhenChosen()
@@ -102,18 +103,18 @@ private slots:
         // KeizokuMode 0 chosen at filling does not count as the user's choice.
         auto form = Open("ABC");
         QCOMPARE(form->KeizokuCombo->currentIndex(), 0);
-        QCOMPARE(form->KeizokuEdit->text(), QString("0.300"));
+        QCOMPARE(form->KeizokuEdit->text(), QStringLiteral("0.300"));
 
         form = Open("CR新基準");
         form->KeizokuCombo->setFocus();
         QTest::keyClick(form->KeizokuCombo, Qt::Key_Up); // 毎回 -> 再抽選なし
         QCOMPARE(form->KeizokuCombo->currentIndex(), 0);
-        QCOMPARE(form->KeizokuEdit->text(), QString("0.000"));
+        QCOMPARE(form->KeizokuEdit->text(), QStringLiteral("0.000"));
         QVERIFY(form->KeizokuEdit->isEnabled() && !form->KeizokuEdit->isReadOnly());
         QTest::keyClick(form->KeizokuCombo, Qt::Key_Down);
         QTest::keyClick(form->KeizokuCombo, Qt::Key_Down); // 権利終了時
         QCOMPARE(form->KeizokuCombo->currentIndex(), 2);
-        QCOMPARE(form->KeizokuEdit->text(), QString("0.000"));
+        QCOMPARE(form->KeizokuEdit->text(), QStringLiteral("0.000"));
     }
 
     void LimiterCheckBoxSwitchesBetween9999And5()
@@ -122,13 +123,13 @@ private slots:
         form->PageControl1->setCurrentIndex(2);
         QVERIFY(form->LimitChk->isChecked());
         QVERIFY(!form->LimitEdit->isEnabled());
-        QCOMPARE(form->LimitEdit->text(), QString("9999"));
+        QCOMPARE(form->LimitEdit->text(), QStringLiteral("9999"));
         QTest::mouseClick(form->LimitChk, Qt::LeftButton);
         QVERIFY(form->LimitEdit->isEnabled());
-        QCOMPARE(form->LimitEdit->text(), QString("5"));
+        QCOMPARE(form->LimitEdit->text(), QStringLiteral("5"));
         QTest::mouseClick(form->LimitChk, Qt::LeftButton);
         QVERIFY(!form->LimitEdit->isEnabled());
-        QCOMPARE(form->LimitEdit->text(), QString("9999"));
+        QCOMPARE(form->LimitEdit->text(), QStringLiteral("9999"));
     }
 
     void InsertKeyWrapsTheNameEachTime()
@@ -147,27 +148,27 @@ private slots:
     void ZougenBeyondTheSpinnerIsKeptUntilMoved()
     {
         auto form = Open("XYZ");
-        QCOMPARE(form->ZougenEdit->text(), QString("3000"));
+        QCOMPARE(form->ZougenEdit->text(), QStringLiteral("3000"));
         form->OkButtonClick();
         int line = LineOf(*Library, 0, "XYZ");
         QCOMPARE(LineText(*Library, 0, line),
-                 QString("XYZ,319.7,2000,4,2.000,3,0.600,1,2000,3000,1,0.600,10,0"));
+                 QStringLiteral("XYZ,319.7,2000,4,2.000,3,0.600,1,2000,3000,1,0.600,10,0"));
         QVERIFY(Services().Messages.empty());
 
         form = Open("XYZ");
         ClickArrow(form->ud2, false);
-        QCOMPARE(form->ZougenEdit->text(), QString("2350"));
+        QCOMPARE(form->ZougenEdit->text(), QStringLiteral("2350"));
         form->OkButtonClick();
         line = LineOf(*Library, 0, "XYZ");
         QCOMPARE(LineText(*Library, 0, line),
-                 QString("XYZ,319.7,2000,4,2.000,3,0.600,1,2000,2350,1,0.600,10,0"));
+                 QStringLiteral("XYZ,319.7,2000,4,2.000,3,0.600,1,2000,2350,1,0.600,10,0"));
 
         // The spinner steps by 50 and stops at its ends.
         form = Open("ABC");
         form->PageControl1->setCurrentIndex(2);
-        QCOMPARE(form->ZougenEdit->text(), QString("-50"));
+        QCOMPARE(form->ZougenEdit->text(), QStringLiteral("-50"));
         ClickArrow(form->ud2, false);
-        QCOMPARE(form->ZougenEdit->text(), QString("-100"));
+        QCOMPARE(form->ZougenEdit->text(), QStringLiteral("-100"));
         form->ud2->SetPosition(-2390);
         ClickArrow(form->ud2, false);
         QCOMPARE(form->ud2->Position(), -2400);
@@ -176,7 +177,7 @@ private slots:
         // The arrow keys in the read-only field step it as well.
         form->ZougenEdit->setFocus();
         QTest::keyClick(form->ZougenEdit, Qt::Key_Up);
-        QCOMPARE(form->ZougenEdit->text(), QString("-2350"));
+        QCOMPARE(form->ZougenEdit->text(), QStringLiteral("-2350"));
     }
 
     void AidPanelTogglesAndStartsAfresh()
@@ -190,12 +191,12 @@ private slots:
             QVERIFY(!form->cb[i]->isChecked());
             QCOMPARE(form->udf[i]->Position(), 0);
             QVERIFY(form->udf[i]->isEnabled());
-            QCOMPARE(form->fwr[i]->text(), QString("-"));
+            QCOMPARE(form->fwr[i]->text(), QStringLiteral("-"));
         }
         QCOMPARE(form->fwc[0]->text(), QString::fromUtf8("次回迄"));
-        QCOMPARE(form->fwc[1]->text(), QString("100"));
-        QCOMPARE(form->fwc[4]->text(), QString("10"));
-        QCOMPARE(form->fwc[5]->text(), QString("0"));
+        QCOMPARE(form->fwc[1]->text(), QStringLiteral("100"));
+        QCOMPARE(form->fwc[4]->text(), QStringLiteral("10"));
+        QCOMPARE(form->fwc[5]->text(), QStringLiteral("0"));
         QTest::mouseClick(form->Button3, Qt::LeftButton);
         QVERIFY(!form->Panel1->isVisible());
     }
@@ -206,27 +207,27 @@ private slots:
         form->PageControl1->setCurrentIndex(1);
         form->Button3Click();
         ClickArrow(form->udf[2], true);
-        QCOMPARE(form->fwr[2]->text(), QString("1/1"));
+        QCOMPARE(form->fwr[2]->text(), QStringLiteral("1/1"));
         QCOMPARE(form->ShareTotal, 1);
         for (int row : {1, 2, 4, 5, 6}) {
-            QVERIFY2(!form->RowLit(row), qPrintable(QString("row %1").arg(row)));
+            QVERIFY2(!form->RowLit(row), qPrintable(QStringLiteral("row %1").arg(row)));
             QVERIFY(!form->udf[row - 1]->isEnabled());
-            QCOMPARE(form->fwr[row - 1]->text(), QString("-"));
+            QCOMPARE(form->fwr[row - 1]->text(), QStringLiteral("-"));
         }
         QVERIFY(form->RowLit(3));
         for (QCheckBox* box : form->cb)
             QVERIFY(!box->isChecked());
 
         QTest::mouseClick(form->cb[0], Qt::LeftButton);
-        QCOMPARE(form->fwr[0]->text(), QString("1/2"));
-        QCOMPARE(form->fwr[2]->text(), QString("1/2"));
+        QCOMPARE(form->fwr[0]->text(), QStringLiteral("1/2"));
+        QCOMPARE(form->fwr[2]->text(), QStringLiteral("1/2"));
         QVERIFY(form->RowLit(1));
         QVERIFY(form->udf[0]->isEnabled());
 
         // Unticking sets the share to 0 and greys the row.
         QTest::mouseClick(form->cb[0], Qt::LeftButton);
-        QCOMPARE(form->fwr[0]->text(), QString("-"));
-        QCOMPARE(form->fwr[2]->text(), QString("1/1"));
+        QCOMPARE(form->fwr[0]->text(), QStringLiteral("-"));
+        QCOMPARE(form->fwr[2]->text(), QStringLiteral("1/1"));
         QVERIFY(!form->RowLit(1));
         QVERIFY(!form->udf[0]->isEnabled());
     }
@@ -238,20 +239,20 @@ private slots:
         form->Button3Click();
         // Every share 0: the result is 0 and the rows stay as they were.
         form->Button6Click();
-        QCOMPARE(form->TotunyuEdit->text(), QString("0.000"));
-        QCOMPARE(form->KeizokuEdit->text(), QString("0.000"));
+        QCOMPARE(form->TotunyuEdit->text(), QStringLiteral("0.000"));
+        QCOMPARE(form->KeizokuEdit->text(), QStringLiteral("0.000"));
         for (int row = 1; row <= 6; ++row) {
-            QVERIFY2(form->RowLit(row), qPrintable(QString("row %1").arg(row)));
+            QVERIFY2(form->RowLit(row), qPrintable(QStringLiteral("row %1").arg(row)));
             QVERIFY(form->udf[row - 1]->isEnabled());
-            QCOMPARE(form->fwr[row - 1]->text(), QString("-"));
+            QCOMPARE(form->fwr[row - 1]->text(), QStringLiteral("-"));
         }
 
         // Row 1 and row 2 (100 spins) at one share each, at 1 in 359: 0.62171.
         QTest::mouseClick(form->cb[0], Qt::LeftButton);
         QTest::mouseClick(form->cb[1], Qt::LeftButton);
         QTest::mouseClick(form->Button6, Qt::LeftButton);
-        QCOMPARE(form->TotunyuEdit->text(), QString("0.622"));
-        QCOMPARE(form->KeizokuEdit->text(), QString("0.622"));
+        QCOMPARE(form->TotunyuEdit->text(), QStringLiteral("0.622"));
+        QCOMPARE(form->KeizokuEdit->text(), QStringLiteral("0.622"));
         QVERIFY(Services().Messages.empty());
     }
 
@@ -264,11 +265,11 @@ private slots:
         QTest::mouseClick(form->cb[1], Qt::LeftButton);
         form->udf[1]->setFocus();
         QTest::keyClick(form->udf[1], Qt::Key_Up); // row 2: share 2, not yet counted
-        QCOMPARE(form->fwr[1]->text(), QString("1/2"));
+        QCOMPARE(form->fwr[1]->text(), QStringLiteral("1/2"));
         // 1/3 + 2/3 × (1 − (358/359)^100), not 1/2 + 2/2 × (...) with the old total.
         form->Button6Click();
-        QCOMPARE(form->TotunyuEdit->text(), QString("0.496"));
-        QCOMPARE(form->fwr[1]->text(), QString("2/3"));
+        QCOMPARE(form->TotunyuEdit->text(), QStringLiteral("0.496"));
+        QCOMPARE(form->fwr[1]->text(), QStringLiteral("2/3"));
     }
 
     void RecalculateRefusesTextsThatAreNoNumberOfIt_data()
@@ -302,7 +303,7 @@ private slots:
         form->RatioEdit->setText(ratio);
         form->fwc[5]->setText(row6);
         form->Button6Click();
-        QCOMPARE(form->TotunyuEdit->text(), QString("0.500"));
+        QCOMPARE(form->TotunyuEdit->text(), QStringLiteral("0.500"));
         QCOMPARE(Services().Messages.size(), size_t(1));
         QCOMPARE(Services().Messages[0].Text, message);
     }
@@ -349,18 +350,18 @@ private slots:
     {
         auto form = Open("CR新基準");
         form->NameEdit->setText(QString::fromUtf8("CR新基準改"));
-        form->RatioEdit->setText("315.5");
-        form->DedamaEdit->setText("2000"); // Kakuhen follows
-        ClickArrow(form->ud6, false);      // Sidou 5
+        form->RatioEdit->setText(QStringLiteral("315.5"));
+        form->DedamaEdit->setText(QStringLiteral("2000")); // Kakuhen follows
+        ClickArrow(form->ud6, false);                      // Sidou 5
         form->TypeCombo->setCurrentIndex(4);
-        form->TotunyuEdit->setText("0.65");
+        form->TotunyuEdit->setText(QStringLiteral("0.65"));
         form->PageControl1->setCurrentIndex(2);
         ClickArrow(form->ud1, true); // Uwanose 2
         ClickArrow(form->ud2, true); // Zougen 50
-        form->KeizokuEdit->setText("0.7");
+        form->KeizokuEdit->setText(QStringLiteral("0.7"));
         form->KeizokuCombo->setCurrentIndex(2);
         form->LimitChk->click();
-        form->OmakeEdit->setText("100");
+        form->OmakeEdit->setText(QStringLiteral("100"));
         QTest::mouseClick(form->OkButton, Qt::LeftButton);
 
         QVERIFY(form->isHidden());
@@ -395,7 +396,7 @@ private slots:
         QFETCH(bool, stored);
         auto form = Open("ABC", mode);
         form->NameEdit->setText(name);
-        form->OmakeEdit->setText("50");
+        form->OmakeEdit->setText(QStringLiteral("50"));
         const auto before = Library->FileLines[0];
         form->OkButtonClick();
         QCOMPARE(form->isHidden(), stored);
@@ -410,7 +411,7 @@ private slots:
             QVERIFY(!Library->Modified);
             QCOMPARE(form->focusWidget(), form->NameEdit);
             QCOMPARE(form->NameEdit->text(), name);
-            QCOMPARE(form->OmakeEdit->text(), QString("50"));
+            QCOMPARE(form->OmakeEdit->text(), QStringLiteral("50"));
         }
     }
 
@@ -447,7 +448,7 @@ private slots:
                                        << ""
                                        << ""
                                        << "機種名の「€」はShift-JISで表せない文字です。" << 0;
-        QTest::newRow("too long") << QString(190, 'W') << ""
+        QTest::newRow("too long") << QString(190, u'W') << ""
                                   << ""
                                   << "機種名が長すぎます。" << 0;
         QTest::newRow("out of range") << "ABC"
@@ -469,11 +470,12 @@ private slots:
         QFETCH(int, page);
         auto form = Open("ABC");
         form->NameEdit->setText(name);
-        form->OmakeEdit->setText("50");
-        const std::map<QString, QLineEdit*> fields = {{"", form->NameEdit},
-                                                      {"DedamaEdit", form->DedamaEdit},
-                                                      {"TotunyuEdit", form->TotunyuEdit},
-                                                      {"KeizokuEdit", form->KeizokuEdit}};
+        form->OmakeEdit->setText(QStringLiteral("50"));
+        const std::map<QString, QLineEdit*> fields = {
+            {QStringLiteral(""), form->NameEdit},
+            {QStringLiteral("DedamaEdit"), form->DedamaEdit},
+            {QStringLiteral("TotunyuEdit"), form->TotunyuEdit},
+            {QStringLiteral("KeizokuEdit"), form->KeizokuEdit}};
         QLineEdit* bad = fields.at(field);
         if (!field.isEmpty())
             bad->setText(text);
@@ -487,12 +489,13 @@ private slots:
         QCOMPARE(form->focusWidget(), bad);
         QCOMPARE(form->PageControl1->currentIndex(), page);
         QCOMPARE(form->NameEdit->text(), name);
-        QCOMPARE(form->OmakeEdit->text(), QString("50"));
+        QCOMPARE(form->OmakeEdit->text(), QStringLiteral("50"));
 
         // Corrected, the same dialog stores it.
-        form->NameEdit->setText("ABC");
+        form->NameEdit->setText(QStringLiteral("ABC"));
         if (!field.isEmpty())
-            bad->setText(field == "DedamaEdit" ? "1000" : "0.300");
+            bad->setText(field == QStringLiteral("DedamaEdit") ? QStringLiteral("1000")
+                                                               : QStringLiteral("0.300"));
         form->OkButtonClick();
         QVERIFY(form->isHidden());
         QCOMPARE(Services().Messages.size(), size_t(1));
@@ -505,7 +508,7 @@ private slots:
         int undone = 0;
         auto run = [&](auto&& close) {
             auto form = Open("ABC");
-            form->OmakeEdit->setText("50");
+            form->OmakeEdit->setText(QStringLiteral("50"));
             form->OnCancel = [&undone] { ++undone; };
             close(*form);
             QVERIFY(form->isHidden());
@@ -518,14 +521,14 @@ private slots:
 
         auto form = Open("ABC");
         form->OnCancel = [&undone] { ++undone; };
-        form->OmakeEdit->setText("50");
+        form->OmakeEdit->setText(QStringLiteral("50"));
         QVERIFY(form->OkButton->isDefault() && !form->Button2->isDefault());
         form->DedamaEdit->setFocus();
         QTest::keyClick(form->DedamaEdit, Qt::Key_Return);
         QVERIFY(form->isHidden());
         QCOMPARE(form->result(), int(QDialog::Accepted));
         QCOMPARE(undone, 2);
-        QVERIFY(LineText(*Library, 0, LineOf(*Library, 0, "ABC")).endsWith(",50"));
+        QVERIFY(LineText(*Library, 0, LineOf(*Library, 0, "ABC")).endsWith(QStringLiteral(",50")));
     }
 
     // Tab walks every page top to bottom, and left to right along a row.
@@ -546,21 +549,23 @@ private slots:
                     w->isVisibleTo(form.get()))
                     chain << w;
             QVERIFY2(chain.size() >= 5,
-                     qPrintable(QString("page %1: %2").arg(page).arg(chain.size())));
+                     qPrintable(QStringLiteral("page %1: %2").arg(page).arg(chain.size())));
             for (int i = 0; i + 1 < chain.size(); ++i) {
                 const QRect a(chain[i]->mapTo(form.get(), QPoint(0, 0)), chain[i]->size());
                 const QRect b(chain[i + 1]->mapTo(form.get(), QPoint(0, 0)), chain[i + 1]->size());
                 const bool sameRow = std::abs(a.center().y() - b.center().y()) <
                                      std::max(a.height(), b.height()) / 2;
                 const bool next = sameRow ? b.left() > a.left() : b.center().y() > a.center().y();
-                QVERIFY2(next, qPrintable(QString("page %1: %2 (%3,%4) then %5 (%6,%7)")
-                                              .arg(page)
-                                              .arg(chain[i]->metaObject()->className())
-                                              .arg(a.x())
-                                              .arg(a.y())
-                                              .arg(chain[i + 1]->metaObject()->className())
-                                              .arg(b.x())
-                                              .arg(b.y())));
+                QVERIFY2(
+                    next,
+                    qPrintable(QStringLiteral("page %1: %2 (%3,%4) then %5 (%6,%7)")
+                                   .arg(page)
+                                   .arg(QLatin1StringView(chain[i]->metaObject()->className()))
+                                   .arg(a.x())
+                                   .arg(a.y())
+                                   .arg(QLatin1StringView(chain[i + 1]->metaObject()->className()))
+                                   .arg(b.x())
+                                   .arg(b.y())));
             }
         }
     }

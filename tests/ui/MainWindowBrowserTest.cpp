@@ -15,7 +15,7 @@ QStringList TreeCaptions(const QTreeWidget* tree)
 {
     QStringList captions;
     for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it)
-        captions << QString((*it)->parent() ? "  " : "") + (*it)->text(0);
+        captions << ((*it)->parent() ? QStringLiteral("  ") : QString()) + (*it)->text(0);
     return captions;
 }
 
@@ -39,15 +39,17 @@ class MainWindowBrowserTest : public QObject
     // Three files: "one" with three machines, "empty" with none, "many" with twenty.
     TForm1& Library(TMainWindowFolder& folder)
     {
-        folder.WriteFile("one.txt", {"Alpha,359.0,2300,6,1.94,3,0.5,1,2300,0,1,0.5,5,0",
-                                     "Beta,99.94,800,3,2.488,0,0.500,1,800,0,1,0.500,9999,50",
-                                     "Gamma,219.5,2200,6,1.836,4,0.5,1,2200,0,1,0.4,9999,0"});
-        folder.WriteFile("empty.txt", {});
+        folder.WriteFile(QStringLiteral("one.txt"),
+                         {"Alpha,359.0,2300,6,1.94,3,0.5,1,2300,0,1,0.5,5,0",
+                          "Beta,99.94,800,3,2.488,0,0.500,1,800,0,1,0.500,9999,50",
+                          "Gamma,219.5,2200,6,1.836,4,0.5,1,2200,0,1,0.4,9999,0"});
+        folder.WriteFile(QStringLiteral("empty.txt"), {});
         std::vector<std::string> many;
         for (int i = 0; i < 20; ++i)
             many.push_back(MachineLine("M" + std::to_string(10 + i)));
-        folder.WriteFile("many.txt", many);
-        folder.ListFiles({"one.txt", "empty.txt", "many.txt"});
+        folder.WriteFile(QStringLiteral("many.txt"), many);
+        folder.ListFiles(
+            {QStringLiteral("one.txt"), QStringLiteral("empty.txt"), QStringLiteral("many.txt")});
         folder.WriteSetting("size", "LKName", "Beta");
         return folder.Start();
     }
@@ -63,7 +65,7 @@ private slots:
         QCOMPARE(form.TV->currentItem(), form.TV->topLevelItem(0));
         QCOMPARE(form.LV->topLevelItemCount(), 0);
         QCOMPARE(form.LV->headerItem()->text(0), U("機種名"));
-        QCOMPARE(form.HintStatus->PanelText(0), QString("Data 0/0"));
+        QCOMPARE(form.HintStatus->PanelText(0), QStringLiteral("Data 0/0"));
         QCOMPARE(form.HintStatus->PanelText(1), U("25.0回転、2.500円、1日8h、ｻｰﾋﾞｽ0h、LN制"));
     }
 
@@ -72,16 +74,20 @@ private slots:
         TMainWindowFolder folder;
         TForm1& form = Library(folder);
         QCOMPARE(TreeCaptions(form.TV).mid(0, 4),
-                 QStringList({U("ﾃﾞｰﾀﾗｲﾌﾞﾗﾘ [0]"), "  one", "  empty", "  many"}));
-        QCOMPARE(form.TV->currentItem()->text(0), QString("one"));
+                 QStringList({U("ﾃﾞｰﾀﾗｲﾌﾞﾗﾘ [0]"), QStringLiteral("  one"),
+                              QStringLiteral("  empty"), QStringLiteral("  many")}));
+        QCOMPARE(form.TV->currentItem()->text(0), QStringLiteral("one"));
         QCOMPARE(form.LV->topLevelItemCount(), 3);
-        QCOMPARE(Row(form.LV, 0), QStringList({"Alpha", "1/359.0", U("CR機")}));
-        QCOMPARE(Row(form.LV, 1), QStringList({"Beta", "1/99.9", U("ﾉｰﾏﾙ一般電役")}));
-        QCOMPARE(Row(form.LV, 2), QStringList({"Gamma", "1/219.5", U("現金時短機")}));
+        QCOMPARE(Row(form.LV, 0),
+                 QStringList({QStringLiteral("Alpha"), QStringLiteral("1/359.0"), U("CR機")}));
+        QCOMPARE(Row(form.LV, 1), QStringList({QStringLiteral("Beta"), QStringLiteral("1/99.9"),
+                                               U("ﾉｰﾏﾙ一般電役")}));
+        QCOMPARE(Row(form.LV, 2), QStringList({QStringLiteral("Gamma"), QStringLiteral("1/219.5"),
+                                               U("現金時短機")}));
         QCOMPARE(form.SelectedRowCount(), 1);
         QVERIFY(form.LV->topLevelItem(1)->isSelected());
         QCOMPARE(form.PFile->CurrentRecord, 1);
-        QCOMPARE(form.HintStatus->PanelText(0), QString("Data 3/23"));
+        QCOMPARE(form.HintStatus->PanelText(0), QStringLiteral("Data 3/23"));
     }
 
     // A remembered line beyond the file leaves its last machine current with no row selected;
@@ -90,7 +96,7 @@ private slots:
     {
         TMainWindowFolder folder;
         TForm1& form = Library(folder);
-        form.LV->setHeaderLabels({"Beta", U("計算結果"), ""});
+        form.LV->setHeaderLabels({QStringLiteral("Beta"), U("計算結果"), QStringLiteral("")});
         form.PFile->CurrentRecord = 7;
         form.BrowserRefresh(0);
         QCOMPARE(form.PFile->CurrentRecord, 2);
@@ -114,8 +120,8 @@ private slots:
         auto spans = [](const QSignalSpy& spy) {
             QStringList list;
             for (const QList<QVariant>& signal : spy)
-                list << QString("%1-%2").arg(signal.at(1).toInt()).arg(signal.at(2).toInt());
-            return list.join(' ');
+                list << QStringLiteral("%1-%2").arg(signal.at(1).toInt()).arg(signal.at(2).toInt());
+            return list.join(u' ');
         };
 
         form.PFile->SelectMachine(2, 5);
@@ -123,24 +129,24 @@ private slots:
         form.LV->topLevelItem(9)->setSelected(true);
         form.DeleteDataMenuClick(); // M15 and M19
         QCOMPARE(form.LV->topLevelItemCount(), 18);
-        QCOMPARE(spans(removed), QString("9-9 5-5"));
-        QCOMPARE(Row(form.LV, 5).at(0), QString("M16"));
-        QCOMPARE(Row(form.LV, 8).at(0), QString("M20"));
+        QCOMPARE(spans(removed), QStringLiteral("9-9 5-5"));
+        QCOMPARE(Row(form.LV, 5).at(0), QStringLiteral("M16"));
+        QCOMPARE(Row(form.LV, 8).at(0), QStringLiteral("M20"));
 
         form.Undo1Click();
         QCOMPARE(form.LV->topLevelItemCount(), 20);
-        QCOMPARE(spans(inserted), QString("5-5 9-9"));
-        QCOMPARE(Row(form.LV, 9).at(0), QString("M19"));
+        QCOMPARE(spans(inserted), QStringLiteral("5-5 9-9"));
+        QCOMPARE(Row(form.LV, 9).at(0), QStringLiteral("M19"));
 
         folder.Script().Clipboard = QString::fromStdString(MachineLine("M155") + "\r\n");
         form.PasteMenuClick();
-        QCOMPARE(spans(inserted), QString("5-5 9-9 6-6"));
-        QCOMPARE(Row(form.LV, 6).at(0), QString("M155"));
+        QCOMPARE(spans(inserted), QStringLiteral("5-5 9-9 6-6"));
+        QCOMPARE(Row(form.LV, 6).at(0), QStringLiteral("M155"));
         QVERIFY(form.LV->topLevelItem(6)->isSelected());
         QCOMPARE(form.SelectedRowCount(), 1);
-        QCOMPARE(spans(removed), QString("9-9 5-5"));
+        QCOMPARE(spans(removed), QStringLiteral("9-9 5-5"));
         QCOMPARE(resets.size(), 0);
-        QCOMPARE(form.HintStatus->PanelText(0), QString("Data 21/24"));
+        QCOMPARE(form.HintStatus->PanelText(0), QStringLiteral("Data 21/24"));
     }
 
     void ClickingAFileNodeShowsItsMachines()
@@ -154,7 +160,7 @@ private slots:
         QCOMPARE(form.PFile->CurrentRecord, -1);
         QCOMPARE(form.LV->topLevelItemCount(), 0);
         QVERIFY(!form.SelectAll1->isEnabled());
-        QCOMPARE(form.HintStatus->PanelText(0), QString("Data 0/23"));
+        QCOMPARE(form.HintStatus->PanelText(0), QStringLiteral("Data 0/23"));
 
         QTest::mouseClick(form.TV->viewport(), Qt::LeftButton, {},
                           NodeCentre(form.TV, library->child(2)));
@@ -172,7 +178,7 @@ private slots:
         TMainWindowFolder folder;
         TForm1& form = Library(folder);
         QTreeWidgetItem* library = form.TV->topLevelItem(0);
-        folder.Script().Clipboard = "x";
+        folder.Script().Clipboard = QStringLiteral("x");
         QTest::mouseClick(form.TV->viewport(), Qt::RightButton, {},
                           NodeCentre(form.TV, library->child(2)));
         QVERIFY(form.fcPop->isVisible());
@@ -281,7 +287,7 @@ private slots:
         QTest::keyClick(lv, Qt::Key_Home);
         QCOMPARE(form.PFile->CurrentRecord, 0);
         // Typing the start of a name selects that machine.
-        QTest::keyClicks(lv, "M25");
+        QTest::keyClicks(lv, QStringLiteral("M25"));
         QCOMPARE(form.PFile->CurrentMachine.Name, std::string("M25"));
         QCOMPARE(form.FirstSelectedRow(), 15);
     }
@@ -293,7 +299,8 @@ private slots:
         TMachineList list;
         QList<QStringList> rows;
         for (int i = 0; i < 200; ++i)
-            rows << QStringList{QString("M%1").arg(i), "1/99.9", "7"};
+            rows << QStringList{QStringLiteral("M%1").arg(i), QStringLiteral("1/99.9"),
+                                QStringLiteral("7")};
         list.ShowRows(rows);
         for (int column = 0; column < 3; ++column)
             list.setColumnWidth(column, 60);
@@ -337,7 +344,7 @@ private slots:
         form.kPop->hide();
 
         // Below the rows nothing is selected; the right button offers the file's menu.
-        folder.Script().Clipboard = "x";
+        folder.Script().Clipboard = QStringLiteral("x");
         QTest::mouseClick(lv->viewport(), Qt::RightButton, {},
                           QPoint(20, lv->viewport()->height() - 5));
         QCOMPARE(form.SelectedRowCount(), 0);
@@ -389,7 +396,7 @@ private slots:
         for (QWidget* w : {static_cast<QWidget*>(form.TV), static_cast<QWidget*>(form.LV),
                            static_cast<QWidget*>(form.HintStatus)}) {
             QCOMPARE(w->font().pointSize(), 14);
-            QCOMPARE(w->font().family(), QString("IPAPGothic"));
+            QCOMPARE(w->font().family(), QStringLiteral("IPAPGothic"));
         }
         form.ApplyFontSize(9);
         QCOMPARE(form.LV->font().pointSize(), 9);

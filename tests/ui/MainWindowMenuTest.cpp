@@ -27,8 +27,9 @@ class MainWindowMenuTest : public QObject
     TForm1& OneMachine(TMainWindowFolder& folder)
     {
         folder.WriteFile(
-            "a.txt", {"CR新基準,359.0,2300,6,1.94,3,0.5,1,2300,0,1,0.5,5,0", MachineLine("Other")});
-        folder.ListFiles({"a.txt"});
+            QStringLiteral("a.txt"),
+            {"CR新基準,359.0,2300,6,1.94,3,0.5,1,2300,0,1,0.5,5,0", MachineLine("Other")});
+        folder.ListFiles({QStringLiteral("a.txt")});
         folder.WriteSetting("size", "LKName", "CR新基準");
         TForm1& form = folder.Start();
         if (form.PFile->CurrentMachine.Name != Utf8ToCp932("CR新基準"))
@@ -38,8 +39,8 @@ class MainWindowMenuTest : public QObject
 
     const ScriptedUiServices::Message& OnlyMessage(TMainWindowFolder& folder)
     {
-        static const ScriptedUiServices::Message none{"<no message>", "", MsgIcon::None,
-                                                      MsgButtons::Ok};
+        static const ScriptedUiServices::Message none{
+            QStringLiteral("<no message>"), QStringLiteral(""), MsgIcon::None, MsgButtons::Ok};
         auto& messages = folder.Script().Messages;
         if (messages.size() != 1) {
             qWarning("%d messages", int(messages.size()));
@@ -53,7 +54,7 @@ private slots:
     {
         TMainWindowFolder folder;
         TForm1& form = folder.Start();
-        folder.Script().Clipboard = "text";
+        folder.Script().Clipboard = QStringLiteral("text");
         form.FileMenu->popup(form.mapToGlobal(QPoint(0, 0))); // runs the enabling
         form.FileMenu->hide();
         form.ToolMenuClick();
@@ -69,9 +70,9 @@ private slots:
         QVERIFY(form.doubleborder->isEnabled());
         QVERIFY(form.OpenMenu->isEnabled());
 
-        folder.WriteFile("a.txt", {MachineLine("Alpha")});
-        folder.WriteFile("b.txt", {MachineLine("Beta")});
-        folder.ListFiles({"a.txt", "b.txt"});
+        folder.WriteFile(QStringLiteral("a.txt"), {MachineLine("Alpha")});
+        folder.WriteFile(QStringLiteral("b.txt"), {MachineLine("Beta")});
+        folder.ListFiles({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
         TForm1& full = folder.Start(); // the second file is current and selected in the tree
         full.Edit1->popup(full.mapToGlobal(QPoint(0, 0)));
         full.Edit1->hide();
@@ -169,8 +170,8 @@ private slots:
     {
         QFETCH(int, handler);
         TMainWindowFolder folder;
-        folder.WriteFile("a.txt", {});
-        folder.ListFiles({"a.txt"});
+        folder.WriteFile(QStringLiteral("a.txt"), {});
+        folder.ListFiles({QStringLiteral("a.txt")});
         TForm1& form = folder.Start();
         void (TForm1::*handlers[])() = {&TForm1::OneTimeMenuClick, &TForm1::HamariMenuClick,
                                         &TForm1::HakoMenuClick, &TForm1::doubleborderClick};
@@ -203,11 +204,12 @@ private slots:
         form.doubleborderClick();
         const auto& box = OnlyMessage(folder);
         QCOMPARE(box.Caption, U("CR新基準"));
-        const QStringList lines = box.Text.split('\n', Qt::SkipEmptyParts);
+        const QStringList lines = box.Text.split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 5);
         const char* rates[] = {"@2.000", "@2.300", "@2.500", "@3.000", "@4.000"};
         for (int i = 0; i < 5; ++i)
-            QVERIFY2(lines[i].startsWith(U("一回交換ﾎﾞｰﾀﾞｰ")) && lines[i].endsWith(rates[i]),
+            QVERIFY2(lines[i].startsWith(U("一回交換ﾎﾞｰﾀﾞｰ")) &&
+                         lines[i].endsWith(QLatin1StringView(rates[i])),
                      qPrintable(lines[i]));
         QCOMPARE(form.PFile->CurrentConditions.Rate, 2.5);
     }
@@ -217,9 +219,9 @@ private slots:
         QTest::addColumn<QStringList>("answer"); // empty: the box is cancelled
         QTest::addColumn<QString>("shown");
         QTest::newRow("cancel uses the denominator") << QStringList() << "36.74%";
-        QTest::newRow("a thousand spins") << QStringList{"1000"} << "6.15%";
-        QTest::newRow("leading number only") << QStringList{" 1000回"} << "6.15%";
-        QTest::newRow("no number") << QStringList{"abc"} << "100.00%";
+        QTest::newRow("a thousand spins") << QStringList{QStringLiteral("1000")} << "6.15%";
+        QTest::newRow("leading number only") << QStringList{U(" 1000回")} << "6.15%";
+        QTest::newRow("no number") << QStringList{QStringLiteral("abc")} << "100.00%";
         QTest::newRow("beyond CP932") << QStringList{U("359😀")} << "36.74%";
     }
     void LosingStreakAsksForTheSpins()
@@ -235,7 +237,7 @@ private slots:
         const auto& input = folder.Script().Inputs[0];
         QCOMPARE(input.Caption, U("ﾊﾏﾘ確率の計算"));
         QCOMPARE(input.Prompt, U("ﾊﾏﾘ回数を入力して下さい。"));
-        QCOMPARE(input.Initial, QString("359"));
+        QCOMPARE(input.Initial, QStringLiteral("359"));
         QCOMPARE(OnlyMessage(folder).Text, shown);
     }
 
@@ -256,7 +258,8 @@ private slots:
         form.HakoMenuClick();
         const auto& box = OnlyMessage(folder);
         QCOMPARE(box.Icon, MsgIcon::Warning);
-        QVERIFY(!box.Text.contains("nan") && !box.Text.contains("inf"));
+        QVERIFY(!box.Text.contains(QStringLiteral("nan")) &&
+                !box.Text.contains(QStringLiteral("inf")));
         QVERIFY(!box.Text.isEmpty());
     }
 
@@ -270,10 +273,10 @@ private slots:
         const auto& box = OnlyMessage(folder);
         QCOMPARE(box.Caption, U("ﾊﾞｰｼﾞｮﾝ情報"));
         QCOMPARE(box.Icon, MsgIcon::Information);
-        const QStringList lines = box.Text.split('\n');
+        const QStringList lines = box.Text.split(u'\n');
         QCOMPARE(lines.size(), 7);
         QCOMPARE(lines[0], U("Tessaryn 3.00"));
-        QCOMPARE(lines[2], QString("1999/5/8"));
+        QCOMPARE(lines[2], QStringLiteral("1999/5/8"));
         QCOMPARE(lines[4], QString());
     }
 
@@ -310,13 +313,13 @@ private slots:
         folder.Start(); // the window brings the pages
         for (int topic : {67,  68,  69,  70,  71,  120, 160, 165, 170, 180,
                           190, 200, 210, 220, 230, 240, 260, 270, 280, 290})
-            QCOMPARE(THelpViewer::TopicUrl(topic), QString("qrc:/help/%1.html").arg(topic));
-        QCOMPARE(THelpViewer::TopicUrl(999), QString("qrc:/help/index.html"));
+            QCOMPARE(THelpViewer::TopicUrl(topic), QStringLiteral("qrc:/help/%1.html").arg(topic));
+        QCOMPARE(THelpViewer::TopicUrl(999), QStringLiteral("qrc:/help/index.html"));
         THelpViewer viewer(nullptr);
-        QCOMPARE(viewer.Search("").size(), 21);
+        QCOMPARE(viewer.Search(QStringLiteral("")).size(), 21);
         const QStringList found = viewer.Search(U("ボーダー"));
-        QVERIFY(found.contains("qrc:/help/240.html"));
-        QVERIFY(!found.contains("qrc:/help/165.html"));
+        QVERIFY(found.contains(QStringLiteral("qrc:/help/240.html")));
+        QVERIFY(!found.contains(QStringLiteral("qrc:/help/165.html")));
         viewer.ShowTopic(240);
         QVERIFY(viewer.Browser()->toPlainText().contains(U("標準一回交換ﾎﾞｰﾀﾞｰ")));
     }

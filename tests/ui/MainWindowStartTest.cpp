@@ -54,12 +54,12 @@ private slots:
             {"LibNo", "0"},     {"fLeft", "80"},  {"fTop", "80"},    {"SimDays", "1000"},
         };
         for (const auto& [key, value] : written)
-            QCOMPARE(folder.Setting("size", key), QString(value));
-        QVERIFY(folder.Setting("size", "TVHeight") != "<none>");
+            QCOMPARE(folder.Setting("size", key), QLatin1StringView(value));
+        QVERIFY(folder.Setting("size", "TVHeight") != QStringLiteral("<none>"));
         QCOMPARE(folder.Setting("size", "LKName"), QString());
         TIniFile ini(folder.SettingsPath());
         QVERIFY(ini.ReadSection("FileLib0").empty());
-        QVERIFY(!folder.ReadFile("Tsryn.ini").contains("[FileLib0]"));
+        QVERIFY(!folder.ReadFile(QStringLiteral("Tsryn.ini")).contains("[FileLib0]"));
         // The thirteen keys stand in the order the program reads them.
         std::vector<std::string> keys = ini.ReadSection("size");
         auto at = [&keys](const char* key) {
@@ -117,7 +117,7 @@ private slots:
             return;
         }
         const QRect room = form.screen()->availableGeometry();
-        QVERIFY2(room.contains(form.frameGeometry()), qPrintable(QString("%1,%2 %3x%4")
+        QVERIFY2(room.contains(form.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
                                                                      .arg(form.x())
                                                                      .arg(form.y())
                                                                      .arg(form.width())
@@ -138,20 +138,20 @@ private slots:
             QCOMPARE(form.geometry().topLeft(), QPoint(120, 90));
             QVERIFY(form.close());
         }
-        QCOMPARE(folder.Setting("size", "fLeft"), QString("120"));
-        QCOMPARE(folder.Setting("size", "fTop"), QString("90"));
+        QCOMPARE(folder.Setting("size", "fLeft"), QStringLiteral("120"));
+        QCOMPARE(folder.Setting("size", "fTop"), QStringLiteral("90"));
     }
 
     void ClosingAWindowNeverShownWritesNothing()
     {
         TMainWindowFolder folder;
-        folder.ListFiles({"a.txt"});
+        folder.ListFiles({QStringLiteral("a.txt")});
         {
             TForm1 form(folder.SettingsPath());
             QVERIFY(form.close());
         }
-        QCOMPARE(folder.Setting("FileLib0", "file0"), folder.Path("a.txt"));
-        QCOMPARE(folder.Setting("size", "FWidth"), QString("<none>"));
+        QCOMPARE(folder.Setting("FileLib0", "file0"), folder.Path(QStringLiteral("a.txt")));
+        QCOMPARE(folder.Setting("size", "FWidth"), QStringLiteral("<none>"));
     }
 
     // A listed UTF-8 file is named at start and read converted when the user agrees; the
@@ -160,11 +160,11 @@ private slots:
     {
         TMainWindowFolder folder;
         const QByteArray utf8 = QByteArray(MachineLine("CR海物語").c_str()) + "\n";
-        QFile file(folder.Path("u.txt"));
+        QFile file(folder.Path(QStringLiteral("u.txt")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(utf8);
         file.close();
-        folder.ListFiles({"u.txt"});
+        folder.ListFiles({QStringLiteral("u.txt")});
         folder.Script().MessageAnswers = {MsgResult::Yes, MsgResult::Yes};
         TForm1& form = folder.Start();
         QCOMPARE(folder.Script().Messages.size(), size_t(1));
@@ -172,18 +172,20 @@ private slots:
         QCOMPARE(form.PFile->FileCount, 1);
         QVERIFY(form.PFile->Modified);
         QVERIFY(form.close());
-        QCOMPARE(folder.ReadFile("u.txt"),
-                 QByteArray(Utf8ToCp932(MachineLine("CR海物語")).c_str()) + "\r\n");
-        QCOMPARE(folder.ReadFile("u.txt.bak"), utf8);
+        QCOMPARE(folder.ReadFile(QStringLiteral("u.txt")),
+                 QByteArray::fromStdString(Utf8ToCp932(MachineLine("CR海物語")) + "\r\n"));
+        QCOMPARE(folder.ReadFile(QStringLiteral("u.txt.bak")), utf8);
     }
 
     void ListEndsAtTheFirstMissingKey()
     {
         TMainWindowFolder folder;
-        folder.WriteFile("a.txt", {MachineLine("Alpha")});
-        folder.WriteFile("c.txt", {MachineLine("Gamma")});
-        folder.WriteSetting("FileLib0", "file0", folder.Path("a.txt").toStdString());
-        folder.WriteSetting("FileLib0", "file2", folder.Path("c.txt").toStdString());
+        folder.WriteFile(QStringLiteral("a.txt"), {MachineLine("Alpha")});
+        folder.WriteFile(QStringLiteral("c.txt"), {MachineLine("Gamma")});
+        folder.WriteSetting("FileLib0", "file0",
+                            folder.Path(QStringLiteral("a.txt")).toStdString());
+        folder.WriteSetting("FileLib0", "file2",
+                            folder.Path(QStringLiteral("c.txt")).toStdString());
         TForm1& form = folder.Start();
         QCOMPARE(form.PFile->FileCount, 1);
         QVERIFY(!form.PFile->Modified);
@@ -194,8 +196,8 @@ private slots:
     void MissingListedFileBringsTheSaveQuestionAndYesDropsIt()
     {
         TMainWindowFolder folder;
-        folder.WriteFile("a.txt", {MachineLine("Alpha"), MachineLine("Beta")});
-        folder.ListFiles({"gone.txt", "a.txt"});
+        folder.WriteFile(QStringLiteral("a.txt"), {MachineLine("Alpha"), MachineLine("Beta")});
+        folder.ListFiles({QStringLiteral("gone.txt"), QStringLiteral("a.txt")});
         TForm1& form = folder.Start();
         QCOMPARE(form.PFile->FileCount, 1);
         QVERIFY(form.PFile->Modified);
@@ -208,18 +210,18 @@ private slots:
         QCOMPARE(asked.Caption, U("変更の保存確認"));
         QCOMPARE(asked.Icon, MsgIcon::Question);
         QCOMPARE(asked.Buttons, MsgButtons::YesNoCancel);
-        QCOMPARE(folder.Setting("FileLib0", "file0"), folder.Path("a.txt"));
-        QCOMPARE(folder.Setting("FileLib0", "file1"), QString("<none>"));
-        QCOMPARE(folder.Setting("size", "LKName"), QString("Beta"));
+        QCOMPARE(folder.Setting("FileLib0", "file0"), folder.Path(QStringLiteral("a.txt")));
+        QCOMPARE(folder.Setting("FileLib0", "file1"), QStringLiteral("<none>"));
+        QCOMPARE(folder.Setting("size", "LKName"), QStringLiteral("Beta"));
     }
 
     void NoKeepsTheFilesAndTheListButWritesTheSizes()
     {
         TMainWindowFolder folder;
-        folder.WriteFile("a.txt", {MachineLine("Alpha"), MachineLine("Beta")});
-        folder.ListFiles({"a.txt", "gone.txt"});
+        folder.WriteFile(QStringLiteral("a.txt"), {MachineLine("Alpha"), MachineLine("Beta")});
+        folder.ListFiles({QStringLiteral("a.txt"), QStringLiteral("gone.txt")});
         folder.WriteSetting("size", "FWidth", "700");
-        const QByteArray before = folder.ReadFile("a.txt");
+        const QByteArray before = folder.ReadFile(QStringLiteral("a.txt"));
         TForm1& form = folder.Start();
         form.PFile->SelectMachine(0, 0);
         QVERIFY(form.PFile->DeleteMachine());
@@ -227,10 +229,10 @@ private slots:
 
         folder.Script().MessageAnswers = {MsgResult::No};
         QVERIFY(form.close());
-        QCOMPARE(folder.ReadFile("a.txt"), before);
-        QCOMPARE(folder.Setting("FileLib0", "file0"), folder.Path("a.txt"));
-        QCOMPARE(folder.Setting("FileLib0", "file1"), folder.Path("gone.txt"));
-        QCOMPARE(folder.Setting("size", "FWidth"), QString("720"));
+        QCOMPARE(folder.ReadFile(QStringLiteral("a.txt")), before);
+        QCOMPARE(folder.Setting("FileLib0", "file0"), folder.Path(QStringLiteral("a.txt")));
+        QCOMPARE(folder.Setting("FileLib0", "file1"), folder.Path(QStringLiteral("gone.txt")));
+        QCOMPARE(folder.Setting("size", "FWidth"), QStringLiteral("720"));
         QCOMPARE(folder.Setting("size", "LKName"),
                  QString::fromStdString(Cp932ToUtf8(form.PFile->CurrentMachine.Name)));
     }
@@ -238,13 +240,13 @@ private slots:
     void CancelKeepsTheWindowOpenAndWritesNothing()
     {
         TMainWindowFolder folder;
-        folder.ListFiles({"gone.txt"});
+        folder.ListFiles({QStringLiteral("gone.txt")});
         TForm1& form = folder.Start();
-        const QByteArray before = folder.ReadFile("Tsryn.ini");
+        const QByteArray before = folder.ReadFile(QStringLiteral("Tsryn.ini"));
         folder.Script().MessageAnswers = {MsgResult::Cancel};
         QVERIFY(!form.close());
         QVERIFY(form.isVisible());
-        QCOMPARE(folder.ReadFile("Tsryn.ini"), before);
+        QCOMPARE(folder.ReadFile(QStringLiteral("Tsryn.ini")), before);
         // The next close asks again.
         folder.Script().MessageAnswers = {MsgResult::No};
         QVERIFY(form.close());
@@ -275,34 +277,36 @@ private slots:
         QFETCH(bool, written);
         QFETCH(bool, laterWritten);
         TMainWindowFolder folder;
-        folder.WriteFile("a.txt", {MachineLine("Alpha"), MachineLine("Beta")});
-        folder.WriteFile("b.txt", {MachineLine("Gamma")});
-        folder.ListFiles({"a.txt", "b.txt"});
+        folder.WriteFile(QStringLiteral("a.txt"), {MachineLine("Alpha"), MachineLine("Beta")});
+        folder.WriteFile(QStringLiteral("b.txt"), {MachineLine("Gamma")});
+        folder.ListFiles({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
         TForm1& form = folder.Start();
-        QVERIFY(QFile::remove(folder.Path("a.txt")));
-        QVERIFY(QDir(folder.Path("")).mkdir("a.txt"));
-        QVERIFY(QFile::remove(folder.Path("b.txt")));
+        QVERIFY(QFile::remove(folder.Path(QStringLiteral("a.txt"))));
+        QVERIFY(QDir(folder.Path(QStringLiteral(""))).mkdir(QStringLiteral("a.txt")));
+        QVERIFY(QFile::remove(folder.Path(QStringLiteral("b.txt"))));
         form.PFile->Modified = true;
 
         folder.Script().MessageAnswers = {MsgResult::Yes, MsgResult(answer)};
         folder.Script().OnMessage = [&folder](const ScriptedUiServices::Message& m) {
             if (m.Text.startsWith(U(SaveFailed)))
-                QDir(folder.Path("")).rmdir("a.txt"); // the user frees the path
+                QDir(folder.Path(QStringLiteral("")))
+                    .rmdir(QStringLiteral("a.txt")); // the user frees the path
         };
         QCOMPARE(form.close(), closes);
         QCOMPARE(folder.Script().Messages.size(), size_t(2));
         const auto& failure = folder.Script().Messages[1];
         QVERIFY2(failure.Text.startsWith(U(SaveFailed)), qPrintable(failure.Text));
-        QVERIFY2(failure.Text.contains(folder.Path("a.txt")), qPrintable(failure.Text));
+        QVERIFY2(failure.Text.contains(folder.Path(QStringLiteral("a.txt"))),
+                 qPrintable(failure.Text));
         QVERIFY2(failure.Text.contains(QString::fromLocal8Bit(std::strerror(EISDIR))),
                  qPrintable(failure.Text));
         QCOMPARE(failure.Caption, U("ドライブが使えない?"));
         QCOMPARE(failure.Icon, MsgIcon::Error);
         QCOMPARE(failure.Buttons, MsgButtons::AbortRetryIgnore);
-        QCOMPARE(folder.ReadFile("a.txt").contains("Beta"), written);
-        QCOMPARE(folder.ReadFile("b.txt").contains("Gamma"), laterWritten);
+        QCOMPARE(folder.ReadFile(QStringLiteral("a.txt")).contains("Beta"), written);
+        QCOMPARE(folder.ReadFile(QStringLiteral("b.txt")).contains("Gamma"), laterWritten);
         // Abort ends the close before the settings are written.
-        QCOMPARE(folder.Setting("size", "FWidth") != "<none>", closes);
+        QCOMPARE(folder.Setting("size", "FWidth") != QStringLiteral("<none>"), closes);
     }
 
     void SettingsWriteFailureIsReportedAndTheWindowStillCloses()
@@ -310,8 +314,8 @@ private slots:
         TMainWindowFolder folder;
         TForm1& form = folder.Start();
         // A folder in place of the settings file: the file cannot be replaced.
-        QVERIFY(QFile::remove(folder.Path("Tsryn.ini")));
-        QVERIFY(QDir(folder.Path("")).mkpath("Tsryn.ini/keep"));
+        QVERIFY(QFile::remove(folder.Path(QStringLiteral("Tsryn.ini"))));
+        QVERIFY(QDir(folder.Path(QStringLiteral(""))).mkpath(QStringLiteral("Tsryn.ini/keep")));
         QVERIFY(form.close());
         QCOMPARE(folder.Script().Messages.size(), size_t(1));
         const auto& report = folder.Script().Messages[0];
@@ -324,17 +328,17 @@ private slots:
     void NextLibraryNumberChoosesTheListOfTheNextStart()
     {
         TMainWindowFolder folder;
-        folder.WriteFile("a.txt", {MachineLine("Alpha")});
-        folder.WriteFile("b.txt", {MachineLine("Beta")});
-        folder.ListFiles({"a.txt"}, 0);
-        folder.ListFiles({"b.txt"}, 3);
+        folder.WriteFile(QStringLiteral("a.txt"), {MachineLine("Alpha")});
+        folder.WriteFile(QStringLiteral("b.txt"), {MachineLine("Beta")});
+        folder.ListFiles({QStringLiteral("a.txt")}, 0);
+        folder.ListFiles({QStringLiteral("b.txt")}, 3);
         TForm1& first = folder.Start();
         first.NextLibraryNumber = "3";
         first.PFile->Modified = true;
         QVERIFY(first.close());
-        QCOMPARE(folder.Setting("size", "LibNo"), QString("3"));
-        QCOMPARE(folder.Setting("FileLib0", "file0"), folder.Path("a.txt"));
-        QCOMPARE(folder.Setting("FileLib3", "file0"), folder.Path("b.txt"));
+        QCOMPARE(folder.Setting("size", "LibNo"), QStringLiteral("3"));
+        QCOMPARE(folder.Setting("FileLib0", "file0"), folder.Path(QStringLiteral("a.txt")));
+        QCOMPARE(folder.Setting("FileLib3", "file0"), folder.Path(QStringLiteral("b.txt")));
 
         TForm1& second = folder.Start();
         QCOMPARE(second.LibraryNumber, std::string("3"));
@@ -360,15 +364,16 @@ private slots:
         QFETCH(int, file);
         QFETCH(QString, machine);
         TMainWindowFolder folder;
-        folder.WriteFile("a.txt", {MachineLine("Alpha"), MachineLine("BetaMax")});
-        folder.WriteFile("b.txt", {MachineLine("Beta"), MachineLine("Gamma")});
-        folder.ListFiles({"a.txt", "b.txt"});
+        folder.WriteFile(QStringLiteral("a.txt"), {MachineLine("Alpha"), MachineLine("BetaMax")});
+        folder.WriteFile(QStringLiteral("b.txt"), {MachineLine("Beta"), MachineLine("Gamma")});
+        folder.ListFiles({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
         folder.WriteSetting("size", "LKName", name.toStdString());
         TForm1& form = folder.Start();
         QCOMPARE(form.PFile->CurrentFile, file);
         QCOMPARE(QString::fromStdString(form.PFile->CurrentMachine.Name), machine);
         QCOMPARE(form.LV->currentItem()->text(0), machine);
-        QCOMPARE(form.TV->currentItem()->text(0), file == 0 ? QString("a") : QString("b"));
+        QCOMPARE(form.TV->currentItem()->text(0),
+                 file == 0 ? QStringLiteral("a") : QStringLiteral("b"));
     }
 
     // Lines the loader skipped come up once after start-up, in one message for all files;
@@ -376,16 +381,17 @@ private slots:
     void SkippedLinesAreReportedOnceAfterStart()
     {
         TMainWindowFolder folder;
-        folder.WriteFile("a.txt", {MachineLine("Alpha"),
-                                   "Bad,1/x,2000,3,2.304,3,0.500,2,2000,0,0,"
-                                   "0.000,9999,100",
-                                   MachineLine("Beta"), "not a machine"});
-        folder.WriteFile("b.txt", {MachineLine("Gamma")});
+        folder.WriteFile(QStringLiteral("a.txt"), {MachineLine("Alpha"),
+                                                   "Bad,1/x,2000,3,2.304,3,0.500,2,2000,0,0,"
+                                                   "0.000,9999,100",
+                                                   MachineLine("Beta"), "not a machine"});
+        folder.WriteFile(QStringLiteral("b.txt"), {MachineLine("Gamma")});
         std::vector<std::string> many;
         for (int i = 0; i < 12; ++i)
             many.push_back("junk " + std::to_string(i));
-        folder.WriteFile("c.txt", many);
-        folder.ListFiles({"a.txt", "b.txt", "c.txt"});
+        folder.WriteFile(QStringLiteral("c.txt"), many);
+        folder.ListFiles(
+            {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")});
         TForm1& form = folder.Start();
         QCOMPARE(form.PFile->FileCount, 3);
         QCOMPARE(form.PFile->FileLines[0].Count(), 2);
@@ -395,11 +401,12 @@ private slots:
         const auto& report = folder.Script().Messages[0];
         QCOMPARE(report.Icon, MsgIcon::Warning);
         const QString& text = report.Text;
-        QVERIFY2(text.contains(folder.Path("a.txt") + U(": 2行")), qPrintable(text));
+        QVERIFY2(text.contains(folder.Path(QStringLiteral("a.txt")) + U(": 2行")),
+                 qPrintable(text));
         QVERIFY2(text.contains(U("  2行目: '1/x' は浮動小数点数ではありません")), qPrintable(text));
         QVERIFY(text.contains(U("  4行目: ")));
-        QVERIFY(!text.contains(folder.Path("b.txt")));
-        QVERIFY(text.contains(folder.Path("c.txt") + U(": 12行")));
+        QVERIFY(!text.contains(folder.Path(QStringLiteral("b.txt"))));
+        QVERIFY(text.contains(folder.Path(QStringLiteral("c.txt")) + U(": 12行")));
         QVERIFY(text.contains(U("  10行目: ")));
         QVERIFY(!text.contains(U("  11行目: ")));
         QVERIFY(text.contains(U("  ほか2行")));
@@ -407,7 +414,7 @@ private slots:
         form.PFile->Modified = true;
         folder.Script().MessageAnswers = {MsgResult::Yes};
         QVERIFY(form.close());
-        QCOMPARE(folder.Setting("FileLib0", "file0"), folder.Path("a.txt"));
+        QCOMPARE(folder.Setting("FileLib0", "file0"), folder.Path(QStringLiteral("a.txt")));
     }
 
     // Many files with bad lines: the first ones in detail, then how many more, so the box
@@ -417,13 +424,15 @@ private slots:
         TMainWindowFolder folder;
         std::vector<std::string> junk(12, "junk");
         for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
-            folder.WriteFile(name, junk);
-        folder.ListFiles({"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"});
+            folder.WriteFile(QLatin1StringView(name), junk);
+        folder.ListFiles({QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt"),
+                          QStringLiteral("d.txt"), QStringLiteral("e.txt")});
         folder.Start();
         QCOMPARE(folder.Script().Messages.size(), size_t(1));
         const QString& text = folder.Script().Messages[0].Text;
-        QVERIFY2(text.contains(folder.Path("b.txt") + U(": 12行")), qPrintable(text));
-        QVERIFY2(!text.contains(folder.Path("c.txt")), qPrintable(text));
+        QVERIFY2(text.contains(folder.Path(QStringLiteral("b.txt")) + U(": 12行")),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(folder.Path(QStringLiteral("c.txt"))), qPrintable(text));
         QVERIFY2(text.endsWith(U("\n\nほか3ﾌｧｲﾙ")), qPrintable(text));
     }
 
@@ -435,14 +444,15 @@ private slots:
         folder.WriteSetting("size", "Graph",
                             "7"); // a portable folder: Tsryn.ini beside the program
         QTemporaryDir other;
-        TIniFile(QDir(other.path()).filePath("Tsryn.ini").toStdString())
+        TIniFile(QDir(other.path()).filePath(QStringLiteral("Tsryn.ini")).toStdString())
             .WriteInteger("size", "Graph", 7);
         QTemporaryDir runtimeA, runtimeB;
         const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", runtimeA.path().toUtf8());
         {
             TProgramStart first(folder.Dir.path().toStdString());
-            QCOMPARE(QString::fromStdString(first.Place.SettingsFile), folder.Path("Tsryn.ini"));
+            QCOMPARE(QString::fromStdString(first.Place.SettingsFile),
+                     folder.Path(QStringLiteral("Tsryn.ini")));
             QVERIFY(first.AcquireLock());
             qputenv("XDG_RUNTIME_DIR", runtimeB.path().toUtf8());
             TProgramStart second(folder.Dir.path().toStdString());
@@ -465,33 +475,36 @@ private slots:
     {
         TMainWindowFolder root; // the scripted services; its folder holds the whole prefix
         QDir prefix(root.Dir.path());
-        QVERIFY(prefix.mkpath("usr/bin") && prefix.mkpath("usr/share/tessaryn/samples"));
-        root.WriteFile("usr/share/tessaryn/samples/standard.txt", {MachineLine("Alpha")});
+        QVERIFY(prefix.mkpath(QStringLiteral("usr/bin")) &&
+                prefix.mkpath(QStringLiteral("usr/share/tessaryn/samples")));
+        root.WriteFile(QStringLiteral("usr/share/tessaryn/samples/standard.txt"),
+                       {MachineLine("Alpha")});
         const QByteArray config = qgetenv("XDG_CONFIG_HOME"), data = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_CONFIG_HOME", root.Path("config").toUtf8());
-        qputenv("XDG_DATA_HOME", root.Path("data").toUtf8());
-        const std::string bin = root.Path("usr/bin").toStdString();
+        qputenv("XDG_CONFIG_HOME", root.Path(QStringLiteral("config")).toUtf8());
+        qputenv("XDG_DATA_HOME", root.Path(QStringLiteral("data")).toUtf8());
+        const std::string bin = root.Path(QStringLiteral("usr/bin")).toStdString();
         {
             TProgramStart start(bin);
             QCOMPARE(QString::fromStdString(start.Place.SettingsFile),
-                     root.Path("config/tessaryn/Tsryn.ini"));
+                     root.Path(QStringLiteral("config/tessaryn/Tsryn.ini")));
             QVERIFY(start.AcquireLock());
             start.PrepareFirstStart(InstalledSamplesFolder(bin));
             TForm1 form(start.Place.SettingsFile);
             form.DataFolder = start.Place.DataFolder;
             form.show();
             QCOMPARE(form.PFile->FileCount, 1);
-            QCOMPARE(Qs(form.PFile->FilePaths[0]), root.Path("data/tessaryn/standard.txt"));
+            QCOMPARE(Qs(form.PFile->FilePaths[0]),
+                     root.Path(QStringLiteral("data/tessaryn/standard.txt")));
             QCOMPARE(form.LV->topLevelItemCount(), 1);
             form.PFile->Modified = true;
             root.Script().MessageAnswers = {MsgResult::Yes};
             QVERIFY(form.close());
         }
         QVERIFY(root.Script().Messages.size() == 1); // the save question only
-        QVERIFY(!QFile::exists(root.Path("usr/bin/Tsryn.ini")));
-        QCOMPARE(root.ReadFile("usr/share/tessaryn/samples/standard.txt"),
-                 QByteArray(MachineLine("Alpha").c_str()) + "\r\n");
-        QVERIFY(QFile::exists(root.Path("config/tessaryn/Tsryn.ini")));
+        QVERIFY(!QFile::exists(root.Path(QStringLiteral("usr/bin/Tsryn.ini"))));
+        QCOMPARE(root.ReadFile(QStringLiteral("usr/share/tessaryn/samples/standard.txt")),
+                 QByteArray::fromStdString(MachineLine("Alpha") + "\r\n"));
+        QVERIFY(QFile::exists(root.Path(QStringLiteral("config/tessaryn/Tsryn.ini"))));
         qputenv("XDG_CONFIG_HOME", config);
         qputenv("XDG_DATA_HOME", data);
     }

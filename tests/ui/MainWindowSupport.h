@@ -31,7 +31,7 @@ public:
     ~TMainWindowFolder() { Form.reset(); }
 
     QString Path(const QString& name) const { return Dir.filePath(name); }
-    std::string SettingsPath() const { return Path("Tsryn.ini").toStdString(); }
+    std::string SettingsPath() const { return Path(QStringLiteral("Tsryn.ini")).toStdString(); }
     // The CP932 path the settings file and the library keep for a file of the folder.
     std::string ListedPath(const QString& name) const
     {
@@ -77,7 +77,7 @@ public:
     {
         TIniFile ini(SettingsPath());
         if (!ini.ValueExists(section, key))
-            return "<none>";
+            return QStringLiteral("<none>");
         return QString::fromStdString(Cp932ToUtf8(ini.ReadString(section, key, "")));
     }
 

@@ -44,7 +44,7 @@ bool operator==(const Values& a, const Values& b)
 
 char* Describe(const Values& v)
 {
-    return QTest::toString(QString("font %1 graph %2 library %3 days %4")
+    return QTest::toString(QStringLiteral("font %1 graph %2 library %3 days %4")
                                .arg(v.FontSize)
                                .arg(v.GraphSize)
                                .arg(QString::fromStdString(v.Library))
@@ -68,7 +68,10 @@ class OptionsDialogTest : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { Form = std::make_unique<TForm1>(Dir.filePath("Tsryn.ini").toStdString()); }
+    void init()
+    {
+        Form = std::make_unique<TForm1>(Dir.filePath(QStringLiteral("Tsryn.ini")).toStdString());
+    }
     void cleanup() { Form.reset(); }
 
     void ShowsTheWindowsValuesInItsSpinners()
@@ -79,7 +82,7 @@ private slots:
         QCOMPARE(dialog.FontSizeUpDown->value(), 12);
         QCOMPARE(dialog.GraphSizeUpDown->value(), 5);
         QCOMPARE(dialog.LibNoUpDown->value(), 3);
-        QCOMPARE(dialog.SimDaysUpDown->text(), QString("2,500"));
+        QCOMPARE(dialog.SimDaysUpDown->text(), QStringLiteral("2,500"));
         QCOMPARE(dialog.font().pointSize(), 12);
         QCOMPARE(dialog.windowTitle(), QString::fromUtf8("ｵﾌﾟｼｮﾝ設定"));
         QVERIFY(dialog.OKBtn->isDefault());
@@ -152,7 +155,7 @@ private slots:
         for (int i = 0; i < 60; ++i)
             QTest::keyClick(spinner, Qt::Key_Down);
         QCOMPARE(spinner->value(), minimum);
-        QTest::keyClicks(spinner, "7");
+        QTest::keyClicks(spinner, QStringLiteral("7"));
         QCOMPARE(spinner->value(), minimum);
     }
 
@@ -216,9 +219,9 @@ private slots:
     void ChosenLibraryIsReadAtTheNextStart()
     {
         QTemporaryDir dir;
-        const std::string settingsPath = dir.filePath("Tsryn.ini").toStdString();
-        const std::string first = dir.filePath("first.csv").toStdString();
-        const std::string third = dir.filePath("third.csv").toStdString();
+        const std::string settingsPath = dir.filePath(QStringLiteral("Tsryn.ini")).toStdString();
+        const std::string first = dir.filePath(QStringLiteral("first.csv")).toStdString();
+        const std::string third = dir.filePath(QStringLiteral("third.csv")).toStdString();
         for (const std::string& path : {first, third})
             std::ofstream(path, std::ios::binary)
                 << "M,319.7,2000,3,2.304,3,0.500,2,2000,0,0,0.000,9999,100\r\n";

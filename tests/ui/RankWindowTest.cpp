@@ -63,9 +63,9 @@ private slots:
     {
         TFixedSeed seed;
         TSheetFolder folder;
-        folder.WriteFile("one.txt",
+        folder.WriteFile(QStringLiteral("one.txt"),
                          {NoPayoutLine, MachineLine("Alpha"), MachineLine("Beta", "99.9")});
-        folder.ListFiles({"one.txt"});
+        folder.ListFiles({QStringLiteral("one.txt")});
         folder.ListSampleSheets();
         TForm1& form = folder.Start();
         TPFile& lib = *form.PFile;
@@ -106,13 +106,14 @@ private slots:
         // Best wage first, over both kinds.
         std::vector<double> wages;
         for (size_t r = 0; r + 1 < rows.size(); ++r) {
-            QVERIFY2(rows[r][5].endsWith(U("円")), qPrintable(rows[r].join('|')));
+            QVERIFY2(rows[r][5].endsWith(U("円")), qPrintable(rows[r].join(u'|')));
             wages.push_back(rows[r][5].chopped(1).toDouble());
         }
         QVERIFY(std::is_sorted(wages.rbegin(), wages.rend()));
         // The machine without a wage comes last, with the theory's reason in its place.
         const QStringList& last = rows.back();
-        QCOMPARE(last.mid(0, 4), QStringList({"Dry", "one", U("従来機"), "1/319.7"}));
+        QCOMPARE(last.mid(0, 4), QStringList({QStringLiteral("Dry"), QStringLiteral("one"),
+                                              U("従来機"), QStringLiteral("1/319.7")}));
         QVERIFY(!last[5].isEmpty() && !last[5].endsWith(U("円")));
 
         auto find = [&](const QString& name) {
@@ -121,13 +122,13 @@ private slots:
                     return row;
             return QStringList();
         };
-        QCOMPARE(find("Alpha")[2], U("従来機"));
-        QCOMPARE(find("Alpha")[5], WageText(alpha));
-        QCOMPARE(find("Beta")[3], QString("1/99.9"));
-        QCOMPARE(find("Beta")[5], WageText(beta));
+        QCOMPARE(find(QStringLiteral("Alpha"))[2], U("従来機"));
+        QCOMPARE(find(QStringLiteral("Alpha"))[5], WageText(alpha));
+        QCOMPARE(find(QStringLiteral("Beta"))[3], QStringLiteral("1/99.9"));
+        QCOMPARE(find(QStringLiteral("Beta"))[5], WageText(beta));
         for (const Sheet& sheet : samples) {
             const QStringList row = find(QString::fromStdString(sheet.Name));
-            QCOMPARE(row.mid(1, 2), QStringList({"sheets", U("スペック表")}));
+            QCOMPARE(row.mid(1, 2), QStringList({QStringLiteral("sheets"), U("スペック表")}));
             const SheetTheory theory = ComputeSheetTheory(sheet, form.Sheets->Money());
             QCOMPARE(row[4], QString::fromStdString(Format("%0.2f", *theory.Borders[0].Cash)));
             QCOMPARE(row[5], WageText(theory.Wage.HourlyWage));
@@ -144,8 +145,8 @@ private slots:
     void CancelShowsNothingAndChangesNothing()
     {
         TSheetFolder folder;
-        folder.WriteFile("long.txt", {LongStreakLine, MachineLine("Alpha")});
-        folder.ListFiles({"long.txt"});
+        folder.WriteFile(QStringLiteral("long.txt"), {LongStreakLine, MachineLine("Alpha")});
+        folder.ListFiles({QStringLiteral("long.txt")});
         TForm1& form = folder.Start();
         TPFile& lib = *form.PFile;
         QVERIFY(lib.SelectMachine(0, 0));

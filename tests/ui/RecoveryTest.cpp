@@ -11,7 +11,7 @@
 namespace
 {
 
-const QString RecoveryName = TRecovery::FileName;
+const QString RecoveryName = QLatin1StringView(TRecovery::FileName);
 
 } // namespace
 
@@ -22,10 +22,10 @@ class RecoveryTest : public QObject
     // Two files, the second with a Japanese name; the window starts on the first.
     TForm1& Library(TMainWindowFolder& folder)
     {
-        folder.WriteFile("a.txt",
+        folder.WriteFile(QStringLiteral("a.txt"),
                          {MachineLine("Alpha"), MachineLine("Beta"), MachineLine("Gamma")});
-        folder.WriteFile("b.txt", {MachineLine("CRみかん畑99")});
-        folder.ListFiles({"a.txt", "b.txt"});
+        folder.WriteFile(QStringLiteral("b.txt"), {MachineLine("CRみかん畑99")});
+        folder.ListFiles({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
         return folder.Start();
     }
 
@@ -65,20 +65,21 @@ private slots:
         TMainWindowFolder folder;
         KillAfterAnEdit(folder, signalNumber);
         // The machine files are as they were; the edit is in the recovery file only.
-        QVERIFY(folder.ReadFile("a.txt").contains("Beta"));
+        QVERIFY(folder.ReadFile(QStringLiteral("a.txt")).contains("Beta"));
 
         folder.Script().MessageAnswers = {MsgResult::Yes};
         TForm1& form = folder.Start();
         QCOMPARE(folder.Script().Messages.size(), size_t(1));
         QVERIFY(folder.Script().Messages[0].Text.contains(U("復元しますか")));
-        QCOMPARE(Names(form, 0), QStringList({"Alpha", "Gamma"}));
+        QCOMPARE(Names(form, 0), QStringList({QStringLiteral("Alpha"), QStringLiteral("Gamma")}));
         QCOMPARE(Names(form, 1), QStringList({U("CRみかん畑99")}));
         QCOMPARE(form.LV->topLevelItemCount(), 2);
         QVERIFY(form.PFile->Modified);
         QVERIFY(!QFile::exists(folder.Path(RecoveryName)));
         // One undo goes back to the files as read.
         form.Undo1Click();
-        QCOMPARE(Names(form, 0), QStringList({"Alpha", "Beta", "Gamma"}));
+        QCOMPARE(Names(form, 0), QStringList({QStringLiteral("Alpha"), QStringLiteral("Beta"),
+                                              QStringLiteral("Gamma")}));
     }
 
     void DeclinedRestoreRemovesTheFile()
@@ -87,7 +88,8 @@ private slots:
         KillAfterAnEdit(folder, SIGTERM);
         folder.Script().MessageAnswers = {MsgResult::No};
         TForm1& form = folder.Start();
-        QCOMPARE(Names(form, 0), QStringList({"Alpha", "Beta", "Gamma"}));
+        QCOMPARE(Names(form, 0), QStringList({QStringLiteral("Alpha"), QStringLiteral("Beta"),
+                                              QStringLiteral("Gamma")}));
         QVERIFY(!form.PFile->Modified);
         QVERIFY(!QFile::exists(folder.Path(RecoveryName)));
     }
@@ -118,7 +120,8 @@ private slots:
         QCOMPARE(folder.Script().Messages.size(), size_t(1));
         QVERIFY(folder.Script().Messages[0].Text.contains(folder.Path(RecoveryName)));
         QCOMPARE(folder.Script().Messages[0].Icon, MsgIcon::Warning);
-        QCOMPARE(Names(form, 0), QStringList({"Alpha", "Beta", "Gamma"}));
+        QCOMPARE(Names(form, 0), QStringList({QStringLiteral("Alpha"), QStringLiteral("Beta"),
+                                              QStringLiteral("Gamma")}));
         // Not this run's file: the writes of an unmodified library leave it too.
         QVERIFY(form.Recovery->Write());
         QCOMPARE(folder.ReadFile(RecoveryName), bytes);

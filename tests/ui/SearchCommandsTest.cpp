@@ -46,7 +46,7 @@ private slots:
     {
         Dir = std::make_unique<QTemporaryDir>();
         Ui = std::make_unique<ScopedScriptedUi>();
-        Form = std::make_unique<TForm1>(Dir->filePath("Tsryn.ini").toStdString());
+        Form = std::make_unique<TForm1>(Dir->filePath(QStringLiteral("Tsryn.ini")).toStdString());
     }
     void cleanup()
     {
@@ -58,41 +58,42 @@ private slots:
     void FindsInLibraryOrderThenReportsTheMissAndStartsAgain()
     {
         Library({{"ABC1", "XABC", "zzz"}, {"CRABC"}});
-        Script().InputAnswers.push_back("abc");
+        Script().InputAnswers.push_back(QStringLiteral("abc"));
         Form->SearchMenuClick();
         QCOMPARE(Script().Inputs.size(), size_t(1));
         QCOMPARE(Script().Inputs[0].Caption, U("機種名ｻｰﾁで開く"));
         QCOMPARE(Script().Inputs[0].Prompt, U("機種名（の一部）を入力して下さい。"));
-        QCOMPARE(Current(), QString("0:ABC1"));
+        QCOMPARE(Current(), QStringLiteral("0:ABC1"));
         Form->FindNextClick();
-        QCOMPARE(Current(), QString("0:XABC"));
+        QCOMPARE(Current(), QStringLiteral("0:XABC"));
         Form->FindNextClick();
-        QCOMPARE(Current(), QString("1:CRABC"));
+        QCOMPARE(Current(), QStringLiteral("1:CRABC"));
         QVERIFY(Script().Messages.empty());
         Form->FindNextClick();
         QCOMPARE(Script().Messages.size(), size_t(1));
         QCOMPARE(Script().Messages[0].Text, U("' abc ' を含む機種名は見つかりませんでした。"));
         QCOMPARE(Script().Messages[0].Icon, MsgIcon::None);
-        QCOMPARE(Current(), QString("1:CRABC"));
+        QCOMPARE(Current(), QStringLiteral("1:CRABC"));
         Form->FindNextClick();
-        QCOMPARE(Current(), QString("0:ABC1"));
+        QCOMPARE(Current(), QStringLiteral("0:ABC1"));
     }
 
     void ANewTextStartsAtTheTopAndTheSameTextGoesOn()
     {
         Library({{"ABC1", "XABC"}, {"CRABC"}});
-        Script().InputAnswers = {"abc", "abc", "xabc"};
+        Script().InputAnswers = {QStringLiteral("abc"), QStringLiteral("abc"),
+                                 QStringLiteral("xabc")};
         Form->SearchMenuClick();
         Form->SearchMenuClick();
-        QCOMPARE(Current(), QString("0:XABC"));
+        QCOMPARE(Current(), QStringLiteral("0:XABC"));
         // The current machine matches the new text, but the search starts again at the top.
         Form->SearchMenuClick();
-        QCOMPARE(Current(), QString("0:XABC"));
+        QCOMPARE(Current(), QStringLiteral("0:XABC"));
         // Cancelling answers the text already set: the search goes on after the last hit.
         Form->SearchMenuClick();
-        QCOMPARE(Script().Inputs.back().Initial, QString("xabc"));
+        QCOMPARE(Script().Inputs.back().Initial, QStringLiteral("xabc"));
         QCOMPARE(Script().Messages.size(), size_t(1));
-        QCOMPARE(Current(), QString("0:XABC"));
+        QCOMPARE(Current(), QStringLiteral("0:XABC"));
     }
 
     void EmptyTextsDoNothing()
@@ -101,7 +102,7 @@ private slots:
         Form->PFile->SearchText.clear();
         Form->SearchMenuClick(); // cancelled with an empty initial text
         Form->FindNextClick();
-        Script().InputAnswers.push_back("");
+        Script().InputAnswers.push_back(QStringLiteral(""));
         Form->PFile->SearchText = "zz";
         Form->SearchMenuClick();
         QCOMPARE(Form->PFile->SearchText, std::string("zz"));
@@ -112,7 +113,7 @@ private slots:
     {
         // "ア" is 83 41 in CP932: its second byte is "A".
         Library({{"アイ", "アAイ"}});
-        Script().InputAnswers.push_back("a");
+        Script().InputAnswers.push_back(QStringLiteral("a"));
         Form->SearchMenuClick();
         QCOMPARE(Current(), U("0:アAイ"));
         Form->FindNextClick();
@@ -124,7 +125,7 @@ private slots:
     void AnUnchangedTextKeepsItsBytes()
     {
         const std::string name = "A\xFA\x4B";
-        const QString path = Dir->filePath("ibm.csv");
+        const QString path = Dir->filePath(QStringLiteral("ibm.csv"));
         WriteFile(path, name + "1" + Line(",").substr(1) + name + "2" + Line(",").substr(1));
         QVERIFY(Form->PFile->LoadLibraryFile(path.toStdString(), OpenMode::Read));
         Form->BrowserRefresh(1);
@@ -157,28 +158,33 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("searchText");
         QTest::newRow("files 0 and 2, letter case differing")
-            << QList<QStringList>{{"abc", "b"}, {"c"}, {"ABC"}}
+            << QList<QStringList>{{QStringLiteral("abc"), QStringLiteral("b")},
+                                  {QStringLiteral("c")},
+                                  {QStringLiteral("ABC")}}
             << U("・abc\n\nが、重複しています。\nF3 で ' abc ' を検索できます。") << "abc";
         QTest::newRow("three files")
-            << QList<QStringList>{{"dup"}, {"dup", "x"}, {"DUP"}}
+            << QList<QStringList>{{QStringLiteral("dup")},
+                                  {QStringLiteral("dup"), QStringLiteral("x")},
+                                  {QStringLiteral("DUP")}}
             << U("・dup\n・dup\n・dup\n\nが、重複しています。\nF3 で ' dup ' を検索できます。")
             << "dup";
         QTest::newRow("two names")
-            << QList<QStringList>{{"A", "B"}, {"B", "a"}}
+            << QList<QStringList>{{QStringLiteral("A"), QStringLiteral("B")},
+                                  {QStringLiteral("B"), QStringLiteral("a")}}
             << U("・A\n・B\n\nが、重複しています。\nF3 で ' A ' を検索できます。") << "A";
         // A long list would make the box taller than the screen.
         QStringList many;
         QString shown;
         for (int i = 0; i < 32; ++i) {
-            many << QString("m%1").arg(i, 2, 10, QChar('0'));
+            many << QStringLiteral("m%1").arg(i, 2, 10, QChar(u'0'));
             if (i < 30)
-                shown += U("・") + many.back() + "\n";
+                shown += U("・") + many.back() + u'\n';
         }
         shown += U("・ほか2件\n\nが、重複しています。\nF3 で ' m00 ' を検索できます。");
         QTest::newRow("more than thirty") << QList<QStringList>{many, many} << shown << "m00";
-        QTest::newRow("none") << QList<QStringList>{{"a"}, {"b"}}
+        QTest::newRow("none") << QList<QStringList>{{QStringLiteral("a")}, {QStringLiteral("b")}}
                               << U("機種名の重複は、ありません。") << "before";
-        QTest::newRow("one file") << QList<QStringList>{{"a", "b"}}
+        QTest::newRow("one file") << QList<QStringList>{{QStringLiteral("a"), QStringLiteral("b")}}
                                   << U("機種名の重複は、ありません。") << "before";
         QTest::newRow("no file") << QList<QStringList>{} << U("機種名の重複は、ありません。")
                                  << "before";
@@ -211,9 +217,9 @@ private slots:
         Form->FindNextClick();
         Form->KD1Click();
         Form->FindNextClick();
-        QCOMPARE(Current(), QString("0:dup"));
+        QCOMPARE(Current(), QStringLiteral("0:dup"));
         Form->FindNextClick();
-        QCOMPARE(Current(), QString("2:DUP"));
+        QCOMPARE(Current(), QStringLiteral("2:DUP"));
     }
 
     void F3WithAModifierRunsFindNextOnceFromAnywhere_data()
@@ -232,13 +238,13 @@ private slots:
         Form->PFile->SearchText = "abc";
         const auto mods = Qt::KeyboardModifiers(modifiers);
         QTest::keyClick(Form->LV, Qt::Key_F3, mods);
-        QCOMPARE(Current(), QString("0:ABC1"));
+        QCOMPARE(Current(), QStringLiteral("0:ABC1"));
         QTest::keyClick(Form->HintStatus, Qt::Key_F3, mods);
-        QCOMPARE(Current(), QString("0:XABC"));
+        QCOMPARE(Current(), QStringLiteral("0:XABC"));
         // Without a selected file too, which the menu item would refuse.
         Form->PFile->CurrentFile = -1;
         QTest::keyClick(Form->menuBar(), Qt::Key_F3, mods);
-        QCOMPARE(Current(), QString("0:YABC"));
+        QCOMPARE(Current(), QStringLiteral("0:YABC"));
     }
 
     void F3AloneIsTheMenuItemAndNeedsASelectedFile()
@@ -247,9 +253,9 @@ private slots:
         Library({{"ABC1", "XABC"}});
         Form->PFile->SearchText = "abc";
         QTest::keyClick(Form->TV, Qt::Key_F3);
-        QCOMPARE(Current(), QString("0:ABC1"));
+        QCOMPARE(Current(), QStringLiteral("0:ABC1"));
         QTest::keyClick(Form->LV, Qt::Key_F3);
-        QCOMPARE(Current(), QString("0:XABC"));
+        QCOMPARE(Current(), QStringLiteral("0:XABC"));
         Form->PFile->CurrentFile = -1;
         QTest::keyClick(Form->LV, Qt::Key_F3);
         QVERIFY(Script().Messages.empty());
@@ -258,8 +264,8 @@ private slots:
 
     void HtmlExportWritesTheStoredLibraryList()
     {
-        const QString listed = Dir->filePath("listed.csv");
-        const QString opened = Dir->filePath("opened.csv");
+        const QString listed = Dir->filePath(QStringLiteral("listed.csv"));
+        const QString opened = Dir->filePath(QStringLiteral("opened.csv"));
         WriteFile(listed, Line("A") + Line("B"));
         WriteFile(opened, Line("C"));
         {
@@ -268,15 +274,15 @@ private slots:
         }
         // Opened in this run but not yet in the settings file: not on the page.
         Form->PFile->LoadLibraryFile(opened.toStdString(), OpenMode::Read);
-        const QString out = Dir->filePath("list.html");
+        const QString out = Dir->filePath(QStringLiteral("list.html"));
         Script().SaveAnswers.push_back(out);
         Form->HTMLmenuClick();
         QCOMPARE(Script().Dialogs.size(), size_t(1));
         const FileDialogOptions& asked = Script().Dialogs[0];
         QCOMPARE(asked.Title, U("機種数一覧表をHTMLで保存する"));
         QCOMPARE(asked.Filter, U("HTMLﾄﾞｷｭﾒﾝﾄ|*.html"));
-        QCOMPARE(asked.DefaultExt, QString("html"));
-        QCOMPARE(asked.FileName, QString("PDataList.html"));
+        QCOMPARE(asked.DefaultExt, QStringLiteral("html"));
+        QCOMPARE(asked.FileName, QStringLiteral("PDataList.html"));
         QVERIFY(asked.OverwritePrompt);
         const std::string page = ReadBytes(out);
         QCOMPARE(page, BuildLibraryHtml(TIniFile(Form->SettingsPath, true), ShortDateText()));
@@ -288,9 +294,9 @@ private slots:
     void HtmlExportCancelledWritesNothingAndAFailedWriteIsReported()
     {
         Form->HTMLmenuClick();
-        QVERIFY(QDir(Dir->path()).entryList({"*.html"}).isEmpty());
+        QVERIFY(QDir(Dir->path()).entryList({QStringLiteral("*.html")}).isEmpty());
         QVERIFY(Script().Messages.empty());
-        Script().SaveAnswers.push_back(Dir->filePath("missing/list.html"));
+        Script().SaveAnswers.push_back(Dir->filePath(QStringLiteral("missing/list.html")));
         Form->HTMLmenuClick();
         QCOMPARE(Script().Messages.size(), size_t(1));
         QVERIFY(Script().Messages[0].Text.endsWith(U("list.html に書き込めません")));
@@ -302,7 +308,7 @@ private slots:
         Show();
         QTest::keyClick(Form->LV, Qt::Key_H, Qt::ControlModifier);
         QCOMPARE(Script().Dialogs.size(), size_t(1));
-        QCOMPARE(Script().Dialogs[0].FileName, QString("PDataList.html"));
+        QCOMPARE(Script().Dialogs[0].FileName, QStringLiteral("PDataList.html"));
         QVERIFY(!Form->HTMLmenu->isVisible());
     }
 
@@ -315,11 +321,11 @@ private slots:
         QVERIFY(Form->SearchMenu->isEnabled());
         QVERIFY(Form->FindNext->isEnabled());
         QVERIFY(Form->KD1->isEnabled());
-        Script().InputAnswers.push_back("abc");
+        Script().InputAnswers.push_back(QStringLiteral("abc"));
         Form->SearchMenu->trigger();
-        QCOMPARE(Current(), QString("0:ABC1"));
+        QCOMPARE(Current(), QStringLiteral("0:ABC1"));
         Form->FindNext->trigger();
-        QCOMPARE(Current(), QString("1:abc1"));
+        QCOMPARE(Current(), QStringLiteral("1:abc1"));
         Form->KD1->trigger();
         QCOMPARE(Script().Messages.size(), size_t(1));
     }
@@ -339,7 +345,7 @@ private:
             std::string bytes;
             for (const std::string& name : files[i])
                 bytes += Line(name);
-            const QString path = Dir->filePath(QString("lib%1.csv").arg(i));
+            const QString path = Dir->filePath(QStringLiteral("lib%1.csv").arg(i));
             WriteFile(path, bytes);
             QVERIFY(Form->PFile->LoadLibraryFile(path.toStdString(), OpenMode::Read));
         }
@@ -353,8 +359,8 @@ private:
         const QString name = QString::fromStdString(Cp932ToUtf8(file.CurrentMachine.Name));
         TListItem* row = Form->LV->currentItem();
         if (!row || row->text(0) != name || !row->isSelected())
-            return "list shows " + (row ? row->text(0) : QString("nothing"));
-        return QString("%1:%2").arg(file.CurrentFile).arg(name);
+            return QStringLiteral("list shows ") + (row ? row->text(0) : QStringLiteral("nothing"));
+        return QStringLiteral("%1:%2").arg(file.CurrentFile).arg(name);
     }
 
     void Show()

@@ -77,15 +77,15 @@ private slots:
     void ListedFileShowsItsMachinesAndFigures()
     {
         TSheetFolder folder;
-        folder.WriteFile("one.txt", {MachineLine("Alpha")});
-        folder.ListFiles({"one.txt"});
+        folder.WriteFile(QStringLiteral("one.txt"), {MachineLine("Alpha")});
+        folder.ListFiles({QStringLiteral("one.txt")});
         folder.ListSampleSheets();
         TForm1& form = folder.StartOnSheets();
         // The classic nodes keep their places; the sheets come last.
-        QCOMPARE(form.TV->topLevelItem(0)->child(0)->text(0), QString("one"));
+        QCOMPARE(form.TV->topLevelItem(0)->child(0)->text(0), QStringLiteral("one"));
         QTreeWidgetItem* root = form.TV->topLevelItem(3);
         QCOMPARE(root->text(0), U("スペック表"));
-        QCOMPARE(root->child(0)->text(0), QString("sheets"));
+        QCOMPARE(root->child(0)->text(0), QStringLiteral("sheets"));
         QVERIFY(form.Sheets->Active());
         QVERIFY(form.LV->isHidden());
         QVERIFY(!form.Sheets->List->isHidden());
@@ -99,9 +99,10 @@ private slots:
         const double entry = 0.6 + 0.4 * (1 - std::pow(1 - 1 / 319.7, 100));
         QCOMPARE(
             ListRow(form, 0),
-            QStringList({U("Pスターダスト航路 ST"), "1/319.7", Utf8(Format("%0.1f%%", entry * 100)),
-                         Utf8(Format("%0.2f回", theory.MeanJackpotsPerBaseJackpot)), "-",
-                         Utf8(Format("%+.0f円", theory.Wage.HourlyWage))}));
+            QStringList({U("Pスターダスト航路 ST"), QStringLiteral("1/319.7"),
+                         Utf8(Format("%0.1f%%", entry * 100)),
+                         Utf8(Format("%0.2f回", theory.MeanJackpotsPerBaseJackpot)),
+                         QStringLiteral("-"), Utf8(Format("%+.0f円", theory.Wage.HourlyWage))}));
         QCOMPARE(ListRow(form, 2)[4], U("950回"));
 
         // The status line: the selected machine's wage and cash border at the set's rate.
@@ -129,7 +130,7 @@ private slots:
         QVERIFY(!form.Sheets->Active());
         QVERIFY(!form.LV->isHidden());
         QVERIFY(form.Sheets->List->isHidden());
-        QCOMPARE(form.HintStatus->PanelText(0), QString("Data 1/1"));
+        QCOMPARE(form.HintStatus->PanelText(0), QStringLiteral("Data 1/1"));
         folder.Script().MessageAnswers.push_back(MsgResult::No);
     }
 
@@ -144,20 +145,21 @@ private slots:
     void OpenedFileIsListedAtCloseAndFoundAfterARestart()
     {
         TSheetFolder folder;
-        folder.WriteFile("one.txt", {MachineLine("Alpha")});
-        folder.ListFiles({"one.txt"});
-        QVERIFY(QFile::copy(QString(TSR_SAMPLES_DIR) + "/sheets.toml", folder.Path("mine.toml")));
+        folder.WriteFile(QStringLiteral("one.txt"), {MachineLine("Alpha")});
+        folder.ListFiles({QStringLiteral("one.txt")});
+        QVERIFY(QFile::copy(QString::fromUtf8(TSR_SAMPLES_DIR "/sheets.toml"),
+                            folder.Path(QStringLiteral("mine.toml"))));
         const QString classicList = folder.Setting("FileLib0", "file0");
         {
             TForm1& form = folder.Start();
-            folder.Script().OpenAnswers.push_back({folder.Path("mine.toml")});
+            folder.Script().OpenAnswers.push_back({folder.Path(QStringLiteral("mine.toml"))});
             form.Sheets->OpenFiles();
-            QCOMPARE(form.Sheets->RootNode()->child(0)->text(0), QString("mine"));
+            QCOMPARE(form.Sheets->RootNode()->child(0)->text(0), QStringLiteral("mine"));
             QVERIFY(form.Sheets->Active());
             folder.Script().MessageAnswers.push_back(MsgResult::Yes);
             QVERIFY(form.close());
         }
-        QCOMPARE(folder.Setting("SheetLib0", "file0"), folder.Path("mine.toml"));
+        QCOMPARE(folder.Setting("SheetLib0", "file0"), folder.Path(QStringLiteral("mine.toml")));
         QCOMPARE(folder.Setting("FileLib0", "file0"), classicList);
         folder.Form.reset();
         TForm1& again = folder.StartOnSheets();
@@ -170,22 +172,22 @@ private slots:
         for (MsgResult answer : {MsgResult::Yes, MsgResult::No}) {
             TSheetFolder folder;
             folder.ListSampleSheets();
-            const QByteArray before = folder.ReadFile("sheets.toml");
+            const QByteArray before = folder.ReadFile(QStringLiteral("sheets.toml"));
             TForm1& form = folder.StartOnSheets();
             Sheet changed = *form.Sheets->Selected();
             changed.Name = "Renamed";
             QVERIFY(form.Sheets->StoreMachine(0, 0, changed));
-            QCOMPARE(ListRow(form, 0)[0], QString("Renamed"));
+            QCOMPARE(ListRow(form, 0)[0], QStringLiteral("Renamed"));
             // The question of a classic change is the one asked for sheets too.
             folder.Script().MessageAnswers.push_back(answer);
             QVERIFY(form.close());
             const std::vector<Sheet> onDisk =
-                ReadSheetFile(folder.Path("sheets.toml").toStdString()).Machines;
+                ReadSheetFile(folder.Path(QStringLiteral("sheets.toml")).toStdString()).Machines;
             if (answer == MsgResult::Yes) {
                 QCOMPARE(onDisk.size(), size_t(5));
                 QCOMPARE(onDisk[0], changed);
             } else {
-                QCOMPARE(folder.ReadFile("sheets.toml"), before);
+                QCOMPARE(folder.ReadFile(QStringLiteral("sheets.toml")), before);
             }
         }
     }
@@ -193,16 +195,18 @@ private slots:
     void FileWithProblemsLoadsTheRestAndIsNotOverwrittenUnasked()
     {
         TSheetFolder folder;
-        folder.WriteBytes("mixed.toml", MixedFile);
-        folder.WriteSetting("SheetLib0", "file0", folder.Path("mixed.toml").toStdString());
-        folder.WriteSetting("SheetLib0", "file1", folder.Path("gone.toml").toStdString());
+        folder.WriteBytes(QStringLiteral("mixed.toml"), MixedFile);
+        folder.WriteSetting("SheetLib0", "file0",
+                            folder.Path(QStringLiteral("mixed.toml")).toStdString());
+        folder.WriteSetting("SheetLib0", "file1",
+                            folder.Path(QStringLiteral("gone.toml")).toStdString());
         TForm1& form = folder.StartOnSheets();
         QTRY_VERIFY(!folder.Script().Messages.empty());
         const QString report = folder.Script().Messages.back().Text;
-        QVERIFY2(report.contains("mixed.toml:15"), qPrintable(report));
-        QVERIFY2(report.contains("gone.toml"), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("mixed.toml:15")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("gone.toml")), qPrintable(report));
         QCOMPARE(form.Sheets->Files.size(), size_t(1));
-        QCOMPARE(ListRow(form, 0)[0], QString("Good"));
+        QCOMPARE(ListRow(form, 0)[0], QStringLiteral("Good"));
 
         // The first change says once that the comments go.
         Sheet changed = *form.Sheets->Selected();
@@ -217,18 +221,18 @@ private slots:
         folder.Script().MessageAnswers = {MsgResult::Yes, MsgResult::No};
         QVERIFY(form.close());
         QVERIFY(folder.Script().Messages.back().Text.contains(U("読み込めなかった機種")));
-        QCOMPARE(folder.ReadFile("mixed.toml"), QByteArray(MixedFile));
+        QCOMPARE(folder.ReadFile(QStringLiteral("mixed.toml")), QByteArray(MixedFile));
         // The missing file left the list.
-        QCOMPARE(folder.Setting("SheetLib0", "file1"), QString("<none>"));
+        QCOMPARE(folder.Setting("SheetLib0", "file1"), QStringLiteral("<none>"));
     }
 
     void CreatedFileTakesNewMachinesAndRemovingItAsksForItsChanges()
     {
         TSheetFolder folder;
         TForm1& form = folder.Start();
-        folder.Script().SaveAnswers.push_back(folder.Path("new.toml"));
+        folder.Script().SaveAnswers.push_back(folder.Path(QStringLiteral("new.toml")));
         form.Sheets->CreateFile();
-        QVERIFY(QFile::exists(folder.Path("new.toml")));
+        QVERIFY(QFile::exists(folder.Path(QStringLiteral("new.toml"))));
         QVERIFY(form.Sheets->Active());
         QCOMPARE(form.Sheets->List->topLevelItemCount(), 0);
         QVERIFY(form.Sheets->StoreMachine(0, -1, NewSheetTemplate()));
@@ -246,7 +250,9 @@ private slots:
         QVERIFY(form.Sheets->Files.empty());
         QVERIFY(form.Sheets->RootNode() == nullptr);
         QVERIFY(!form.Sheets->Active());
-        QCOMPARE(ReadSheetFile(folder.Path("new.toml").toStdString()).Machines.size(), size_t(1));
+        QCOMPARE(
+            ReadSheetFile(folder.Path(QStringLiteral("new.toml")).toStdString()).Machines.size(),
+            size_t(1));
         folder.Script().MessageAnswers.push_back(MsgResult::No);
     }
 
@@ -256,11 +262,13 @@ private slots:
     void SheetNodesOpenTheirPopUpMenus()
     {
         TSheetFolder folder;
-        folder.WriteFile("one.txt", {MachineLine("Alpha")});
-        folder.ListFiles({"one.txt"});
+        folder.WriteFile(QStringLiteral("one.txt"), {MachineLine("Alpha")});
+        folder.ListFiles({QStringLiteral("one.txt")});
         folder.ListSampleSheets();
-        QVERIFY(QFile::copy(QString(TSR_SAMPLES_DIR) + "/sheets.toml", folder.Path("two.toml")));
-        folder.WriteSetting("SheetLib0", "file1", folder.Path("two.toml").toStdString());
+        QVERIFY(QFile::copy(QString::fromUtf8(TSR_SAMPLES_DIR "/sheets.toml"),
+                            folder.Path(QStringLiteral("two.toml"))));
+        folder.WriteSetting("SheetLib0", "file1",
+                            folder.Path(QStringLiteral("two.toml")).toStdString());
         TForm1& form = folder.Start();
         TSheetBrowser& sheets = *form.Sheets;
         auto rightClick = [&](QTreeWidgetItem* node) {
@@ -280,13 +288,13 @@ private slots:
         QVERIFY(sheets.Active());
         QCOMPARE(sheets.CurrentFile, 1);
         QCOMPARE(captions(sheets.FilePopup),
-                 QStringList({U("別名保存して追加..."), "", U("ﾗｲﾌﾞﾗﾘから削除"), "",
-                              U("機種を新規作成...")}));
+                 QStringList({U("別名保存して追加..."), QStringLiteral(""), U("ﾗｲﾌﾞﾗﾘから削除"),
+                              QStringLiteral(""), U("機種を新規作成...")}));
         sheets.FilePopup->hide();
         // Its removal takes the file clicked, not the first one.
         sheets.FilePopup->actions()[2]->trigger();
         QCOMPARE(sheets.Files.size(), size_t(1));
-        QCOMPARE(Utf8(sheets.Files[0].Path), folder.Path("sheets.toml"));
+        QCOMPARE(Utf8(sheets.Files[0].Path), folder.Path(QStringLiteral("sheets.toml")));
 
         // The Menu key on the node that is current.
         form.TV->setCurrentItem(sheets.FileNode(0));
@@ -304,7 +312,7 @@ private slots:
         QVERIFY(sheets.RootPopup->isVisible());
         QCOMPARE(captions(sheets.RootPopup), QStringList({U("開いて追加..."), U("新規で追加...")}));
         sheets.RootPopup->hide();
-        folder.Script().OpenAnswers.push_back({folder.Path("two.toml")});
+        folder.Script().OpenAnswers.push_back({folder.Path(QStringLiteral("two.toml"))});
         sheets.RootPopup->actions()[0]->trigger();
         QCOMPARE(sheets.Files.size(), size_t(2));
 
@@ -324,7 +332,7 @@ private slots:
         auto& script = folder.Script();
 
         // F7: the wage at the spins the user types; a value that is no number is refused.
-        script.InputAnswers = {"30", "abc"};
+        script.InputAnswers = {QStringLiteral("30"), QStringLiteral("abc")};
         form.JikyuMenuClick(0);
         const SheetTheory at30 =
             ComputeSheetTheory(*form.Sheets->Selected(), form.Sheets->Money(30));
@@ -366,7 +374,7 @@ private slots:
     {
         TSheetFolder folder;
         folder.ListSampleSheets();
-        const QByteArray onDisk = folder.ReadFile("sheets.toml");
+        const QByteArray onDisk = folder.ReadFile(QStringLiteral("sheets.toml"));
         Sheet changed;
         {
             TForm1& form = folder.StartOnSheets();
@@ -384,7 +392,7 @@ private slots:
         QCOMPARE(again.Sheets->Files[0].Machines[0], changed);
         QCOMPARE(again.Sheets->Files[0].Machines.size(), size_t(5));
         QVERIFY(!QFile::exists(QString::fromStdString(again.Sheets->RecoveryPath())));
-        QCOMPARE(folder.ReadFile("sheets.toml"), onDisk);
+        QCOMPARE(folder.ReadFile(QStringLiteral("sheets.toml")), onDisk);
         folder.Script().MessageAnswers.push_back(MsgResult::No);
     }
 
@@ -419,11 +427,12 @@ private slots:
         bool cameBack = false;
         WhenShown<TSheetEditor>([&](TSheetEditor& editor) {
             editor.NameEdit->setText(other);
-            editor.HesoPrizeEdit->setText("4");
+            editor.HesoPrizeEdit->setText(QStringLiteral("4"));
             editor.OkButton->click();
             WhenShown<TSheetEditor>([&](TSheetEditor& again) {
-                cameBack = again.NameEdit->text() == other && again.HesoPrizeEdit->text() == "4";
-                again.NameEdit->setText("Pスターダスト航路 改");
+                cameBack = again.NameEdit->text() == other &&
+                           again.HesoPrizeEdit->text() == QStringLiteral("4");
+                again.NameEdit->setText(U("Pスターダスト航路 改"));
                 again.OkButton->click();
             });
         });
@@ -468,7 +477,7 @@ private slots:
                 window.reject();
             });
             c.Open();
-            QCOMPARE(title, U("Pさくら並木 遊タイム") + U(c.Title));
+            QCOMPARE(title, QString(U("Pさくら並木 遊タイム") + U(c.Title)));
             QVERIFY(series > 0);
         }
     }

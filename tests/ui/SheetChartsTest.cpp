@@ -139,8 +139,8 @@ private slots:
             QStringLiteral("/tsr-sheet-charts-%1").arg(QCoreApplication::applicationPid());
         QDir().mkpath(folder);
         for (const char* name : {"/g.png", "/g.bmp"}) {
-            QVERIFY(window.SaveTo(folder + name));
-            const QImage back(folder + name);
+            QVERIFY(window.SaveTo(folder + QLatin1StringView(name)));
+            const QImage back(folder + QLatin1StringView(name));
             QCOMPARE(back.size(), QSize(800, 600));
         }
         ScopedScriptedUi ui;

@@ -54,7 +54,7 @@ private slots:
             QVERIFY(form.close());
         }
         // Never turned on: the settings file has no trace of it.
-        QCOMPARE(folder.Setting("graph", "Intervals"), QString("<none>"));
+        QCOMPARE(folder.Setting("graph", "Intervals"), QStringLiteral("<none>"));
         folder.Form.reset();
         {
             TForm1& form = folder.Start();
@@ -62,7 +62,7 @@ private slots:
             QVERIFY(form.WageIntervals);
             QVERIFY(form.close());
         }
-        QCOMPARE(folder.Setting("graph", "Intervals"), QString("1"));
+        QCOMPARE(folder.Setting("graph", "Intervals"), QStringLiteral("1"));
         folder.Form.reset();
         TForm1& again = folder.Start();
         QVERIFY(again.WageIntervals);

@@ -142,7 +142,7 @@ private slots:
         Type(editor.RowsTable, 1, TSheetEditor::RwShare, U("30"));
         Type(editor.RowsTable, 1, TSheetEditor::RwBalls, U("1500"));
         Type(editor.RowsTable, 1, TSheetEditor::RwTo, U("normal"));
-        QVERIFY2(editor.Problems().isEmpty(), qPrintable(editor.Problems().join('\n')));
+        QVERIFY2(editor.Problems().isEmpty(), qPrintable(editor.Problems().join(u'\n')));
         editor.RowsTable->setCurrentCell(1, 0);
         editor.MoveRow(-1); // the 1500-ball row first
         QTest::mouseClick(editor.OkButton, Qt::LeftButton);

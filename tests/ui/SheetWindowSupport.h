@@ -18,11 +18,13 @@ public:
     // Copies the sample sheets as "sheets.toml" and lists it as the first sheet file.
     void ListSampleSheets()
     {
-        QFile::remove(Path("sheets.toml"));
-        QVERIFY(QFile::copy(QString(TSR_SAMPLES_DIR) + "/sheets.toml", Path("sheets.toml")));
-        QFile(Path("sheets.toml")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(Path(QStringLiteral("sheets.toml")));
+        QVERIFY(QFile::copy(QString::fromUtf8(TSR_SAMPLES_DIR "/sheets.toml"),
+                            Path(QStringLiteral("sheets.toml"))));
+        QFile(Path(QStringLiteral("sheets.toml")))
+            .setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         TIniFile ini(SettingsPath());
-        ini.WriteString("SheetLib0", "file0", ListedPath("sheets.toml"));
+        ini.WriteString("SheetLib0", "file0", ListedPath(QStringLiteral("sheets.toml")));
     }
     // Starts the window and makes the first sheet file's node current.
     TForm1& StartOnSheets()

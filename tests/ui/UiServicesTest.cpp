@@ -26,14 +26,15 @@ private slots:
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             QVERIFY(box);
-            auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
             QVERIFY(label);
             shown = label->text();
             format = label->textFormat();
             box->button(QMessageBox::Ok)->click();
         });
         QtUiServices services;
-        QCOMPARE(services.MessageBox(nullptr, text, "T", MsgIcon::Warning, MsgButtons::Ok),
+        QCOMPARE(services.MessageBox(nullptr, text, QStringLiteral("T"), MsgIcon::Warning,
+                                     MsgButtons::Ok),
                  MsgResult::Ok);
         QCOMPARE(shown, text);
         QCOMPARE(format, Qt::PlainText);
@@ -52,17 +53,21 @@ private slots:
                 QVERIFY(label);
                 shown = label->text();
                 format = label->textFormat();
-                dialog->setTextValue("typed");
+                dialog->setTextValue(QStringLiteral("typed"));
                 ok ? dialog->accept() : dialog->reject();
             });
         };
         QtUiServices services;
         answer(true);
-        QCOMPARE(services.InputBox(nullptr, "T", U("<i>条件</i>"), "start"), QString("typed"));
+        QCOMPARE(services.InputBox(nullptr, QStringLiteral("T"), U("<i>条件</i>"),
+                                   QStringLiteral("start")),
+                 QStringLiteral("typed"));
         QCOMPARE(shown, U("<i>条件</i>"));
         QCOMPARE(format, Qt::PlainText);
         answer(false);
-        QCOMPARE(services.InputBox(nullptr, "T", "P", "start"), QString("start"));
+        QCOMPARE(services.InputBox(nullptr, QStringLiteral("T"), QStringLiteral("P"),
+                                   QStringLiteral("start")),
+                 QStringLiteral("start"));
     }
 
     void QtsOwnTextsAreJapanese()

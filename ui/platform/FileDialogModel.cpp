@@ -43,7 +43,7 @@ QVariant TFileDialogModel::data(const QModelIndex& index, int role) const
 void UseJapaneseFileList(QFileDialog& dialog)
 {
     dialog.setProxyModel(new TFileDialogModel(&dialog));
-    auto* view = dialog.findChild<QTreeView*>("treeView");
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
     if (view == nullptr)
         return;
     const QLocale japanese(QLocale::Japanese, QLocale::Japan);

@@ -21,7 +21,7 @@
 namespace
 {
 
-const QString ContentsUrl = "qrc:/help/index.html";
+const QString ContentsUrl = QStringLiteral("qrc:/help/index.html");
 
 QString ReadPage(const QString& resource)
 {
@@ -84,14 +84,15 @@ THelpViewer::THelpViewer(QWidget* parent) : QWidget(parent, Qt::Window)
 
 QString THelpViewer::TopicUrl(int topic)
 {
-    QString page = QString(":/help/%1.html").arg(topic);
-    return QFile::exists(page) ? "qrc" + page : ContentsUrl;
+    QString page = QStringLiteral(":/help/%1.html").arg(topic);
+    return QFile::exists(page) ? QStringLiteral("qrc") + page : ContentsUrl;
 }
 
 void THelpViewer::LoadTopics()
 {
     // The contents first, then the topics in the order of their numbers.
-    QStringList pages = QDir(":/help").entryList({"*.html"}, QDir::Files);
+    QStringList pages =
+        QDir(QStringLiteral(":/help")).entryList({QStringLiteral("*.html")}, QDir::Files);
     std::sort(pages.begin(), pages.end(), [](const QString& a, const QString& b) {
         bool aNumber = false;
         bool bNumber = false;
@@ -101,15 +102,15 @@ void THelpViewer::LoadTopics()
             return !aNumber;
         return aNumber ? an < bn : a < b;
     });
-    static const QRegularExpression title("<title>(.*)</title>",
+    static const QRegularExpression title(QStringLiteral("<title>(.*)</title>"),
                                           QRegularExpression::DotMatchesEverythingOption);
     for (const QString& page : pages) {
-        QString html = ReadPage(":/help/" + page);
+        QString html = ReadPage(QStringLiteral(":/help/") + page);
         QTextDocument document;
         document.setHtml(html);
         QRegularExpressionMatch match = title.match(html);
         QString name = match.hasMatch() ? match.captured(1).trimmed() : page;
-        FTopics.push_back({"qrc:/help/" + page, name, document.toPlainText()});
+        FTopics.push_back({QStringLiteral("qrc:/help/") + page, name, document.toPlainText()});
     }
 }
 

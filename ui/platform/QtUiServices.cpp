@@ -142,10 +142,11 @@ bool QtUiServices::InputQuery(QWidget* parent, const QString& caption, const QSt
 
 QStringList QtNameFilters(const QString& programFilter)
 {
-    QStringList parts = programFilter.split('|');
+    QStringList parts = programFilter.split(u'|');
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2)
-        filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+        filters << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(u';', u' ') +
+                       u')';
     return filters;
 }
 

@@ -21,12 +21,13 @@ bool InstallQtTranslations()
     auto* translator = new QTranslator(qApp);
     // qtbase holds the texts of the widgets and dialogs the program uses.
     const QLocale japanese(QLocale::Japanese, QLocale::Japan);
-    if (translator->load(japanese, "qtbase", "_", folder)) {
+    if (translator->load(japanese, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
         // The file dialog's type column and other locale texts of Qt follow the default
         // locale; in the user's (often C) locale they read English beside Japanese captions.
         // Digits, decimal point and grouping are the same as in C.
         QLocale::setDefault(japanese);
-    } else if (!translator->load(QLocale(), "qtbase", "_", folder)) {
+    } else if (!translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                                 folder)) {
         delete translator;
         return false;
     }
@@ -45,7 +46,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     // Qt takes the user's locale for everything; the number texts need C's decimal point.
     std::setlocale(LC_NUMERIC, "C");
     // No display name: the desktop would append it to every dialog's title.
-    setApplicationName("Tessaryn");
+    setApplicationName(QStringLiteral("Tessaryn"));
     // Dialogs and message boxes read Japanese in the same face as the main window.
     QFont face = font();
     face.setFamily(WindowFontFamily);

@@ -9,7 +9,7 @@ inline constexpr const char* ApplicationTitle = "Tessaryn 3.00";
 QString AppTitle();
 
 // The window font: the Japanese proportional Gothic face at `pointSize`.
-inline constexpr const char* WindowFontFamily = "IPAPGothic";
+inline constexpr QLatin1StringView WindowFontFamily{"IPAPGothic"};
 
 // Loads Qt's own texts (file dialogs, the input box's buttons, the overwrite question) in
 // Japanese, the language of every text of ours, whatever the user's locale; Qt's texts for the
