@@ -183,6 +183,13 @@ void SelectMachineByName(TPFile& library, const std::string& pathUtf8, const std
 namespace
 {
 
+// A text that is not UTF-8 (a note typed in another encoding, say) is printed with U+FFFD in
+// place of its bad bytes, never refused halfway through the output.
+std::string DumpScalar(const Json& value)
+{
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 void DumpValue(const Json& value, int indent, int depth, std::string& out)
 {
     auto newline = [&](int d) {
@@ -204,7 +211,7 @@ void DumpValue(const Json& value, int indent, int depth, std::string& out)
                 out.push_back(',');
             first = false;
             newline(depth + 1);
-            out += Json(it.key()).dump();
+            out += DumpScalar(Json(it.key()));
             out += indent >= 0 ? ": " : ":";
             DumpValue(it.value(), indent, depth + 1, out);
         }
@@ -245,7 +252,7 @@ void DumpValue(const Json& value, int indent, int depth, std::string& out)
         return;
     }
     default:
-        out += value.dump();
+        out += DumpScalar(value);
     }
 }
 

@@ -339,7 +339,7 @@ void SetupJournal(CLI::App& app, CliContext& context)
     add->add_option("--balls-out", s.BallsOut, "balls exchanged at the end")->required();
     add->add_option("--jackpots", s.Jackpots, "jackpots seen");
     add->add_option("--saved-balls-used", s.SavedBallsUsed, "saved balls replayed");
-    add->add_option("--note", s.Note, "free text");
+    add->add_option("--note", s.Note, "free text")->check(Utf8Text());
     add->add_option("FILE", options.File, "machine file")->required();
     add->add_option("NAME", options.Name, "machine name");
     add->add_option("--name", options.SheetName, "machine name in a sheet file");

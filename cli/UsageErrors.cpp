@@ -204,14 +204,17 @@ std::string ConversionMessage(const CLI::App* command, const std::string& messag
     return name + " の値「" + value + "」は使えません";
 }
 
-// Our checks' refusals read "NAME: 「VALUE」は…"; a command's own check may give a whole
-// sentence, which stands as it is.
+// Our checks' refusals read "NAME: 「VALUE」は…" or "NAME: は…"; a command's own check may give
+// a whole sentence, which stands as it is.
 std::string ValidationMessage(const std::string& message)
 {
-    const size_t at = message.find(": 「");
-    if (at == std::string::npos)
+    const size_t colon = message.find(": ");
+    if (colon == std::string::npos)
         return message;
-    return message.substr(0, at) + " の値" + message.substr(at + 2);
+    const std::string rest = message.substr(colon + 2);
+    if (!StartsWith(rest, "「") && !StartsWith(rest, "は"))
+        return message;
+    return message.substr(0, colon) + " の値" + rest;
 }
 
 std::string ReadDecimal(std::string& text, bool isSigned)
@@ -269,6 +272,39 @@ CLI::Validator PositiveDecimal()
             double value = 0;
             if (!CLI::detail::lexical_cast(text, value) || !std::isfinite(value) || !(value > 0))
                 return "「" + text + "」は正の数ではありません";
+            return "";
+        },
+        "");
+}
+
+CLI::Validator Utf8Text()
+{
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            // Well-formed UTF-8: no stray or missing continuation byte, no overlong form, no
+            // surrogate, nothing above U+10FFFF.
+            const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
+            for (size_t i = 0; i < text.size();) {
+                const unsigned char lead = byte(i);
+                const size_t length = lead < 0x80   ? 1
+                                      : lead < 0xC2 ? 0
+                                      : lead < 0xE0 ? 2
+                                      : lead < 0xF0 ? 3
+                                      : lead < 0xF5 ? 4
+                                                    : 0;
+                if (length == 0 || i + length > text.size())
+                    return "は UTF-8 の文字列ではありません";
+                for (size_t k = 1; k < length; ++k)
+                    if ((byte(i + k) & 0xC0) != 0x80)
+                        return "は UTF-8 の文字列ではありません";
+                if (length == 3 &&
+                    ((lead == 0xE0 && byte(i + 1) < 0xA0) || (lead == 0xED && byte(i + 1) >= 0xA0)))
+                    return "は UTF-8 の文字列ではありません";
+                if (length == 4 &&
+                    ((lead == 0xF0 && byte(i + 1) < 0x90) || (lead == 0xF4 && byte(i + 1) >= 0x90)))
+                    return "は UTF-8 の文字列ではありません";
+                i += length;
+            }
             return "";
         },
         "");

@@ -15,6 +15,8 @@
 CLI::Validator WholeNumberIn(int64_t min, int64_t max);
 // A number above 0 (no "nan", no "inf").
 CLI::Validator PositiveDecimal();
+// Text in UTF-8, as the journal keeps it.
+CLI::Validator Utf8Text();
 // One of the given words, as written.
 CLI::Validator OneOf(std::vector<std::string> words);
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/CliRunner.h"
 #include "platform/Cp932.h"
 
@@ -182,6 +184,31 @@ TEST_F(OddInputCli, ThreadsTheSystemRefusesLeaveTheWorkToTheOthers)
         EXPECT_EQ(limited.Status, 0) << limited.Err;
         EXPECT_EQ(limited.Out, alone.Out);
     }
+}
+
+TEST_F(OddInputCli, JsonOfATextThatIsNotUtf8IsStillJson)
+{
+    // A note with a byte that is not UTF-8 comes in through a CSV file; the JSON listing
+    // shows U+FFFD in its place instead of failing halfway.
+    const std::string journal = "--settings " + Quote(SampleSettings) + " journal --journal ";
+    const std::string first = Quote(Path("first.sqlite"));
+    ASSERT_EQ(RunCli(journal + first +
+                     " add --date 2026-12-20 --start 10:00 --end 18:00 --cash 1000 "
+                     "--cash-spins 10 --held-spins 0 --balls-out 0 --note NOTE " +
+                     Quote(Samples + "/standard.txt") + " CR銀河ランナーST")
+                  .Status,
+              0);
+    std::string csv = RunCli(journal + first + " export --csv").Out;
+    const size_t note = csv.find(",NOTE,");
+    ASSERT_NE(note, std::string::npos) << csv;
+    csv.replace(note, 6, ",bad\xff,");
+    const std::string second = Quote(Path("second.sqlite"));
+    ASSERT_EQ(RunCli(journal + second + " import " + Quote(Write("bad.csv", csv))).Status, 0);
+    const CliRun list = RunCli(journal + second + " list --json");
+    EXPECT_EQ(list.Status, 0) << list.Err;
+    const nlohmann::json out = nlohmann::json::parse(list.Out, nullptr, false);
+    ASSERT_FALSE(out.is_discarded()) << list.Out;
+    EXPECT_EQ(out[0]["note"], "bad\uFFFD");
 }
 
 TEST_F(OddInputCli, DashAsTheHtmlFileIsStandardOutput)

@@ -87,6 +87,8 @@ TEST(UsageCli, BadCommandLinesGetJapaneseMessagesAndStatus2)
          "journal stats"},
         {"journal list --from 2026-13-01",
          "--from の値「2026-13-01」は YYYY-MM-DD の日付ではありません", "journal list"},
+        {journalAdd + "--cash 1 --note \"$(printf 'bad\\377')\" f n",
+         "--note の値は UTF-8 の文字列ではありません", "journal add"},
         {"journal delete abc", "ID の値「abc」は整数ではありません", "journal delete"},
         {journalAdd + "--cash 99999999999999999999 f n",
          "--cash の値「99999999999999999999」は扱える範囲の整数ではありません", "journal add"},
