@@ -136,14 +136,18 @@ bool TMachineListModel::MoveChangedRows(const std::vector<const std::string*>& s
     if (next != staying.size() || removals.size() + insertions.size() > MostRanges)
         return false;
 
+    // The view reads rows between the steps (its current row moves), so the cached row is
+    // forgotten at every step: it would show another machine once the rows shift.
     for (auto it = removals.rbegin(); it != removals.rend(); ++it) {
         beginRemoveRows(QModelIndex(), it->first, it->second);
         FShown.erase(FShown.begin() + it->first, FShown.begin() + it->second + 1);
+        FCachedRow = -1;
         endRemoveRows();
     }
     for (const auto& [first, last] : insertions) {
         beginInsertRows(QModelIndex(), first, last);
         FShown.insert(FShown.begin() + first, shown.begin() + first, shown.begin() + last + 1);
+        FCachedRow = -1;
         endInsertRows();
     }
     return true;

@@ -163,7 +163,7 @@ void TForm1::CreateToolMenu()
     ToolMenu->addSeparator();
     doubleborder = AddMenuItem(ToolMenu, "標準一回交換ﾎﾞｰﾀﾞｰ(&M)", "Ctrl+F8",
                                HelpTopic::Calculators, on, [this] { doubleborderClick(); });
-    AddMenuItem(ToolMenu, "時給ﾗﾝｷﾝｸﾞ...", nullptr, HelpTopic::Calculators, nullptr,
+    AddMenuItem(ToolMenu, "時給ﾗﾝｷﾝｸﾞ(&W)...", nullptr, HelpTopic::Calculators, nullptr,
                 [this] { OpenRankWindow(*this); });
     ToolMenu->addSeparator();
     AddMenuItem(ToolMenu, "稼働記録(&R)...", "Ctrl+J", HelpTopic::Journal, nullptr,

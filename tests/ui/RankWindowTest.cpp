@@ -33,7 +33,7 @@ struct TFixedSeed {
 QAction* RankAction(TForm1& form)
 {
     for (QAction* action : form.ToolMenu->actions()) {
-        if (action->text() == U("時給ﾗﾝｷﾝｸﾞ..."))
+        if (action->text() == U("時給ﾗﾝｷﾝｸﾞ(&W)..."))
             return action;
     }
     return nullptr;

@@ -1,0 +1,78 @@
+// The main window's machine list as it is shown: after an edit moves a machine to another
+// place of the list, every row shows the machine of its place.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "MainWindowSupport.h"
+#include "ui/TMachineList.h"
+#include "ui/Unit6.h"
+
+namespace
+{
+
+// Runs `act` on the machine-spec editor once it is open (modally, inside the command).
+void WhenEditorOpens(const std::function<void(TForm6&)>& act)
+{
+    QTimer::singleShot(0, [act] {
+        auto* editor = qobject_cast<TForm6*>(QApplication::activeModalWidget());
+        QVERIFY2(editor, "the machine-spec editor did not open");
+        act(*editor);
+        if (editor->isVisible())
+            editor->done(QDialog::Rejected);
+    });
+}
+
+QStringList ShownNames(const TMachineList& list)
+{
+    QStringList names;
+    for (int row = 0; row < list.topLevelItemCount(); ++row)
+        names << list.Rows().data(list.Rows().index(row, 0), Qt::DisplayRole).toString();
+    return names;
+}
+
+} // namespace
+
+class MachineListTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void RenamedMachineShowsInItsNewPlace_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("to the top") << 3 << "A0" << QStringList{"A0", "B1", "C2", "D3", "F5"};
+        QTest::newRow("to the end") << 1 << "G6" << QStringList{"B1", "D3", "E4", "F5", "G6"};
+        QTest::newRow("same place") << 2 << "D2" << QStringList{"B1", "C2", "D2", "E4", "F5"};
+    }
+    void RenamedMachineShowsInItsNewPlace()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, name);
+        QFETCH(QStringList, shown);
+        TMainWindowFolder folder;
+        folder.WriteFile("five.txt", {MachineLine("B1"), MachineLine("C2"), MachineLine("D3"),
+                                      MachineLine("E4"), MachineLine("F5")});
+        folder.ListFiles({"five.txt"});
+        TForm1& form = folder.Start();
+        form.PFile->SelectMachine(0, row);
+        form.BrowserRefresh(0);
+        // The view has painted every row once, as on the screen.
+        QCOMPARE(form.LV->topLevelItemCount(), 5);
+        form.LV->grab();
+
+        WhenEditorOpens([name](TForm6& editor) {
+            editor.NameEdit->setText(name);
+            editor.OkButton->click();
+        });
+        form.UpdateDataMenuClick();
+        QCOMPARE(ShownNames(*form.LV), shown);
+        QCOMPARE(form.LV->currentItem()->text(0), name);
+    }
+};
+
+QTEST_MAIN(MachineListTest)
+#include "MachineListTest.moc"
