@@ -93,7 +93,7 @@ std::unique_ptr<TPFile> CliContext::OpenLibrary() const
     auto library = std::make_unique<TPFile>(FReadFrom, true);
     AddFirstStartList(library->Settings());
     if (!CondName.empty())
-        library->LoadConditionSet(Utf8ToCp932(CondName));
+        library->LoadConditionSet(OptionTextCp932("--cond", CondName));
     return library;
 }
 
@@ -112,6 +112,14 @@ void CliContext::RefuseToOverwrite(const std::string& out,
     for (const std::string& file : machineFiles)
         if (same(file))
             throw CliError(out + " は機種ファイルなので書き込みません");
+}
+
+std::string OptionTextCp932(const std::string& option, const std::string& valueUtf8)
+{
+    std::string cp932;
+    if (!TryUtf8ToCp932(valueUtf8, cp932))
+        throw CliError(option + " の値「" + valueUtf8 + "」はShift-JISで表せません");
+    return cp932;
 }
 
 CLI::Validator HeldShareCheck()

@@ -93,6 +93,9 @@ void SelectMachineByName(TPFile& library, const std::string& pathUtf8, const std
 // "PATH:N: REASON" on stderr for each line the last load skipped.
 void ReportSkippedLines(const TPFile& library, const std::string& pathUtf8);
 
+// An option's text as CP932 for the core; CliError naming the option when CP932 cannot hold it.
+std::string OptionTextCp932(const std::string& option, const std::string& valueUtf8);
+
 // --moti: a share of 0..1. Unlike CLI::Range it refuses "nan", which no comparison rejects.
 CLI::Validator HeldShareCheck();
 

@@ -22,7 +22,8 @@ struct HtmlOptions {
 void RunHtml(const HtmlOptions& options, CliContext& context)
 {
     const std::unique_ptr<TIniFile> settings = context.OpenSettings();
-    const std::string date = options.Date ? Utf8ToCp932(*options.Date) : ShortDateText();
+    const std::string date =
+        options.Date ? OptionTextCp932("--date", *options.Date) : ShortDateText();
     const std::string page = BuildLibraryHtml(*settings, date);
     if (!options.Out || *options.Out == "-") {
         // A failed write is reported once, when the program ends (main).

@@ -150,7 +150,7 @@ void CheckConditionSetExists(const CliContext& context)
 {
     if (context.CondName.empty())
         return;
-    const std::string wanted = Utf8ToCp932(context.CondName);
+    const std::string wanted = OptionTextCp932("--cond", context.CondName);
     for (const std::string& name : TPFile(context.SettingsPath, true).ConditionSetNames())
         if (name == wanted)
             return;

@@ -85,6 +85,11 @@ TEST_F(OddInputCli, FailuresAreReportedAsFailures)
         {"a day on a sheet file that is not there",
          journal + add + Quote(Path("none.toml")) + " --name x", 1,
          "tessaryn-cli: " + Path("none.toml") + " を開けません\n", ""},
+        {"a condition set name CP932 cannot hold",
+         "--cond 😀 theory " + Quote(Samples + "/standard.txt") + " CR銀河ランナーST", 1,
+         "tessaryn-cli: --cond の値「😀」はShift-JISで表せません\n", ""},
+        {"a date text CP932 cannot hold", "html --date 😀", 1,
+         "tessaryn-cli: --date の値「😀」はShift-JISで表せません\n", ""},
         {"a file that is not a journal, in two lines",
          " journal --journal " + notAJournal + " list", 1,
          "tessaryn-cli: " + notAJournal +
