@@ -47,6 +47,10 @@ TEST(UsageCli, BadCommandLinesGetJapaneseMessagesAndStatus2)
         {"theory " + Standard, "NAME を指定してください", "theory"},
         {"simulate " + Standard + " CR銀河ランナーST", "--mode を指定してください", "simulate"},
         {"ceiling x.toml", "--name を指定してください", "ceiling"},
+        {"theory " + Samples + "/sheets.toml", "--name を指定してください", "theory"},
+        {"simulate " + Samples + "/sheets.toml --days 5", "--name を指定してください", "simulate"},
+        {journalAdd + "--cash 1 " + Samples + "/sheets.toml",
+         "台の諸元表の機種は FILE.toml --name NAME の形で指定してください", "journal add"},
         {"html --out", "--out の値がありません", "html"},
         {"--settings", "--settings の値がありません", ""},
         // unknown options and surplus arguments
