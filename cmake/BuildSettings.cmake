@@ -8,11 +8,14 @@ target_compile_options(tsr_settings INTERFACE
   -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wold-style-cast -ffp-contract=off
   $<$<BOOL:${TSR_WERROR}>:-Werror>)
 
-# Qt code of ours: no implicit conversion of a QString to const char* or of a QString to a URL,
-# no narrowing in a signal-slot connection, and Q_FOREACH (a copy per loop) is out.
+# Qt code of ours: no implicit conversion between QString and const char* either way (a byte
+# string has no one encoding here: our texts are UTF-8, the files CP932), none of a QString to a
+# URL, no narrowing in a signal-slot connection, and Q_FOREACH (a copy per loop) is out.
+# QStringBuilder makes `a + b + c` one allocation. Its result is a builder that refers to its
+# parts, not a QString: spell the type where `auto` would keep it beyond the statement.
 target_compile_definitions(tsr_settings INTERFACE
-  QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
-  QT_NO_FOREACH)
+  QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_NO_FOREACH QT_USE_QSTRINGBUILDER)
 
 if(TSR_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # Instrument the whole core so the fuzzers see its branches.

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
@@ -85,6 +86,20 @@ void ReportProblems(QWidget* parent, const std::vector<std::string>& problems)
     if (problems.size() > ShownLines)
         text << U("ほか%1件").arg(problems.size() - ShownLines);
     Tell(parent, text.join(u'\n'));
+}
+
+// Asks for a value until `accept` takes the answer (true) or the user cancels (false). A
+// refused answer gets `refusal` and the box again with the text as typed, so nothing typed
+// is lost and the user can mend it.
+bool AskValue(QWidget* parent, const QString& caption, const QString& prompt, QString& text,
+              const QString& refusal, const std::function<bool(const QString&)>& accept)
+{
+    while (Ui().InputQuery(parent, caption, prompt, text)) {
+        if (accept(text))
+            return true;
+        Tell(parent, refusal);
+    }
+    return false;
 }
 
 } // namespace
@@ -957,15 +972,16 @@ void TSheetBrowser::WageBox()
         return;
     const Sheet& sheet = *Selected();
     const ConditionSet& set = F.PFile->CurrentConditions;
-    const QString answer =
-        Ui().InputBox(&F, U("回転数から時給を計算"), U("千円あたりの回転数を入力して下さい。"),
-                      QString::fromStdString(Format("%0.1f", set.Sennen)));
-    bool ok = false;
-    const double sennen = answer.trimmed().toDouble(&ok);
-    if (!ok || !(sennen > 0) || sennen > 1000) {
-        Tell(&F, U("回転数は 0 より大きく 1000 以下の数で入力して下さい。"));
+    QString answer = QString::fromStdString(Format("%0.1f", set.Sennen));
+    double sennen = 0;
+    if (!AskValue(&F, U("回転数から時給を計算"), U("千円あたりの回転数を入力して下さい。"), answer,
+                  U("回転数は 0 より大きく 1000 以下の数で入力して下さい。"),
+                  [&sennen](const QString& text) {
+                      bool ok = false;
+                      sennen = text.trimmed().toDouble(&ok);
+                      return ok && sennen > 0 && sennen <= 1000;
+                  }))
         return;
-    }
     const TSheetFigures figures = ComputeSheetFigures(sheet, Money(sennen));
     if (!figures.Theory) {
         Tell(&F, QString::fromStdString(figures.Problem));
@@ -1016,14 +1032,15 @@ void TSheetBrowser::HamariBox()
         return;
     const Sheet& sheet = *Selected();
     const SheetState& base = sheet.States[static_cast<size_t>(sheet.StateIndex(sheet.Base))];
-    const QString answer = Ui().InputBox(&F, U("ﾊﾏﾘ確率の計算"), U("ﾊﾏﾘ回数を入力して下さい。"),
-                                         QString::number(std::lround(base.Odds * 3)));
-    bool ok = false;
-    const int n = answer.trimmed().toInt(&ok);
-    if (!ok || n < 1 || n > 10000000) {
-        Tell(&F, U("ﾊﾏﾘ回数は 1 以上の整数で入力して下さい。"));
+    QString answer = QString::number(std::lround(base.Odds * 3));
+    int n = 0;
+    if (!AskValue(&F, U("ﾊﾏﾘ確率の計算"), U("ﾊﾏﾘ回数を入力して下さい。"), answer,
+                  U("ﾊﾏﾘ回数は 1 以上の整数で入力して下さい。"), [&n](const QString& text) {
+                      bool ok = false;
+                      n = text.trimmed().toInt(&ok);
+                      return ok && n >= 1 && n <= 10000000;
+                  }))
         return;
-    }
     const double p = std::pow(1 - 1 / base.Odds, n);
     QString text = U("通常時 1/%1 で %2回以上ﾊﾏる確率は %3% です。")
                        .arg(QString::fromStdString(Format("%0.1f", base.Odds)))

@@ -141,9 +141,14 @@ void TForm1::CreateMenuClick()
         return;
     // An existing file is added with no machines; it is rewritten only when the library is
     // saved at exit (the user confirmed the replacement in the dialog).
-    if (!PFile->LoadLibraryFile(path, OpenMode::Create) &&
-        PFile->LastLoadFailure() == LoadFailure::Duplicate)
-        ExplainDuplicate(path);
+    if (!PFile->LoadLibraryFile(path, OpenMode::Create)) {
+        // A file that cannot be made (a missing or read-only folder) adds nothing; the user
+        // is told so, as save as does, rather than left wondering where the file went.
+        if (PFile->LastLoadFailure() == LoadFailure::Duplicate)
+            ExplainDuplicate(path);
+        else if (PFile->LastLoadFailure() == LoadFailure::Unreadable)
+            Tell(this, U("%1 に書き込めません").arg(file));
+    }
     PFile->Modified = true;
     BrowserRefresh(1);
 }

@@ -381,8 +381,8 @@ private slots:
         qputenv("XDG_DATA_HOME", Dir->filePath(QStringLiteral("data")).toUtf8());
         qputenv("XDG_CONFIG_HOME", Dir->filePath(QStringLiteral("config")).toUtf8());
         TMainWindowFolder folder;
-        folder.WriteFile("a.csv", {MachineLine("クラシック台")});
-        folder.ListFiles({"a.csv"});
+        folder.WriteFile(QStringLiteral("a.csv"), {MachineLine("クラシック台")});
+        folder.ListFiles({QStringLiteral("a.csv")});
         TForm1& form = folder.Start();
         OpenJournalWindow(form);
         auto* w = form.findChild<TJournalWindow*>();
@@ -456,8 +456,8 @@ private slots:
         qputenv("XDG_DATA_HOME", Dir->filePath(QStringLiteral("data")).toUtf8());
         qputenv("XDG_CONFIG_HOME", Dir->filePath(QStringLiteral("config")).toUtf8());
         TSheetFolder folder;
-        folder.WriteFile("a.csv", {MachineLine("クラシック台")});
-        folder.ListFiles({"a.csv"});
+        folder.WriteFile(QStringLiteral("a.csv"), {MachineLine("クラシック台")});
+        folder.ListFiles({QStringLiteral("a.csv")});
         folder.ListSampleSheets();
         TForm1& form = folder.StartOnSheets();
         QVERIFY(form.Sheets->Active());

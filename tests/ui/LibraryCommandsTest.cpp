@@ -464,6 +464,16 @@ private slots:
         QVERIFY(QFile::exists(Scratch->Path(QStringLiteral("new.txt"))));
     }
 
+    void CreateThatCannotMakeTheFileSaysSo()
+    {
+        const QString path = Scratch->Path(QStringLiteral("no/such/folder.txt"));
+        Services->SaveAnswers.push_back(path);
+        Form->CreateMenuClick();
+        QCOMPARE(Lib().FileCount, 0);
+        QCOMPARE(Services->Messages.size(), size_t(1));
+        QCOMPARE(Services->Messages[0].Text, QString::fromUtf8("%1 に書き込めません").arg(path));
+    }
+
     void SaveAsWritesTheCurrentFileAndAddsIt()
     {
         Open({QStringLiteral("two.txt"), QStringLiteral("seven.txt")});

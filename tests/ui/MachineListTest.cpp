@@ -44,9 +44,18 @@ private slots:
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("to the top") << 3 << "A0" << QStringList{"A0", "B1", "C2", "D3", "F5"};
-        QTest::newRow("to the end") << 1 << "G6" << QStringList{"B1", "D3", "E4", "F5", "G6"};
-        QTest::newRow("same place") << 2 << "D2" << QStringList{"B1", "C2", "D2", "E4", "F5"};
+        QTest::newRow("to the top")
+            << 3 << "A0"
+            << QStringList{QStringLiteral("A0"), QStringLiteral("B1"), QStringLiteral("C2"),
+                           QStringLiteral("D3"), QStringLiteral("F5")};
+        QTest::newRow("to the end")
+            << 1 << "G6"
+            << QStringList{QStringLiteral("B1"), QStringLiteral("D3"), QStringLiteral("E4"),
+                           QStringLiteral("F5"), QStringLiteral("G6")};
+        QTest::newRow("same place")
+            << 2 << "D2"
+            << QStringList{QStringLiteral("B1"), QStringLiteral("C2"), QStringLiteral("D2"),
+                           QStringLiteral("E4"), QStringLiteral("F5")};
     }
     void RenamedMachineShowsInItsNewPlace()
     {
@@ -54,9 +63,10 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QStringList, shown);
         TMainWindowFolder folder;
-        folder.WriteFile("five.txt", {MachineLine("B1"), MachineLine("C2"), MachineLine("D3"),
-                                      MachineLine("E4"), MachineLine("F5")});
-        folder.ListFiles({"five.txt"});
+        folder.WriteFile(QStringLiteral("five.txt"),
+                         {MachineLine("B1"), MachineLine("C2"), MachineLine("D3"),
+                          MachineLine("E4"), MachineLine("F5")});
+        folder.ListFiles({QStringLiteral("five.txt")});
         TForm1& form = folder.Start();
         form.PFile->SelectMachine(0, row);
         form.BrowserRefresh(0);

@@ -30,11 +30,11 @@ void CheckMenu(const QString& path, QMenu* menu)
     for (QAction* action : menu->actions()) {
         if (action->isSeparator() || !action->isVisible())
             continue;
-        const QString where = path + " > " + action->text();
+        const QString where = path + QStringLiteral(" > ") + action->text();
         const QChar letter = Mnemonic(action->text());
-        QVERIFY2(!letter.isNull(), qPrintable(where + ": no underlined letter"));
+        QVERIFY2(!letter.isNull(), qPrintable(where + QStringLiteral(": no underlined letter")));
         QVERIFY2(!taken.contains(letter),
-                 qPrintable(where + ": the letter of " + taken.value(letter)));
+                 qPrintable(where + QStringLiteral(": the letter of ") + taken.value(letter)));
         taken.insert(letter, action->text());
         if (action->menu())
             CheckMenu(where, action->menu());
@@ -55,7 +55,7 @@ private slots:
         QMenu bar;
         for (QAction* top : form.menuBar()->actions())
             bar.addAction(top);
-        CheckMenu("menu bar", &bar);
+        CheckMenu(QStringLiteral("menu bar"), &bar);
     }
 };
 
