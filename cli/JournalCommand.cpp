@@ -164,7 +164,8 @@ void RunAdd(CliContext& context)
     JournalSession s = options.Session;
     if (IsSheetFilePath(options.File)) {
         if (options.SheetName.empty())
-            throw CliError("台の諸元表の機種は FILE.toml --name NAME の形で指定してください");
+            throw CLI::ValidationError(
+                "台の諸元表の機種は FILE.toml --name NAME の形で指定してください");
         const SheetFileContents contents = LoadSheetFileOrThrow(options.File);
         const Sheet* sheet = &SelectSheetByName(contents, options.File, options.SheetName);
         s.Kind = MachineKind::Sheet;
@@ -172,7 +173,7 @@ void RunAdd(CliContext& context)
         s.MachineSpec = WriteSheetText({*sheet});
     } else {
         if (options.Name.empty())
-            throw CliError("機種を FILE NAME の形で指定してください");
+            throw CLI::ValidationError("機種を FILE NAME の形で指定してください");
         SelectMachineByName(*library, options.File, options.Name);
         s.Kind = MachineKind::Classic;
         s.Machine = options.Name;

@@ -146,9 +146,11 @@ void RunSimulate(const SimulateOptions& options, CliContext& context)
 {
     if (options.CsvPath == "-" && options.JsonOutput)
         throw CLI::ValidationError(CsvAndJsonOnStdout);
+    const std::string& name = options.NameOption.empty() ? options.Name : options.NameOption;
+    if (name.empty())
+        throw CLI::RequiredError(IsSheetFilePath(options.File) ? "--name" : "NAME");
     if (!options.CsvPath.empty() && options.CsvPath != "-")
         context.RefuseToOverwrite(options.CsvPath, {options.File});
-    const std::string& name = options.NameOption.empty() ? options.Name : options.NameOption;
     if (IsSheetFilePath(options.File)) {
         auto settings = context.OpenLibrary();
         RunSheetSimulate(options.File, name, options.Days.value_or(SettingsDays(*settings)),
@@ -156,8 +158,6 @@ void RunSimulate(const SimulateOptions& options, CliContext& context)
                          options.CsvPath, context);
         return;
     }
-    if (name.empty())
-        throw CLI::RequiredError("NAME");
     if (options.Mode < 0)
         throw CLI::RequiredError("--mode");
     auto library = context.OpenLibrary();

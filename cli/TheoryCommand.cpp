@@ -26,12 +26,12 @@ struct TheoryOptions {
 void RunTheory(const TheoryOptions& options, CliContext& context)
 {
     const std::string& name = options.NameOption.empty() ? options.Name : options.NameOption;
+    if (name.empty())
+        throw CLI::RequiredError(IsSheetFilePath(options.File) ? "--name" : "NAME");
     if (IsSheetFilePath(options.File)) {
         RunSheetTheory(options.File, name, options.Sennen, options.Moti, options.AsJson, context);
         return;
     }
-    if (name.empty())
-        throw CLI::RequiredError("NAME");
     auto library = context.OpenLibrary();
     SelectMachineByName(*library, options.File, name);
     MachineRecord& machine = library->CurrentMachine;

@@ -1,6 +1,7 @@
 #include "cli/UsageErrors.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <string_view>
 #include <system_error>
@@ -219,26 +220,26 @@ std::string ValidationMessage(const std::string& message)
 
 std::string ReadDecimal(std::string& text, bool isSigned)
 {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    std::from_chars_result read{};
-    std::string canonical;
-    if (isSigned) {
-        int64_t value = 0;
-        read = std::from_chars(begin, end, value);
-        canonical = std::to_string(value);
-    } else {
-        uint64_t value = 0;
-        read = std::from_chars(begin, end, value);
-        canonical = std::to_string(value);
-    }
-    if (!isSigned && !text.empty() && text.front() == '-')
-        return "「" + text + "」は 0 以上の整数ではありません";
-    if (read.ec == std::errc::result_out_of_range)
-        return "「" + text + "」は扱える範囲の整数ではありません";
-    if (read.ec != std::errc() || read.ptr != end || text.empty())
+    // As the program reads its whole numbers: blanks before the number, a sign.
+    std::string_view digits(text);
+    while (!digits.empty() && digits.front() == ' ')
+        digits.remove_prefix(1);
+    const bool negative = !digits.empty() && digits.front() == '-';
+    if (!digits.empty() && (digits.front() == '+' || negative))
+        digits.remove_prefix(1);
+    uint64_t magnitude = 0;
+    const std::from_chars_result read =
+        std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+    if (digits.empty() || read.ec == std::errc::invalid_argument ||
+        read.ptr != digits.data() + digits.size())
         return "「" + text + "」は整数ではありません";
-    text = canonical;
+    if (negative && magnitude > 0 && !isSigned)
+        return "「" + text + "」は 0 以上の整数ではありません";
+    constexpr uint64_t signedMax = uint64_t{INT64_MAX};
+    if (read.ec == std::errc::result_out_of_range ||
+        (isSigned && magnitude > signedMax + (negative ? 1 : 0)))
+        return "「" + text + "」は扱える範囲の整数ではありません";
+    text = negative && magnitude > 0 ? "-" + std::to_string(magnitude) : std::to_string(magnitude);
     return "";
 }
 

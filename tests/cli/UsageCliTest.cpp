@@ -47,6 +47,10 @@ TEST(UsageCli, BadCommandLinesGetJapaneseMessagesAndStatus2)
         {"theory " + Standard, "NAME を指定してください", "theory"},
         {"simulate " + Standard + " CR銀河ランナーST", "--mode を指定してください", "simulate"},
         {"ceiling x.toml", "--name を指定してください", "ceiling"},
+        {"theory " + Samples + "/sheets.toml", "--name を指定してください", "theory"},
+        {"simulate " + Samples + "/sheets.toml --days 5", "--name を指定してください", "simulate"},
+        {journalAdd + "--cash 1 " + Samples + "/sheets.toml",
+         "台の諸元表の機種は FILE.toml --name NAME の形で指定してください", "journal add"},
         {"html --out", "--out の値がありません", "html"},
         {"--settings", "--settings の値がありません", ""},
         // unknown options and surplus arguments
@@ -112,10 +116,11 @@ TEST(UsageCli, BadCommandLinesGetJapaneseMessagesAndStatus2)
 
 TEST(UsageCli, WholeNumbersAreReadInDecimal)
 {
-    // A leading zero does not make the number octal: 010 days are ten, and the seed 010 is 10.
+    // A leading zero does not make the number octal: 010 days are ten, and the seed 010 is 10;
+    // blanks and a plus sign before the number are read as the program reads its numbers.
     const std::string run = "--settings " + Quote(Samples + "/Tsryn.ini") + " --seed ";
-    const CliRun padded =
-        RunCli(run + "010 simulate " + Standard + " CR銀河ランナーST --mode 1 --days 010 --json");
+    const CliRun padded = RunCli(run + "' 010' simulate " + Standard +
+                                 " CR銀河ランナーST --mode 1 --days +010 --json");
     const CliRun plain =
         RunCli(run + "10 simulate " + Standard + " CR銀河ランナーST --mode 1 --days 10 --json");
     ASSERT_EQ(padded.Status, 0) << padded.Err;
