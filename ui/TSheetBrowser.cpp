@@ -571,6 +571,16 @@ bool TSheetBrowser::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+bool TSheetBrowser::TreeKey(int key)
+{
+    QTreeWidgetItem* node = F.TV->currentItem();
+    if (key != Qt::Key_Right || node == nullptr || node->parent() != RootNode() ||
+        !FActive || List->topLevelItemCount() == 0)
+        return false;
+    List->setFocus();
+    return true;
+}
+
 bool TSheetBrowser::ListKey(int key)
 {
     switch (key) {

@@ -105,6 +105,9 @@ public:
 
     QTreeWidgetItem* RootNode() const;
     QTreeWidgetItem* FileNode(int file) const;
+    // A key pressed in the tree: the right arrow on a sheet file's node moves the focus to its
+    // machines, as on a classic file's node (true: the key is taken).
+    bool TreeKey(int key);
 
 private:
     void SetActive(bool active);

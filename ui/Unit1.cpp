@@ -433,7 +433,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             KeyboardPopup(static_cast<QWidget*>(watched));
             return true;
         }
-        if (watched == TV && TVKeyDown(key->key()))
+        if (watched == TV && (Sheets->TreeKey(key->key()) || TVKeyDown(key->key())))
             return true;
         // Shift and Ctrl with the arrows keep the list's own range and extra selection.
         if (watched == LV && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) &&

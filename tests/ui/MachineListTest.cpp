@@ -1,12 +1,12 @@
 // The main window's machine lists as they are shown: after an edit moves a machine to another
 // place of the list, every row shows the machine of its place; the sheet machines' list follows
-// the font size setting as the classic list does.
+// the font size setting and the arrow keys between it and the tree as the classic list does.
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
-#include "MainWindowSupport.h"
+#include "SheetWindowSupport.h"
 #include "ui/TMachineList.h"
 #include "ui/TSheetBrowser.h"
 #include "ui/Unit6.h"
@@ -94,6 +94,19 @@ private slots:
         form.ApplyFontSize(9); // the options dialog's OK
         QCOMPARE(form.LV->font().pointSize(), 9);
         QCOMPARE(form.Sheets->List->font(), form.LV->font());
+    }
+
+    void ArrowsMoveBetweenTheTreeAndTheSheetList()
+    {
+        TSheetFolder folder;
+        folder.ListSampleSheets();
+        TForm1& form = folder.StartOnSheets();
+        form.TV->setFocus();
+        QTest::keyClick(form.TV, Qt::Key_Right);
+        QVERIFY(form.Sheets->List->hasFocus());
+        QTest::keyClick(form.Sheets->List, Qt::Key_Left);
+        QVERIFY(form.TV->hasFocus());
+        QCOMPARE(form.TV->currentItem(), form.Sheets->FileNode(0));
     }
 };
 
