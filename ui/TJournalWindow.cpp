@@ -17,6 +17,7 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -353,6 +354,10 @@ void TJournalWindow::ConnectControls()
     connect(ImportButton, &QPushButton::clicked, this, &TJournalWindow::ImportButtonClick);
     connect(HelpButton, &QPushButton::clicked, this, [] { Ui().ShowHelp(HelpTopic::Journal); });
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
+    // Esc closes the window as 閉じる does, as in every other window of the program; typing not
+    // yet stored is still asked about.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &QWidget::close);
 }
 
 JournalFilter TJournalWindow::CurrentFilter() const

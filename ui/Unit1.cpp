@@ -144,6 +144,8 @@ void TForm1::ApplyFontSize(int size)
     QFont font(WindowFontFamily, size);
     TV->setFont(font);
     LV->setFont(font);
+    // The sheet machines' list stands in the classic list's place and reads the same.
+    Sheets->List->setFont(font);
     HintStatus->setFont(font);
     emit FontSizeChanged(size);
 }

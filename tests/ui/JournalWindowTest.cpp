@@ -335,6 +335,27 @@ private slots:
         QVERIFY(!w->close());
     }
 
+    void EscClosesAsTheCloseButtonDoes()
+    {
+        ScopedScriptedUi ui;
+        auto w = OpenWindow();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyClick(w->CashEdit, Qt::Key_Escape);
+        QVERIFY(!w->isVisible());
+
+        // Typing not yet stored is asked about; Cancel keeps the window and the input.
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        Type(w->CashEdit, QStringLiteral("20000"));
+        ui.Services.MessageAnswers = {MsgResult::Cancel};
+        QTest::keyClick(w->CashEdit, Qt::Key_Escape);
+        QVERIFY(w->isVisible());
+        QCOMPARE(ui.Services.Messages.size(), size_t(1));
+        QCOMPARE(w->CashEdit->text(), QStringLiteral("20000"));
+    }
+
     void TypingIsAskedAboutBeforeTheFormIsFilledAnew()
     {
         ScopedScriptedUi ui;

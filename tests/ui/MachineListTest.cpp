@@ -1,5 +1,6 @@
-// The main window's machine list as it is shown: after an edit moves a machine to another
-// place of the list, every row shows the machine of its place.
+// The main window's machine lists as they are shown: after an edit moves a machine to another
+// place of the list, every row shows the machine of its place; the sheet machines' list follows
+// the font size setting as the classic list does.
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -7,6 +8,7 @@
 
 #include "MainWindowSupport.h"
 #include "ui/TMachineList.h"
+#include "ui/TSheetBrowser.h"
 #include "ui/Unit6.h"
 
 namespace
@@ -81,6 +83,17 @@ private slots:
         form.UpdateDataMenuClick();
         QCOMPARE(ShownNames(*form.LV), shown);
         QCOMPARE(form.LV->currentItem()->text(0), name);
+    }
+
+    void SheetListFollowsTheFontSize()
+    {
+        TMainWindowFolder folder;
+        folder.WriteSetting("size", "FontSize", "14");
+        TForm1& form = folder.Start();
+        QCOMPARE(form.Sheets->List->font().pointSize(), 14);
+        form.ApplyFontSize(9); // the options dialog's OK
+        QCOMPARE(form.LV->font().pointSize(), 9);
+        QCOMPARE(form.Sheets->List->font(), form.LV->font());
     }
 };
 
