@@ -1,8 +1,8 @@
 #include "cli/UsageErrors.h"
 
 #include <charconv>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 #include <system_error>
 
@@ -11,13 +11,13 @@
 namespace
 {
 
-std::vector<CLI::App*> CommandsOf(const CLI::App& app)
+std::vector<CLI::App*> CommandsOf(CLI::App& app)
 {
-    return const_cast<CLI::App&>(app).get_subcommands([](CLI::App*) { return true; });
+    return app.get_subcommands([](CLI::App*) { return true; });
 }
 
 // "list, theory, simulate, ..." as the help lists them.
-std::string CommandNames(const CLI::App& app)
+std::string CommandNames(CLI::App& app)
 {
     std::string names;
     for (const CLI::App* command : CommandsOf(app))
@@ -146,7 +146,7 @@ bool EndsWith(const std::string& text, std::string_view end)
            text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-std::string RequiredMessage(const CLI::App* command, const std::string& message)
+std::string RequiredMessage(CLI::App* command, const std::string& message)
 {
     constexpr std::string_view isRequired = " is required";
     if (!EndsWith(message, isRequired))
@@ -218,6 +218,33 @@ std::string ValidationMessage(const std::string& message)
     return message.substr(0, colon) + " の値" + rest;
 }
 
+// No stray or missing continuation byte, no overlong form, no surrogate, nothing above
+// U+10FFFF.
+bool IsWellFormedUtf8(std::string_view text)
+{
+    const auto byte = [text](size_t i) { return static_cast<unsigned char>(text[i]); };
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char lead = byte(i);
+        const size_t length = lead < 0x80   ? 1
+                              : lead < 0xC2 ? 0
+                              : lead < 0xE0 ? 2
+                              : lead < 0xF0 ? 3
+                              : lead < 0xF5 ? 4
+                                            : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((byte(i + k) & 0xC0) != 0x80)
+                return false;
+        const unsigned char second = length > 1 ? byte(i + 1) : 0;
+        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) ||
+            (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 std::string ReadDecimal(std::string& text, bool isSigned)
 {
     // As the program reads its whole numbers: blanks before the number, a sign.
@@ -282,31 +309,7 @@ CLI::Validator Utf8Text()
 {
     return CLI::Validator(
         [](std::string& text) -> std::string {
-            // Well-formed UTF-8: no stray or missing continuation byte, no overlong form, no
-            // surrogate, nothing above U+10FFFF.
-            const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
-            for (size_t i = 0; i < text.size();) {
-                const unsigned char lead = byte(i);
-                const size_t length = lead < 0x80   ? 1
-                                      : lead < 0xC2 ? 0
-                                      : lead < 0xE0 ? 2
-                                      : lead < 0xF0 ? 3
-                                      : lead < 0xF5 ? 4
-                                                    : 0;
-                if (length == 0 || i + length > text.size())
-                    return "は UTF-8 の文字列ではありません";
-                for (size_t k = 1; k < length; ++k)
-                    if ((byte(i + k) & 0xC0) != 0x80)
-                        return "は UTF-8 の文字列ではありません";
-                if (length == 3 &&
-                    ((lead == 0xE0 && byte(i + 1) < 0xA0) || (lead == 0xED && byte(i + 1) >= 0xA0)))
-                    return "は UTF-8 の文字列ではありません";
-                if (length == 4 &&
-                    ((lead == 0xF0 && byte(i + 1) < 0x90) || (lead == 0xF4 && byte(i + 1) >= 0x90)))
-                    return "は UTF-8 の文字列ではありません";
-                i += length;
-            }
-            return "";
+            return IsWellFormedUtf8(text) ? "" : "は UTF-8 の文字列ではありません";
         },
         "");
 }
@@ -370,7 +373,7 @@ std::optional<UnknownCommandWord> FindUnknownCommand(CLI::App& app, int argc, ch
     return std::nullopt;
 }
 
-int ReportUnknownCommand(const CLI::App&, const UnknownCommandWord& unknown)
+int ReportUnknownCommand(const UnknownCommandWord& unknown)
 {
     const std::string words = CommandWords(unknown.Within);
     return Report(unknown.Within, {(words.empty() ? "" : words + " に") + "「" + unknown.Word +
@@ -380,7 +383,7 @@ int ReportUnknownCommand(const CLI::App&, const UnknownCommandWord& unknown)
 
 int ReportUsageError(CLI::App& app, const CLI::ParseError& error)
 {
-    const CLI::App* command = ParsedCommand(app);
+    CLI::App* command = ParsedCommand(app);
     const std::string message = error.what();
     std::vector<std::string> lines;
     if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr)

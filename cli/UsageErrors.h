@@ -37,10 +37,10 @@ void ReadWholeNumbersInDecimal(CLI::App& app);
 // parse, which would only say that a command is missing.
 struct UnknownCommandWord {
     std::string Word;
-    const CLI::App* Within = nullptr; // the program or the command whose commands it is not
+    CLI::App* Within = nullptr; // the program or the command whose commands it is not
 };
 std::optional<UnknownCommandWord> FindUnknownCommand(CLI::App& app, int argc, char** argv);
 
 // Each returns ExitUsage after the message and the pointer to the usage on stderr.
-int ReportUnknownCommand(const CLI::App& app, const UnknownCommandWord& unknown);
+int ReportUnknownCommand(const UnknownCommandWord& unknown);
 int ReportUsageError(CLI::App& app, const CLI::ParseError& error);

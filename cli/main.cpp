@@ -85,7 +85,7 @@ int Run(int argc, char** argv)
     ReadWholeNumbersInDecimal(app);
 
     if (const std::optional<UnknownCommandWord> unknown = FindUnknownCommand(app, argc, argv))
-        return ReportUnknownCommand(app, *unknown);
+        return ReportUnknownCommand(*unknown);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
