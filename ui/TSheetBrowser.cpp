@@ -574,8 +574,8 @@ bool TSheetBrowser::eventFilter(QObject* watched, QEvent* event)
 bool TSheetBrowser::TreeKey(int key)
 {
     QTreeWidgetItem* node = F.TV->currentItem();
-    if (key != Qt::Key_Right || node == nullptr || node->parent() != RootNode() ||
-        !FActive || List->topLevelItemCount() == 0)
+    if (key != Qt::Key_Right || node == nullptr || node->parent() != RootNode() || !FActive ||
+        List->topLevelItemCount() == 0)
         return false;
     List->setFocus();
     return true;
