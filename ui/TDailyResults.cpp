@@ -9,6 +9,7 @@
 #include "ui/TSheetBrowser.h"
 #include "ui/TSheetCharts.h"
 #include "ui/Unit1.h"
+#include "ui/platform/HelpContext.h"
 #include "ui/platform/TApplication.h"
 #include "ui/platform/UiServices.h"
 #include "ui/platform/UiText.h"
@@ -66,5 +67,6 @@ void ShowDailyResults(TForm1& form)
     }
     TSheetChartWindow window(NewDailyResultChart(results.Results, results.Summary),
                              name + U(" の1日の収支"), &form);
+    SetHelpTopic(&window, HelpTopic::Sheets); // where the daily results are told of
     window.exec();
 }

@@ -17,6 +17,7 @@
 #include "ui/TProgressBox.h"
 #include "ui/TSheetBrowser.h"
 #include "ui/Unit1.h"
+#include "ui/platform/HelpContext.h"
 #include "ui/platform/UiText.h"
 
 namespace
@@ -180,5 +181,6 @@ void OpenRankWindow(TForm1& form)
         Qs(lib.CondName) + QString::fromStdString(Format(":  交換率 %0.3f円  千円あたり %0.1f回転",
                                                          set.Rate, set.Sennen));
     TRankWindow window(&form, *rows, heading);
+    SetHelpTopic(&window, HelpTopic::Calculators); // the topic of its menu item
     window.exec();
 }

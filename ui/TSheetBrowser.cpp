@@ -33,6 +33,7 @@
 #include "ui/TSheetRecovery.h"
 #include "ui/Unit1.h"
 #include "ui/platform/TApplication.h"
+#include "ui/platform/HelpContext.h"
 #include "ui/platform/UiServices.h"
 #include "ui/platform/UiText.h"
 
@@ -855,6 +856,8 @@ void TSheetBrowser::RunEditor(const Sheet& start, int index, const QString& capt
     for (;;) {
         TSheetEditor editor(sheet, F.PFile->CurrentConditions, Rules(), &F);
         editor.setWindowTitle(caption);
+        // F1 opens the sheets' topic, not the main window's the editor would inherit.
+        SetHelpTopic(&editor, HelpTopic::Sheets);
         if (editor.exec() != QDialog::Accepted)
             return;
         sheet = editor.Result();
@@ -973,6 +976,7 @@ void TSheetBrowser::Graph(int kind)
         return;
     }
     TSheetChartWindow window(chart, title, &F);
+    SetHelpTopic(&window, HelpTopic::Sheets);
     window.exec();
 }
 

@@ -1,0 +1,39 @@
+// F1 in the windows the sheet machines and the ranking open: each names the help topic that
+// tells of it, not the main window's one it would take from its parent.
+#include "SheetWindowSupport.h"
+#include "ui/TRankWindow.h"
+#include "ui/TSheetCharts.h"
+#include "ui/TSheetEditor.h"
+#include "ui/platform/HelpContext.h"
+
+class WindowHelpTopicsTest : public QObject
+{
+    Q_OBJECT
+
+    template <typename T> static int TopicOfNext(const std::function<void()>& open)
+    {
+        int topic = -1;
+        WhenShown<T>([&topic](T& window) {
+            topic = HelpTopicOf(&window);
+            window.reject();
+        });
+        open();
+        return topic;
+    }
+
+private slots:
+    void WindowsNameTheirOwnTopic()
+    {
+        TSheetFolder folder;
+        folder.ListSampleSheets();
+        TForm1& form = folder.StartOnSheets();
+        form.Sheets->List->setCurrentItem(form.Sheets->List->topLevelItem(2)); // has a ceiling
+
+        QCOMPARE(TopicOfNext<TSheetEditor>([&] { form.Sheets->EditMachine(); }), HelpTopic::Sheets);
+        QCOMPARE(TopicOfNext<TSheetChartWindow>([&] { form.Sheets->Graph(3); }), HelpTopic::Sheets);
+        QCOMPARE(TopicOfNext<TRankWindow>([&] { OpenRankWindow(form); }), HelpTopic::Calculators);
+    }
+};
+
+QTEST_MAIN(WindowHelpTopicsTest)
+#include "WindowHelpTopicsTest.moc"
