@@ -55,7 +55,8 @@ private slots:
         const SheetTheory theory =
             ComputeSheetTheory(sheet, MakeSheetMoney(set, HallRules{}, set.Sennen, 0));
         QVERIFY2(editor.PreviewLabel->text().contains(
-                     U("時給 %1円").arg(TruncToInt(theory.Wage.HourlyWage))),
+                     U("時給 %1円")
+                         .arg(QString::fromStdString(Format("%+.0f", theory.Wage.HourlyWage)))),
                  qPrintable(editor.PreviewLabel->text()));
         QCOMPARE(editor.StatesTable->rowCount(), 3);
         QCOMPARE(editor.RowsTable->rowCount(), 3);

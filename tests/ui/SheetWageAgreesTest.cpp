@@ -1,0 +1,41 @@
+// One sheet machine's hourly wage reads the same wherever the window shows it: the sheet
+// list's column, the status bar and the editor's preview (a wage of -361.5 yen must not be
+// -362 in one place and -361 in another).
+#include <QLabel>
+
+#include "SheetWindowSupport.h"
+#include "ui/StatusPanels.h"
+#include "ui/TSheetEditor.h"
+
+class SheetWageAgreesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void ListStatusAndEditorAgree()
+    {
+        TSheetFolder folder;
+        folder.ListSampleSheets();
+        TForm1& form = folder.StartOnSheets();
+        QTreeWidget& list = *form.Sheets->List;
+        QVERIFY(list.topLevelItemCount() > 0);
+        for (int row = 0; row < list.topLevelItemCount(); ++row) {
+            list.setCurrentItem(list.topLevelItem(row));
+            const QString wage = list.topLevelItem(row)->text(5); // "-362円"
+            QVERIFY2(wage.endsWith(U("円")), qPrintable(wage));
+            QVERIFY2(form.HintStatus->PanelText(0).contains(wage),
+                     qPrintable(form.HintStatus->PanelText(0) + QStringLiteral(" / ") + wage));
+            QString preview;
+            WhenShown<TSheetEditor>([&preview](TSheetEditor& editor) {
+                preview = editor.PreviewLabel->text();
+                editor.reject();
+            });
+            form.Sheets->EditMachine();
+            QVERIFY2(preview.contains(U("時給 ") + wage),
+                     qPrintable(preview + QStringLiteral(" / ") + wage));
+        }
+    }
+};
+
+QTEST_MAIN(SheetWageAgreesTest)
+#include "SheetWageAgreesTest.moc"
