@@ -81,7 +81,8 @@ void PrintTheoryText(const Sheet& sheet, const SheetTheory& theory)
               << Format("%0.3f", theory.Wage.CostPerSpin) << "円, 1玉 "
               << Format("%0.3f", theory.Wage.CostPerBall) << "円)\n";
     std::cout << "1時間あたりの回転数: " << Format("%0.1f", theory.Wage.SpinsPerHour) << "\n";
-    std::cout << "時給: " << Format("%i", TruncToInt(theory.Wage.HourlyWage)) << "円\n";
+    // Rounded, as every other figure here and the sheet windows' wage are.
+    std::cout << "時給: " << Format("%0.0f", theory.Wage.HourlyWage) << "円\n";
     std::cout << "ボーダー (千円あたりの回転数):\n";
     for (const SheetBorder& border : theory.Borders)
         std::cout << "  " << Format("%0.3f", border.Rate) << "円  現金 " << BorderText(border.Cash)

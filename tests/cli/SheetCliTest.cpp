@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -93,7 +94,10 @@ TEST(SheetCli, EverySampleMachineHasFiniteFiguresInBothForms)
         const CliRun text =
             RunCli(Settings + "theory " + SheetFile + " --name '" + sheet.Name + "'");
         ASSERT_EQ(0, text.Status) << sheet.Name;
-        EXPECT_NE(std::string::npos, text.Out.find("時給: ")) << text.Out;
+        // The text's wage is the JSON's, rounded as the sheet windows show it.
+        char wage[64];
+        std::snprintf(wage, sizeof wage, "時給: %.0f円", out["hourly_wage"].get<double>());
+        EXPECT_NE(std::string::npos, text.Out.find(wage)) << text.Out;
         EXPECT_EQ(std::string::npos, text.Out.find("nan")) << text.Out;
     }
 }
