@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "ui/TSheetBrowser.h"
 #include "ui/Unit1.h"
 #include "ui/platform/HelpContext.h"
+#include "ui/platform/TApplication.h"
 #include "ui/platform/UiText.h"
 
 namespace
@@ -129,10 +131,13 @@ std::optional<std::vector<TRankRow>> RankMachines(QWidget* parent, TPFile& lib,
     return rows;
 }
 
-TRankWindow::TRankWindow(QWidget* parent, const std::vector<TRankRow>& rows, const QString& heading)
+TRankWindow::TRankWindow(QWidget* parent, const std::vector<TRankRow>& rows, const QString& heading,
+                         int fontSize)
     : QDialog(parent)
 {
     setWindowTitle(U("時給ﾗﾝｷﾝｸﾞ"));
+    // Set before the table is built: its row height is taken from the font.
+    setFont(QFont(WindowFontFamily, fontSize));
     auto* layout = new QVBoxLayout(this);
     Heading = new QLabel(heading, this);
     layout->addWidget(Heading);
@@ -155,9 +160,7 @@ TRankWindow::TRankWindow(QWidget* parent, const std::vector<TRankRow>& rows, con
                                        : QStringLiteral("-"),
                             true));
         // A machine without a wage shows why in its place.
-        Table->setItem(r, 5,
-                       row.Wage ? Cell(QString::fromStdString(Format("%+.0f円", *row.Wage)), true)
-                                : Cell(row.Problem, false));
+        Table->setItem(r, 5, row.Wage ? Cell(WageText(*row.Wage), true) : Cell(row.Problem, false));
     }
     Table->resizeColumnsToContents();
     Table->horizontalHeader()->setStretchLastSection(true);
@@ -167,7 +170,14 @@ TRankWindow::TRankWindow(QWidget* parent, const std::vector<TRankRow>& rows, con
     buttons->button(QDialogButtonBox::Close)->setText(U("閉じる"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    resize(720, 420);
+    // Wide enough for every column at the font's size, so the wage is never cut off; the rows
+    // scroll.
+    const QMargins margins = layout->contentsMargins();
+    const int tableWidth = Table->verticalHeader()->sizeHint().width() +
+                           Table->horizontalHeader()->length() + 2 * Table->frameWidth() +
+                           Table->verticalScrollBar()->sizeHint().width();
+    resize(std::max(720, tableWidth + margins.left() + margins.right()),
+           std::max(420, 420 * fontSize / 10));
 }
 
 void OpenRankWindow(TForm1& form)
@@ -180,7 +190,7 @@ void OpenRankWindow(TForm1& form)
     const QString heading =
         Qs(lib.CondName) + QString::fromStdString(Format(":  交換率 %0.3f円  千円あたり %0.1f回転",
                                                          set.Rate, set.Sennen));
-    TRankWindow window(&form, *rows, heading);
+    TRankWindow window(&form, *rows, heading, form.FontSize);
     SetHelpTopic(&window, HelpTopic::Calculators); // the topic of its menu item
     window.exec();
 }

@@ -34,7 +34,9 @@ class TRankWindow : public QDialog
 {
     Q_OBJECT
 public:
-    TRankWindow(QWidget* parent, const std::vector<TRankRow>& rows, const QString& heading);
+    // `fontSize`: the main window's font size setting, which the table and its rows follow.
+    TRankWindow(QWidget* parent, const std::vector<TRankRow>& rows, const QString& heading,
+                int fontSize = 10);
 
     QLabel* Heading = nullptr;
     QTableWidget* Table = nullptr;

@@ -66,7 +66,7 @@ void Tell(QWidget* parent, const QString& text, MsgIcon icon = MsgIcon::Warning)
 
 QString Yen(double value)
 {
-    return QString::fromStdString(Format("%+.0f円", value));
+    return WageText(value);
 }
 
 QString SpinsText(const std::optional<double>& border)

@@ -391,8 +391,8 @@ void TSheetEditor::ShowPreview(const std::optional<Sheet>& sheet)
         const SheetTheory theory =
             ComputeSheetTheory(*sheet, MakeSheetMoney(FSet, FRules, FSet.Sennen, 0));
         // The wage reads as the sheet list and the status bar write it (rounded, signed).
-        QString text = U("時給 %1円   回転単価 %2円   1時間 %3回転\n")
-                           .arg(QString::fromStdString(Format("%+.0f", theory.Wage.HourlyWage)))
+        QString text = U("時給 %1   回転単価 %2円   1時間 %3回転\n")
+                           .arg(WageText(theory.Wage.HourlyWage))
                            .arg(theory.Wage.NetPerSpin, 0, 'f', 2)
                            .arg(theory.Wage.SpinsPerHour, 0, 'f', 1);
         text += U("ボーダー %1円: 現金 %2回転 / 持ち玉 %3回転\n")

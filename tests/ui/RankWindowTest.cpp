@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QScrollBar>
 #include <QTimer>
 #include <functional>
 
@@ -45,11 +46,6 @@ QStringList Row(const QTableWidget& table, int row)
     for (int c = 0; c < table.columnCount(); ++c)
         texts << table.item(row, c)->text();
     return texts;
-}
-
-QString WageText(double wage)
-{
-    return QString::fromStdString(Format("%+.0f円", wage));
 }
 
 } // namespace
@@ -140,6 +136,30 @@ private slots:
         QCOMPARE(lib.CurrentMachine.Name, selected.Name);
         QCOMPARE(lib.CurrentMachine.Ratio, selected.Ratio);
         QVERIFY(!lib.Modified);
+    }
+
+    void FollowsTheFontSizeSetting()
+    {
+        TSheetFolder folder;
+        folder.ListSampleSheets();
+        folder.WriteSetting("size", "FontSize", "15");
+        TForm1& form = folder.Start();
+        int pointSize = 0;
+        int rowHeight = 0;
+        int textHeight = 0;
+        int hiddenWidth = -1;
+        WhenShown<TRankWindow>([&](TRankWindow& window) {
+            pointSize = window.Table->font().pointSize();
+            rowHeight = window.Table->rowHeight(0);
+            textHeight = window.Table->fontMetrics().height();
+            // Every column, the wage last, is in sight without scrolling sideways.
+            hiddenWidth = window.Table->horizontalScrollBar()->maximum();
+            window.reject();
+        });
+        OpenRankWindow(form);
+        QCOMPARE(pointSize, 15);
+        QVERIFY2(rowHeight > textHeight, qPrintable(QString::number(rowHeight)));
+        QCOMPARE(hiddenWidth, 0);
     }
 
     void CancelShowsNothingAndChangesNothing()

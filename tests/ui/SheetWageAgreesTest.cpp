@@ -1,6 +1,6 @@
 // One sheet machine's hourly wage reads the same wherever the window shows it: the sheet
 // list's column, the status bar and the editor's preview (a wage of -361.5 yen must not be
-// -362 in one place and -361 in another).
+// -362 in one place and -361 in another); and a wage that rounds to nothing is no "-0円".
 #include <QLabel>
 
 #include "SheetWindowSupport.h"
@@ -12,6 +12,24 @@ class SheetWageAgreesTest : public QObject
     Q_OBJECT
 
 private slots:
+    void WageTextIsRoundedAndSigned_data()
+    {
+        QTest::addColumn<double>("yen");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("loss") << -361.52 << U("-362円");
+        QTest::newRow("gain") << 1234.4 << U("+1234円");
+        QTest::newRow("small loss") << -0.4 << U("+0円");
+        QTest::newRow("small gain") << 0.4 << U("+0円");
+        QTest::newRow("zero") << 0.0 << U("+0円");
+        QTest::newRow("minus zero") << -0.0 << U("+0円");
+    }
+    void WageTextIsRoundedAndSigned()
+    {
+        QFETCH(double, yen);
+        QFETCH(QString, text);
+        QCOMPARE(WageText(yen), text);
+    }
+
     void ListStatusAndEditorAgree()
     {
         TSheetFolder folder;
