@@ -122,8 +122,9 @@ public:
         FWindow = PlayWindow(inputs.Set);
     }
 
-    // Plays one day; cycles completed are added to `cycles`.
-    SheetDay PlayDay(TRandom& gen, SheetCycleStats& cycles, double& heldPlayed,
+    // Plays one day; cycles completed are added to `cycles`, a cycle cut by closing time after
+    // `offRecord` finishes it.
+    SheetDay PlayDay(TRandom& gen, TRandom& offRecord, SheetCycleStats& cycles, double& heldPlayed,
                      double& boughtPlayed)
     {
         SheetDay day;
@@ -134,6 +135,7 @@ public:
         int64_t spinsWithoutSupport = 0;
         double time = 0; // at the start of the running visit
         int state = FSheet.Base;
+        int64_t visitSpins = 0; // of the running visit, when closing time cuts it
         while (true) {
             const size_t s = static_cast<size_t>(state);
             const bool support = FSheet.Support[s];
@@ -167,6 +169,7 @@ public:
             }
             // Step 3. An entry of the base state completes a cycle, and after the play time
             // ends the day; closing time ends it at once and the rest of the cycle is lost.
+            visitSpins = next >= 0 ? 0 : visitSpins + n;
             if (next >= 0) {
                 state = next;
                 if (state == FSheet.Base) {
@@ -180,6 +183,8 @@ public:
         }
         day.Spins += cycle.Spins;
         day.SupportSpins += cycle.SupportSpins;
+        if (state != FSheet.Base || visitSpins > 0)
+            FinishOffRecord(offRecord, state, visitSpins, cycle, cycles);
         day.Seconds = time;
         day.ExchangedBalls = std::max(0.0, balls.Held + balls.Bought);
         day.Cash = balls.Cash;
@@ -211,6 +216,14 @@ private:
         void CompleteInto(SheetCycleStats& cycles, SheetDay& day)
         {
             ++day.Cycles;
+            AddTo(cycles);
+            day.Spins += Spins;
+            day.SupportSpins += SupportSpins;
+            *this = TCycle{};
+        }
+
+        void AddTo(SheetCycleStats& cycles) const
+        {
             ++cycles.Completed;
             const double spins = static_cast<double>(Spins);
             const double support = static_cast<double>(SupportSpins);
@@ -220,11 +233,50 @@ private:
             cycles.BallsSquares += Balls * Balls;
             cycles.SpinsSquares += spins * spins;
             cycles.SupportSquares += support * support;
-            day.Spins += Spins;
-            day.SupportSpins += SupportSpins;
-            *this = TCycle{};
         }
     };
+
+    // Plays the rest of a cycle that closing time cut, from `state` with `visitSpins` of its
+    // visit done, for the cycle figures only: no money, no time, and draws of its own, so the
+    // days play as they would without it. A cycle that runs past a bound no sound sheet
+    // reaches is left out rather than played for ever.
+    void FinishOffRecord(TRandom& gen, int state, int64_t visitSpins, TCycle cycle,
+                         SheetCycleStats& cycles) const
+    {
+        constexpr int64_t SpinsBound = int64_t(1) << 32;
+        for (int64_t played = 0; played < SpinsBound;) {
+            const size_t s = static_cast<size_t>(state);
+            const int64_t left = FSheet.Limit[s] - visitSpins;
+            const uint32_t threshold = FSheet.Threshold[s];
+            int64_t n = 0;
+            bool hit = false;
+            while (n < left && played + n < SpinsBound) {
+                ++n;
+                if (gen.Next() < threshold) {
+                    hit = true;
+                    break;
+                }
+            }
+            played += n;
+            (FSheet.Support[s] ? cycle.SupportSpins : cycle.Spins) += n;
+            int next = -1;
+            if (hit) {
+                const size_t row = DrawRow(gen, s);
+                cycle.Balls += FSheet.RowBalls[row];
+                next = FSheet.RowTo[row];
+            } else if (n == left) {
+                next = FSheet.After[s];
+            } else {
+                return;
+            }
+            visitSpins = 0;
+            if (next == FSheet.Base) {
+                cycle.AddTo(cycles);
+                return;
+            }
+            state = next;
+        }
+    }
 
     void Buy(TDayBalls& balls) const
     {
@@ -333,11 +385,12 @@ SheetPassResult RunPass(const TCompiledSheet& compiled, const SheetSimulationInp
     SheetPassResult result;
     result.Sennen = sennen;
     TRandom gen(seed);
+    TRandom offRecord(~seed); // finishes the cycles closing time cuts
     TDayPlayer player(compiled, inputs, sennen);
     RunStatistics statistics;
     for (int32_t d = 0; d < inputs.Days; ++d) {
         double held = 0, bought = 0;
-        const SheetDay day = player.PlayDay(gen, result.Cycles, held, bought);
+        const SheetDay day = player.PlayDay(gen, offRecord, result.Cycles, held, bought);
         DayFigures figures;
         figures.Result = day.Result;
         figures.Hours = day.Seconds / Money::SecondsPerHour;

@@ -28,7 +28,10 @@ struct SheetSimulationInputs {
     int32_t Days = 1000;
 };
 
-// Totals over the cycles a pass completed (a cycle cut by closing time is not counted).
+// Totals over the cycles a pass completed. A cycle that closing time cuts counts too, finished
+// off the record with a generator of its own: leaving it out would keep only the cycles short
+// enough to end before closing, and the means would sit below the theory. The days' money and
+// counts end at closing as they always did.
 struct SheetCycleStats {
     int64_t Completed = 0;
     double Balls = 0, Spins = 0, SupportSpins = 0;

@@ -86,7 +86,9 @@ TEST(SheetSimulation, ClosingTimeCutsTheRunningCycle)
     const SheetPassResult pass = SimulateSheetPass(inputs, 25, 3, true);
     const SheetDay& day = pass.Days.at(0);
     EXPECT_EQ(0, day.Cycles);
-    EXPECT_EQ(0, pass.Cycles.Completed);
+    // The cut cycle is finished off the record for the cycle figures only.
+    EXPECT_EQ(1, pass.Cycles.Completed);
+    EXPECT_GT(pass.Cycles.SupportSpins, static_cast<double>(day.SupportSpins));
     EXPECT_GE(day.Seconds, 7200);
     EXPECT_LT(day.Seconds, 7200 + 4);
     EXPECT_EQ(125 - 10 + 1000, day.ExchangedBalls); // the paid balls are kept
@@ -128,7 +130,10 @@ TEST(SheetSimulation, RefusesSpinRatesWithoutASoundDay)
         EXPECT_THROW(SimulateSheetPass(inputs, sennen, 99, false), ECalculationError) << sennen;
 }
 
-// Over a long run the mean balls and spins per completed cycle agree with the theory.
+// Over a long run the mean balls and spins per completed cycle agree with the theory. The
+// standard set closes four hours after the play time, so now and then a long cycle is cut;
+// counted only when they end before closing, the cycles came out 4–6 standard errors short at
+// this length.
 TEST(SheetSimulation, CyclesAgreeWithTheTheoryOnEverySample)
 {
     const SheetFileContents samples = ReadSheetFile(std::string(TSR_SAMPLES_DIR) + "/sheets.toml");
@@ -136,7 +141,7 @@ TEST(SheetSimulation, CyclesAgreeWithTheTheoryOnEverySample)
     for (const Sheet& sheet : samples.Machines) {
         SheetSimulationInputs inputs;
         inputs.Machine = sheet;
-        inputs.Days = 3000;
+        inputs.Days = 20000;
         const SheetPassResult pass = SimulateSheetPass(inputs, 25, 2024, false);
         const SheetCycleTotals theory =
             SolveSheet(sheet).FromState[static_cast<size_t>(sheet.StateIndex(sheet.Base))];
