@@ -140,10 +140,12 @@ TSheetBrowser::TSheetBrowser(TForm1& form) : QObject(&form), F(form)
     List->setUniformRowHeights(true);
     List->setSelectionMode(QAbstractItemView::SingleSelection);
     List->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The wage comes next to the name: at the window's first size the list is too narrow for
+    // every column, and the wage is what a player looks for.
     List->setHeaderLabels(
-        {U("機種名"), U("大当り確率"), U("突入"), U("平均連ﾁｬﾝ"), U("遊ﾀｲﾑ"), U("時給")});
+        {U("機種名"), U("時給"), U("大当り確率"), U("突入"), U("平均連ﾁｬﾝ"), U("遊ﾀｲﾑ")});
     List->header()->setStretchLastSection(false);
-    // The figures take the room they need, so all six columns fit beside the tree.
+    // The figures take the room they need, their headers' included.
     List->setColumnWidth(0, 180);
     for (int c = 1; c < 6; ++c)
         List->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
@@ -526,6 +528,8 @@ void TSheetBrowser::FillList()
         const SheetState& state = sheet.States[static_cast<size_t>(base)];
         QStringList texts;
         texts << QString::fromStdString(sheet.Name)
+              << (figures.Theory ? Yen(figures.Theory->Wage.HourlyWage)
+                                 : QString::fromStdString(figures.Problem))
               << QString::fromStdString(Format("1/%0.1f", state.Odds));
         if (figures.Theory) {
             texts << (figures.Entry
@@ -538,8 +542,6 @@ void TSheetBrowser::FillList()
         }
         texts << (state.Ceiling ? QString::fromStdString(Format("%i回", state.Ceiling->Spins))
                                 : U("-"));
-        texts << (figures.Theory ? Yen(figures.Theory->Wage.HourlyWage)
-                                 : QString::fromStdString(figures.Problem));
         auto* item = new QTreeWidgetItem(List, texts);
         for (int c = 1; c < texts.size(); ++c)
             item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);

@@ -13,6 +13,7 @@
 #include "ui/TSheetFigures.h"
 #include "ui/TSheetRecovery.h"
 #include <QApplication>
+#include <QHeaderView>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QLineEdit>
@@ -129,11 +130,11 @@ private slots:
         const double entry = 0.6 + 0.4 * (1 - std::pow(1 - 1 / 319.7, 100));
         QCOMPARE(
             ListRow(form, 0),
-            QStringList({U("Pスターダスト航路 ST"), QStringLiteral("1/319.7"),
-                         Utf8(Format("%0.1f%%", entry * 100)),
+            QStringList({U("Pスターダスト航路 ST"), Utf8(Format("%+.0f円", theory.Wage.HourlyWage)),
+                         QStringLiteral("1/319.7"), Utf8(Format("%0.1f%%", entry * 100)),
                          Utf8(Format("%0.2f回", theory.MeanJackpotsPerBaseJackpot)),
-                         QStringLiteral("-"), Utf8(Format("%+.0f円", theory.Wage.HourlyWage))}));
-        QCOMPARE(ListRow(form, 2)[4], U("950回"));
+                         QStringLiteral("-")}));
+        QCOMPARE(ListRow(form, 2)[5], U("950回"));
 
         // The status line: the selected machine's wage and cash border at the set's rate.
         const QString status = form.HintStatus->PanelText(0);
@@ -146,7 +147,7 @@ private slots:
         form.HintStatusMouseDown(Qt::LeftButton, form.HintStatus->PanelWidth(0) + 12);
         const SheetTheory more = TheoryAtSet(form, samples[0]);
         QCOMPARE(form.Sheets->Money().Sennen, 26.0);
-        QCOMPARE(ListRow(form, 0)[5], Utf8(Format("%+.0f円", more.Wage.HourlyWage)));
+        QCOMPARE(ListRow(form, 0)[1], Utf8(Format("%+.0f円", more.Wage.HourlyWage)));
         QVERIFY(
             form.HintStatus->PanelText(0).contains(Utf8(Format("%+.0f円", more.Wage.HourlyWage))));
 
@@ -598,6 +599,29 @@ private slots:
             form.FindNextClick();
         }
         QCOMPARE(folder.Script().Messages.size(), size_t(1));
+    }
+
+    // At the window's first size the wage is in sight beside the names, and no header text
+    // is cut.
+    void WageIsInSightAtTheFirstWindowSize()
+    {
+        TSheetFolder folder;
+        folder.ListSampleSheets();
+        TForm1& form = folder.StartOnSheets();
+        QTreeWidget& list = *form.Sheets->List;
+        QCoreApplication::processEvents();
+        QCOMPARE(form.size(), QSize(674, 481));
+        QHeaderView& header = *list.header();
+        QCOMPARE(list.headerItem()->text(1), U("時給"));
+        const int wageEnd = header.sectionViewportPosition(1) + header.sectionSize(1);
+        QVERIFY2(wageEnd <= list.viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(wageEnd).arg(list.viewport()->width())));
+        for (int row = 0; row < list.topLevelItemCount(); ++row)
+            QVERIFY(list.fontMetrics().horizontalAdvance(list.topLevelItem(row)->text(1)) <
+                    header.sectionSize(1));
+        for (int c = 0; c < list.columnCount(); ++c)
+            QVERIFY2(header.sectionSize(c) >= header.sectionSizeHint(c),
+                     qPrintable(list.headerItem()->text(c)));
     }
 };
 
