@@ -12,10 +12,12 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtCharts/QChart>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string_view>
 
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
@@ -103,6 +105,32 @@ bool AskValue(QWidget* parent, const QString& caption, const QString& prompt, QS
     return false;
 }
 
+// True when the sheet name (UTF-8) holds `upperKey` (CP932, upper-cased). A character CP932
+// cannot hold can be in no search text: the name is matched in the runs between such
+// characters.
+bool NameHolds(const std::string& name, const std::string& upperKey)
+{
+    std::string cp932;
+    if (TryUtf8ToCp932(name, cp932))
+        return Cp932Find(Cp932Upper(cp932), upperKey) != std::string::npos;
+    std::string run;
+    for (size_t i = 0; i < name.size();) {
+        const auto lead = static_cast<unsigned char>(name[i]);
+        size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        length = std::min(length, name.size() - i);
+        std::string one;
+        if (TryUtf8ToCp932(std::string_view(name).substr(i, length), one)) {
+            run += one;
+        } else {
+            if (Cp932Find(Cp932Upper(run), upperKey) != std::string::npos)
+                return true;
+            run.clear();
+        }
+        i += length;
+    }
+    return Cp932Find(Cp932Upper(run), upperKey) != std::string::npos;
+}
+
 } // namespace
 
 TSheetBrowser::TSheetBrowser(TForm1& form) : QObject(&form), F(form)
@@ -112,10 +140,12 @@ TSheetBrowser::TSheetBrowser(TForm1& form) : QObject(&form), F(form)
     List->setUniformRowHeights(true);
     List->setSelectionMode(QAbstractItemView::SingleSelection);
     List->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The wage comes next to the name: at the window's first size the list is too narrow for
+    // every column, and the wage is what a player looks for.
     List->setHeaderLabels(
-        {U("機種名"), U("大当り確率"), U("突入"), U("平均連ﾁｬﾝ"), U("遊ﾀｲﾑ"), U("時給")});
+        {U("機種名"), U("時給"), U("大当り確率"), U("突入"), U("平均連ﾁｬﾝ"), U("遊ﾀｲﾑ")});
     List->header()->setStretchLastSection(false);
-    // The figures take the room they need, so all six columns fit beside the tree.
+    // The figures take the room they need, their headers' included.
     List->setColumnWidth(0, 180);
     for (int c = 1; c < 6; ++c)
         List->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
@@ -498,6 +528,8 @@ void TSheetBrowser::FillList()
         const SheetState& state = sheet.States[static_cast<size_t>(base)];
         QStringList texts;
         texts << QString::fromStdString(sheet.Name)
+              << (figures.Theory ? Yen(figures.Theory->Wage.HourlyWage)
+                                 : QString::fromStdString(figures.Problem))
               << QString::fromStdString(Format("1/%0.1f", state.Odds));
         if (figures.Theory) {
             texts << (figures.Entry
@@ -510,8 +542,6 @@ void TSheetBrowser::FillList()
         }
         texts << (state.Ceiling ? QString::fromStdString(Format("%i回", state.Ceiling->Spins))
                                 : U("-"));
-        texts << (figures.Theory ? Yen(figures.Theory->Wage.HourlyWage)
-                                 : QString::fromStdString(figures.Problem));
         auto* item = new QTreeWidgetItem(List, texts);
         for (int c = 1; c < texts.size(); ++c)
             item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
@@ -600,6 +630,48 @@ bool TSheetBrowser::ListKey(int key)
     }
 }
 
+// ---- find by name
+
+void TSheetBrowser::StartSearch(const std::string& text)
+{
+    FSearch = {true, 0, 0, text};
+}
+
+bool TSheetBrowser::FindNextByName()
+{
+    if (FSearch.On && !FSearch.Text.empty()) {
+        const std::string key = Cp932Upper(FSearch.Text);
+        for (int f = std::max(FSearch.File, 0); f < static_cast<int>(Files.size()); ++f) {
+            const std::vector<Sheet>& machines = Files[static_cast<size_t>(f)].Machines;
+            for (int i = f == FSearch.File ? std::max(FSearch.Machine, 0) : 0;
+                 i < static_cast<int>(machines.size()); ++i) {
+                if (!NameHolds(machines[static_cast<size_t>(i)].Name, key))
+                    continue;
+                FSearch.File = f;
+                FSearch.Machine = i + 1;
+                ShowMachine(f, i);
+                return true;
+            }
+        }
+    }
+    StopSearch();
+    return false;
+}
+
+void TSheetBrowser::ShowMachine(int file, int machine)
+{
+    QTreeWidgetItem* node = FileNode(file);
+    if (node == nullptr)
+        return;
+    F.TV->setCurrentItem(node); // shows the file's list
+    QTreeWidgetItem* row = List->topLevelItem(machine);
+    if (row == nullptr)
+        return;
+    List->setCurrentItem(row);
+    row->setSelected(true);
+    List->scrollToItem(row);
+}
+
 // ---- menus
 
 void TSheetBrowser::AddMenu(QMenu* fileMenu)
@@ -663,11 +735,13 @@ void TSheetBrowser::EnableMenus()
     FDelete->setEnabled(file && Selected() != nullptr);
     if (!FActive)
         return;
-    // The classic commands act on the classic list, which is out of sight.
-    for (QAction* a :
-         {F.Undo1, F.CloneMenu, F.CutMenu, F.CopyMenu, F.PasteMenu, F.SelectAll, F.SearchMenu,
-          F.FindNext, F.AnotherMenu, F.DeleLibMenu, F.MoveUpMenu, F.MoveBelowMenu})
+    // The classic commands act on the classic list, which is out of sight. The search goes
+    // through the sheets too.
+    for (QAction* a : {F.Undo1, F.CloneMenu, F.CutMenu, F.CopyMenu, F.PasteMenu, F.SelectAll,
+                       F.AnotherMenu, F.DeleLibMenu, F.MoveUpMenu, F.MoveBelowMenu})
         a->setEnabled(false);
+    F.SearchMenu->setEnabled(true);
+    F.FindNext->setEnabled(true);
     F.UpdateDataMenu->setEnabled(FEdit->isEnabled());
     F.DeleteDataMenu->setEnabled(FDelete->isEnabled());
     F.AddDataMenu->setEnabled(FNew->isEnabled());

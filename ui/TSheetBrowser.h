@@ -109,6 +109,19 @@ public:
     // machines, as on a classic file's node (true: the key is taken).
     bool TreeKey(int key);
 
+    // Find by name goes through the sheet files, in their order, once the classic files have
+    // no further hit. StartSearch begins at the first sheet file; while Searching(text) holds,
+    // FindNextByName selects the next machine whose name holds `text` (CP932, letter case as
+    // the classic search ignores it) and goes on after it. At the end it answers false and the
+    // search is over, so the next search starts again with the classic files.
+    void StartSearch(const std::string& text);
+    void StopSearch() { FSearch = {}; }
+    bool Searching(const std::string& text) const { return FSearch.On && FSearch.Text == text; }
+    bool FindNextByName();
+    // Makes machine `machine` of file `file` current: its file's node in the tree, its row in
+    // the list.
+    void ShowMachine(int file, int machine);
+
 private:
     void SetActive(bool active);
     void Changed(); // a change to a file or the list: the recovery file follows
@@ -136,6 +149,12 @@ private:
     QAction* FEdit = nullptr;
     QAction* FDelete = nullptr;
     QTimer FRecoveryDelay;
+    struct TSearchPosition {
+        bool On = false;
+        int File = 0;
+        int Machine = 0; // the first machine of File not yet looked at
+        std::string Text;
+    } FSearch;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "platform/Cp932.h"
+#include "ui/TSheetBrowser.h"
 #include "ui/Unit1.h"
 #include "ui/platform/TApplication.h"
 #include "ui/platform/UiServices.h"
@@ -54,12 +55,21 @@ void TForm1::SearchMenuClick()
 
 void TForm1::FindNextClick()
 {
-    if (PFile->SearchText.empty())
+    const std::string& text = PFile->SearchText;
+    if (text.empty())
         return;
-    if (PFile->FindNextByName()) {
-        BrowserRefresh(1);
-        return;
+    // The classic files first, then the sheet files; a miss after the last sheet ends the
+    // round, and the next search starts again at the first classic file.
+    if (!Sheets->Searching(text)) {
+        Sheets->StopSearch();
+        if (PFile->FindNextByName()) {
+            BrowserRefresh(1);
+            return;
+        }
+        Sheets->StartSearch(text);
     }
+    if (Sheets->FindNextByName())
+        return;
     Tell(this, "' " + PFile->SearchText + Sj(u8" ' を含む機種名は見つかりませんでした。"));
 }
 

@@ -13,6 +13,7 @@
 #include "ui/TSheetFigures.h"
 #include "ui/TSheetRecovery.h"
 #include <QApplication>
+#include <QHeaderView>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QLineEdit>
@@ -67,6 +68,36 @@ balls = 1500
 to = "normal"
 )";
 
+// A sheet file of sound machines with these names (UTF-8).
+std::string SheetFileOf(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names)
+        text += "[[machine]]\nname = \"" + name +
+                "\"\n[machine.states.normal]\nodds = 319.7\ntable = \"heso\"\n"
+                "[[machine.tables.heso]]\nshare = 100\nballs = 1500\nto = \"normal\"\n\n";
+    return text;
+}
+
+// Where find by name left the window: "classic:NAME" for a classic machine, "sheet F:ROW"
+// for a sheet machine (its file's node current, its row current and selected).
+QString Found(const TForm1& form)
+{
+    if (!form.Sheets->Active())
+        return QStringLiteral("classic:") +
+               QString::fromStdString(Cp932ToUtf8(form.PFile->CurrentMachine.Name));
+    QTreeWidgetItem* node = form.TV->currentItem();
+    QTreeWidgetItem* row = form.Sheets->List->currentItem();
+    if (node == nullptr || node->parent() != form.Sheets->RootNode() || row == nullptr ||
+        !row->isSelected())
+        return QStringLiteral("sheet, nothing selected");
+    const int file = form.Sheets->RootNode()->indexOfChild(node);
+    const int index = form.Sheets->List->indexOfTopLevelItem(row);
+    if (file != form.Sheets->CurrentFile || index != form.Sheets->CurrentMachine)
+        return QStringLiteral("sheet, list and selection differ");
+    return QStringLiteral("sheet %1:%2").arg(file).arg(index);
+}
+
 } // namespace
 
 class SheetBrowserTest : public QObject
@@ -99,11 +130,11 @@ private slots:
         const double entry = 0.6 + 0.4 * (1 - std::pow(1 - 1 / 319.7, 100));
         QCOMPARE(
             ListRow(form, 0),
-            QStringList({U("Pスターダスト航路 ST"), QStringLiteral("1/319.7"),
-                         Utf8(Format("%0.1f%%", entry * 100)),
+            QStringList({U("Pスターダスト航路 ST"), Utf8(Format("%+.0f円", theory.Wage.HourlyWage)),
+                         QStringLiteral("1/319.7"), Utf8(Format("%0.1f%%", entry * 100)),
                          Utf8(Format("%0.2f回", theory.MeanJackpotsPerBaseJackpot)),
-                         QStringLiteral("-"), Utf8(Format("%+.0f円", theory.Wage.HourlyWage))}));
-        QCOMPARE(ListRow(form, 2)[4], U("950回"));
+                         QStringLiteral("-")}));
+        QCOMPARE(ListRow(form, 2)[5], U("950回"));
 
         // The status line: the selected machine's wage and cash border at the set's rate.
         const QString status = form.HintStatus->PanelText(0);
@@ -116,7 +147,7 @@ private slots:
         form.HintStatusMouseDown(Qt::LeftButton, form.HintStatus->PanelWidth(0) + 12);
         const SheetTheory more = TheoryAtSet(form, samples[0]);
         QCOMPARE(form.Sheets->Money().Sennen, 26.0);
-        QCOMPARE(ListRow(form, 0)[5], Utf8(Format("%+.0f円", more.Wage.HourlyWage)));
+        QCOMPARE(ListRow(form, 0)[1], Utf8(Format("%+.0f円", more.Wage.HourlyWage)));
         QVERIFY(
             form.HintStatus->PanelText(0).contains(Utf8(Format("%+.0f円", more.Wage.HourlyWage))));
 
@@ -480,6 +511,117 @@ private slots:
             QCOMPARE(title, QString(U("Pさくら並木 遊タイム") + U(c.Title)));
             QVERIFY(series > 0);
         }
+    }
+
+    // Find by name goes through the classic files, then the sheet files in their order, and
+    // after the last hit says nothing more was found and starts again with the classic ones.
+    void FindByNameGoesOnIntoTheSheetFiles()
+    {
+        TSheetFolder folder;
+        folder.WriteFile(QStringLiteral("one.txt"),
+                         {MachineLine("Alpha"), MachineLine("ドラゴン改")});
+        folder.ListFiles({QStringLiteral("one.txt")});
+        folder.ListSampleSheets(); // "P雷鳴ドラゴン 一撃" is its second machine
+        folder.WriteBytes(QStringLiteral("more.toml"),
+                          SheetFileOf({"Beta", "ドラゴン外伝", "Gamma", "ｄｒａｇｏｎ"}));
+        folder.WriteSetting("SheetLib0", "file1",
+                            folder.Path(QStringLiteral("more.toml")).toStdString());
+        TForm1& form = folder.Start();
+        QVERIFY(!form.Sheets->Active());
+
+        folder.Script().InputAnswers.push_back(U("ドラゴン"));
+        form.SearchMenuClick();
+        QCOMPARE(Found(form), U("classic:ドラゴン改"));
+        // F3 alone is the menu item's shortcut, open from the classic list and the sheets' list.
+        QTest::keyClick(form.LV, Qt::Key_F3);
+        QCOMPARE(Found(form), QStringLiteral("sheet 0:1"));
+        QCOMPARE(form.Sheets->List->currentItem()->text(0), U("P雷鳴ドラゴン 一撃"));
+        QVERIFY(form.HintStatus->PanelText(0).startsWith(U("時給")));
+        QTest::keyClick(form.Sheets->List, Qt::Key_F3);
+        QCOMPARE(Found(form), QStringLiteral("sheet 1:1"));
+        QVERIFY(folder.Script().Messages.empty());
+        form.FindNextClick();
+        QCOMPARE(folder.Script().Messages.size(), size_t(1));
+        QCOMPARE(folder.Script().Messages[0].Text,
+                 U("' ドラゴン ' を含む機種名は見つかりませんでした。"));
+        QCOMPARE(Found(form), QStringLiteral("sheet 1:1"));
+        form.FindNextClick();
+        QCOMPARE(Found(form), U("classic:ドラゴン改"));
+
+        // Letter case as the classic search ignores it, in the sheets too.
+        folder.Script().InputAnswers.push_back(U("ＤＲＡＧＯＮ"));
+        form.SearchMenuClick();
+        QCOMPARE(Found(form), QStringLiteral("sheet 1:3"));
+        // A new text starts with the classic files again, and so does the text before it
+        // when it comes back.
+        folder.Script().InputAnswers = {U("alpha"), U("ＤＲＡＧＯＮ")};
+        form.SearchMenuClick();
+        QCOMPARE(Found(form), U("classic:Alpha"));
+        form.SearchMenuClick();
+        QCOMPARE(Found(form), QStringLiteral("sheet 1:3"));
+        QCOMPARE(folder.Script().Messages.size(), size_t(1));
+    }
+
+    // Sheet names are Unicode: a text matches whole characters only, also beside a character
+    // CP932 cannot hold, and never from the second byte of a double-byte character.
+    void FindByNameMatchesSheetNamesByWholeCharacters_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("hits");
+        // "ア" is 83 41 in CP932: its second byte is "A".
+        QTest::newRow("second byte")
+            << QStringList{U("アイ"), U("アAイ")} << QStringLiteral("a") << QList<int>{1};
+        QTest::newRow("beside an emoji")
+            << QStringList{U("ド😀ラゴン"), U("😀ドラゴン😀"), U("ドラ😀ゴン")} << U("ドラゴン")
+            << QList<int>{1};
+        QTest::newRow("none") << QStringList{U("Beta")} << QStringLiteral("x") << QList<int>{};
+    }
+    void FindByNameMatchesSheetNamesByWholeCharacters()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, text);
+        QFETCH(QList<int>, hits);
+        TSheetFolder folder;
+        std::vector<std::string> utf8;
+        for (const QString& name : names)
+            utf8.push_back(name.toStdString());
+        folder.WriteBytes(QStringLiteral("names.toml"), SheetFileOf(utf8));
+        folder.WriteSetting("SheetLib0", "file0",
+                            folder.Path(QStringLiteral("names.toml")).toStdString());
+        TForm1& form = folder.StartOnSheets();
+        QCOMPARE(form.Sheets->List->topLevelItemCount(), names.size());
+        folder.Script().InputAnswers.push_back(text);
+        form.SearchMenuClick();
+        for (int hit : hits) {
+            QCOMPARE(Found(form), QStringLiteral("sheet 0:%1").arg(hit));
+            QVERIFY(folder.Script().Messages.empty());
+            form.FindNextClick();
+        }
+        QCOMPARE(folder.Script().Messages.size(), size_t(1));
+    }
+
+    // At the window's first size the wage is in sight beside the names, and no header text
+    // is cut.
+    void WageIsInSightAtTheFirstWindowSize()
+    {
+        TSheetFolder folder;
+        folder.ListSampleSheets();
+        TForm1& form = folder.StartOnSheets();
+        QTreeWidget& list = *form.Sheets->List;
+        QCoreApplication::processEvents();
+        QCOMPARE(form.size(), QSize(674, 481));
+        QHeaderView& header = *list.header();
+        QCOMPARE(list.headerItem()->text(1), U("時給"));
+        const int wageEnd = header.sectionViewportPosition(1) + header.sectionSize(1);
+        QVERIFY2(wageEnd <= list.viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(wageEnd).arg(list.viewport()->width())));
+        for (int row = 0; row < list.topLevelItemCount(); ++row)
+            QVERIFY(list.fontMetrics().horizontalAdvance(list.topLevelItem(row)->text(1)) <
+                    header.sectionSize(1));
+        for (int c = 0; c < list.columnCount(); ++c)
+            QVERIFY2(header.sectionSize(c) >= header.sectionSizeHint(c),
+                     qPrintable(list.headerItem()->text(c)));
     }
 };
 

@@ -39,7 +39,7 @@ private slots:
         QVERIFY(list.topLevelItemCount() > 0);
         for (int row = 0; row < list.topLevelItemCount(); ++row) {
             list.setCurrentItem(list.topLevelItem(row));
-            const QString wage = list.topLevelItem(row)->text(5); // "-362円"
+            const QString wage = list.topLevelItem(row)->text(1); // "-362円"
             QVERIFY2(wage.endsWith(U("円")), qPrintable(wage));
             QVERIFY2(form.HintStatus->PanelText(0).contains(wage),
                      qPrintable(form.HintStatus->PanelText(0) + QStringLiteral(" / ") + wage));
