@@ -31,8 +31,9 @@ void RunHtml(const HtmlOptions& options, CliContext& context)
         return;
     }
     std::vector<std::string> machineFiles;
-    for (const std::string& listed : LibraryListPaths(*settings))
-        machineFiles.push_back(TPFile::NativePathFor(settings->Path(), listed));
+    for (const char* list : {"FileLib", "SheetLib"})
+        for (const std::string& listed : LibraryListPaths(*settings, list))
+            machineFiles.push_back(TPFile::NativePathFor(settings->Path(), listed));
     context.RefuseToOverwrite(*options.Out, machineFiles);
     if (!WriteFileAtomically(*options.Out, page))
         throw CliError(*options.Out + " に書き込めません");

@@ -70,12 +70,11 @@ bool CountFileLines(const std::string& nativePath, int64_t& count)
     return true;
 }
 
-std::vector<std::string> LibraryListPaths(const TIniFile& settings)
+std::vector<std::string> LibraryListPaths(const TIniFile& settings, const std::string& list)
 {
     // The library number as the start reads it, so the page lists the library the program
     // loads (a hand-written "03" or a word would otherwise name a section it never reads).
-    const std::string section =
-        "FileLib" + std::to_string(settings.ReadInteger("size", "LibNo", 0));
+    const std::string section = list + std::to_string(settings.ReadInteger("size", "LibNo", 0));
     std::vector<std::string> paths;
     for (int n = 0; n < LibrarySlots; ++n) {
         std::string path = settings.ReadString(section, "file" + std::to_string(n), "");

@@ -24,8 +24,9 @@ bool CountFileLines(const std::string& nativePath, int64_t& count);
 
 // The machine file paths (CP932) listed for the current library: section "FileLib" followed by
 // the library number of key "LibNo" of "size", keys file0, file1, ... up to the first missing
-// or empty one (at most 256).
-std::vector<std::string> LibraryListPaths(const TIniFile& settings);
+// or empty one (at most 256). With "SheetLib", the library's sheet files.
+std::vector<std::string> LibraryListPaths(const TIniFile& settings,
+                                          const std::string& section = "FileLib");
 
 // The part of a path after its last "\", ":" or "/" (walking whole characters).
 std::string PathFileName(std::string_view path);

@@ -121,16 +121,18 @@ TEST_F(OddInputCli, OutputNeverReplacesTheSettingsOrAMachineFile)
     const std::string machines{std::istreambuf_iterator<char>(sample), {}};
     const std::string machineFile = Write("hall.txt", machines);
     fs::create_symlink(machineFile, Path("other-name.txt"));
+    const std::string sheetFile = Write("today.toml", "# the hall's sheets\n");
     const std::string settingsBytes =
         Utf8ToCp932("[size]\r\nCondName=標準\r\n[cond]\r\n標準=2.500,25.0,0011111111111100,"
                     "2222222222222222,0000000000000000,2,9,0,1,3,1,0,0\r\n[FileLib0]\r\n"
-                    "file0=hall.txt\r\n");
+                    "file0=hall.txt\r\n[SheetLib0]\r\nfile0=today.toml\r\n");
     const std::string settings = Write("Tsryn.ini", settingsBytes);
     const std::string simulate =
         "--seed 1 simulate " + Quote(machineFile) + " CR銀河ランナーST --mode 0 --days 5 --csv ";
     const std::vector<std::pair<std::string, std::string>> rows = {
         {"html --out " + Quote(settings), settings + " は設定ファイルなので書き込みません"},
         {"html --out " + Quote(machineFile), machineFile + " は機種ファイルなので書き込みません"},
+        {"html --out " + Quote(sheetFile), sheetFile + " は機種ファイルなので書き込みません"},
         {simulate + Quote(Path("other-name.txt")),
          Path("other-name.txt") + " は機種ファイルなので書き込みません"},
         {simulate + Quote(settings), settings + " は設定ファイルなので書き込みません"},
@@ -144,6 +146,9 @@ TEST_F(OddInputCli, OutputNeverReplacesTheSettingsOrAMachineFile)
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(keptSettings), {}), settingsBytes);
         std::ifstream keptMachines(machineFile, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(keptMachines), {}), machines);
+        std::ifstream keptSheets(sheetFile, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(keptSheets), {}),
+                  "# the hall's sheets\n");
     }
     // A new file is written as asked.
     const CliRun page =
