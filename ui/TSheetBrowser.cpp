@@ -737,9 +737,10 @@ void TSheetBrowser::EnableMenus()
         return;
     // The classic commands act on the classic list, which is out of sight. The search goes
     // through the sheets too.
-    for (QAction* a : {F.Undo1, F.CloneMenu, F.CutMenu, F.CopyMenu, F.PasteMenu, F.SelectAll,
-                       F.AnotherMenu, F.DeleLibMenu, F.MoveUpMenu, F.MoveBelowMenu})
+    for (QAction* a : {F.CloneMenu, F.CutMenu, F.CopyMenu, F.PasteMenu, F.SelectAll, F.AnotherMenu,
+                       F.DeleLibMenu, F.MoveUpMenu, F.MoveBelowMenu})
         a->setEnabled(false);
+    F.Undo1->setEnabled(CanUndo());
     F.SearchMenu->setEnabled(true);
     F.FindNext->setEnabled(true);
     F.UpdateDataMenu->setEnabled(FEdit->isEnabled());
@@ -881,6 +882,7 @@ void TSheetBrowser::RemoveFile()
         }
     }
     Files.erase(Files.begin() + CurrentFile);
+    FUndo.reset(); // the files after it moved up
     ListModified = true;
     CurrentFile = -1;
     CurrentMachine = -1;
@@ -901,6 +903,7 @@ bool TSheetBrowser::StoreMachine(int file, int index, const Sheet& sheet, std::s
             return false;
         }
     }
+    KeepUndo(file);
     if (index < 0) {
         entry.Machines.push_back(sheet);
         index = static_cast<int>(entry.Machines.size()) - 1;
@@ -918,7 +921,35 @@ bool TSheetBrowser::StoreMachine(int file, int index, const Sheet& sheet, std::s
         FillList();
     }
     Changed();
+    EnableMenus();
     return true;
+}
+
+void TSheetBrowser::KeepUndo(int file)
+{
+    const TSheetFileEntry& entry = Files[static_cast<size_t>(file)];
+    FUndo =
+        TUndoPoint{file, entry.Machines, file == CurrentFile ? CurrentMachine : -1, entry.Modified};
+}
+
+bool TSheetBrowser::CanUndo() const
+{
+    return FActive && FUndo && FUndo->File == CurrentFile;
+}
+
+void TSheetBrowser::Undo()
+{
+    if (!CanUndo())
+        return;
+    TSheetFileEntry& entry = Files[static_cast<size_t>(FUndo->File)];
+    entry.Machines = std::move(FUndo->Machines);
+    // Written meanwhile, the file on the disk holds the change: it differs from the window now.
+    entry.Modified = FUndo->Modified || !entry.Modified;
+    CurrentMachine = FUndo->CurrentMachine;
+    FUndo.reset();
+    FillList();
+    Changed();
+    EnableMenus();
 }
 
 void TSheetBrowser::RunEditor(const Sheet& start, int index, const QString& caption)
@@ -969,11 +1000,13 @@ void TSheetBrowser::DeleteMachine()
         AppTitle(), MsgIcon::Question, MsgButtons::YesNo);
     if (answer != MsgResult::Yes)
         return;
+    KeepUndo(CurrentFile);
     TSheetFileEntry& entry = Files[static_cast<size_t>(CurrentFile)];
     entry.Machines.erase(entry.Machines.begin() + CurrentMachine);
     entry.Modified = true;
     FillList();
     Changed();
+    EnableMenus();
 }
 
 // ---- graphs and calculators

@@ -6,6 +6,7 @@
 // on sheet files and sheets. Files are written at close, after the window's save question.
 #include <QObject>
 #include <QTimer>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,10 @@ public:
     void NewMachine();
     void EditMachine();
     void DeleteMachine();
+    // The last machine change of a sheet file (new, edit, delete) taken back, once; only while
+    // that file is current.
+    bool CanUndo() const;
+    void Undo();
     // Stores `sheet` as machine `index` of file `file` (-1: a new machine at the end). False,
     // with the reason in `problem`, when the file has another machine of its name.
     bool StoreMachine(int file, int index, const Sheet& sheet, std::string* problem = nullptr);
@@ -149,6 +154,15 @@ private:
     QAction* FEdit = nullptr;
     QAction* FDelete = nullptr;
     QTimer FRecoveryDelay;
+    // The machines of a file before its last machine change.
+    struct TUndoPoint {
+        int File = -1;
+        std::vector<Sheet> Machines;
+        int CurrentMachine = -1;
+        bool Modified = false;
+    };
+    std::optional<TUndoPoint> FUndo;
+    void KeepUndo(int file);
     struct TSearchPosition {
         bool On = false;
         int File = 0;

@@ -36,6 +36,10 @@ std::string PasteText(const QString& clipboard)
 
 void TForm1::Undo1Click()
 {
+    if (Sheets->Active()) {
+        Sheets->Undo();
+        return;
+    }
     if (!PFile->UndoAvailable)
         return;
     PFile->RestoreSnapshot();

@@ -401,6 +401,40 @@ private slots:
         script.MessageAnswers.push_back(MsgResult::No);
     }
 
+    // 元に戻す takes back the last new, edit or delete of the current sheet file, once.
+    void UndoTakesBackTheLastMachineChange()
+    {
+        TSheetFolder folder;
+        folder.ListSampleSheets();
+        TForm1& form = folder.StartOnSheets();
+        auto& script = folder.Script();
+        form.KisyuMenuClick();
+        QVERIFY(!form.Undo1->isEnabled());
+
+        script.MessageAnswers.push_back(MsgResult::Yes);
+        form.DeleteDataMenuClick();
+        QCOMPARE(form.Sheets->List->topLevelItemCount(), 4);
+        QVERIFY(form.Undo1->isEnabled());
+        QTest::keySequence(&form, QKeySequence::Undo);
+        QCOMPARE(form.Sheets->List->topLevelItemCount(), 5);
+        QCOMPARE(ListRow(form, 0)[0], U("Pスターダスト航路 ST"));
+        QVERIFY(!form.Sheets->Files[0].Modified);
+        QVERIFY(!form.Undo1->isEnabled());
+
+        Sheet changed = form.Sheets->Files[0].Machines[1];
+        changed.Name = "P雷鳴ドラゴン 改";
+        QVERIFY(form.Sheets->StoreMachine(0, 1, changed));
+        QVERIFY(form.Sheets->StoreMachine(0, -1, NewSheetTemplate()));
+        QCOMPARE(form.Sheets->Files[0].Machines.size(), size_t(6));
+        form.Undo1Click(); // only the last change: the new machine goes, the edit stays
+        QCOMPARE(form.Sheets->Files[0].Machines.size(), size_t(5));
+        QCOMPARE(form.Sheets->Files[0].Machines[1].Name, std::string("P雷鳴ドラゴン 改"));
+        QVERIFY(form.Sheets->Files[0].Modified);
+        form.Undo1Click(); // nothing more to take back
+        QCOMPARE(form.Sheets->Files[0].Machines[1].Name, std::string("P雷鳴ドラゴン 改"));
+        script.MessageAnswers.push_back(MsgResult::No);
+    }
+
     void ChangedSheetsComeBackFromTheRecoveryFile()
     {
         TSheetFolder folder;
