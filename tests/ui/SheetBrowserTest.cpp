@@ -412,8 +412,9 @@ private slots:
         QVERIFY(!form.Undo1->isEnabled());
 
         script.MessageAnswers.push_back(MsgResult::Yes);
-        form.DeleteDataMenuClick();
+        QTest::keyClick(form.Sheets->List, Qt::Key_Delete);
         QCOMPARE(form.Sheets->List->topLevelItemCount(), 4);
+        form.KisyuMenuClick();
         QVERIFY(form.Undo1->isEnabled());
         QTest::keySequence(&form, QKeySequence::Undo);
         QCOMPARE(form.Sheets->List->topLevelItemCount(), 5);
