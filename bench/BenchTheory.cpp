@@ -7,12 +7,12 @@
 #include <chrono>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "conditions/Calculators.h"
 #include "conditions/Theory.h"
+#include "model/MachineLine.h"
 #include "simulation/WorkerPool.h"
 #include "tests/support/ClassicMachines.h"
 
@@ -46,34 +46,19 @@ BENCHMARK_CAPTURE(BM_EstimateBairitsu, CardReader, CardReaderMachine())
 BENCHMARK_CAPTURE(BM_EstimateBairitsu, LongStreak, LongStreakMachine())
     ->Unit(benchmark::kMillisecond);
 
-// The machine lines of the sample library (the numeric fields; names do not matter here).
+// The machine lines of the sample library, read as the library reads a line.
 std::vector<MachineRecord> SampleMachines()
 {
     std::vector<MachineRecord> machines;
     for (const char* file : {"standard.txt", "highspec.txt", "lightspec.txt", "timeshort.csv"}) {
         std::ifstream in(std::string(TSR_SAMPLES_DIR) + "/" + file);
         for (std::string line; std::getline(in, line);) {
-            std::vector<std::string> f;
-            std::istringstream cells(line);
-            for (std::string cell; std::getline(cells, cell, ',');)
-                f.push_back(cell);
-            if (f.size() != 14)
-                continue;
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
             MachineRecord m = NewMachineDefaults();
-            m.Ratio = std::stod(f[1]);
-            m.Dedama = std::stoi(f[2]);
-            m.Sidou = std::stoi(f[3]);
-            m.Bairitsu = std::stod(f[4]);
-            m.Type = std::stoi(f[5]);
-            m.Totunyu = std::stod(f[6]);
-            m.Uwanose = std::stoi(f[7]);
-            m.Kakuhen = std::stoi(f[8]);
-            m.Zougen = std::stoi(f[9]);
-            m.KeizokuMode = std::stoi(f[10]);
-            m.Keizoku = std::stod(f[11]);
-            m.Limit = std::stoi(f[12]);
-            m.Omake = std::stoi(f[13]);
-            machines.push_back(m);
+            std::string reason;
+            if (ReadMachineLine(line, m, reason))
+                machines.push_back(m);
         }
     }
     return machines;
