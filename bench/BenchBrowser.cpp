@@ -17,9 +17,9 @@
 
 #include "platform/Cp932.h"
 #include "platform/TIniFile.h"
-#include "ui/TRecovery.h"
+#include "ui/main/TRecovery.h"
 #include "bench/WindowBenchMain.h"
-#include "ui/Unit1.h"
+#include "ui/main/MainWindow.h"
 #include "ui/platform/ScriptedUiServices.h"
 
 namespace

@@ -20,8 +20,8 @@
 #include "platform/TRandom.h"
 #include "simulation/TMsimu.h"
 #include "bench/WindowBenchMain.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
+#include "ui/main/MainWindow.h"
+#include "ui/graphs/GraphWindow.h"
 #include "ui/platform/HandOverChannel.h"
 #include "ui/platform/ScriptedUiServices.h"
 

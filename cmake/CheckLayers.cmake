@@ -1,7 +1,8 @@
-# Fails when a source includes a header of a folder above its own. The layers, lowest first:
-# platform, model, conditions, library, simulation; sheets and journal on top of those; the
-# programs (cli, ui) and the benchmarks and fuzzers may use everything. A test folder
-# tests/NAME follows the rule of NAME.
+# Fails when a source includes a header of a folder that is not below its own. The layers,
+# lowest first: platform, model, conditions; then library beside simulation, sheets and journal
+# (the classic library and the engine know nothing of each other); app on all of them; the
+# two front ends (cli, ui) on app and everything below it, never on each other; the benchmarks
+# and fuzzers may use everything. A test folder tests/NAME follows the rule of NAME.
 #   cmake -DROOT=<tree> -P CheckLayers.cmake
 if(NOT ROOT)
   message(FATAL_ERROR "CheckLayers: ROOT is not set")
@@ -11,10 +12,13 @@ set(allowed_platform "")
 set(allowed_model platform)
 set(allowed_conditions platform model)
 set(allowed_library platform model conditions)
-set(allowed_simulation platform model conditions library)
+set(allowed_simulation platform model conditions)
 set(allowed_sheets platform model conditions simulation)
 set(allowed_journal platform model conditions simulation sheets)
-set(layers platform model conditions library simulation sheets journal)
+set(allowed_app platform model conditions library simulation sheets journal)
+set(allowed_cli ${allowed_app} app)
+set(allowed_ui ${allowed_app} app)
+set(layers platform model conditions library simulation sheets journal app cli ui)
 
 set(faults "")
 foreach(layer ${layers})

@@ -3,8 +3,8 @@
 #include <QTimer>
 
 #include "platform/SettingsLocation.h"
-#include "ui/TProgramStart.h"
-#include "ui/Unit1.h"
+#include "ui/main/TProgramStart.h"
+#include "ui/main/MainWindow.h"
 #include "ui/platform/TApplication.h"
 
 int main(int argc, char** argv)

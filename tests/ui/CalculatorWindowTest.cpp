@@ -15,7 +15,7 @@
 #include "conditions/Theory.h"
 #include "conditions/Theory.h"
 #include "platform/TRandom.h"
-#include "ui/TProgressBox.h"
+#include "ui/widgets/TProgressBox.h"
 
 namespace
 {

@@ -12,9 +12,9 @@
 #include "platform/Cp932.h"
 #include "platform/FileIo.h"
 #include "platform/TIniFile.h"
-#include "ui/HourStripView.h"
-#include "ui/Unit1.h"
-#include "ui/Unit3.h"
+#include "ui/editors/HourStripView.h"
+#include "ui/main/MainWindow.h"
+#include "ui/editors/ConditionEditor.h"
 #include "ui/platform/ScriptedUiServices.h"
 #include "ui/platform/UiText.h"
 

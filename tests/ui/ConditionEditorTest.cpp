@@ -12,7 +12,7 @@
 #include "ConditionEditorFixture.h"
 #include "UpDownSupport.h"
 #include "conditions/ConditionStore.h"
-#include "ui/StatusPanels.h"
+#include "ui/main/StatusPanels.h"
 #include "ui/platform/UiText.h"
 
 namespace

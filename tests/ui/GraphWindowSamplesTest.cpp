@@ -6,8 +6,8 @@
 #include <QtTest>
 
 #include "platform/TIniFile.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
+#include "ui/main/MainWindow.h"
+#include "ui/graphs/GraphWindow.h"
 #include "ui/platform/ScriptedUiServices.h"
 #include "ui/platform/UiText.h"
 

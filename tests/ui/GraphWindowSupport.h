@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
+#include "ui/main/MainWindow.h"
+#include "ui/graphs/GraphWindow.h"
 #include "ui/platform/ScriptedUiServices.h"
 
 class TGraphHost

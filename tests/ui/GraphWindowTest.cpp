@@ -16,7 +16,7 @@
 #include "conditions/Calculators.h"
 #include "platform/TIniFile.h"
 #include "simulation/GraphGeometry.h"
-#include "ui/Unit2.h"
+#include "ui/graphs/GraphWindow.h"
 #include "ui/platform/ScriptedUiServices.h"
 #include "ui/platform/UiText.h"
 

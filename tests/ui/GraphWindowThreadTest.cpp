@@ -15,7 +15,7 @@
 #include "platform/TIniFile.h"
 #include "platform/TThread.h"
 #include "tests/support/TProbe.h"
-#include "ui/Unit2.h"
+#include "ui/graphs/GraphWindow.h"
 #include "ui/platform/HandOverChannel.h"
 #include "ui/platform/ScriptedUiServices.h"
 

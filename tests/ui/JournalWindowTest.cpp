@@ -22,9 +22,9 @@
 #include "SheetWindowSupport.h"
 #include "journal/JournalCsv.h"
 #include "journal/JournalTestSupport.h"
-#include "ui/TJournalWindow.h"
-#include "ui/TJournalWindowModel.h"
-#include "ui/Unit1.h"
+#include "ui/journal/TJournalWindow.h"
+#include "ui/journal/TJournalWindowModel.h"
+#include "ui/main/MainWindow.h"
 #include "ui/platform/ScriptedUiServices.h"
 
 namespace

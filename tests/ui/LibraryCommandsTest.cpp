@@ -15,8 +15,8 @@
 
 #include "MachineEditorSupport.h"
 #include "platform/NumberText.h"
-#include "ui/Unit1.h"
-#include "ui/Unit6.h"
+#include "ui/main/MainWindow.h"
+#include "ui/editors/MachineEditor.h"
 #include "ui/platform/QtUiServices.h"
 #include "ui/platform/ScriptedUiServices.h"
 #include "ui/platform/UiText.h"

@@ -15,7 +15,7 @@
 #include "UpDownSupport.h"
 #include "library/MachineEditAid.h"
 #include "platform/ConvertError.h"
-#include "ui/Unit6.h"
+#include "ui/editors/MachineEditor.h"
 #include "ui/platform/ScriptedUiServices.h"
 
 namespace

@@ -7,9 +7,9 @@
 #include <QTimer>
 
 #include "SheetWindowSupport.h"
-#include "ui/TMachineList.h"
-#include "ui/TSheetBrowser.h"
-#include "ui/Unit6.h"
+#include "ui/main/TMachineList.h"
+#include "ui/sheets/TSheetBrowser.h"
+#include "ui/editors/MachineEditor.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "MainWindowSupport.h"
-#include "ui/StatusPanels.h"
+#include "ui/main/StatusPanels.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "MainWindowSupport.h"
-#include "ui/Unit3.h"
+#include "ui/editors/ConditionEditor.h"
 #include "ui/platform/HelpViewer.h"
 
 namespace

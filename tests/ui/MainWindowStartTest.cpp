@@ -13,7 +13,7 @@
 
 #include "MainWindowSupport.h"
 #include "platform/SettingsLocation.h"
-#include "ui/TProgramStart.h"
+#include "ui/main/TProgramStart.h"
 
 namespace
 {

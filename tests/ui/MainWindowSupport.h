@@ -14,7 +14,7 @@
 
 #include "platform/Cp932.h"
 #include "platform/TIniFile.h"
-#include "ui/Unit1.h"
+#include "ui/main/MainWindow.h"
 #include "ui/platform/ScriptedUiServices.h"
 #include "ui/platform/UiText.h"
 

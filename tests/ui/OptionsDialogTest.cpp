@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "platform/TIniFile.h"
-#include "ui/Unit1.h"
-#include "ui/Unit8.h"
+#include "ui/main/MainWindow.h"
+#include "ui/editors/OptionsDialog.h"
 #include "ui/platform/ScriptedUiServices.h"
 
 namespace

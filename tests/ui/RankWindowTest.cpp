@@ -15,8 +15,8 @@
 #include "conditions/Theory.h"
 #include "platform/NumberText.h"
 #include "platform/TRandom.h"
-#include "ui/TProgressBox.h"
-#include "ui/TRankWindow.h"
+#include "ui/widgets/TProgressBox.h"
+#include "ui/graphs/TRankWindow.h"
 
 namespace
 {

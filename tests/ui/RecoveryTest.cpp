@@ -5,8 +5,8 @@
 #include <csignal>
 
 #include "MainWindowSupport.h"
-#include "ui/RecoveryFormat.h"
-#include "ui/TRecovery.h"
+#include "app/RecoveryFormat.h"
+#include "ui/main/TRecovery.h"
 
 namespace
 {

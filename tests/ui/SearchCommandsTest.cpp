@@ -13,8 +13,8 @@
 #include "platform/Clock.h"
 #include "platform/Cp932.h"
 #include "platform/TIniFile.h"
-#include "ui/StatusPanels.h"
-#include "ui/Unit1.h"
+#include "ui/main/StatusPanels.h"
+#include "ui/main/MainWindow.h"
 #include "ui/platform/ScriptedUiServices.h"
 #include "ui/platform/UiText.h"
 

@@ -6,12 +6,12 @@
 
 #include "SheetWindowSupport.h"
 #include "platform/NumberText.h"
-#include "ui/StatusPanels.h"
-#include "ui/TSheetCharts.h"
-#include "ui/TSheetEditor.h"
-#include "ui/TRecovery.h"
-#include "ui/TSheetFigures.h"
-#include "ui/TSheetRecovery.h"
+#include "ui/main/StatusPanels.h"
+#include "ui/sheets/TSheetCharts.h"
+#include "ui/sheets/TSheetEditor.h"
+#include "ui/main/TRecovery.h"
+#include "app/TSheetFigures.h"
+#include "app/TSheetRecovery.h"
 #include <QApplication>
 #include <QHeaderView>
 #include <QContextMenuEvent>

@@ -8,7 +8,7 @@
 
 #include "conditions/ConditionStore.h"
 #include "sheets/SheetFile.h"
-#include "ui/TSheetCharts.h"
+#include "ui/sheets/TSheetCharts.h"
 #include "ui/platform/ScriptedUiServices.h"
 
 namespace

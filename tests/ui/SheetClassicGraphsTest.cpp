@@ -8,8 +8,8 @@
 
 #include "GraphWindowSupport.h"
 #include "MainWindowSupport.h"
-#include "ui/TDailyResults.h"
-#include "ui/TSheetCharts.h"
+#include "ui/graphs/TDailyResults.h"
+#include "ui/sheets/TSheetCharts.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include "platform/NumberText.h"
 #include "sheets/SheetFile.h"
 #include "sheets/SheetTheory.h"
-#include "ui/TSheetEditor.h"
+#include "ui/sheets/TSheetEditor.h"
 #include "ui/platform/UiText.h"
 
 namespace

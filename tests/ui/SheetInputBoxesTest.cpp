@@ -1,7 +1,7 @@
 // The sheet machines' input boxes (the wage at given spins, the losing-streak chance): a value
 // they refuse brings the box back with the text as typed, and cancel shows no figure.
 #include "SheetWindowSupport.h"
-#include "ui/TSheetBrowser.h"
+#include "ui/sheets/TSheetBrowser.h"
 
 class SheetInputBoxesTest : public QObject
 {

@@ -4,8 +4,8 @@
 #include <QLabel>
 
 #include "SheetWindowSupport.h"
-#include "ui/StatusPanels.h"
-#include "ui/TSheetEditor.h"
+#include "ui/main/StatusPanels.h"
+#include "ui/sheets/TSheetEditor.h"
 
 class SheetWageAgreesTest : public QObject
 {

@@ -9,8 +9,8 @@
 
 #include "MainWindowSupport.h"
 #include "sheets/SheetFile.h"
-#include "ui/TSheetBrowser.h"
-#include "ui/TSheetFigures.h"
+#include "ui/sheets/TSheetBrowser.h"
+#include "app/TSheetFigures.h"
 
 class TSheetFolder : public TMainWindowFolder
 {

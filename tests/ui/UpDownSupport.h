@@ -2,7 +2,7 @@
 // Driving the spin buttons (TUpDown) of the editors as the mouse does.
 #include <QTest>
 
-#include "ui/TUpDown.h"
+#include "ui/widgets/TUpDown.h"
 
 // Presses and releases the mouse on the upper (up) or lower (down) arrow of a spin button.
 inline void ClickArrow(TUpDown* upDown, bool up)

@@ -1,9 +1,9 @@
 // F1 in the windows the sheet machines and the ranking open: each names the help topic that
 // tells of it, not the main window's one it would take from its parent.
 #include "SheetWindowSupport.h"
-#include "ui/TRankWindow.h"
-#include "ui/TSheetCharts.h"
-#include "ui/TSheetEditor.h"
+#include "ui/graphs/TRankWindow.h"
+#include "ui/sheets/TSheetCharts.h"
+#include "ui/sheets/TSheetEditor.h"
 #include "ui/platform/HelpContext.h"
 
 class WindowHelpTopicsTest : public QObject

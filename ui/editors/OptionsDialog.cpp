@@ -1,0 +1,144 @@
+#include "ui/editors/OptionsDialog.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/NumberText.h"
+#include "ui/main/MainWindow.h"
+#include "ui/platform/HelpContext.h"
+#include "ui/platform/TApplication.h"
+#include "ui/platform/UiText.h"
+
+TOptionSpinner::TOptionSpinner(int minimum, int maximum, int step, bool thousands, QWidget* parent)
+    : QSpinBox(parent), FThousands(thousands)
+{
+    setRange(minimum, maximum);
+    setSingleStep(step);
+    setWrapping(false);
+    setAlignment(Qt::AlignRight);
+    lineEdit()->setReadOnly(true);
+}
+
+QString TOptionSpinner::textFromValue(int value) const
+{
+    return QString::fromStdString(FThousands ? FormatFloat("0,", value) : std::to_string(value));
+}
+
+int TOptionSpinner::valueFromText(const QString& text) const
+{
+    return QString(text).remove(u',').toInt();
+}
+
+TForm8::TForm8(TForm1* owner) : QDialog(owner), Owner(owner)
+{
+    setWindowTitle(U("ｵﾌﾟｼｮﾝ設定"));
+    // A title without buttons: OK and cancel are the only ways out.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+    SetHelpTopic(this, HelpTopic::Options);
+
+    FontSizeUpDown = new TOptionSpinner(8, 16, 1, false, this);
+    GraphSizeUpDown = new TOptionSpinner(4, 10, 1, false, this);
+    LibNoUpDown = new TOptionSpinner(0, 9, 1, false, this);
+    SimDaysUpDown = new TOptionSpinner(500, 20000, 500, true, this);
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(16);
+    const std::pair<const char*, TOptionSpinner*> rows[] = {
+        {"文字ｻｲｽﾞ", FontSizeUpDown},
+        {"ｸﾞﾗﾌｻｲｽﾞ", GraphSizeUpDown},
+        {"次回ﾗｲﾌﾞﾗﾘ番号", LibNoUpDown},
+        {"ｼｭﾐﾚｰｼｮﾝ日数", SimDaysUpDown},
+    };
+    int row = 0;
+    for (const auto& [caption, spinner] : rows) {
+        auto* label = new QLabel(U(caption), this);
+        label->setBuddy(spinner);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(spinner, row, 1);
+        ++row;
+    }
+    grid->setColumnStretch(1, 1);
+
+    OKBtn = new QPushButton(U("OK"), this);
+    CancelBtn = new QPushButton(U("ｷｬﾝｾﾙ"), this);
+    // Enter presses OK wherever the focus is.
+    OKBtn->setDefault(true);
+    OKBtn->setAutoDefault(true);
+    CancelBtn->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+}
+
+void TForm8::FormShow()
+{
+    setFont(QFont(WindowFontFamily, Owner->FontSize));
+    FontSizeUpDown->setValue(Owner->FontSize);
+    GraphSizeUpDown->setValue(Owner->GraphSize);
+    LibNoUpDown->setValue(StrToIntDef(Owner->NextLibraryNumber, 0));
+    SimDaysUpDown->setValue(Owner->SimulationDays);
+    FShownFontSize = FontSizeUpDown->value();
+    FShownGraphSize = GraphSizeUpDown->value();
+    FShownLibrary = LibNoUpDown->value();
+    FShownDays = SimDaysUpDown->value();
+}
+
+void TForm8::OKBtnClick()
+{
+    if (FontSizeUpDown->value() != FShownFontSize)
+        Owner->ApplyFontSize(FontSizeUpDown->value());
+    if (GraphSizeUpDown->value() != FShownGraphSize)
+        Owner->GraphSize = GraphSizeUpDown->value();
+    if (LibNoUpDown->value() != FShownLibrary)
+        Owner->NextLibraryNumber = std::to_string(LibNoUpDown->value());
+    if (SimDaysUpDown->value() != FShownDays)
+        Owner->SimulationDays = SimDaysUpDown->value();
+    accept();
+}
+
+void TForm8::CancelBtnClick()
+{
+    reject();
+}
+
+void TForm8::showEvent(QShowEvent* event)
+{
+    // Only the opening fills the spinners: coming back from being minimised keeps the moves.
+    if (!event->spontaneous())
+        FormShow();
+    QDialog::showEvent(event);
+}
+
+void TForm8::keyPressEvent(QKeyEvent* event)
+{
+    // Esc is no way out of this dialog.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TForm8::closeEvent(QCloseEvent* event)
+{
+    // The window manager's close (Alt+F4) is no way out either; OK and cancel close by
+    // accept() and reject(), which do not come here.
+    event->ignore();
+}

@@ -1,0 +1,131 @@
+#pragma once
+// TForm2, the graph window: a captionless modal window with a 20-pixel strip along its top
+// (timeImage: the progress disc, Cancel, Save, Print) and the picture below it (GraphImage).
+// Mode 1 and 2 draw the wage grid and run the simulation engine, whose hand-overs plot one
+// point per pass; mode 0 runs one pass and closes itself once the result table is in the main
+// window's list; mode 3 draws the losing-streak graph at once, without a run.
+//
+// The engine runs on its own worker thread and reaches the window only through hand-overs,
+// which THandOverChannel carries to the UI thread while the worker waits. Closing the window
+// (Cancel, Esc, the mode-0 report, the window manager) is the run's stop request; destroying
+// it closes the channel, which releases a worker waiting in a hand-over and refuses every
+// later one, and leaves a worker still finishing its step to the program's TWorkerReaper, so
+// the window goes at once and nothing reaches it afterwards.
+#include <QDialog>
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "simulation/GraphGeometry.h"
+#include "simulation/TMsimu.h"
+#include "ui/graphs/TImageBox.h"
+
+class TForm1;
+class QPainter;
+class THandOverChannel;
+
+class TForm2 : public QDialog, public TSimHost
+{
+    Q_OBJECT
+public:
+    // Sized from the screen and the owner's GraphMode and GraphSize; shown with exec().
+    explicit TForm2(TForm1* owner);
+    ~TForm2() override;
+
+    TForm1* Owner;
+    TImageBox* timeImage = nullptr;
+    TImageBox* GraphImage = nullptr;
+
+    ::GraphMode GraphMode = GraphMode::Report;
+    int GraphMargin = 0;
+    int PlotWidth = 0;
+    int PlotHeight = 0;
+    int GridStepX = 0;
+    int GridStepY = 0;
+    bool GraphDone = false;
+    QImage ProgressBitmap; // 20 × 20, drawn by the progress steps
+    int PrevX = 0;         // last point of the losing-streak curve
+    int PrevY = 0;
+
+    // Handlers.
+    void FormActivate();
+    void FormClose();
+    void FormKeyDown(int key);
+    void timeImageMouseDown(Qt::MouseButton button, int x, int y);
+    void DrawHamariGrid();
+    void DrawHamariCurve();
+
+    // The strip's commands.
+    void CancelClick();
+    void SaveClick();
+    void PrintClick();
+
+    // The run, for the owner and tests: the engine while it exists, and whether its worker
+    // may still hand anything over.
+    TMsimu* Engine() const { return FEngine.get(); }
+    bool RunActive() const;
+    // The picture's geometry as the window computed it, and the wage graph's scale.
+    const GraphGeometry& Geometry() const { return FGeometry; }
+    const WageScale& Scale() const { return FScale; }
+
+    // TSimHost: called on the UI thread inside the engine's hand-overs.
+    MachineRecord& CurrentMachine() override;
+    const ConditionSet& CurrentConditions() override;
+    int32_t SimulationDays() override;
+    void ProgressCleared(Rgb color) override;
+    void ProgressDrawn(const ProgressStep& step) override;
+    void PassEnded(const PassResult& pass) override;
+    void ReportShown(const std::string& machineName, const ReportTable& table) override;
+    void PointPlotted(const PassPoint& point) override;
+    void RunStopped(StopReason reason, const std::string& messageCp932) override;
+    void RunFinished() override;
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // `room`: the width the text may take, 0 for any.
+    void DrawStripText(int x, const QString& text, bool underline, int room = 0);
+    void DrawStripButton(GraphStripButton button);
+    void DrawWageGrid();
+    // Point `index` of FPoints on the current scale, its lines from the one before.
+    void DrawWagePoint(size_t index);
+    // The printed page, for the printer and the PDF file alike.
+    void DrawPrintedPage(QPainter& p, const QRect& page);
+    void PrintToPdf();
+    void DrawMode0Text();
+    void StartRun();
+    void RunEnded();
+    void ReleaseEngine();
+    void Tell(const QString& text);
+    QRect ClientRect() const;
+
+    GraphGeometry FGeometry;
+    QFont FCanvasFont; // GraphImage's canvas font
+    // The wage graph's points so far and the scale they are drawn on.
+    struct PlottedWage {
+        int PassIndex = 0;
+        double Wage = 0;
+        // The pass's simulated wage (the days' result per hour, beside the theory's W at the
+        // share played) and its 95 % interval.
+        std::optional<double> Simulated, Low, High;
+    };
+    std::optional<double> FPassSimulated, FPassLow, FPassHigh; // of the pass that ended last
+    std::vector<PlottedWage> FPoints;
+    WageScale FScale;
+    QPoint FPrevPoint;
+    bool FActivated = false;
+    bool FClosed = false;
+    bool FRunEndNoted = false;
+    bool FClosePending = false; // mode 0: the table is shown, the window closes next
+    bool FTelling = false;      // a message box of ours is open
+    std::unique_ptr<THandOverChannel> FChannel;
+    std::unique_ptr<TMsimu> FEngine;
+};

@@ -1,0 +1,831 @@
+// The journal window: controls and their handlers. The charts and the totals table are in
+// TJournalWindow_Charts.cpp.
+#include "ui/journal/TJournalWindow.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QEvent>
+#include <QFile>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "conditions/HallRules.h"
+#include "journal/JournalCsv.h"
+#include "platform/SettingsLocation.h"
+#include "sheets/SheetFile.h"
+#include "ui/journal/TJournalWindowModel.h"
+#include "ui/sheets/TSheetBrowser.h"
+#include "ui/main/MainWindow.h"
+#include "ui/platform/HelpContext.h"
+#include "ui/platform/TApplication.h"
+#include "ui/platform/UiServices.h"
+#include "ui/platform/UiText.h"
+
+namespace
+{
+
+QString Q8(const std::string& utf8)
+{
+    return QString::fromStdString(utf8);
+}
+
+std::string S8(const QString& text)
+{
+    return text.trimmed().toStdString();
+}
+
+// A whole number of the form; `optional` fields may be left empty.
+bool ReadAmount(const QLineEdit* edit, const char* label, bool optional,
+                std::optional<int64_t>& value, std::string& problem)
+{
+    const QString text = edit->text().trimmed();
+    value.reset();
+    if (text.isEmpty()) {
+        if (!optional && problem.empty())
+            problem = std::string(label) + "を入力してください";
+        return optional;
+    }
+    bool ok = false;
+    const qlonglong number = text.toLongLong(&ok);
+    if (!ok || number < 0) {
+        if (problem.empty())
+            problem = std::string(label) + "は0以上の整数にしてください";
+        return false;
+    }
+    value = number;
+    return true;
+}
+
+QString SignedYen(double yen)
+{
+    const QString text = TJournalWindowModel::YenText(yen);
+    return (yen > 0 ? QStringLiteral("+") : QString()) + text + U("円");
+}
+
+} // namespace
+
+std::string DefaultJournalPath()
+{
+    const SettingsPlace place = LocateSettings(ExecutableFolder());
+    return (std::filesystem::path(place.DataFolder) / "journal.sqlite").string();
+}
+
+TJournalWindow::TJournalWindow(std::string journalPath, std::function<JournalStart()> current,
+                               QWidget* parent)
+    : QWidget(parent, Qt::Window), FPath(std::move(journalPath)), FCurrent(std::move(current))
+{
+    setWindowTitle(U("稼働記録"));
+    SetHelpTopic(this, HelpTopic::Journal);
+    CreateControls();
+    ConnectControls();
+    FitToFont();
+    SizeToFont();
+    if (parent)
+        parent->installEventFilter(this);
+}
+
+TJournalWindow::~TJournalWindow() = default;
+
+void TJournalWindow::ApplyFontSize(int size)
+{
+    setFont(QFont(WindowFontFamily, size));
+}
+
+void TJournalWindow::SizeToFont()
+{
+    // Room for every column of the list beside the form, as far as the screen allows.
+    int list = SessionView->frameWidth() * 2 + SessionView->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < TJournalWindowModel::Count; ++c)
+        list += SessionView->columnWidth(c);
+    const int form = FFormBox->minimumWidth();
+    const QFontMetrics metrics(font());
+    QSize size(list + form + 4 * metrics.height(), 46 * metrics.height());
+    if (const QScreen* shown = screen())
+        size = size.boundedTo(shown->availableGeometry().size() * 0.95);
+    resize(size.expandedTo(QSize(800, 500)));
+    FSplitter->setSizes({width() - form, form});
+}
+
+void TJournalWindow::FitToFont()
+{
+    const QFontMetrics metrics(font());
+    const int rowHeight = metrics.height() + 6;
+    const int padding = 2 * metrics.averageCharWidth() + 4;
+    for (QTableView* table : {SessionView, static_cast<QTableView*>(TotalsTable)}) {
+        table->verticalHeader()->setMinimumSectionSize(rowHeight);
+        table->verticalHeader()->setDefaultSectionSize(rowHeight);
+        table->horizontalHeader()->setFont(font());
+    }
+    // Each column as wide as its header and the texts it usually holds; a longer name is
+    // elided (the column can be widened).
+    const QString samples[TJournalWindowModel::Count] = {
+        QStringLiteral("2026-12-20"), QStringLiteral("10:00–18:00"), U("駅前ホール本店"),
+        U("CR機種名の例です"),        QStringLiteral("-000000"),     QStringLiteral("-000000"),
+        QStringLiteral("-000000"),    U("00.0（00.0–00.0）"),        QStringLiteral("00.00")};
+    const QFontMetrics header(SessionView->horizontalHeader()->font());
+    for (int c = 0; c < TJournalWindowModel::Count; ++c) {
+        const QString title = Model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        SessionView->setColumnWidth(
+            c, std::max(metrics.horizontalAdvance(samples[c]), header.horizontalAdvance(title)) +
+                   padding);
+    }
+    FitTotalsColumns();
+    for (QLineEdit* edit : {FromEdit, ToEdit})
+        edit->setMaximumWidth(metrics.horizontalAdvance(QStringLiteral("YYYY-MM-DD")) + padding +
+                              8);
+    // The form as wide as its longest label beside a large day's figures (bold).
+    QFont bold = font();
+    bold.setBold(true);
+    const int figures = QFontMetrics(bold).horizontalAdvance(U("-00000円（-00000〜-00000）"));
+    const int labels = metrics.horizontalAdvance(U("持ち玉の回転数"));
+    FFormBox->setMinimumWidth(labels + figures + 3 * padding);
+    FitChartsToFont();
+}
+
+bool TJournalWindow::OpenJournal()
+{
+    for (;;) {
+        try {
+            FJournal = std::make_unique<TJournal>(FPath);
+            break;
+        } catch (const EJournalError& e) {
+            const bool unusable =
+                e.Problem == JournalProblem::NotAJournal || e.Problem == JournalProblem::Damaged;
+            if (!unusable) {
+                Ui().MessageBox(this, Q8(e.what()), U("稼働記録"), MsgIcon::Error, MsgButtons::Ok);
+                return false;
+            }
+            const QString question =
+                Q8(e.what()) + U("\n\nこのファイルを別の名前（.damaged）で残して、"
+                                 "新しい稼働記録を始めますか？");
+            if (Ui().MessageBox(this, question, U("稼働記録"), MsgIcon::Warning,
+                                MsgButtons::YesNo) != MsgResult::Yes)
+                return false;
+            try {
+                const std::string aside = TJournal::SetAside(FPath);
+                Ui().MessageBox(this, U("元のファイルは ") + Q8(aside) + U(" として残しました。"),
+                                U("稼働記録"), MsgIcon::Information, MsgButtons::Ok);
+            } catch (const std::exception& error) {
+                Ui().MessageBox(this, Q8(error.what()), U("稼働記録"), MsgIcon::Error,
+                                MsgButtons::Ok);
+                return false;
+            }
+        }
+    }
+    RefreshAll();
+    StartNewForm();
+    return true;
+}
+
+void TJournalWindow::CreateControls()
+{
+    auto* filters = new QHBoxLayout;
+    FromEdit = new QLineEdit;
+    ToEdit = new QLineEdit;
+    for (QLineEdit* edit : {FromEdit, ToEdit})
+        edit->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
+    HallCombo = new QComboBox;
+    MachineCombo = new QComboBox;
+    HallCombo->setMinimumContentsLength(10);
+    MachineCombo->setMinimumContentsLength(14);
+    filters->addWidget(new QLabel(U("期間")));
+    filters->addWidget(FromEdit);
+    filters->addWidget(new QLabel(U("〜")));
+    filters->addWidget(ToEdit);
+    filters->addSpacing(12);
+    filters->addWidget(new QLabel(U("ホール")));
+    filters->addWidget(HallCombo);
+    filters->addWidget(new QLabel(U("機種")));
+    filters->addWidget(MachineCombo);
+    filters->addStretch();
+
+    Pages = new QTabWidget;
+    Pages->addTab(CreateListPage(), U("一覧と入力"));
+    Pages->addTab(CreateTotalsPage(), U("集計"));
+    Pages->addTab(CreateChartPage(), U("グラフ"));
+
+    TotalsLabel = new QLabel;
+    TotalsLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A line of its own, the window's width at any font size; a narrow window wraps it.
+    TotalsLabel->setWordWrap(true);
+    ExportButton = new QPushButton(U("CSV書き出し..."));
+    ImportButton = new QPushButton(U("CSV取り込み..."));
+    HelpButton = new QPushButton(U("ﾍﾙﾌﾟ"));
+    CloseButton = new QPushButton(U("閉じる"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ExportButton);
+    buttons->addWidget(ImportButton);
+    buttons->addWidget(HelpButton);
+    buttons->addWidget(CloseButton);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(filters);
+    layout->addWidget(Pages, 1);
+    layout->addWidget(TotalsLabel);
+    layout->addLayout(buttons);
+}
+
+QWidget* TJournalWindow::CreateListPage()
+{
+    Model = new TJournalWindowModel(this);
+    SessionView = new QTableView;
+    SessionView->setModel(Model);
+    SessionView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SessionView->setSelectionMode(QAbstractItemView::SingleSelection);
+    SessionView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SessionView->verticalHeader()->hide();
+    SessionView->horizontalHeader()->setStretchLastSection(true);
+
+    FSplitter = new QSplitter;
+    FSplitter->addWidget(SessionView);
+    FFormBox = CreateFormBox();
+    FSplitter->addWidget(FFormBox);
+    FSplitter->setStretchFactor(0, 1);
+    FSplitter->setStretchFactor(1, 0);
+    FSplitter->setChildrenCollapsible(false);
+    return FSplitter;
+}
+
+QWidget* TJournalWindow::CreateFormBox()
+{
+    auto* box = new QGroupBox(U("記録"));
+    auto* form = new QFormLayout;
+    HallLabel = new QLabel;
+    MachineLabel = new QLabel;
+    MachineLabel->setWordWrap(true);
+    auto edit = [](const QString& placeholder) {
+        auto* e = new QLineEdit;
+        e->setPlaceholderText(placeholder);
+        return e;
+    };
+    DateEdit = edit(QStringLiteral("YYYY-MM-DD"));
+    StartEdit = edit(QStringLiteral("HH:MM"));
+    EndEdit = edit(QStringLiteral("HH:MM"));
+    CashEdit = edit(U("円"));
+    CashSpinsEdit = edit(U("回"));
+    HeldSpinsEdit = edit(U("回"));
+    JackpotsEdit = edit(U("（任意）"));
+    BallsOutEdit = edit(U("玉"));
+    SavedBallsEdit = edit(U("玉（任意）"));
+    NoteEdit = edit(QString());
+    auto* times = new QHBoxLayout;
+    times->addWidget(StartEdit);
+    times->addWidget(new QLabel(U("〜")));
+    times->addWidget(EndEdit);
+    form->addRow(U("ホール"), HallLabel);
+    form->addRow(U("機種"), MachineLabel);
+    form->addRow(U("日付"), DateEdit);
+    form->addRow(U("時間"), times);
+    form->addRow(U("現金投資"), CashEdit);
+    form->addRow(U("現金の回転数"), CashSpinsEdit);
+    form->addRow(U("持ち玉の回転数"), HeldSpinsEdit);
+    form->addRow(U("大当り回数"), JackpotsEdit);
+    form->addRow(U("交換した玉数"), BallsOutEdit);
+    form->addRow(U("貯玉再プレイ"), SavedBallsEdit);
+    form->addRow(U("メモ"), NoteEdit);
+
+    RateLabel = new QLabel;
+    ResultLabel = new QLabel;
+    WorkLabel = new QLabel;
+    LuckLabel = new QLabel;
+    QFont bold = WorkLabel->font();
+    bold.setBold(true);
+    WorkLabel->setFont(bold);
+    LuckLabel->setFont(bold);
+    form->addRow(U("回転率"), RateLabel);
+    form->addRow(U("収支"), ResultLabel);
+    form->addRow(U("仕事量"), WorkLabel);
+    form->addRow(U("余剰"), LuckLabel);
+    ProblemLabel = new QLabel;
+    ProblemLabel->setWordWrap(true);
+    ProblemLabel->setStyleSheet(QStringLiteral("color: #b00000"));
+
+    NewButton = new QPushButton(U("新規"));
+    SaveButton = new QPushButton(U("保存"));
+    DeleteButton = new QPushButton(U("削除"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(NewButton);
+    buttons->addWidget(SaveButton);
+    buttons->addWidget(DeleteButton);
+
+    auto* layout = new QVBoxLayout(box);
+    layout->addLayout(form);
+    layout->addWidget(ProblemLabel);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    return box;
+}
+
+void TJournalWindow::ConnectControls()
+{
+    for (QLineEdit* e : {FromEdit, ToEdit})
+        connect(e, &QLineEdit::editingFinished, this, &TJournalWindow::FilterChange);
+    for (QComboBox* c : {HallCombo, MachineCombo})
+        connect(c, &QComboBox::activated, this, &TJournalWindow::FilterChange);
+    for (QLineEdit* e : {DateEdit, StartEdit, EndEdit, CashEdit, CashSpinsEdit, HeldSpinsEdit,
+                         JackpotsEdit, BallsOutEdit, SavedBallsEdit, NoteEdit})
+        connect(e, &QLineEdit::textChanged, this, &TJournalWindow::FormChange);
+    connect(SessionView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TJournalWindow::SessionViewCurrentChanged);
+    connect(NewButton, &QPushButton::clicked, this, &TJournalWindow::NewButtonClick);
+    connect(SaveButton, &QPushButton::clicked, this, &TJournalWindow::SaveButtonClick);
+    connect(DeleteButton, &QPushButton::clicked, this, &TJournalWindow::DeleteButtonClick);
+    connect(TotalsByCombo, &QComboBox::activated, this, &TJournalWindow::TotalsByComboChange);
+    connect(ExportButton, &QPushButton::clicked, this, &TJournalWindow::ExportButtonClick);
+    connect(ImportButton, &QPushButton::clicked, this, &TJournalWindow::ImportButtonClick);
+    connect(HelpButton, &QPushButton::clicked, this, [] { Ui().ShowHelp(HelpTopic::Journal); });
+    connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
+    // Esc closes the window as 閉じる does, as in every other window of the program; typing not
+    // yet stored is still asked about.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &QWidget::close);
+}
+
+JournalFilter TJournalWindow::CurrentFilter() const
+{
+    JournalFilter filter;
+    filter.From = S8(FromEdit->text());
+    filter.To = S8(ToEdit->text());
+    filter.Hall = HallCombo->currentData().toString().toStdString();
+    filter.Machine = MachineCombo->currentData().toString().toStdString();
+    return filter;
+}
+
+void TJournalWindow::RefreshFilterChoices()
+{
+    auto fill = [](QComboBox* combo, const std::vector<std::string>& names) {
+        const QString chosen = combo->currentData().toString();
+        combo->clear();
+        combo->addItem(U("（すべて）"));
+        for (const std::string& name : names)
+            combo->addItem(Q8(name), Q8(name));
+        const int at = combo->findData(chosen);
+        combo->setCurrentIndex(at > 0 ? at : 0);
+    };
+    fill(HallCombo, FJournal->Halls());
+    fill(MachineCombo, FJournal->Machines());
+}
+
+void TJournalWindow::RefreshAll(int64_t selectId)
+{
+    if (!FJournal)
+        return;
+    try {
+        RefreshFilterChoices();
+        const JournalFilter filter = CurrentFilter();
+        Model->Refresh(FJournal.get(), filter);
+        TFigureCalculator calculator;
+        FEntries = ComputeEntries(FJournal->List(filter), calculator);
+    } catch (const EJournalError& e) {
+        Model->Refresh(nullptr, {});
+        FEntries.clear();
+        Ui().MessageBox(this, Q8(e.what()), U("稼働記録"), MsgIcon::Error, MsgButtons::Ok);
+    }
+    RefreshTotals();
+    RefreshCharts();
+    try {
+        FSeenVersion = FJournal->DataVersion();
+    } catch (const EJournalError&) {
+        // Only a hint for the next activation; the list above is already read.
+    }
+    const int row = selectId ? Model->RowOf(selectId) : -1;
+    if (row >= 0) {
+        FFilling = true;
+        SessionView->selectRow(row);
+        SessionView->scrollTo(Model->index(row, 0));
+        FFilling = false;
+    }
+}
+
+void TJournalWindow::RefreshIfChanged()
+{
+    if (!FJournal)
+        return;
+    try {
+        if (FJournal->DataVersion() == FSeenVersion)
+            return;
+    } catch (const EJournalError&) {
+        // Reading the list again reports the problem.
+    }
+    RefreshAll(FEditing.Id);
+}
+
+void TJournalWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        FitToFont();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        RefreshIfChanged();
+}
+
+void TJournalWindow::closeEvent(QCloseEvent* event)
+{
+    if (AskAboutTyping(true))
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TJournalWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The program closing drops what was not stored only on the user's word; Cancel stops the
+    // close before the main window asks about its own changes.
+    if (watched == parent() && event->type() == QEvent::Close && !AskAboutTyping(false)) {
+        event->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QStringList TJournalWindow::FormTexts() const
+{
+    QStringList texts;
+    for (const QLineEdit* e : {DateEdit, StartEdit, EndEdit, CashEdit, CashSpinsEdit, HeldSpinsEdit,
+                               JackpotsEdit, BallsOutEdit, SavedBallsEdit, NoteEdit})
+        texts << e->text();
+    return texts;
+}
+
+bool TJournalWindow::FormChanged() const
+{
+    return FJournal && FormTexts() != FFilledTexts;
+}
+
+bool TJournalWindow::AskAboutTyping(bool freshFormOnNo)
+{
+    if (!FormChanged())
+        return true;
+    const MsgResult answer =
+        Ui().MessageBox(this, U("稼働記録の入力内容が保存されていません。保存しますか？"),
+                        U("変更の保存確認"), MsgIcon::Question, MsgButtons::YesNoCancel);
+    if (answer == MsgResult::Cancel)
+        return false;
+    if (answer == MsgResult::Yes)
+        return StoreForm();
+    // Dropped: a closed window opens again on a fresh form. (The program closing leaves the
+    // form alone, in case the main window's own question stops the close.)
+    if (freshFormOnNo)
+        StartNewForm();
+    return true;
+}
+
+void TJournalWindow::FilterChange()
+{
+    for (QLineEdit* e : {FromEdit, ToEdit}) {
+        const std::string text = S8(e->text());
+        if (!text.empty() && !IsCalendarDate(text)) {
+            Ui().MessageBox(this, U("日付は YYYY-MM-DD の形で入力してください"), U("稼働記録"),
+                            MsgIcon::Warning, MsgButtons::Ok);
+            e->setFocus();
+            return;
+        }
+    }
+    RefreshAll(FEditing.Id);
+}
+
+void TJournalWindow::FillForm(const JournalSession& s)
+{
+    FFilling = true;
+    FEditing = s;
+    HallLabel->setText(Q8(s.Hall));
+    MachineLabel->setText(s.Machine.empty() ? U("（機種が選ばれていません）") : Q8(s.Machine));
+    DateEdit->setText(Q8(s.Date));
+    StartEdit->setText(Q8(s.Start));
+    EndEdit->setText(Q8(s.End));
+    const bool fresh = s.Id == 0;
+    auto amount = [fresh](int64_t value) {
+        return fresh && value == 0 ? QString() : QString::number(value);
+    };
+    CashEdit->setText(amount(s.Cash));
+    CashSpinsEdit->setText(amount(s.CashSpins));
+    HeldSpinsEdit->setText(amount(s.HeldSpins));
+    JackpotsEdit->setText(s.Jackpots ? QString::number(*s.Jackpots) : QString());
+    BallsOutEdit->setText(amount(s.BallsOut));
+    SavedBallsEdit->setText(s.SavedBallsUsed ? QString::number(s.SavedBallsUsed) : QString());
+    NoteEdit->setText(Q8(s.Note));
+    DeleteButton->setEnabled(!fresh);
+    SaveButton->setText(fresh ? U("追加") : U("保存"));
+    FFilledTexts = FormTexts();
+    FFilling = false;
+    FormChange();
+}
+
+JournalSession TJournalWindow::FormSession(std::string& problem) const
+{
+    problem.clear();
+    JournalSession s = FEditing;
+    s.Date = S8(DateEdit->text());
+    s.Start = S8(StartEdit->text());
+    s.End = S8(EndEdit->text());
+    s.Note = NoteEdit->text().toStdString();
+    std::optional<int64_t> cash, cashSpins, heldSpins, jackpots, ballsOut, saved;
+    ReadAmount(CashEdit, "現金投資", false, cash, problem);
+    ReadAmount(CashSpinsEdit, "現金の回転数", false, cashSpins, problem);
+    ReadAmount(HeldSpinsEdit, "持ち玉の回転数", true, heldSpins, problem);
+    ReadAmount(JackpotsEdit, "大当り回数", true, jackpots, problem);
+    ReadAmount(BallsOutEdit, "交換した玉数", true, ballsOut, problem);
+    ReadAmount(SavedBallsEdit, "貯玉再プレイの玉数", true, saved, problem);
+    s.Cash = cash.value_or(0);
+    s.CashSpins = cashSpins.value_or(0);
+    s.HeldSpins = heldSpins.value_or(0);
+    s.Jackpots = jackpots;
+    s.BallsOut = ballsOut.value_or(0);
+    s.SavedBallsUsed = saved.value_or(0);
+    if (problem.empty() && s.Machine.empty())
+        problem =
+            "機種が選ばれていません。メインウィンドウで機種を選んでから「新規」を押してください";
+    if (problem.empty())
+        problem = SessionProblem(s);
+    return s;
+}
+
+void TJournalWindow::FormChange()
+{
+    if (FFilling)
+        return;
+    std::string problem;
+    const JournalSession s = FormSession(problem);
+    // The figures follow every keystroke; fields not yet filled count as 0 meanwhile.
+    const SessionFigures f = ComputeFigures(s);
+    RateLabel->setText(f.SpinRateMeasured ? TJournalWindowModel::SpinRateText(f) + U(" 回/千円")
+                                          : QStringLiteral("-"));
+    ResultLabel->setText(SignedYen(f.Result));
+    if (f.WorkKnown) {
+        WorkLabel->setText(SignedYen(f.WorkDone) + U("（") +
+                           TJournalWindowModel::YenText(f.WorkDoneLow) + U("〜") +
+                           TJournalWindowModel::YenText(f.WorkDoneHigh) + U("）"));
+        LuckLabel->setText(SignedYen(f.Luck));
+    } else {
+        WorkLabel->setText(QStringLiteral("-"));
+        LuckLabel->setText(QStringLiteral("-"));
+    }
+    // A day whose work done has no value (a machine the theory cannot judge) is still a day:
+    // it may be stored with its result.
+    SaveButton->setEnabled(FJournal && problem.empty());
+    if (problem.empty() && !f.WorkKnown)
+        problem = f.WorkProblem;
+    ProblemLabel->setText(Q8(problem));
+}
+
+void TJournalWindow::NewButtonClick()
+{
+    if (AskAboutTyping(false))
+        StartNewForm();
+}
+
+void TJournalWindow::StartNewForm()
+{
+    JournalSession s;
+    const JournalStart start = FCurrent ? FCurrent() : JournalStart{};
+    s.Hall = start.Hall;
+    s.HallValues = start.HallValues;
+    s.Machine = start.Machine;
+    s.Kind = start.Kind;
+    s.MachineSpec = start.MachineSpec;
+    s.Date = QDate::currentDate().toString(Qt::ISODate).toStdString();
+    s.Start = "10:00";
+    s.End = "18:00";
+    FFilling = true;
+    SessionView->clearSelection();
+    FFilling = false;
+    FillForm(s);
+    DateEdit->setFocus();
+}
+
+bool TJournalWindow::ReportWriteProblem(const EJournalError& error)
+{
+    Ui().MessageBox(this, Q8(error.what()) + U("\n入力した内容はそのまま残っています。"),
+                    U("稼働記録"), MsgIcon::Error, MsgButtons::Ok);
+    return false;
+}
+
+void TJournalWindow::SaveButtonClick()
+{
+    StoreForm();
+}
+
+bool TJournalWindow::StoreForm()
+{
+    std::string problem;
+    JournalSession s = FormSession(problem);
+    if (!problem.empty()) {
+        Ui().MessageBox(this, Q8(problem), U("稼働記録"), MsgIcon::Warning, MsgButtons::Ok);
+        return false;
+    }
+    try {
+        if (s.Id == 0)
+            s.Id = FJournal->Add(s);
+        else
+            FJournal->Update(s);
+    } catch (const EJournalError& e) {
+        if (s.Id != 0 && e.Problem == JournalProblem::BadSession) {
+            // Deleted by another program while it was being edited: what the form holds is
+            // kept, and the next press stores it as a new session.
+            FEditing.Id = 0;
+            SaveButton->setText(U("追加"));
+            DeleteButton->setEnabled(false);
+            Ui().MessageBox(this,
+                            U("この記録は別のプログラムで削除されていました。入力した内容は"
+                              "そのまま残っています。「追加」で新しい記録として保存できます。"),
+                            U("稼働記録"), MsgIcon::Warning, MsgButtons::Ok);
+            return false;
+        }
+        return ReportWriteProblem(e);
+    }
+    RefreshAll(s.Id);
+    FillForm(s);
+    return true;
+}
+
+void TJournalWindow::DeleteButtonClick()
+{
+    if (FEditing.Id == 0)
+        return;
+    const QString question = U("この記録（") + Q8(FEditing.Date) + U(" ") + Q8(FEditing.Machine) +
+                             U("）を削除しますか？");
+    if (Ui().MessageBox(this, question, U("稼働記録"), MsgIcon::Question, MsgButtons::YesNo) !=
+        MsgResult::Yes)
+        return;
+    try {
+        FJournal->Delete(FEditing.Id);
+    } catch (const EJournalError& e) {
+        ReportWriteProblem(e);
+        return;
+    }
+    RefreshAll();
+    StartNewForm();
+}
+
+void TJournalWindow::SessionViewCurrentChanged()
+{
+    if (FFilling)
+        return;
+    const JournalEntry* e = Model->EntryAt(SessionView->currentIndex().row());
+    if (!e)
+        return;
+    const int64_t chosen = e->Session.Id;
+    const bool go = AskAboutTyping(false);
+    FFilling = true;
+    if (!go) {
+        // Kept: the list goes back to the day the form holds.
+        const int back = FEditing.Id ? Model->RowOf(FEditing.Id) : -1;
+        if (back >= 0)
+            SessionView->selectRow(back);
+        else
+            SessionView->setCurrentIndex({});
+        FFilling = false;
+        return;
+    }
+    // Storing reads the list again, so the chosen day is found anew.
+    const int row = Model->RowOf(chosen);
+    if (row >= 0)
+        SessionView->selectRow(row);
+    FFilling = false;
+    if (const JournalEntry* again = Model->EntryAt(row))
+        FillForm(again->Session);
+}
+
+void TJournalWindow::ExportButtonClick()
+{
+    FileDialogOptions options;
+    options.Title = U("CSV書き出し");
+    options.Filter = U("CSVﾌｧｲﾙ|*.csv");
+    options.DefaultExt = QStringLiteral("csv");
+    options.FileName = QStringLiteral("journal.csv");
+    options.OverwritePrompt = true;
+    const QString path = Ui().SaveFile(this, options);
+    if (path.isEmpty())
+        return;
+    std::ostringstream text;
+    WriteJournalCsv(text, FEntries);
+    // Written whole or not at all: an old file of that name stays until the new one is done.
+    QSaveFile file(path);
+    const std::string bytes = text.str();
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+            static_cast<qint64>(bytes.size()) ||
+        !file.commit()) {
+        Ui().MessageBox(this, path + U(" に書き込めません"), U("CSV書き出し"), MsgIcon::Error,
+                        MsgButtons::Ok);
+        return;
+    }
+    Ui().MessageBox(this, QString::number(FEntries.size()) + U(" 件を書き出しました。"),
+                    U("CSV書き出し"), MsgIcon::Information, MsgButtons::Ok);
+}
+
+void TJournalWindow::ImportButtonClick()
+{
+    FileDialogOptions options;
+    options.Title = U("CSV取り込み");
+    options.Filter = U("CSVﾌｧｲﾙ|*.csv|すべてのﾌｧｲﾙ|*");
+    options.MustExist = true;
+    const QStringList paths = Ui().OpenFiles(this, options);
+    if (paths.isEmpty())
+        return;
+    QFile file(paths.front());
+    if (!file.open(QIODevice::ReadOnly)) {
+        Ui().MessageBox(this, paths.front() + U(" を開けません"), U("CSV取り込み"), MsgIcon::Error,
+                        MsgButtons::Ok);
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    TFigureCalculator calculator;
+    const CsvImport read = ReadJournalCsv(
+        std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), calculator);
+    if (!read.Errors.empty()) {
+        // The first rows in detail; the count says how many more.
+        constexpr size_t Shown = 15;
+        QString text = U("次の行に誤りがあります。\n");
+        for (size_t i = 0; i < read.Errors.size() && i < Shown; ++i)
+            text += U("%1 行目: ").arg(read.Errors[i].Line) + Q8(read.Errors[i].Message) + u'\n';
+        if (read.Errors.size() > Shown)
+            text += U("ほか %1 行\n").arg(read.Errors.size() - Shown);
+        if (read.Sessions.empty()) {
+            Ui().MessageBox(this, text + U("\n何も取り込みませんでした。"), U("CSV取り込み"),
+                            MsgIcon::Warning, MsgButtons::Ok);
+            return;
+        }
+        text += U("\n正しい %1 行だけを取り込みますか？").arg(read.Sessions.size());
+        if (Ui().MessageBox(this, text, U("CSV取り込み"), MsgIcon::Question, MsgButtons::YesNo) !=
+            MsgResult::Yes)
+            return;
+    }
+    JournalImport added;
+    try {
+        added = FJournal->AddNew(read.Sessions);
+    } catch (const EJournalError& e) {
+        Ui().MessageBox(this, Q8(e.what()) + U("\n何も取り込みませんでした。"), U("CSV取り込み"),
+                        MsgIcon::Error, MsgButtons::Ok);
+        return;
+    }
+    RefreshAll(FEditing.Id);
+    QString text = U("%1 件を取り込みました。").arg(added.Ids.size());
+    if (added.Skipped > 0)
+        text += U("\nすでに記録にある %1 件は取り込んでいません。").arg(added.Skipped);
+    Ui().MessageBox(this, text, U("CSV取り込み"), MsgIcon::Information, MsgButtons::Ok);
+}
+
+void OpenJournalWindow(TForm1& owner)
+{
+    auto* window = owner.findChild<TJournalWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!window) {
+        TForm1* form = &owner;
+        auto current = [form] {
+            JournalStart start;
+            TPFile& file = *form->PFile;
+            start.Hall = Cp932ToUtf8(file.CondName);
+            const HallRules rules = LoadHallRules(file.Settings(), file.CondName);
+            start.HallValues = EncodeHallValues(file.CurrentConditions, &rules);
+            if (form->Sheets && form->Sheets->Active()) {
+                // A sheet node is current: the day is played on its selected sheet, stored as
+                // the sheet's own text so a later edit of the file changes no stored day.
+                if (const Sheet* sheet = form->Sheets->Selected()) {
+                    start.Machine = sheet->Name;
+                    start.Kind = MachineKind::Sheet;
+                    start.MachineSpec = WriteSheetText({*sheet});
+                }
+            } else if (form->MachineAvailable() && file.CurrentFile >= 0 &&
+                       file.CurrentRecord >= 0 &&
+                       file.CurrentRecord <
+                           file.FileLines[static_cast<size_t>(file.CurrentFile)].Count()) {
+                const std::string& line =
+                    file.FileLines[static_cast<size_t>(file.CurrentFile)][file.CurrentRecord];
+                start.Machine = Cp932ToUtf8(TPFile::LineName(line));
+                start.MachineSpec = Cp932ToUtf8(line);
+            }
+            return start;
+        };
+        window = new TJournalWindow(DefaultJournalPath(), current, &owner);
+        // The font size setting, now and whenever the options change it.
+        window->ApplyFontSize(owner.FontSize);
+        window->SizeToFont();
+        QObject::connect(&owner, &TForm1::FontSizeChanged, window, &TJournalWindow::ApplyFontSize);
+        if (!window->OpenJournal()) {
+            delete window;
+            return;
+        }
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}

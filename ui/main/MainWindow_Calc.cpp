@@ -1,0 +1,128 @@
+// The calculators of the graphs-and-calculations menu: each one answers in a message box.
+#include <functional>
+
+#include "conditions/Calculators.h"
+#include "platform/ConvertError.h"
+#include "ui/widgets/TProgressBox.h"
+#include "ui/sheets/TSheetBrowser.h"
+#include "ui/main/MainWindow.h"
+#include "ui/platform/TApplication.h"
+#include "ui/platform/UiServices.h"
+#include "ui/platform/UiText.h"
+
+namespace
+{
+
+// Runs a calculation that gives the text of its box; a calculation without a sound result
+// shows its reason in the same box instead.
+template <typename Calculation>
+void ShowAnswer(TForm1& form, const QString& caption, Calculation calculation)
+{
+    QString text;
+    MsgIcon icon = MsgIcon::None;
+    try {
+        text = Qs(calculation());
+    } catch (const ECalculationError& error) {
+        text = Qs(error.Message);
+        icon = MsgIcon::Warning;
+    }
+    Ui().MessageBox(&form, text, caption, icon, MsgButtons::Ok);
+}
+
+// Like ShowAnswer, for the calculations that run the payout-multiplier estimate, which takes
+// seconds for a machine of long streaks: off the UI thread, behind a progress box whose Cancel
+// reaches the estimate, on copies of the current machine and set. The estimate reaches the
+// current machine once it is made; a cancelled calculation changes nothing and shows no answer.
+using EstimatingCalculation =
+    std::function<bool(MachineRecord&, ConditionSet&, const std::atomic<bool>*,
+                       const std::function<void(double)>&, std::string&)>;
+void ShowEstimatedAnswer(TForm1& form, const EstimatingCalculation& calculation)
+{
+    TPFile& lib = *form.PFile;
+    MachineRecord machine = lib.CurrentMachine;
+    ConditionSet conditions = lib.CurrentConditions;
+    const QString caption = Qs(machine.Name);
+    std::string answer;
+    QString text;
+    MsgIcon icon = MsgIcon::None;
+    try {
+        auto work = [&](TWorkControl& control) {
+            calculation(
+                machine, conditions, &control.Stop(),
+                [&control](double share) { control.Progress(share); }, answer);
+        };
+        if (!TProgressBox::Run(&form, caption, U("割増率を計算しています..."), work))
+            return;
+        text = Qs(answer);
+    } catch (const ECalculationError& error) {
+        text = Qs(error.Message);
+        icon = MsgIcon::Warning;
+    }
+    lib.CurrentMachine.Bairitsu = machine.Bairitsu;
+    Ui().MessageBox(&form, text, caption, icon, MsgButtons::Ok);
+}
+
+} // namespace
+
+bool TForm1::MachineGuard()
+{
+    if (MachineSelected(PFile->CurrentMachine, LV->topLevelItemCount()))
+        return true;
+    Ui().MessageBox(this, Qs(NoMachineMessage()), AppTitle(), MsgIcon::None, MsgButtons::Ok);
+    return false;
+}
+
+void TForm1::OneTimeMenuClick()
+{
+    if (Sheets->Active())
+        return Sheets->BorderBox();
+    if (!MachineGuard())
+        return;
+    ShowEstimatedAnswer(*this, [](MachineRecord& machine, ConditionSet& conditions,
+                                  const std::atomic<bool>* stop,
+                                  const std::function<void(double)>& progress, std::string& text) {
+        return OneTimeBorderBoxText(machine, conditions, stop, progress, text);
+    });
+}
+
+void TForm1::HamariMenuClick()
+{
+    if (Sheets->Active())
+        return Sheets->HamariBox();
+    if (!MachineGuard())
+        return;
+    TPFile& lib = *PFile;
+    QString answer = Ui().InputBox(this, U("ﾊﾏﾘ確率の計算"), U("ﾊﾏﾘ回数を入力して下さい。"),
+                                   Qs(HamariStartText(lib.CurrentMachine.Ratio)));
+    // Only the leading number counts, so a character CP932 lacks after it does no harm.
+    std::string text;
+    if (!TryToCp932(answer, text))
+        text = answer.toStdString();
+    const int32_t n = HamariCount(text);
+    ShowAnswer(*this, AppTitle(), [&lib, n] {
+        return LosingStreakProbability(lib.CurrentMachine, lib.CurrentFile, n).Text;
+    });
+}
+
+void TForm1::HakoMenuClick()
+{
+    if (!MachineGuard())
+        return;
+    TPFile& lib = *PFile;
+    ShowAnswer(*this, AppTitle(), [&lib] {
+        return BoxLossText(lib.CurrentMachine, lib.CurrentConditions, lib.CurrentFile);
+    });
+}
+
+void TForm1::doubleborderClick()
+{
+    if (Sheets->Active())
+        return Sheets->BorderBox();
+    if (!MachineGuard())
+        return;
+    ShowEstimatedAnswer(*this, [](MachineRecord& machine, ConditionSet& conditions,
+                                  const std::atomic<bool>* stop,
+                                  const std::function<void(double)>& progress, std::string& text) {
+        return StandardBorderText(machine, conditions, stop, progress, text);
+    });
+}

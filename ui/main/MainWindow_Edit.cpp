@@ -1,0 +1,168 @@
+// The machine commands: undo, edit, new machine, add a copy, cut, copy, paste, delete and
+// select all. Every command that edits takes the undo snapshot first; the library store sets
+// Modified only when something changed.
+#include <QTreeWidget>
+#include <algorithm>
+
+#include "library/MachineEditAid.h"
+#include "platform/ConvertError.h"
+#include "platform/Cp932.h"
+#include "ui/sheets/TSheetBrowser.h"
+#include "ui/main/MainWindow.h"
+#include "ui/editors/MachineEditor.h"
+#include "ui/platform/TApplication.h"
+#include "ui/platform/UiServices.h"
+#include "ui/platform/UiText.h"
+
+namespace
+{
+
+// The clipboard's text as the CP932 lines the paste reads. A line CP932 cannot hold, or one
+// too long for the file to read back as one line, is left out as a rejected line would be.
+std::string PasteText(const QString& clipboard)
+{
+    std::string text;
+    for (const QString& line : clipboard.split(u'\n')) {
+        std::string cp932;
+        if (!TryToCp932(line, cp932) || !LineFitsFile(TrimBlanks(cp932)))
+            continue;
+        text += cp932;
+        text += '\n';
+    }
+    return text;
+}
+
+} // namespace
+
+void TForm1::Undo1Click()
+{
+    if (Sheets->Active()) {
+        Sheets->Undo();
+        return;
+    }
+    if (!PFile->UndoAvailable)
+        return;
+    PFile->RestoreSnapshot();
+    BrowserRefresh(1);
+}
+
+namespace
+{
+
+// Runs the machine-spec editor on CurrentMachine; its cancel is the window's Undo.
+void RunMachineEditor(TForm1& window, int mode, const char* caption)
+{
+    TForm6 editor(*window.PFile, window.FontSize, &window);
+    editor.setWindowTitle(U(caption));
+    editor.EditMode = mode;
+    editor.PageControl1->setCurrentIndex(0);
+    editor.OnCancel = [&window] { window.Undo1Click(); };
+    editor.exec();
+}
+
+} // namespace
+
+void TForm1::UpdateDataMenuClick()
+{
+    if (Sheets->Active())
+        return Sheets->EditMachine();
+    PFile->TakeSnapshot();
+    if (PFile->CurrentFile == -1 || PFile->CurrentRecord == -1)
+        return;
+    RunMachineEditor(*this, 1, "機種ﾃﾞｰﾀの編集");
+    BrowserRefresh(0);
+}
+
+void TForm1::AddDataMenuClick()
+{
+    if (Sheets->Active())
+        return Sheets->NewMachine();
+    PFile->TakeSnapshot();
+    if (PFile->FileCount == 0)
+        return;
+    PFile->CurrentMachine = NewMachineDefaults();
+    RunMachineEditor(*this, 0, "機種ﾃﾞｰﾀの新規追加");
+    BrowserRefresh(0);
+}
+
+void TForm1::CloneMenuClick()
+{
+    if (!MachineAvailable())
+        return;
+    PFile->TakeSnapshot();
+    PFile->CurrentMachine.Name += Sj("~ｺﾋﾟｰ");
+    // A copy whose name is taken (or too long to read back) is dropped without a message;
+    // the refresh reads the machine's own name back from its line.
+    if (LineFitsFile(PFile->FormatMachineLine()))
+        PFile->StoreMachine(0);
+    BrowserRefresh(0);
+}
+
+void TForm1::CutMenuClick()
+{
+    ProcessSelection(SelectionMode::Cut);
+}
+void TForm1::CopyMenuClick()
+{
+    ProcessSelection(SelectionMode::Copy);
+}
+void TForm1::DeleteDataMenuClick()
+{
+    if (Sheets->Active())
+        return Sheets->DeleteMachine();
+    ProcessSelection(SelectionMode::Delete);
+}
+
+void TForm1::ProcessSelection(SelectionMode mode)
+{
+    TPFile& lib = *PFile;
+    if (lib.CurrentFile < 0 || lib.CurrentFile >= lib.FileCount)
+        return;
+    const TLineList& lines = lib.FileLines[lib.CurrentFile];
+    // Row i of the list is line i of the current file.
+    std::vector<int> positions;
+    for (const QModelIndex& row : LV->selectionModel()->selectedRows())
+        if (row.row() < lines.Count())
+            positions.push_back(row.row());
+    std::sort(positions.begin(), positions.end());
+
+    if (mode != SelectionMode::Delete) {
+        std::string text;
+        for (int i : positions) {
+            text += lines[i];
+            text += "\r\n";
+        }
+        Ui().SetClipboardText(Qs(text));
+    }
+    if (mode == SelectionMode::Copy)
+        return;
+    lib.TakeSnapshot();
+    // From the highest position down, so the lower positions stay valid.
+    for (auto it = positions.rbegin(); it != positions.rend(); ++it)
+        if (lib.SelectMachine(lib.CurrentFile, *it))
+            lib.DeleteMachine();
+    BrowserRefresh(0);
+}
+
+void TForm1::PasteMenuClick()
+{
+    if (PFile->CurrentFile < 0)
+        return;
+    const std::string text = PasteText(Ui().ClipboardText());
+    PFile->TakeSnapshot();
+    try {
+        PFile->PasteMachines(text);
+    } catch (const EConvertError&) {
+        // The lines pasted before the bad one stay; the list must show them before the
+        // message, or its rows would no longer be the file's lines.
+        BrowserRefresh(0);
+        TApplication::ShowCurrentError();
+        return;
+    }
+    BrowserRefresh(0);
+}
+
+void TForm1::SelectAllClick()
+{
+    LV->selectAll();
+}

@@ -1,0 +1,211 @@
+// The library file commands: open and add, create and add, save as and add, move up and down,
+// remove from the library. Adding a file takes no undo snapshot; moving and removing do.
+// Every command that changes the file table sets Modified afterwards (adding a file clears
+// it) and rebuilds the tree.
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "ui/main/MainWindow.h"
+#include "ui/platform/TApplication.h"
+#include "ui/platform/UiServices.h"
+#include "ui/platform/UiText.h"
+
+namespace
+{
+
+const char* const FileFilter = "csvﾌｧｲﾙ|*.csv|ﾃｷｽﾄﾌｧｲﾙ|*.txt";
+// Machine files come as .txt and .csv alike, so the open dialog shows both kinds at first;
+// a file of another name can still be opened through the last entry.
+const char* const OpenFilter = "機種ﾌｧｲﾙ|*.txt;*.csv|csvﾌｧｲﾙ|*.csv|ﾃｷｽﾄﾌｧｲﾙ|*.txt|すべてのﾌｧｲﾙ|*";
+// The dialogs keep the user's last choice of filter for the run.
+int OpenFilterIndex = 1;
+int SaveFilterIndex = 2;
+
+FileDialogOptions DialogOptions(const char* title, const char* filter, int filterIndex,
+                                const QString& folder)
+{
+    FileDialogOptions options;
+    options.Title = U(title);
+    options.Filter = U(filter);
+    options.FilterIndex = filterIndex;
+    options.DefaultExt = QStringLiteral("txt");
+    options.Folder = folder;
+    return options;
+}
+
+void Tell(QWidget* parent, const QString& text)
+{
+    Ui().MessageBox(parent, text, AppTitle(), MsgIcon::Warning, MsgButtons::Ok);
+}
+
+} // namespace
+
+bool LibraryPath(QWidget* parent, const QString& path, std::string& out)
+{
+    if (TryToCp932(path, out) && Qs(out) == path)
+        return true;
+    Tell(parent,
+         U("「%1」は、Shift-JISで表せない文字を含むため、ﾗｲﾌﾞﾗﾘに追加できません。").arg(path));
+    return false;
+}
+
+void TForm1::ExplainDuplicate(const std::string& path)
+{
+    // The same path twice adds nothing, silently; another path to a file of the library (a
+    // link, another spelling) would be written twice at close, one over the other.
+    const int index = PFile->IndexOfFile(path);
+    if (index >= 0 && PFile->FilePaths[index] != path)
+        Tell(this, U("「%1」は、ﾗｲﾌﾞﾗﾘにある「%2」と同じﾌｧｲﾙです。")
+                       .arg(Qs(path), Qs(PFile->FilePaths[index])));
+}
+
+bool TForm1::LoadMachineFile(const std::string& path)
+{
+    TPFile& lib = *PFile;
+    if (lib.LoadLibraryFile(path, OpenMode::Read))
+        return true;
+    switch (lib.LastLoadFailure()) {
+    case LoadFailure::Utf8: {
+        // Read as Shift-JIS it would be garbage; converted, the close writes it in Shift-JIS
+        // and keeps the original beside it.
+        const MsgResult answer = Ui().MessageBox(
+            this,
+            U("%1 は UTF-8 で保存されています。\n"
+              "Shift-JIS (CP932) に変換して読み込みますか？\n"
+              "ﾗｲﾌﾞﾗﾘを保存すると Shift-JIS で書き直され、元のﾌｧｲﾙは %2 として残ります。")
+                .arg(Qs(path), Qs(path + ".bak")),
+            AppTitle(), MsgIcon::Question, MsgButtons::YesNo);
+        if (answer != MsgResult::Yes)
+            return false;
+        if (lib.LoadUtf8LibraryFile(path))
+            return true;
+        Tell(this, U("%1: %2").arg(Qs(path), Qs(lib.LastLoadError())));
+        return false;
+    }
+    case LoadFailure::Duplicate:
+        ExplainDuplicate(path);
+        return false;
+    default:
+        return false;
+    }
+}
+
+QString TForm1::DialogFolder() const
+{
+    const TPFile& lib = *PFile;
+    if (lib.CurrentFile >= 0 && lib.CurrentFile < lib.FileCount) {
+        const QFileInfo current(Qs(lib.FilePaths[lib.CurrentFile]));
+        if (current.isAbsolute() && current.dir().exists())
+            return current.absolutePath();
+    }
+    if (!DataFolder.empty() && QDir(QString::fromStdString(DataFolder)).exists())
+        return QString::fromStdString(DataFolder);
+    return QFileInfo(QString::fromStdString(SettingsPath)).absolutePath();
+}
+
+void TForm1::OpenMenuClick()
+{
+    FileDialogOptions options =
+        DialogOptions("開いてﾗｲﾌﾞﾗﾘに追加", OpenFilter, OpenFilterIndex, DialogFolder());
+    options.MultiSelect = true;
+    options.MustExist = true;
+    const QStringList files = Ui().OpenFiles(this, options);
+    OpenFilterIndex = options.FilterIndex;
+    if (files.isEmpty())
+        return;
+    // A file that cannot be read, or is in the library already, adds nothing, silently.
+    std::vector<SkippedFileLines> skipped;
+    for (const QString& file : files) {
+        std::string path;
+        if (!LibraryPath(this, file, path))
+            continue;
+        if (LoadMachineFile(path) && !PFile->LastSkippedLines().empty())
+            skipped.push_back({path, PFile->LastSkippedLines()});
+    }
+    PFile->Modified = true;
+    BrowserRefresh(1);
+    ReportSkippedLines(skipped);
+}
+
+void TForm1::CreateMenuClick()
+{
+    FileDialogOptions options =
+        DialogOptions("新規作成してﾗｲﾌﾞﾗﾘに追加", FileFilter, SaveFilterIndex, DialogFolder());
+    options.FileName = U("新しいDATA");
+    options.OverwritePrompt = true;
+    const QString file = Ui().SaveFile(this, options);
+    SaveFilterIndex = options.FilterIndex;
+    std::string path;
+    if (file.isEmpty() || !LibraryPath(this, file, path))
+        return;
+    // An existing file is added with no machines; it is rewritten only when the library is
+    // saved at exit (the user confirmed the replacement in the dialog).
+    if (!PFile->LoadLibraryFile(path, OpenMode::Create)) {
+        // A file that cannot be made (a missing or read-only folder) adds nothing; the user
+        // is told so, as save as does, rather than left wondering where the file went.
+        if (PFile->LastLoadFailure() == LoadFailure::Duplicate)
+            ExplainDuplicate(path);
+        else if (PFile->LastLoadFailure() == LoadFailure::Unreadable)
+            Tell(this, U("%1 に書き込めません").arg(file));
+    }
+    PFile->Modified = true;
+    BrowserRefresh(1);
+}
+
+void TForm1::AnotherMenuClick()
+{
+    TPFile& lib = *PFile;
+    if (lib.CurrentFile < 0 || lib.CurrentFile >= lib.FileCount)
+        return;
+    FileDialogOptions options =
+        DialogOptions("別名保存してﾗｲﾌﾞﾗﾘに追加", FileFilter, SaveFilterIndex, DialogFolder());
+    options.FileName = Qs(lib.FilePaths[lib.CurrentFile]);
+    options.OverwritePrompt = true;
+    const QString file = Ui().SaveFile(this, options);
+    SaveFilterIndex = options.FilterIndex;
+    std::string path;
+    if (file.isEmpty() || !LibraryPath(this, file, path))
+        return;
+    // Writing over another file of the library (by its name or through a link) would leave
+    // the library showing machines that are no longer on the disk, and the save at exit would
+    // silently put them back.
+    const int other = lib.IndexOfFile(path);
+    if (other >= 0 && other != lib.CurrentFile) {
+        Tell(this, U("「%1」はﾗｲﾌﾞﾗﾘにある別のﾌｧｲﾙです。別の名前を選んでください。").arg(file));
+        return;
+    }
+    if (!lib.SaveFileAs(path)) {
+        Tell(this, U("%1 に書き込めません").arg(file));
+        return;
+    }
+    // Under the current file's own path this rewrote it and adds nothing.
+    std::vector<SkippedFileLines> skipped;
+    if (lib.LoadLibraryFile(path, OpenMode::Read) && !lib.LastSkippedLines().empty())
+        skipped.push_back({path, lib.LastSkippedLines()});
+    lib.Modified = true;
+    BrowserRefresh(1);
+    ReportSkippedLines(skipped);
+}
+
+void TForm1::MoveUpMenuClick(int tag)
+{
+    TPFile& lib = *PFile;
+    if (lib.CurrentFile < 0 || (tag == -1 && lib.CurrentFile == 0) ||
+        (tag == 1 && lib.CurrentFile == lib.FileCount - 1) || (tag != -1 && tag != 1))
+        return;
+    lib.TakeSnapshot();
+    lib.SwapFiles(tag);
+    BrowserRefresh(1);
+    lib.Modified = true;
+}
+
+void TForm1::DeleLibMenuClick()
+{
+    if (PFile->CurrentFile < 0)
+        return;
+    PFile->TakeSnapshot();
+    PFile->RemoveFile();
+    BrowserRefresh(1);
+    PFile->Modified = true;
+}

@@ -1,0 +1,77 @@
+// The graph window's launchers: the menu items and the tree's graph nodes.
+#include <QApplication>
+#include <QTreeWidget>
+#include <cmath>
+
+#include "ui/platform/TApplication.h"
+#include "ui/sheets/TSheetBrowser.h"
+#include "ui/main/MainWindow.h"
+#include "ui/graphs/GraphWindow.h"
+#include "ui/platform/UiServices.h"
+#include "ui/platform/UiText.h"
+
+namespace
+{
+
+void Tell(QWidget* parent, const char* utf8)
+{
+    Ui().MessageBox(parent, U(utf8), AppTitle(), MsgIcon::None, MsgButtons::Ok);
+}
+
+// The play-time graph varies the play end around the set's own: it needs five hours to start.
+bool PlayTimeLongEnough(TForm1& form)
+{
+    if (form.GraphMode != GraphMode::WageByPlayTime || form.PFile->PlayHours() >= 5)
+        return true;
+    Tell(&form, "元になるﾌﾟﾚｰ時間が、短か過ぎます。");
+    return false;
+}
+
+// Shows the graph window modally; it is destroyed, its run ended, when it closes.
+void ShowGraphWindow(TForm1& form, const char* captionUtf8)
+{
+    TForm2 window(&form);
+    window.setWindowTitle(Qs(form.PFile->CurrentMachine.Name) + U(captionUtf8));
+    window.exec();
+}
+
+} // namespace
+
+void TForm1::JikyuMenuClick(int tag)
+{
+    if (Sheets->Active())
+        return tag == 0 ? Sheets->WageBox() : Sheets->Graph(tag);
+    if (!MachineGuard())
+        return;
+    GraphMode = GraphModeFromInt(tag).value_or(GraphMode::LosingStreak);
+    if (!PlayTimeLongEnough(*this))
+        return;
+    ShowGraphWindow(*this, " の時給計算");
+}
+
+void TForm1::Graph3MenuClick()
+{
+    if (Sheets->Active())
+        return Sheets->Graph(3);
+    if (!MachineGuard())
+        return;
+    GraphMode = GraphMode::LosingStreak;
+    ShowGraphWindow(*this, " のﾊﾏﾘ確率ｸﾞﾗﾌ");
+}
+
+void TForm1::OpenGraphNode(int mode)
+{
+    if (Sheets->Active())
+        return Sheets->Graph(mode);
+    if (!MachineGuard())
+        return;
+    GraphMode = GraphModeFromInt(mode).value_or(GraphMode::LosingStreak);
+    // The tree's graphs start from whole spins; the rounding stays even when the play time
+    // then turns out too short.
+    ConditionSet& conditions = PFile->CurrentConditions;
+    conditions.Sennen = std::round(conditions.Sennen);
+    StatusRefresh();
+    if (!PlayTimeLongEnough(*this))
+        return;
+    ShowGraphWindow(*this, " の時給をｼｭﾐﾚｰｼｮﾝ計算中...");
+}

@@ -1,0 +1,237 @@
+#include "ui/main/TMachineListModel.h"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+
+#include "library/LineList.h"
+#include "platform/ConvertError.h"
+#include "platform/NumberText.h"
+#include "ui/main/MainWindow.h"
+#include "ui/platform/UiText.h"
+
+namespace
+{
+
+// Field numbers of the line format that a row shows.
+constexpr int RatioField = 1;
+constexpr int TypeField = 5;
+
+// Field `field` of a line split at every comma, as the machine reader splits it.
+std::string_view Field(std::string_view line, int field)
+{
+    size_t start = 0;
+    for (int k = 0; k < field; ++k) {
+        size_t comma = line.find(',', start);
+        if (comma == std::string_view::npos)
+            return {};
+        start = comma + 1;
+    }
+    return line.substr(start, line.find(',', start) - start);
+}
+
+QString TypeName(int32_t type)
+{
+    if (type < 0 || type >= static_cast<int32_t>(std::size(TypeNames)))
+        return QString::number(type);
+    return QString::fromUtf8(TypeNames[type]);
+}
+
+} // namespace
+
+TMachineListModel::TMachineListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+QStringList TMachineListModel::FormatRow(const std::string& line)
+{
+    QStringList texts{Qs(std::string(Field(line, 0))), QString(), QString()};
+    // Every line of a library file has been read once, so its numbers convert; a line that
+    // does not still shows its texts as they stand instead of ending the list.
+    std::string_view ratio = Field(line, RatioField);
+    std::string_view type = Field(line, TypeField);
+    double ratioValue = 0;
+    int32_t typeValue = 0;
+    texts[1] = TryStrToFloat(ratio, ratioValue)
+                   ? QString::fromStdString(Format("1/%0.1f", ratioValue))
+                   : Qs(std::string(ratio));
+    texts[2] = TryStrToInt(type, typeValue) ? TypeName(typeValue) : Qs(std::string(type));
+    return texts;
+}
+
+void TMachineListModel::ShowLines(const TLineList* lines, int file)
+{
+    std::vector<const std::string*> shown;
+    if (lines != nullptr) {
+        shown.reserve(static_cast<size_t>(lines->Count()));
+        for (const std::string& line : *lines)
+            shown.push_back(&line);
+    }
+    FCachedRow = -1;
+    if (FFixed || lines != FLines || file != FFile) {
+        beginResetModel();
+        FFixed = false;
+        FLines = lines;
+        FFile = file;
+        FRows.clear();
+        FShown = std::move(shown);
+        endResetModel();
+        return;
+    }
+
+    if (!MoveChangedRows(shown)) {
+        beginResetModel();
+        FShown = std::move(shown);
+        endResetModel();
+    }
+}
+
+bool TMachineListModel::MoveChangedRows(const std::vector<const std::string*>& shown)
+{
+    // Lines keep their order in a file, so the rows that stay are those of the old rows still
+    // in the new list, in the same order; the others are removed and the new ones inserted
+    // between them. Only the part between the first and the last difference is looked at.
+    const size_t before = FShown.size();
+    const size_t after = shown.size();
+    size_t head = 0;
+    while (head < before && head < after && FShown[head] == shown[head])
+        ++head;
+    size_t tail = 0;
+    while (tail < before - head && tail < after - head &&
+           FShown[before - 1 - tail] == shown[after - 1 - tail])
+        ++tail;
+    const std::unordered_set<const std::string*> added(
+        shown.begin() + static_cast<std::ptrdiff_t>(head),
+        shown.end() - static_cast<std::ptrdiff_t>(tail));
+
+    // Removed rows, as ranges from the last to the first so the indices stay valid.
+    std::vector<std::pair<int, int>> removals;
+    std::vector<const std::string*> staying;
+    for (size_t i = head; i < before - tail; ++i) {
+        if (added.count(FShown[i])) {
+            staying.push_back(FShown[i]);
+            continue;
+        }
+        const int row = static_cast<int>(i);
+        if (!removals.empty() && removals.back().second == row - 1)
+            removals.back().second = row;
+        else
+            removals.emplace_back(row, row);
+    }
+    std::vector<std::pair<int, int>> insertions;
+    size_t next = 0;
+    for (size_t j = head; j < after - tail; ++j) {
+        if (next < staying.size() && shown[j] == staying[next]) {
+            ++next;
+            continue;
+        }
+        const int row = static_cast<int>(j);
+        if (!insertions.empty() && insertions.back().second == row - 1)
+            insertions.back().second = row;
+        else
+            insertions.emplace_back(row, row);
+    }
+    // Rows that changed their order, or edits scattered over many places: rebuilding the
+    // list at once is then as cheap and as good.
+    constexpr size_t MostRanges = 64;
+    if (next != staying.size() || removals.size() + insertions.size() > MostRanges)
+        return false;
+
+    // The view reads rows between the steps (its current row moves), so the cached row is
+    // forgotten at every step: it would show another machine once the rows shift.
+    for (auto it = removals.rbegin(); it != removals.rend(); ++it) {
+        beginRemoveRows(QModelIndex(), it->first, it->second);
+        FShown.erase(FShown.begin() + it->first, FShown.begin() + it->second + 1);
+        FCachedRow = -1;
+        endRemoveRows();
+    }
+    for (const auto& [first, last] : insertions) {
+        beginInsertRows(QModelIndex(), first, last);
+        FShown.insert(FShown.begin() + first, shown.begin() + first, shown.begin() + last + 1);
+        FCachedRow = -1;
+        endInsertRows();
+    }
+    return true;
+}
+
+void TMachineListModel::ShowRows(const QList<QStringList>& rows, Qt::ItemFlags flags)
+{
+    beginResetModel();
+    FFixed = true;
+    FLines = nullptr;
+    FFile = -1;
+    FShown.clear();
+    FShown.shrink_to_fit();
+    FRows = rows;
+    FRowFlags = flags;
+    FCachedRow = -1;
+    endResetModel();
+}
+
+void TMachineListModel::SetHeaderLabels(const QStringList& labels)
+{
+    if (labels == FHeader)
+        return;
+    FHeader = labels;
+    emit headerDataChanged(Qt::Horizontal, 0, Columns - 1);
+}
+
+QString TMachineListModel::HeaderLabel(int column) const
+{
+    return column >= 0 && column < FHeader.size() ? FHeader[column] : QString();
+}
+
+const QStringList& TMachineListModel::RowTexts(int row) const
+{
+    if (FFixed)
+        return FRows[row];
+    if (row != FCachedRow) {
+        FCachedTexts = FormatRow(*FShown[static_cast<size_t>(row)]);
+        FCachedRow = row;
+    }
+    return FCachedTexts;
+}
+
+QString TMachineListModel::CellText(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= Columns)
+        return QString();
+    // The list's type-ahead search reads the names of many rows in turn: a name alone needs
+    // no formatting of its row.
+    if (column == 0 && !FFixed && row != FCachedRow)
+        return Qs(std::string(Field(*FShown[static_cast<size_t>(row)], 0)));
+    const QStringList& texts = RowTexts(row);
+    return column < texts.size() ? texts[column] : QString();
+}
+
+int TMachineListModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return FFixed ? static_cast<int>(FRows.size()) : static_cast<int>(FShown.size());
+}
+
+int TMachineListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : Columns;
+}
+
+QVariant TMachineListModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid())
+        return QVariant();
+    return CellText(index.row(), index.column());
+}
+
+QVariant TMachineListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QVariant();
+    return HeaderLabel(section);
+}
+
+Qt::ItemFlags TMachineListModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return FFixed ? FRowFlags : Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}

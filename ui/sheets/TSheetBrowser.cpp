@@ -1,0 +1,1173 @@
+#include "ui/sheets/TSheetBrowser.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QSplitter>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtCharts/QChart>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string_view>
+
+#include "platform/ConvertError.h"
+#include "platform/Cp932.h"
+#include "platform/NumberText.h"
+#include "platform/TIniFile.h"
+#include "sheets/SheetFile.h"
+#include "platform/FileIo.h"
+#include "sheets/SheetSimulation.h"
+#include "ui/main/StatusPanels.h"
+#include "ui/widgets/TProgressBox.h"
+#include "ui/sheets/TSheetCharts.h"
+#include "ui/sheets/TSheetEditor.h"
+#include "ui/main/TRecovery.h"
+#include "app/TSheetFigures.h"
+#include "app/TSheetRecovery.h"
+#include "ui/main/MainWindow.h"
+#include "ui/platform/TApplication.h"
+#include "ui/platform/HelpContext.h"
+#include "ui/platform/UiServices.h"
+#include "ui/platform/UiText.h"
+
+namespace
+{
+
+constexpr int RootMark = 0x5348; // the data of the "スペック表" node
+constexpr int FileFilterIndex = 1;
+const char* const SheetFilter = "ｽﾍﾟｯｸ表|*.toml|すべてのﾌｧｲﾙ|*";
+
+std::string SectionOf(const TForm1& form)
+{
+    return "SheetLib" + form.LibraryNumber;
+}
+
+std::string Utf8Path(const std::string& cp932)
+{
+    return Cp932ToUtf8(cp932);
+}
+
+QString FileStem(const std::string& cp932)
+{
+    return QFileInfo(Qs(cp932)).completeBaseName();
+}
+
+void Tell(QWidget* parent, const QString& text, MsgIcon icon = MsgIcon::Warning)
+{
+    Ui().MessageBox(parent, text, AppTitle(), icon, MsgButtons::Ok);
+}
+
+QString Yen(double value)
+{
+    return WageText(value);
+}
+
+QString SpinsText(const std::optional<double>& border)
+{
+    return border ? QString::fromStdString(Format("%0.1f回", *border)) : U("なし");
+}
+
+void ReportProblems(QWidget* parent, const std::vector<std::string>& problems)
+{
+    if (problems.empty())
+        return;
+    QStringList text;
+    text << U("ｽﾍﾟｯｸ表の次の箇所を読めませんでした。問題のある機種は読み込んでいません。");
+    text << QString();
+    constexpr size_t ShownLines = 24;
+    for (size_t i = 0; i < problems.size() && i < ShownLines; ++i)
+        text << QString::fromStdString(problems[i]);
+    if (problems.size() > ShownLines)
+        text << U("ほか%1件").arg(problems.size() - ShownLines);
+    Tell(parent, text.join(u'\n'));
+}
+
+// Asks for a value until `accept` takes the answer (true) or the user cancels (false). A
+// refused answer gets `refusal` and the box again with the text as typed, so nothing typed
+// is lost and the user can mend it.
+bool AskValue(QWidget* parent, const QString& caption, const QString& prompt, QString& text,
+              const QString& refusal, const std::function<bool(const QString&)>& accept)
+{
+    while (Ui().InputQuery(parent, caption, prompt, text)) {
+        if (accept(text))
+            return true;
+        Tell(parent, refusal);
+    }
+    return false;
+}
+
+// True when the sheet name (UTF-8) holds `upperKey` (CP932, upper-cased). A character CP932
+// cannot hold can be in no search text: the name is matched in the runs between such
+// characters.
+bool NameHolds(const std::string& name, const std::string& upperKey)
+{
+    std::string cp932;
+    if (TryUtf8ToCp932(name, cp932))
+        return Cp932Find(Cp932Upper(cp932), upperKey) != std::string::npos;
+    std::string run;
+    for (size_t i = 0; i < name.size();) {
+        const auto lead = static_cast<unsigned char>(name[i]);
+        size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        length = std::min(length, name.size() - i);
+        std::string one;
+        if (TryUtf8ToCp932(std::string_view(name).substr(i, length), one)) {
+            run += one;
+        } else {
+            if (Cp932Find(Cp932Upper(run), upperKey) != std::string::npos)
+                return true;
+            run.clear();
+        }
+        i += length;
+    }
+    return Cp932Find(Cp932Upper(run), upperKey) != std::string::npos;
+}
+
+} // namespace
+
+TSheetBrowser::TSheetBrowser(TForm1& form) : QObject(&form), F(form)
+{
+    List = new QTreeWidget(F.Splitter1);
+    List->setRootIsDecorated(false);
+    List->setUniformRowHeights(true);
+    List->setSelectionMode(QAbstractItemView::SingleSelection);
+    List->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The wage comes next to the name: at the window's first size the list is too narrow for
+    // every column, and the wage is what a player looks for.
+    List->setHeaderLabels(
+        {U("機種名"), U("時給"), U("大当り確率"), U("突入"), U("平均連ﾁｬﾝ"), U("遊ﾀｲﾑ")});
+    List->header()->setStretchLastSection(false);
+    // The figures take the room they need, their headers' included.
+    List->setColumnWidth(0, 180);
+    for (int c = 1; c < 6; ++c)
+        List->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    List->hide();
+    List->installEventFilter(this);
+    connect(List, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (item != nullptr)
+            SelectRow(List->indexOfTopLevelItem(item));
+    });
+    connect(List, &QTreeWidget::itemDoubleClicked, this, [this] { EditMachine(); });
+    List->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(List, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        EnableMenus();
+        FMenu->popup(List->viewport()->mapToGlobal(pos));
+    });
+    connect(F.TV, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* node) { CurrentNodeChanged(node); });
+    FRecoveryDelay.setSingleShot(true);
+    connect(&FRecoveryDelay, &QTimer::timeout, this, [this] { WriteRecovery(); });
+}
+
+void TSheetBrowser::Changed()
+{
+    // The first change since the last write starts the wait; later ones join that write.
+    if (!FRecoveryDelay.isActive())
+        FRecoveryDelay.start(TRecovery::WriteDelayMs);
+}
+
+std::string TSheetBrowser::RecoveryPath() const
+{
+    QString folder = QFileInfo(QString::fromStdString(F.SettingsPath)).absolutePath();
+    if (F.Recovery != nullptr)
+        folder = QFileInfo(QString::fromStdString(F.Recovery->Path())).absolutePath();
+    return QDir(folder).filePath(QLatin1StringView(SheetRecoveryFileName)).toStdString();
+}
+
+bool TSheetBrowser::WriteRecovery()
+{
+    FRecoveryDelay.stop();
+    if (!Modified()) {
+        RemoveRecovery();
+        return true;
+    }
+    TRecoveredSheets sheets;
+    sheets.SettingsPath = F.SettingsPath;
+    sheets.LibraryNumber = F.LibraryNumber;
+    for (const TSheetFileEntry& file : Files) {
+        TRecoveredSheetFile entry;
+        entry.Path = file.Path;
+        entry.Changed = file.Modified;
+        if (file.Modified)
+            entry.Text = WriteSheetText(file.Machines);
+        sheets.Files.push_back(std::move(entry));
+    }
+    const std::string path = RecoveryPath();
+    QDir().mkpath(QFileInfo(QString::fromStdString(path)).path());
+    int error = 0;
+    if (WriteFileAtomically(path, FormatSheetRecovery(sheets), &error))
+        return true;
+    // Nobody may be there to answer a box (a logout): the reason goes to the error output.
+    qWarning("%s: %s", path.c_str(), std::strerror(error));
+    return false;
+}
+
+void TSheetBrowser::RemoveRecovery()
+{
+    FRecoveryDelay.stop();
+    QFile::remove(QString::fromStdString(RecoveryPath()));
+}
+
+void TSheetBrowser::OfferRecovery()
+{
+    const std::string path = RecoveryPath();
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes))
+        return;
+    const QString shown = QString::fromStdString(path);
+    TRecoveredSheets sheets;
+    std::string error;
+    if (!ParseSheetRecovery(bytes, sheets, error)) {
+        Tell(&F, U("復元ﾌｧｲﾙ %1 を読めません（%2）。\nﾌｧｲﾙはそのまま残します。")
+                     .arg(shown, QString::fromStdString(error)));
+        return;
+    }
+    if (sheets.SettingsPath != F.SettingsPath || sheets.LibraryNumber != F.LibraryNumber) {
+        Tell(&F,
+             U("復元ﾌｧｲﾙ %1 は、別の設定ﾌｧｲﾙまたはﾗｲﾌﾞﾗﾘ番号のものです。\nﾌｧｲﾙはそのまま残します。")
+                 .arg(shown));
+        return;
+    }
+    size_t changed = 0;
+    for (const TRecoveredSheetFile& file : sheets.Files)
+        changed += file.Changed ? 1 : 0;
+    const MsgResult answer = Ui().MessageBox(
+        &F,
+        U("前回、保存されずに終了したｽﾍﾟｯｸ表の変更があります（%1ﾌｧｲﾙ）。\n復元しますか？")
+            .arg(changed),
+        U("変更の復元"), MsgIcon::Question, MsgButtons::YesNo);
+    RemoveRecovery();
+    if (answer != MsgResult::Yes)
+        return;
+    std::vector<TSheetFileEntry> files;
+    std::vector<std::string> problems;
+    for (const TRecoveredSheetFile& file : sheets.Files) {
+        TSheetFileEntry entry;
+        entry.Path = file.Path;
+        SheetFileContents contents =
+            file.Changed ? ParseSheetText(file.Text) : ReadSheetFile(Utf8Path(file.Path));
+        if (!file.Changed && !contents.Opened) {
+            problems.push_back(Utf8Path(file.Path) + ": ファイルを読めません");
+            continue;
+        }
+        for (const SheetFileProblem& problem : contents.Problems)
+            problems.push_back(FormatSheetProblem(Utf8Path(file.Path), problem));
+        entry.Machines = std::move(contents.Machines);
+        entry.HasComments = !file.Changed && contents.HasComments;
+        entry.HadProblems = !contents.Problems.empty();
+        // Not on the disk yet: the close asks to save.
+        entry.Modified = file.Changed;
+        files.push_back(std::move(entry));
+    }
+    Files = std::move(files);
+    ListModified = true;
+    CurrentFile = -1;
+    CurrentMachine = -1;
+    RebuildNodes(Files.empty() ? -1 : 0);
+    FillList();
+    ReportProblems(&F, problems);
+    Changed();
+}
+
+bool TSheetBrowser::Modified() const
+{
+    if (ListModified)
+        return true;
+    for (const TSheetFileEntry& file : Files)
+        if (file.Modified)
+            return true;
+    return false;
+}
+
+const Sheet* TSheetBrowser::Selected() const
+{
+    if (CurrentFile < 0 || CurrentFile >= static_cast<int>(Files.size()))
+        return nullptr;
+    const auto& machines = Files[static_cast<size_t>(CurrentFile)].Machines;
+    if (CurrentMachine < 0 || CurrentMachine >= static_cast<int>(machines.size()))
+        return nullptr;
+    return &machines[static_cast<size_t>(CurrentMachine)];
+}
+
+HallRules TSheetBrowser::Rules() const
+{
+    // A value the file cannot read leaves the defaults; the condition-set editor says why.
+    return LoadHallRules(F.PFile->Settings(), F.PFile->CondName);
+}
+
+SheetMoney TSheetBrowser::Money(double sennen) const
+{
+    return MakeSheetMoney(F.PFile->CurrentConditions, Rules(), sennen, 0);
+}
+
+SheetMoney TSheetBrowser::Money() const
+{
+    return Money(F.PFile->CurrentConditions.Sennen);
+}
+
+// ---- start and close
+
+bool TSheetBrowser::FileIsListed(const std::string& path) const
+{
+    for (const TSheetFileEntry& file : Files)
+        if (file.Path == path)
+            return true;
+    return false;
+}
+
+bool TSheetBrowser::AddFile(const std::string& path, std::vector<std::string>& problems)
+{
+    if (FileIsListed(path))
+        return false;
+    const std::string utf8 = Utf8Path(path);
+    SheetFileContents contents = ReadSheetFile(utf8);
+    if (!contents.Opened) {
+        problems.push_back(utf8 + ": ファイルを読めません");
+        return false;
+    }
+    TSheetFileEntry entry;
+    entry.Path = path;
+    entry.Machines = std::move(contents.Machines);
+    entry.HasComments = contents.HasComments;
+    entry.HadProblems = !contents.Problems.empty();
+    // A file can hold hundreds of problems; the first few tell the user what is wrong.
+    constexpr size_t Shown = 10;
+    for (size_t i = 0; i < contents.Problems.size() && i < Shown; ++i)
+        problems.push_back(FormatSheetProblem(utf8, contents.Problems[i]));
+    if (contents.Problems.size() > Shown)
+        problems.push_back(utf8 + Format(": ほか%zu件", contents.Problems.size() - Shown));
+    Files.push_back(std::move(entry));
+    return true;
+}
+
+void TSheetBrowser::LoadSettings()
+{
+    const TIniFile& ini = F.PFile->Settings();
+    const std::string section = SectionOf(F);
+    std::vector<std::string> problems;
+    for (int k = 0;; ++k) {
+        const std::string path = ini.ReadString(section, "file" + std::to_string(k), "");
+        if (path.empty())
+            break;
+        // A file that cannot be read drops out of the list if the user saves at close.
+        if (!AddFile(path, problems))
+            ListModified = true;
+    }
+    if (!problems.empty())
+        QTimer::singleShot(0, &F, [this, problems] { ReportProblems(&F, problems); });
+    QTimer::singleShot(0, this, [this] { OfferRecovery(); });
+}
+
+void TSheetBrowser::SaveSettings(TIniFile& ini) const
+{
+    const std::string section = SectionOf(F);
+    ini.EraseSection(section);
+    for (size_t i = 0; i < Files.size(); ++i)
+        ini.WriteString(section, "file" + std::to_string(i), Files[i].Path);
+}
+
+bool TSheetBrowser::WriteAll()
+{
+    bool written = true;
+    for (TSheetFileEntry& file : Files) {
+        if (!file.Modified)
+            continue;
+        if (file.HadProblems) {
+            // The machines the reader left out are still in the file on the disk; writing
+            // over it would lose them, so only the user's word does that.
+            MsgResult answer = Ui().MessageBox(
+                &F,
+                U("「%1」には読み込めなかった機種があります。上書きすると、それらの機種はﾌｧｲﾙから"
+                  "消えます。上書きしますか？\n（いいえ: このﾌｧｲﾙは保存しません）")
+                    .arg(Qs(file.Path)),
+                U("変更の保存確認"), MsgIcon::Question, MsgButtons::YesNo);
+            if (answer != MsgResult::Yes)
+                continue;
+        }
+        if (SaveSheetFile(Utf8Path(file.Path), file.Machines)) {
+            file.Modified = false;
+            file.HadProblems = false;
+        } else {
+            written = false;
+        }
+    }
+    return written;
+}
+
+// ---- the tree
+
+QTreeWidgetItem* TSheetBrowser::RootNode() const
+{
+    for (int i = 0; i < F.TV->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* node = F.TV->topLevelItem(i);
+        if (node->data(0, Qt::UserRole).toInt() == RootMark)
+            return node;
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem* TSheetBrowser::FileNode(int file) const
+{
+    QTreeWidgetItem* root = RootNode();
+    return root != nullptr && file >= 0 && file < root->childCount() ? root->child(file) : nullptr;
+}
+
+void TSheetBrowser::AddTreeNodes()
+{
+    // A library without sheet files keeps the classic tree as it always was.
+    if (Files.empty())
+        return;
+    auto* root = new QTreeWidgetItem(F.TV, QStringList(U("スペック表")));
+    root->setData(0, Qt::UserRole, RootMark);
+    QIcon icon;
+    const QPixmap library = QIcon(QStringLiteral(":/icons/tree-library.png")).pixmap(16, 16);
+    icon.addPixmap(library, QIcon::Normal);
+    icon.addPixmap(library, QIcon::Selected);
+    root->setIcon(0, icon);
+    QIcon fileIcon;
+    const QPixmap file = QIcon(QStringLiteral(":/icons/tree-file.png")).pixmap(16, 16);
+    fileIcon.addPixmap(file, QIcon::Normal);
+    fileIcon.addPixmap(file, QIcon::Selected);
+    for (const TSheetFileEntry& entry : Files) {
+        auto* node = new QTreeWidgetItem(root, QStringList(FileStem(entry.Path)));
+        node->setIcon(0, fileIcon);
+        node->setToolTip(0, Qs(entry.Path));
+    }
+    root->setExpanded(true);
+}
+
+void TSheetBrowser::RebuildNodes(int select)
+{
+    // The classic nodes stay as they are; only this node's children are made again.
+    QTreeWidgetItem* root = RootNode();
+    const bool wasCurrent = FActive;
+    if (root != nullptr)
+        delete root;
+    AddTreeNodes();
+    root = RootNode();
+    if (root == nullptr) {
+        CurrentFile = -1;
+        if (wasCurrent) {
+            F.TV->setCurrentItem(F.TV->topLevelItem(0));
+            SetActive(false);
+        }
+        return;
+    }
+    if (select >= 0 && select < root->childCount()) {
+        CurrentFile = select;
+        F.TV->setCurrentItem(root->child(select));
+    } else if (wasCurrent) {
+        CurrentFile = -1;
+        F.TV->setCurrentItem(root);
+    }
+}
+
+void TSheetBrowser::CurrentNodeChanged(QTreeWidgetItem* node)
+{
+    QTreeWidgetItem* root = RootNode();
+    if (node == nullptr || root == nullptr) {
+        return;
+    }
+    if (node == root || node->parent() == root) {
+        const int file = node == root ? -1 : root->indexOfChild(node);
+        if (file != CurrentFile || !FActive) {
+            CurrentFile = file;
+            CurrentMachine = -1;
+            if (file >= 0 && !Files[static_cast<size_t>(file)].Machines.empty())
+                CurrentMachine = 0;
+        }
+        SetActive(true);
+        FillList();
+    } else if (node == F.TV->topLevelItem(0) || node->parent() == F.TV->topLevelItem(0)) {
+        // The classic library's nodes bring its list back; the condition set and the graph
+        // nodes keep whichever list is shown.
+        SetActive(false);
+    }
+}
+
+void TSheetBrowser::SetActive(bool active)
+{
+    if (active == FActive)
+        return;
+    FActive = active;
+    if (active) {
+        const QList<int> sizes = F.Splitter1->sizes();
+        F.LV->hide();
+        List->show();
+        F.Splitter1->setSizes(sizes);
+    } else {
+        List->hide();
+        F.LV->show();
+        F.BrowserRefresh(0);
+    }
+}
+
+// ---- the list and the status line
+
+void TSheetBrowser::FillList()
+{
+    QSignalBlocker quiet(List);
+    List->clear();
+    if (CurrentFile < 0 || CurrentFile >= static_cast<int>(Files.size())) {
+        CurrentMachine = -1;
+        Refresh();
+        return;
+    }
+    const SheetMoney money = Money();
+    for (const Sheet& sheet : Files[static_cast<size_t>(CurrentFile)].Machines) {
+        const TSheetFigures figures = ComputeSheetFigures(sheet, money);
+        const int base = sheet.StateIndex(sheet.Base);
+        const SheetState& state = sheet.States[static_cast<size_t>(base)];
+        QStringList texts;
+        texts << QString::fromStdString(sheet.Name)
+              << (figures.Theory ? Yen(figures.Theory->Wage.HourlyWage)
+                                 : QString::fromStdString(figures.Problem))
+              << QString::fromStdString(Format("1/%0.1f", state.Odds));
+        if (figures.Theory) {
+            texts << (figures.Entry
+                          ? QString::fromStdString(Format("%0.1f%%", *figures.Entry * 100))
+                          : U("-"))
+                  << QString::fromStdString(
+                         Format("%0.2f回", figures.Theory->MeanJackpotsPerBaseJackpot));
+        } else {
+            texts << U("-") << U("-");
+        }
+        texts << (state.Ceiling ? QString::fromStdString(Format("%i回", state.Ceiling->Spins))
+                                : U("-"));
+        auto* item = new QTreeWidgetItem(List, texts);
+        for (int c = 1; c < texts.size(); ++c)
+            item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    const int rows = List->topLevelItemCount();
+    if (CurrentMachine >= rows)
+        CurrentMachine = rows - 1;
+    if (CurrentMachine >= 0) {
+        List->setCurrentItem(List->topLevelItem(CurrentMachine));
+        List->topLevelItem(CurrentMachine)->setSelected(true);
+    }
+    Refresh();
+}
+
+void TSheetBrowser::RefreshFigures()
+{
+    if (FActive)
+        FillList();
+}
+
+void TSheetBrowser::SelectRow(int row)
+{
+    CurrentMachine = row;
+    Refresh();
+}
+
+void TSheetBrowser::Refresh()
+{
+    if (!FActive)
+        return;
+    QString text;
+    if (const Sheet* sheet = Selected()) {
+        const TSheetFigures figures = ComputeSheetFigures(*sheet, Money());
+        if (figures.Theory)
+            text = U("時給 %1  ﾎﾞｰﾀﾞｰ %2")
+                       .arg(Yen(figures.Theory->Wage.HourlyWage),
+                            SpinsText(figures.Theory->Borders[0].Cash));
+        else
+            text = QString::fromStdString(figures.Problem);
+    } else {
+        size_t machines = 0;
+        for (const TSheetFileEntry& file : Files)
+            machines += file.Machines.size();
+        const size_t shown =
+            CurrentFile >= 0 ? Files[static_cast<size_t>(CurrentFile)].Machines.size() : 0;
+        text = QString::fromStdString(Format("Sheet %zu/%zu", shown, machines));
+    }
+    F.HintStatus->SetPanelText(0, text);
+}
+
+bool TSheetBrowser::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == List && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier && ListKey(key->key()))
+            return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool TSheetBrowser::TreeKey(int key)
+{
+    QTreeWidgetItem* node = F.TV->currentItem();
+    if (key != Qt::Key_Right || node == nullptr || node->parent() != RootNode() || !FActive ||
+        List->topLevelItemCount() == 0)
+        return false;
+    List->setFocus();
+    return true;
+}
+
+bool TSheetBrowser::ListKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        EditMachine();
+        return true;
+    case Qt::Key_Delete:
+        DeleteMachine();
+        return true;
+    case Qt::Key_Left:
+        F.TV->setFocus();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- find by name
+
+void TSheetBrowser::StartSearch(const std::string& text)
+{
+    FSearch = {true, 0, 0, text};
+}
+
+bool TSheetBrowser::FindNextByName()
+{
+    if (FSearch.On && !FSearch.Text.empty()) {
+        const std::string key = Cp932Upper(FSearch.Text);
+        for (int f = std::max(FSearch.File, 0); f < static_cast<int>(Files.size()); ++f) {
+            const std::vector<Sheet>& machines = Files[static_cast<size_t>(f)].Machines;
+            for (int i = f == FSearch.File ? std::max(FSearch.Machine, 0) : 0;
+                 i < static_cast<int>(machines.size()); ++i) {
+                if (!NameHolds(machines[static_cast<size_t>(i)].Name, key))
+                    continue;
+                FSearch.File = f;
+                FSearch.Machine = i + 1;
+                ShowMachine(f, i);
+                return true;
+            }
+        }
+    }
+    StopSearch();
+    return false;
+}
+
+void TSheetBrowser::ShowMachine(int file, int machine)
+{
+    QTreeWidgetItem* node = FileNode(file);
+    if (node == nullptr)
+        return;
+    F.TV->setCurrentItem(node); // shows the file's list
+    QTreeWidgetItem* row = List->topLevelItem(machine);
+    if (row == nullptr)
+        return;
+    List->setCurrentItem(row);
+    row->setSelected(true);
+    List->scrollToItem(row);
+}
+
+// ---- menus
+
+void TSheetBrowser::AddMenu(QMenu* fileMenu)
+{
+    FMenu = fileMenu->addMenu(U("ｽﾍﾟｯｸ表(&T)"));
+    auto add = [this](const char* caption, void (TSheetBrowser::*handler)()) {
+        QAction* action = FMenu->addAction(U(caption));
+        action->setData(HelpTopic::Sheets);
+        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        return action;
+    };
+    FOpen = add("開いて追加(&O)...", &TSheetBrowser::OpenFiles);
+    FCreate = add("新規で追加(&N)...", &TSheetBrowser::CreateFile);
+    FSaveAs = add("別名保存して追加(&A)...", &TSheetBrowser::SaveFileAs);
+    FRemove = add("ﾗｲﾌﾞﾗﾘから削除(&D)", &TSheetBrowser::RemoveFile);
+    FMenu->addSeparator();
+    FNew = add("機種を新規作成(&C)...", &TSheetBrowser::NewMachine);
+    FEdit = add("機種を編集(&E)...", &TSheetBrowser::EditMachine);
+    FDelete = add("機種を削除(&X)", &TSheetBrowser::DeleteMachine);
+    connect(FMenu, &QMenu::aboutToShow, this, [this] { EnableMenus(); });
+    FMenu->menuAction()->setData(HelpTopic::Sheets);
+    AddPopups();
+}
+
+void TSheetBrowser::AddPopups()
+{
+    // Worded as the library files' pop-up menu is; every item applies to the node clicked.
+    auto add = [this](QMenu* menu, const char* caption, void (TSheetBrowser::*handler)()) {
+        QAction* action = menu->addAction(U(caption));
+        action->setData(HelpTopic::Sheets);
+        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    };
+    FilePopup = new QMenu(&F);
+    add(FilePopup, "別名保存して追加...", &TSheetBrowser::SaveFileAs);
+    FilePopup->addSeparator();
+    add(FilePopup, "ﾗｲﾌﾞﾗﾘから削除", &TSheetBrowser::RemoveFile);
+    FilePopup->addSeparator();
+    add(FilePopup, "機種を新規作成...", &TSheetBrowser::NewMachine);
+    RootPopup = new QMenu(&F);
+    add(RootPopup, "開いて追加...", &TSheetBrowser::OpenFiles);
+    add(RootPopup, "新規で追加...", &TSheetBrowser::CreateFile);
+}
+
+bool TSheetBrowser::NodePopup(QTreeWidgetItem* node, const QPoint& global)
+{
+    QTreeWidgetItem* root = RootNode();
+    if (root == nullptr || node == nullptr || (node != root && node->parent() != root))
+        return false;
+    F.TV->setCurrentItem(node);
+    (node == root ? RootPopup : FilePopup)->popup(global);
+    return true;
+}
+
+void TSheetBrowser::EnableMenus()
+{
+    const bool file = FActive && CurrentFile >= 0;
+    FSaveAs->setEnabled(file);
+    FRemove->setEnabled(file);
+    FNew->setEnabled(file);
+    FEdit->setEnabled(file && Selected() != nullptr);
+    FDelete->setEnabled(file && Selected() != nullptr);
+    if (!FActive)
+        return;
+    // The classic commands act on the classic list, which is out of sight. The search goes
+    // through the sheets too.
+    for (QAction* a : {F.CloneMenu, F.CutMenu, F.CopyMenu, F.PasteMenu, F.SelectAll, F.AnotherMenu,
+                       F.DeleLibMenu, F.MoveUpMenu, F.MoveBelowMenu})
+        a->setEnabled(false);
+    F.Undo1->setEnabled(CanUndo());
+    F.SearchMenu->setEnabled(true);
+    F.FindNext->setEnabled(true);
+    F.UpdateDataMenu->setEnabled(FEdit->isEnabled());
+    F.DeleteDataMenu->setEnabled(FDelete->isEnabled());
+    F.AddDataMenu->setEnabled(FNew->isEnabled());
+}
+
+void TSheetBrowser::EnableToolMenu()
+{
+    if (!FActive)
+        return;
+    const bool machine = Selected() != nullptr;
+    for (QAction* a : {F.GraphMenu, F.Graph2Menu, F.Graph3Menu, F.JikyuMenu, F.OneTimeMenu,
+                       F.HamariMenu, F.doubleborder, F.DailyMenu})
+        a->setEnabled(machine);
+    // A box of balls lost before a hit is a classic machine's figure.
+    F.HakoMenu->setEnabled(false);
+}
+
+// ---- file commands
+
+static FileDialogOptions SheetDialog(const char* title, const QString& folder)
+{
+    FileDialogOptions options;
+    options.Title = U(title);
+    options.Filter = U(SheetFilter);
+    options.FilterIndex = FileFilterIndex;
+    options.DefaultExt = QStringLiteral("toml");
+    options.Folder = folder;
+    return options;
+}
+
+void TSheetBrowser::OpenFiles()
+{
+    FileDialogOptions options = SheetDialog("ｽﾍﾟｯｸ表を開いて追加", F.DialogFolder());
+    options.MultiSelect = true;
+    options.MustExist = true;
+    const QStringList files = Ui().OpenFiles(&F, options);
+    if (files.isEmpty())
+        return;
+    std::vector<std::string> problems;
+    int added = -1;
+    for (const QString& file : files) {
+        std::string path;
+        if (!LibraryPath(&F, file, path))
+            continue;
+        if (AddFile(path, problems)) {
+            ListModified = true;
+            added = static_cast<int>(Files.size()) - 1;
+        }
+    }
+    if (added >= 0) {
+        RebuildNodes(added);
+        Changed();
+    }
+    ReportProblems(&F, problems);
+}
+
+void TSheetBrowser::CreateFile()
+{
+    FileDialogOptions options = SheetDialog("ｽﾍﾟｯｸ表を新規作成して追加", F.DialogFolder());
+    options.FileName = U("新しいｽﾍﾟｯｸ表.toml");
+    options.OverwritePrompt = true;
+    const QString file = Ui().SaveFile(&F, options);
+    std::string path;
+    if (file.isEmpty() || !LibraryPath(&F, file, path))
+        return;
+    if (FileIsListed(path)) {
+        Tell(&F, U("「%1」はすでにﾗｲﾌﾞﾗﾘにあります。").arg(file));
+        return;
+    }
+    // The file is made at once, so the list never names a file that is not there; the user
+    // confirmed replacing an existing one in the dialog.
+    if (!SaveSheetFile(file.toStdString(), {})) {
+        Tell(&F, U("%1 に書き込めません").arg(file));
+        return;
+    }
+    TSheetFileEntry entry;
+    entry.Path = path;
+    Files.push_back(std::move(entry));
+    ListModified = true;
+    RebuildNodes(static_cast<int>(Files.size()) - 1);
+    Changed();
+}
+
+void TSheetBrowser::SaveFileAs()
+{
+    if (CurrentFile < 0 || CurrentFile >= static_cast<int>(Files.size()))
+        return;
+    FileDialogOptions options = SheetDialog("ｽﾍﾟｯｸ表を別名保存して追加", F.DialogFolder());
+    options.FileName = Qs(Files[static_cast<size_t>(CurrentFile)].Path);
+    options.OverwritePrompt = true;
+    const QString file = Ui().SaveFile(&F, options);
+    std::string path;
+    if (file.isEmpty() || !LibraryPath(&F, file, path))
+        return;
+    for (size_t i = 0; i < Files.size(); ++i) {
+        if (static_cast<int>(i) != CurrentFile && Files[i].Path == path) {
+            Tell(&F, U("「%1」はﾗｲﾌﾞﾗﾘにある別のﾌｧｲﾙです。別の名前を選んでください。").arg(file));
+            return;
+        }
+    }
+    TSheetFileEntry& current = Files[static_cast<size_t>(CurrentFile)];
+    if (!SaveSheetFile(file.toStdString(), current.Machines)) {
+        Tell(&F, U("%1 に書き込めません").arg(file));
+        return;
+    }
+    if (path == current.Path) {
+        // Saved under its own name: the file now holds what the window shows.
+        current.Modified = false;
+        current.HadProblems = false;
+        current.HasComments = false;
+        return;
+    }
+    TSheetFileEntry copy;
+    copy.Path = path;
+    copy.Machines = current.Machines;
+    Files.push_back(std::move(copy));
+    ListModified = true;
+    RebuildNodes(static_cast<int>(Files.size()) - 1);
+    Changed();
+}
+
+void TSheetBrowser::RemoveFile()
+{
+    if (CurrentFile < 0 || CurrentFile >= static_cast<int>(Files.size()))
+        return;
+    TSheetFileEntry& file = Files[static_cast<size_t>(CurrentFile)];
+    if (file.Modified) {
+        MsgResult answer = Ui().MessageBox(
+            &F,
+            U("「%1」は変更されています。保存してからﾗｲﾌﾞﾗﾘから削除しますか？").arg(Qs(file.Path)),
+            U("変更の保存確認"), MsgIcon::Question, MsgButtons::YesNoCancel);
+        if (answer == MsgResult::Cancel)
+            return;
+        if (answer == MsgResult::Yes && !SaveSheetFile(Utf8Path(file.Path), file.Machines)) {
+            Tell(&F, U("%1 に書き込めません").arg(Qs(file.Path)));
+            return;
+        }
+    }
+    Files.erase(Files.begin() + CurrentFile);
+    FUndo.reset(); // the files after it moved up
+    ListModified = true;
+    CurrentFile = -1;
+    CurrentMachine = -1;
+    RebuildNodes(-1);
+    FillList();
+    Changed();
+}
+
+// ---- machine commands
+
+bool TSheetBrowser::StoreMachine(int file, int index, const Sheet& sheet, std::string* problem)
+{
+    TSheetFileEntry& entry = Files[static_cast<size_t>(file)];
+    for (size_t i = 0; i < entry.Machines.size(); ++i) {
+        if (static_cast<int>(i) != index && entry.Machines[i].Name == sheet.Name) {
+            if (problem)
+                *problem = "このﾌｧｲﾙには同じ名前の機種があります";
+            return false;
+        }
+    }
+    KeepUndo(file);
+    if (index < 0) {
+        entry.Machines.push_back(sheet);
+        index = static_cast<int>(entry.Machines.size()) - 1;
+    } else {
+        entry.Machines[static_cast<size_t>(index)] = sheet;
+    }
+    entry.Modified = true;
+    if (entry.HasComments && !entry.CommentsTold) {
+        entry.CommentsTold = true;
+        Tell(&F, U("「%1」のｺﾒﾝﾄは、保存するときに失われます。").arg(Qs(entry.Path)),
+             MsgIcon::Information);
+    }
+    if (file == CurrentFile) {
+        CurrentMachine = index;
+        FillList();
+    }
+    Changed();
+    EnableMenus();
+    return true;
+}
+
+void TSheetBrowser::KeepUndo(int file)
+{
+    const TSheetFileEntry& entry = Files[static_cast<size_t>(file)];
+    FUndo =
+        TUndoPoint{file, entry.Machines, file == CurrentFile ? CurrentMachine : -1, entry.Modified};
+}
+
+bool TSheetBrowser::CanUndo() const
+{
+    return FActive && FUndo && FUndo->File == CurrentFile;
+}
+
+void TSheetBrowser::Undo()
+{
+    if (!CanUndo())
+        return;
+    TSheetFileEntry& entry = Files[static_cast<size_t>(FUndo->File)];
+    entry.Machines = std::move(FUndo->Machines);
+    // Written meanwhile, the file on the disk holds the change: it differs from the window now.
+    entry.Modified = FUndo->Modified || !entry.Modified;
+    CurrentMachine = FUndo->CurrentMachine;
+    FUndo.reset();
+    FillList();
+    Changed();
+    EnableMenus();
+}
+
+void TSheetBrowser::RunEditor(const Sheet& start, int index, const QString& caption)
+{
+    const int file = CurrentFile;
+    Sheet sheet = start;
+    // A sheet the file cannot take (another machine has its name) brings the editor back with
+    // everything the user typed.
+    for (;;) {
+        TSheetEditor editor(sheet, F.PFile->CurrentConditions, Rules(), &F);
+        editor.setWindowTitle(caption);
+        // F1 opens the sheets' topic, not the main window's the editor would inherit.
+        SetHelpTopic(&editor, HelpTopic::Sheets);
+        if (editor.exec() != QDialog::Accepted)
+            return;
+        sheet = editor.Result();
+        std::string problem;
+        if (StoreMachine(file, index, sheet, &problem))
+            return;
+        Tell(&F, U("「%1」: %2").arg(QString::fromStdString(sheet.Name), U(problem.c_str())));
+    }
+}
+
+void TSheetBrowser::NewMachine()
+{
+    if (CurrentFile < 0 || CurrentFile >= static_cast<int>(Files.size()))
+        return;
+    RunEditor(NewSheetTemplate(), -1, U("ｽﾍﾟｯｸ表の新規作成"));
+}
+
+void TSheetBrowser::EditMachine()
+{
+    const Sheet* sheet = Selected();
+    if (sheet == nullptr)
+        return;
+    RunEditor(*sheet, CurrentMachine, QString::fromStdString(sheet->Name) + U(" の編集"));
+}
+
+void TSheetBrowser::DeleteMachine()
+{
+    const Sheet* sheet = Selected();
+    if (sheet == nullptr)
+        return;
+    MsgResult answer = Ui().MessageBox(
+        &F,
+        U("「%1」を削除しますか？\n（ﾌｧｲﾙからは、終了時に保存を選んだときに消えます）")
+            .arg(QString::fromStdString(sheet->Name)),
+        AppTitle(), MsgIcon::Question, MsgButtons::YesNo);
+    if (answer != MsgResult::Yes)
+        return;
+    KeepUndo(CurrentFile);
+    TSheetFileEntry& entry = Files[static_cast<size_t>(CurrentFile)];
+    entry.Machines.erase(entry.Machines.begin() + CurrentMachine);
+    entry.Modified = true;
+    FillList();
+    Changed();
+    EnableMenus();
+}
+
+// ---- graphs and calculators
+
+bool TSheetBrowser::Guard() const
+{
+    if (Selected() != nullptr)
+        return true;
+    Tell(&F, U("機種を選択しないと計算出来ません。"), MsgIcon::None);
+    return false;
+}
+
+std::vector<double> TSheetBrowser::GraphSennens(int kind) const
+{
+    const double s = F.PFile->CurrentConditions.Sennen;
+    if (kind != 1)
+        return {s};
+    // Five passes around the set's spins, two apart, none below one spin.
+    std::vector<double> sennens;
+    for (double d : {-4.0, -2.0, 0.0, 2.0, 4.0})
+        if (s + d >= 1)
+            sennens.push_back(s + d);
+    return sennens;
+}
+
+void TSheetBrowser::Graph(int kind)
+{
+    if (!Guard())
+        return;
+    const Sheet sheet = *Selected();
+    const SheetMoney money = Money();
+    const QString name = QString::fromStdString(sheet.Name);
+    QChart* chart = nullptr;
+    QString title;
+    try {
+        if (kind == 3) {
+            const SheetTheory theory = ComputeSheetTheory(sheet, money);
+            if (!theory.Ceiling) {
+                Tell(&F, U("この機種には遊ﾀｲﾑ（天井）がありません。"), MsgIcon::None);
+                return;
+            }
+            chart = NewCeilingChart(*theory.Ceiling);
+            title = name + U(" の遊ﾀｲﾑ期待値");
+        } else {
+            SheetSimulationInputs inputs;
+            inputs.Machine = sheet;
+            inputs.Set = F.PFile->CurrentConditions;
+            inputs.Rules = Rules();
+            inputs.Days = F.SimulationDays;
+            const std::vector<double> sennens = GraphSennens(kind);
+            // Seeded from the clock, as the classic runs are.
+            const auto seed =
+                static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+            std::vector<SheetPassResult> passes;
+            if (!TProgressBox::Run(&F, name, U("ｼﾐｭﾚｰｼｮﾝしています..."),
+                                   [&](TWorkControl& control) {
+                                       passes = SimulateSheetPasses(inputs, sennens, seed, 0,
+                                                                    kind == 2, &control.Stop());
+                                   }))
+                return;
+            if (kind == 1) {
+                chart = NewSheetWageChart(sheet, money, passes);
+                title = name + U(" の回転数と時給");
+            } else {
+                std::vector<double> results;
+                for (const SheetDay& day : passes.front().Days)
+                    results.push_back(day.Result);
+                chart = NewDailyResultChart(results, passes.front().Summary);
+                title = name + U(" の1日の収支");
+            }
+        }
+    } catch (const ECalculationError& error) {
+        Tell(&F, Qs(error.Message));
+        return;
+    }
+    TSheetChartWindow window(chart, title, &F);
+    SetHelpTopic(&window, HelpTopic::Sheets);
+    window.exec();
+}
+
+void TSheetBrowser::WageBox()
+{
+    if (!Guard())
+        return;
+    const Sheet& sheet = *Selected();
+    const ConditionSet& set = F.PFile->CurrentConditions;
+    QString answer = QString::fromStdString(Format("%0.1f", set.Sennen));
+    double sennen = 0;
+    if (!AskValue(&F, U("回転数から時給を計算"), U("千円あたりの回転数を入力して下さい。"), answer,
+                  U("回転数は 0 より大きく 1000 以下の数で入力して下さい。"),
+                  [&sennen](const QString& text) {
+                      bool ok = false;
+                      sennen = text.trimmed().toDouble(&ok);
+                      return ok && sennen > 0 && sennen <= 1000;
+                  }))
+        return;
+    const TSheetFigures figures = ComputeSheetFigures(sheet, Money(sennen));
+    if (!figures.Theory) {
+        Tell(&F, QString::fromStdString(figures.Problem));
+        return;
+    }
+    const SheetTheory& t = *figures.Theory;
+    QStringList text;
+    text << QString::fromStdString(sheet.Name) << QString();
+    text << U("千円あたり %1回転、交換 %2円")
+                .arg(QString::fromStdString(Format("%0.1f", sennen)),
+                     QString::fromStdString(Format("%0.3f", t.Money.Rate)));
+    text << U("時給: %1").arg(Yen(t.Wage.HourlyWage));
+    text << U("回転単価: %1").arg(QString::fromStdString(Format("%+0.2f円", t.Wage.NetPerSpin)));
+    text << U("1時間の回転数: %1")
+                .arg(QString::fromStdString(Format("%0.0f回", t.Wage.SpinsPerHour)));
+    text << U("平均連ﾁｬﾝ: %1")
+                .arg(QString::fromStdString(Format("%0.2f回", t.MeanJackpotsPerBaseJackpot)));
+    if (figures.Entry)
+        text << U("RUSH突入: %1")
+                    .arg(QString::fromStdString(Format("%0.1f%%", *figures.Entry * 100)));
+    text << U("ﾎﾞｰﾀﾞｰ(現金): %1").arg(SpinsText(t.Borders[0].Cash));
+    Ui().MessageBox(&F, text.join(u'\n'), AppTitle(), MsgIcon::None, MsgButtons::Ok);
+}
+
+void TSheetBrowser::BorderBox()
+{
+    if (!Guard())
+        return;
+    const Sheet& sheet = *Selected();
+    const TSheetFigures figures = ComputeSheetFigures(sheet, Money());
+    if (!figures.Theory) {
+        Tell(&F, QString::fromStdString(figures.Problem));
+        return;
+    }
+    QStringList text;
+    text << QString::fromStdString(sheet.Name) << QString();
+    text << U("交換率       現金     持ち玉");
+    for (const SheetBorder& border : figures.Theory->Borders)
+        text << QString::fromStdString(Format("%0.3f円", border.Rate)) + QStringLiteral("   ") +
+                    SpinsText(border.Cash) + QStringLiteral("   ") + SpinsText(border.Held);
+    Ui().MessageBox(&F, text.join(u'\n'), U("ﾎﾞｰﾀﾞｰ回転数（千円あたり）"), MsgIcon::None,
+                    MsgButtons::Ok);
+}
+
+void TSheetBrowser::HamariBox()
+{
+    if (!Guard())
+        return;
+    const Sheet& sheet = *Selected();
+    const SheetState& base = sheet.States[static_cast<size_t>(sheet.StateIndex(sheet.Base))];
+    QString answer = QString::number(std::lround(base.Odds * 3));
+    int n = 0;
+    if (!AskValue(&F, U("ﾊﾏﾘ確率の計算"), U("ﾊﾏﾘ回数を入力して下さい。"), answer,
+                  U("ﾊﾏﾘ回数は 1 以上の整数で入力して下さい。"), [&n](const QString& text) {
+                      bool ok = false;
+                      n = text.trimmed().toInt(&ok);
+                      return ok && n >= 1 && n <= 10000000;
+                  }))
+        return;
+    const double p = std::pow(1 - 1 / base.Odds, n);
+    QString text = U("通常時 1/%1 で %2回以上ﾊﾏる確率は %3% です。")
+                       .arg(QString::fromStdString(Format("%0.1f", base.Odds)))
+                       .arg(n)
+                       .arg(QString::fromStdString(Format("%0.2f", p * 100)));
+    if (base.Ceiling && n >= base.Ceiling->Spins)
+        text += U("\n（%1回転で遊ﾀｲﾑに入ります）").arg(base.Ceiling->Spins);
+    Ui().MessageBox(&F, text, AppTitle(), MsgIcon::None, MsgButtons::Ok);
+}

@@ -1,0 +1,339 @@
+#include "ui/sheets/TSheetCharts.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ConvertError.h"
+#include "ui/platform/UiServices.h"
+#include "ui/platform/UiText.h"
+
+namespace
+{
+
+QLineSeries* Line(const QString& name, const QColor& color, int width = 2)
+{
+    auto* series = new QLineSeries;
+    series->setName(name);
+    QPen pen(color);
+    pen.setWidth(width);
+    series->setPen(pen);
+    return series;
+}
+
+// A vertical mark from the bottom to the top of the value range.
+QLineSeries* Mark(const QString& name, const QColor& color, double x, double low, double high)
+{
+    QLineSeries* series = Line(name, color, 3);
+    series->append(x, low);
+    series->append(x, high);
+    return series;
+}
+
+void Attach(QChart* chart, QAbstractSeries* series, QValueAxis* x, QValueAxis* y)
+{
+    chart->addSeries(series);
+    series->attachAxis(x);
+    series->attachAxis(y);
+}
+
+QValueAxis* Axis(const QString& title, double low, double high)
+{
+    auto* axis = new QValueAxis;
+    axis->setTitleText(title);
+    if (!(high > low)) {
+        low -= 1;
+        high += 1;
+    }
+    axis->setRange(low, high);
+    axis->applyNiceNumbers();
+    axis->setLabelFormat(QStringLiteral("%.0f"));
+    return axis;
+}
+
+QChart* NewChart(const QString& title)
+{
+    auto* chart = new QChart;
+    chart->setTitle(title);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    return chart;
+}
+
+// The tooltip of a line or point: the value at the pointer.
+void ShowValues(QXYSeries* series, const QString& xUnit, const QString& yUnit)
+{
+    QObject::connect(series, &QXYSeries::hovered, series,
+                     [series, xUnit, yUnit](const QPointF& point, bool state) {
+                         if (state)
+                             QToolTip::showText(QCursor::pos(), U("%1: %2%3, %4%5")
+                                                                    .arg(series->name())
+                                                                    .arg(point.x(), 0, 'f', 1)
+                                                                    .arg(xUnit)
+                                                                    .arg(point.y(), 0, 'f', 0)
+                                                                    .arg(yUnit));
+                     });
+}
+
+} // namespace
+
+QChart* NewSheetWageChart(const Sheet& sheet, const SheetMoney& money,
+                          const std::vector<SheetPassResult>& passes)
+{
+    QChart* chart =
+        NewChart(U("%1: 千円あたりの回転数と時給").arg(QString::fromStdString(sheet.Name)));
+    double low = money.Sennen - 4, high = money.Sennen + 4;
+    for (const SheetPassResult& pass : passes) {
+        low = std::min(low, pass.Sennen);
+        high = std::max(high, pass.Sennen);
+    }
+    low = std::max(1.0, low - 2);
+    high += 2;
+    const SheetSolution solution = SolveSheet(sheet);
+    // The theory at the held share the simulated play produced, so that curve and points
+    // compare like with like.
+    double heldShare = 0;
+    int withShare = 0;
+    for (const SheetPassResult& pass : passes)
+        if (pass.Summary.HeldShare) {
+            heldShare += *pass.Summary.HeldShare;
+            ++withShare;
+        }
+    SheetMoney curveMoney = money;
+    if (withShare > 0)
+        curveMoney.Moti = heldShare / withShare;
+    QLineSeries* theory = Line(U("理論時給 (持ち玉比率 %1)").arg(curveMoney.Moti, 0, 'f', 2),
+                               SheetChartColors::Theory);
+    double yLow = 0, yHigh = 0;
+    for (int i = 0; i <= 100; ++i) {
+        SheetMoney at = curveMoney;
+        at.Sennen = low + (high - low) * i / 100;
+        const double wage = SheetWageOf(sheet, solution, at).HourlyWage;
+        theory->append(at.Sennen, wage);
+        yLow = std::min(yLow, wage);
+        yHigh = std::max(yHigh, wage);
+    }
+    auto* points = new QScatterSeries;
+    points->setName(U("シミュレーション"));
+    points->setColor(SheetChartColors::Simulated);
+    points->setMarkerSize(9);
+    std::vector<QLineSeries*> intervals;
+    for (const SheetPassResult& pass : passes) {
+        if (!pass.Summary.Wage)
+            continue;
+        points->append(pass.Sennen, *pass.Summary.Wage);
+        yLow = std::min(yLow, *pass.Summary.Wage);
+        yHigh = std::max(yHigh, *pass.Summary.Wage);
+        if (pass.Summary.WageLow && pass.Summary.WageHigh) {
+            QLineSeries* interval = Line(U("95%区間"), SheetChartColors::Simulated, 2);
+            interval->append(pass.Sennen, *pass.Summary.WageLow);
+            interval->append(pass.Sennen, *pass.Summary.WageHigh);
+            yLow = std::min(yLow, *pass.Summary.WageLow);
+            yHigh = std::max(yHigh, *pass.Summary.WageHigh);
+            intervals.push_back(interval);
+        }
+    }
+    const double margin = std::max(100.0, (yHigh - yLow) * 0.05);
+    QValueAxis* x = Axis(U("千円あたりの回転数 (回転)"), low, high);
+    QValueAxis* y = Axis(U("時給 (円)"), yLow - margin, yHigh + margin);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    QLineSeries* zero = Line(U("0円"), Qt::gray, 1);
+    zero->append(low, 0);
+    zero->append(high, 0);
+    Attach(chart, zero, x, y);
+    chart->legend()->markers(zero).front()->setVisible(false);
+    Attach(chart, theory, x, y);
+    ShowValues(theory, U("回転"), U("円"));
+    for (size_t i = 0; i < intervals.size(); ++i) {
+        Attach(chart, intervals[i], x, y);
+        // One legend entry speaks for every interval.
+        if (i > 0)
+            chart->legend()->markers(intervals[i]).front()->setVisible(false);
+    }
+    Attach(chart, points, x, y);
+    ShowValues(points, U("回転"), U("円"));
+    return chart;
+}
+
+QChart* NewDailyResultChart(const std::vector<double>& results, const RunSummary& summary)
+{
+    QChart* chart =
+        NewChart(U("1日の収支の分布 (負けた日 %1%)").arg(summary.LosingShare * 100, 0, 'f', 1));
+    double low = 0, high = 0;
+    if (!results.empty()) {
+        low = *std::min_element(results.begin(), results.end());
+        high = *std::max_element(results.begin(), results.end());
+    }
+    if (!(high > low))
+        high = low + 1000;
+    // About 40 bars of a round width.
+    const double rough = (high - low) / 40;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
+    const double width = std::ceil(rough / magnitude) * magnitude;
+    const double first = std::floor(low / width) * width;
+    const int bins = static_cast<int>(std::ceil((high - first) / width)) + 1;
+    std::vector<int> counts(static_cast<size_t>(bins), 0);
+    for (double result : results)
+        ++counts[static_cast<size_t>(
+            std::clamp(static_cast<int>((result - first) / width), 0, bins - 1))];
+    // The bars as one outline: up, across and down for each bin.
+    QLineSeries* bars = Line(U("日数"), SheetChartColors::Theory);
+    int most = 1;
+    for (int b = 0; b < bins; ++b) {
+        const double left = first + b * width;
+        bars->append(left, 0);
+        bars->append(left, counts[static_cast<size_t>(b)]);
+        bars->append(left + width, counts[static_cast<size_t>(b)]);
+        bars->append(left + width, 0);
+        most = std::max(most, counts[static_cast<size_t>(b)]);
+    }
+    QValueAxis* x = Axis(U("1日の収支 (円)"), first, first + bins * width);
+    QValueAxis* y = Axis(U("日数 (日)"), 0, most * 1.1);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    Attach(chart, bars, x, y);
+    ShowValues(bars, U("円"), U("日"));
+    Attach(chart,
+           Mark(U("平均 %1円").arg(summary.Mean, 0, 'f', 0), SheetChartColors::Mean, summary.Mean,
+                0, most * 1.1),
+           x, y);
+    const double median = summary.Quantiles[2];
+    Attach(chart,
+           Mark(U("中央値 %1円").arg(median, 0, 'f', 0), SheetChartColors::Median, median, 0,
+                most * 1.1),
+           x, y);
+    return chart;
+}
+
+QChart* NewCeilingChart(const SheetCeilingTable& table)
+{
+    QChart* chart = NewChart(U("遊タイム %1回転: 現在の回転数と期待値").arg(table.Spins));
+    QLineSeries* yen = Line(U("期待値"), SheetChartColors::Theory);
+    double low = 0, high = 0;
+    for (size_t c = 0; c < table.Yen.size(); ++c) {
+        yen->append(static_cast<double>(c), table.Yen[c]);
+        low = std::min(low, table.Yen[c]);
+        high = std::max(high, table.Yen[c]);
+    }
+    const double margin = std::max(100.0, (high - low) * 0.05);
+    QValueAxis* x = Axis(U("現在の回転数 (回転)"), 0, table.Spins);
+    QValueAxis* y = Axis(U("期待値 (円)"), low - margin, high + margin);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    QLineSeries* zero = Line(U("0円"), Qt::gray, 1);
+    zero->append(0, 0);
+    zero->append(table.Spins, 0);
+    Attach(chart, zero, x, y);
+    chart->legend()->markers(zero).front()->setVisible(false);
+    Attach(chart, yen, x, y);
+    ShowValues(yen, U("回転"), U("円"));
+    if (table.BreakEven)
+        Attach(chart,
+               Mark(U("損益分岐 %1回転").arg(*table.BreakEven), SheetChartColors::BreakEven,
+                    *table.BreakEven, low - margin, high + margin),
+               x, y);
+    return chart;
+}
+
+TSheetChartWindow::TSheetChartWindow(QChart* chart, const QString& title, QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(title);
+    View = new QChartView(chart);
+    View->setRenderHint(QPainter::Antialiasing);
+    View->setMinimumSize(560, 400);
+    ValueLabel = new QLabel;
+    auto* save = new QPushButton(U("保存"));
+    auto* print = new QPushButton(U("印刷"));
+    auto* close = new QPushButton(U("閉じる"));
+    connect(save, &QPushButton::clicked, this, &TSheetChartWindow::SaveButtonClick);
+    connect(print, &QPushButton::clicked, this, &TSheetChartWindow::PrintButtonClick);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ValueLabel, 1);
+    buttons->addWidget(save);
+    buttons->addWidget(print);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(View);
+    layout->addLayout(buttons);
+}
+
+QImage TSheetChartWindow::Picture(const QSize& size) const
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    View->chart()->resize(size);
+    View->chart()->scene()->render(&painter, QRectF(QPointF(0, 0), size), View->chart()->rect());
+    View->chart()->resize(View->size());
+    return image;
+}
+
+bool TSheetChartWindow::SaveTo(const QString& path) const
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return Picture(QSize(800, 600)).save(path, suffix == QStringLiteral("bmp") ? "BMP" : "PNG");
+}
+
+void TSheetChartWindow::SaveButtonClick()
+{
+    FileDialogOptions options;
+    options.Title = U("グラフの保存");
+    options.Filter = U("PNGファイル|*.png|ビットマップ|*.bmp");
+    options.DefaultExt = QStringLiteral("png");
+    options.FileName = QStringLiteral("sheetGraph.png");
+    options.OverwritePrompt = true;
+    const QString path = Ui().SaveFile(this, options);
+    if (path.isEmpty())
+        return;
+    if (!SaveTo(path))
+        Ui().MessageBox(this, U("%1 に書き込めません").arg(path), windowTitle(), MsgIcon::Error,
+                        MsgButtons::Ok);
+}
+
+void TSheetChartWindow::PrintButtonClick()
+{
+    auto draw = [this](QPainter& painter, const QRect& page) {
+        const QImage picture = Picture(QSize(1600, 1200));
+        const QSize fitted = picture.size().scaled(page.size(), Qt::KeepAspectRatio);
+        painter.drawImage(QRect(page.topLeft(), fitted), picture);
+    };
+    if (Ui().HasPrinter()) {
+        Ui().PrintPage(true, draw);
+        return;
+    }
+    // No printer: the page goes to a PDF file.
+    FileDialogOptions options;
+    options.Title = U("PDFに印刷");
+    options.Filter = U("PDFファイル|*.pdf");
+    options.DefaultExt = QStringLiteral("pdf");
+    options.FileName = QStringLiteral("sheetGraph.pdf");
+    options.OverwritePrompt = true;
+    const QString path = Ui().SaveFile(this, options);
+    if (path.isEmpty())
+        return;
+    QPdfWriter writer(path);
+    writer.setPageOrientation(QPageLayout::Landscape);
+    QPainter painter(&writer);
+    if (!painter.isActive()) {
+        Ui().MessageBox(this, U("%1 に書き込めません").arg(path), windowTitle(), MsgIcon::Error,
+                        MsgButtons::Ok);
+        return;
+    }
+    draw(painter, QRect(QPoint(0, 0), QSize(writer.width(), writer.height())));
+}

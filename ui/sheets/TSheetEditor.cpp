@@ -1,0 +1,500 @@
+#include "ui/sheets/TSheetEditor.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <charconv>
+#include <cmath>
+
+#include "platform/ConvertError.h"
+#include "platform/NumberText.h"
+#include "sheets/SheetTheory.h"
+#include "ui/platform/UiText.h"
+
+namespace
+{
+
+const QColor ProblemColor(255, 210, 210);
+
+QString Number(double value)
+{
+    return QString::fromStdString(SheetNumberText(value));
+}
+
+// A decimal number of the whole text (blanks around it allowed).
+bool ReadNumber(const QString& text, double& value)
+{
+    const std::string t = text.trimmed().toStdString();
+    auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
+    return !t.empty() && error == std::errc() && end == t.data() + t.size() && std::isfinite(value);
+}
+
+bool ReadWhole(const QString& text, int32_t& value)
+{
+    const std::string t = text.trimmed().toStdString();
+    auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
+    return !t.empty() && error == std::errc() && end == t.data() + t.size();
+}
+
+QString CellText(const QTableWidget* table, int row, int column)
+{
+    const QTableWidgetItem* item = table->item(row, column);
+    return item ? item->text() : QString();
+}
+
+QTableWidgetItem* Cell(QTableWidget* table, int row, int column)
+{
+    QTableWidgetItem* item = table->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        table->setItem(row, column, item);
+    }
+    return item;
+}
+
+} // namespace
+
+TSheetEditor::TSheetEditor(const Sheet& sheet, const ConditionSet& set, const HallRules& rules,
+                           QWidget* parent)
+    : QDialog(parent), FSet(set), FRules(rules), FResult(sheet)
+{
+    setWindowTitle(U("機種表の編集"));
+    BuildWidgets();
+    Fill(sheet);
+    ConnectSignals();
+    Refresh();
+}
+
+void TSheetEditor::BuildWidgets()
+{
+    NameEdit = new QLineEdit;
+    HesoPrizeEdit = new QLineEdit;
+    SupportNetEdit = new QLineEdit;
+    SupportSecondsEdit = new QLineEdit;
+    BaseEdit = new QLineEdit;
+    auto* constants = new QFormLayout;
+    constants->addRow(U("機種名"), NameEdit);
+    constants->addRow(U("ヘソ賞球 (玉)"), HesoPrizeEdit);
+    constants->addRow(U("電サポ中の増減 (玉/回転)"), SupportNetEdit);
+    constants->addRow(U("電サポ中の1回転 (秒)"), SupportSecondsEdit);
+    constants->addRow(U("通常状態"), BaseEdit);
+
+    StatesTable = new QTableWidget(0, StColumns);
+    StatesTable->setHorizontalHeaderLabels({U("状態名"), U("確率 1/"), U("出玉テーブル"),
+                                            U("電サポ"), U("回転数"), U("終了後"), U("天井"),
+                                            U("天井後")});
+    StatesTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    auto* addState = new QPushButton(U("状態を追加"));
+    auto* removeState = new QPushButton(U("状態を削除"));
+    connect(addState, &QPushButton::clicked, this, &TSheetEditor::AddStateButtonClick);
+    connect(removeState, &QPushButton::clicked, this, &TSheetEditor::RemoveStateButtonClick);
+
+    RowsTable = new QTableWidget(0, RwColumns);
+    RowsTable->setHorizontalHeaderLabels(
+        {U("出玉テーブル"), U("振り分け (%)"), U("出玉 (玉)"), U("移行先")});
+    RowsTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    auto* addRow = new QPushButton(U("行を追加"));
+    auto* removeRow = new QPushButton(U("行を削除"));
+    auto* rowUp = new QPushButton(U("上へ"));
+    auto* rowDown = new QPushButton(U("下へ"));
+    connect(addRow, &QPushButton::clicked, this, &TSheetEditor::AddRowButtonClick);
+    connect(removeRow, &QPushButton::clicked, this, &TSheetEditor::RemoveRowButtonClick);
+    connect(rowUp, &QPushButton::clicked, this, [this] { MoveRow(-1); });
+    connect(rowDown, &QPushButton::clicked, this, [this] { MoveRow(1); });
+
+    ProblemList = new QListWidget;
+    ProblemList->setMaximumHeight(90);
+    PreviewLabel = new QLabel;
+    PreviewLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    OkButton = buttons->button(QDialogButtonBox::Ok);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TSheetEditor::OkButtonClick);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* stateButtons = new QHBoxLayout;
+    stateButtons->addWidget(addState);
+    stateButtons->addWidget(removeState);
+    stateButtons->addStretch();
+    auto* rowButtons = new QHBoxLayout;
+    for (QPushButton* button : {addRow, removeRow, rowUp, rowDown})
+        rowButtons->addWidget(button);
+    rowButtons->addStretch();
+
+    auto* statesBox = new QGroupBox(U("状態"));
+    auto* statesLayout = new QVBoxLayout(statesBox);
+    statesLayout->addWidget(StatesTable);
+    statesLayout->addLayout(stateButtons);
+    auto* rowsBox = new QGroupBox(U("出玉テーブル"));
+    auto* rowsLayout = new QVBoxLayout(rowsBox);
+    rowsLayout->addWidget(RowsTable);
+    rowsLayout->addLayout(rowButtons);
+    auto* previewBox = new QGroupBox(U("理論値 (現在の条件)"));
+    auto* previewLayout = new QVBoxLayout(previewBox);
+    previewLayout->addWidget(PreviewLabel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(constants);
+    layout->addWidget(statesBox);
+    layout->addWidget(rowsBox);
+    layout->addWidget(ProblemList);
+    layout->addWidget(previewBox);
+    layout->addWidget(buttons);
+    resize(720, 720);
+}
+
+void TSheetEditor::ConnectSignals()
+{
+    for (QLineEdit* edit : {NameEdit, HesoPrizeEdit, SupportNetEdit, SupportSecondsEdit, BaseEdit})
+        connect(edit, &QLineEdit::textChanged, this, &TSheetEditor::Refresh);
+    connect(StatesTable, &QTableWidget::itemChanged, this, &TSheetEditor::Refresh);
+    connect(RowsTable, &QTableWidget::itemChanged, this, &TSheetEditor::Refresh);
+}
+
+void TSheetEditor::Fill(const Sheet& sheet)
+{
+    FFilling = true;
+    NameEdit->setText(QString::fromStdString(sheet.Name));
+    HesoPrizeEdit->setText(QString::number(sheet.HesoPrize));
+    SupportNetEdit->setText(Number(sheet.SupportNet));
+    SupportSecondsEdit->setText(Number(sheet.SupportSeconds));
+    BaseEdit->setText(QString::fromStdString(sheet.Base));
+    StatesTable->setRowCount(static_cast<int>(sheet.States.size()));
+    for (int r = 0; r < static_cast<int>(sheet.States.size()); ++r) {
+        const SheetState& state = sheet.States[static_cast<size_t>(r)];
+        Cell(StatesTable, r, StName)->setText(QString::fromStdString(state.Name));
+        Cell(StatesTable, r, StOdds)->setText(Number(state.Odds));
+        Cell(StatesTable, r, StTable)->setText(QString::fromStdString(state.Table));
+        QTableWidgetItem* support = Cell(StatesTable, r, StSupport);
+        support->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        support->setCheckState(state.Support ? Qt::Checked : Qt::Unchecked);
+        Cell(StatesTable, r, StSpins)
+            ->setText(state.Spins ? QString::number(*state.Spins) : QString());
+        Cell(StatesTable, r, StAfter)->setText(QString::fromStdString(state.After));
+        Cell(StatesTable, r, StCeiling)
+            ->setText(state.Ceiling ? QString::number(state.Ceiling->Spins) : QString());
+        Cell(StatesTable, r, StCeilingTo)
+            ->setText(state.Ceiling ? QString::fromStdString(state.Ceiling->To) : QString());
+    }
+    int rows = 0;
+    for (const SheetTable& table : sheet.Tables)
+        rows += static_cast<int>(table.Rows.size());
+    RowsTable->setRowCount(rows);
+    int r = 0;
+    for (const SheetTable& table : sheet.Tables)
+        for (const SheetRow& row : table.Rows) {
+            Cell(RowsTable, r, RwTable)->setText(QString::fromStdString(table.Name));
+            Cell(RowsTable, r, RwShare)->setText(Number(row.Share));
+            Cell(RowsTable, r, RwBalls)->setText(QString::number(row.Balls));
+            Cell(RowsTable, r, RwTo)->setText(QString::fromStdString(row.To));
+            ++r;
+        }
+    FFilling = false;
+}
+
+Sheet TSheetEditor::ReadSheet(std::vector<Problem>& problems) const
+{
+    auto notNumber = [&](QWidget* editor, QTableWidgetItem* cell, const char* what) {
+        problems.push_back({editor, cell, U(what)});
+    };
+    Sheet sheet;
+    sheet.Name = NameEdit->text().toStdString();
+    if (!ReadWhole(HesoPrizeEdit->text(), sheet.HesoPrize))
+        notNumber(HesoPrizeEdit, nullptr, "ヘソ賞球は整数で入力してください");
+    if (!ReadNumber(SupportNetEdit->text(), sheet.SupportNet))
+        notNumber(SupportNetEdit, nullptr, "電サポ中の増減は数で入力してください");
+    if (!ReadNumber(SupportSecondsEdit->text(), sheet.SupportSeconds))
+        notNumber(SupportSecondsEdit, nullptr, "電サポ中の1回転の秒数は数で入力してください");
+    sheet.Base = BaseEdit->text().trimmed().toStdString();
+    for (int r = 0; r < StatesTable->rowCount(); ++r) {
+        SheetState state;
+        state.Name = CellText(StatesTable, r, StName).trimmed().toStdString();
+        if (!ReadNumber(CellText(StatesTable, r, StOdds), state.Odds))
+            notNumber(nullptr, StatesTable->item(r, StOdds), "確率は数で入力してください");
+        state.Table = CellText(StatesTable, r, StTable).trimmed().toStdString();
+        const QTableWidgetItem* support = StatesTable->item(r, StSupport);
+        state.Support = support && support->checkState() == Qt::Checked;
+        const QString spins = CellText(StatesTable, r, StSpins).trimmed();
+        if (!spins.isEmpty()) {
+            int32_t value = 0;
+            if (ReadWhole(spins, value))
+                state.Spins = value;
+            else
+                notNumber(nullptr, StatesTable->item(r, StSpins), "回転数は整数で入力してください");
+        }
+        state.After = CellText(StatesTable, r, StAfter).trimmed().toStdString();
+        const QString ceiling = CellText(StatesTable, r, StCeiling).trimmed();
+        if (!ceiling.isEmpty()) {
+            int32_t value = 0;
+            if (ReadWhole(ceiling, value))
+                state.Ceiling = SheetCeiling{
+                    value, CellText(StatesTable, r, StCeilingTo).trimmed().toStdString()};
+            else
+                notNumber(nullptr, StatesTable->item(r, StCeiling), "天井は整数で入力してください");
+        }
+        sheet.States.push_back(state);
+    }
+    for (int r = 0; r < RowsTable->rowCount(); ++r) {
+        const std::string name = CellText(RowsTable, r, RwTable).trimmed().toStdString();
+        int table = sheet.TableIndex(name);
+        if (table < 0) {
+            sheet.Tables.push_back({name, {}});
+            table = static_cast<int>(sheet.Tables.size()) - 1;
+        }
+        SheetRow row;
+        if (!ReadNumber(CellText(RowsTable, r, RwShare), row.Share))
+            notNumber(nullptr, RowsTable->item(r, RwShare), "振り分けは数で入力してください");
+        if (!ReadWhole(CellText(RowsTable, r, RwBalls), row.Balls))
+            notNumber(nullptr, RowsTable->item(r, RwBalls), "出玉は整数で入力してください");
+        row.To = CellText(RowsTable, r, RwTo).trimmed().toStdString();
+        sheet.Tables[static_cast<size_t>(table)].Rows.push_back(row);
+    }
+    return sheet;
+}
+
+// Where the widgets show a problem of the model: a constant's edit or a table cell.
+void TSheetEditor::Place(const SheetIssue& issue, const std::vector<std::pair<int, int>>& rowPlaces,
+                         std::vector<Problem>& problems) const
+{
+    Problem problem;
+    problem.Message = QString::fromStdString(issue.Message);
+    const SheetPlace& place = issue.Place;
+    auto stateColumn = [](const std::string& key) {
+        if (key == "odds")
+            return StOdds;
+        if (key == "table")
+            return StTable;
+        if (key == "support")
+            return StSupport;
+        if (key == "spins")
+            return StSpins;
+        if (key == "after")
+            return StAfter;
+        if (key == "ceiling")
+            return StCeiling;
+        return StName;
+    };
+    auto rowColumn = [](const std::string& key) {
+        return key == "share" ? RwShare : key == "balls" ? RwBalls : key == "to" ? RwTo : RwTable;
+    };
+    switch (place.Of) {
+    case SheetPlace::Kind::Machine:
+        problem.Editor = place.Key == "heso_prize"        ? HesoPrizeEdit
+                         : place.Key == "support_net"     ? SupportNetEdit
+                         : place.Key == "support_seconds" ? SupportSecondsEdit
+                         : place.Key == "base"            ? BaseEdit
+                         : place.Key == "name"            ? NameEdit
+                                                          : nullptr;
+        break;
+    case SheetPlace::Kind::State:
+        problem.Cell = StatesTable->item(place.State, stateColumn(place.Key));
+        break;
+    case SheetPlace::Kind::Table:
+    case SheetPlace::Kind::Row:
+        for (size_t r = 0; r < rowPlaces.size(); ++r)
+            if (rowPlaces[r].first == place.Table &&
+                (place.Of == SheetPlace::Kind::Table || rowPlaces[r].second == place.Row)) {
+                problem.Cell = RowsTable->item(
+                    static_cast<int>(r),
+                    place.Of == SheetPlace::Kind::Table ? RwTable : rowColumn(place.Key));
+                break;
+            }
+        break;
+    }
+    problems.push_back(problem);
+}
+
+void TSheetEditor::Refresh()
+{
+    if (FFilling)
+        return;
+    std::vector<Problem> problems;
+    const Sheet sheet = ReadSheet(problems);
+    // Each row of the outcome grid as (table, row) of the sheet it reads into.
+    std::vector<std::pair<int, int>> rowPlaces;
+    {
+        std::vector<int> counts(sheet.Tables.size(), 0);
+        for (int r = 0; r < RowsTable->rowCount(); ++r) {
+            const int table =
+                sheet.TableIndex(CellText(RowsTable, r, RwTable).trimmed().toStdString());
+            rowPlaces.emplace_back(table, counts[static_cast<size_t>(table)]++);
+        }
+    }
+    const bool numbersRead = problems.empty();
+    const size_t unread = problems.size();
+    for (const SheetIssue& issue : ValidateSheet(sheet)) {
+        Place(issue, rowPlaces, problems);
+        // A text that is not a number is told once, not again as the value it read as.
+        const Problem& placed = problems.back();
+        for (size_t i = 0; i < unread; ++i)
+            if ((placed.Cell && placed.Cell == problems[i].Cell) ||
+                (placed.Editor && placed.Editor == problems[i].Editor)) {
+                problems.pop_back();
+                break;
+            }
+    }
+    ShowProblems(problems);
+    ShowPreview(problems.empty() && numbersRead ? std::optional<Sheet>(sheet) : std::nullopt);
+    OkButton->setEnabled(problems.empty());
+    if (problems.empty())
+        FResult = sheet;
+}
+
+void TSheetEditor::ShowProblems(const std::vector<Problem>& problems)
+{
+    // Clear the marks of the last look without raising another change.
+    const bool statesBlocked = StatesTable->blockSignals(true);
+    const bool rowsBlocked = RowsTable->blockSignals(true);
+    for (QTableWidget* table : {StatesTable, RowsTable})
+        for (int r = 0; r < table->rowCount(); ++r)
+            for (int c = 0; c < table->columnCount(); ++c)
+                if (QTableWidgetItem* item = table->item(r, c)) {
+                    item->setBackground(QBrush());
+                    item->setToolTip(QString());
+                }
+    for (QLineEdit* edit :
+         {NameEdit, HesoPrizeEdit, SupportNetEdit, SupportSecondsEdit, BaseEdit}) {
+        edit->setStyleSheet(QString());
+        edit->setToolTip(QString());
+    }
+    ProblemList->clear();
+    for (const Problem& problem : problems) {
+        ProblemList->addItem(problem.Message);
+        if (problem.Cell) {
+            problem.Cell->setBackground(ProblemColor);
+            problem.Cell->setToolTip(problem.Message);
+        } else if (auto* edit = qobject_cast<QLineEdit*>(problem.Editor)) {
+            edit->setStyleSheet(QStringLiteral("background: rgb(255, 210, 210);"));
+            edit->setToolTip(problem.Message);
+        }
+    }
+    StatesTable->blockSignals(statesBlocked);
+    RowsTable->blockSignals(rowsBlocked);
+    FProblems = problems;
+}
+
+void TSheetEditor::ShowPreview(const std::optional<Sheet>& sheet)
+{
+    if (!sheet) {
+        PreviewLabel->setText(U("（誤りを直すと理論値が表示されます）"));
+        return;
+    }
+    try {
+        const SheetTheory theory =
+            ComputeSheetTheory(*sheet, MakeSheetMoney(FSet, FRules, FSet.Sennen, 0));
+        // The wage reads as the sheet list and the status bar write it (rounded, signed).
+        QString text = U("時給 %1   回転単価 %2円   1時間 %3回転\n")
+                           .arg(WageText(theory.Wage.HourlyWage))
+                           .arg(theory.Wage.NetPerSpin, 0, 'f', 2)
+                           .arg(theory.Wage.SpinsPerHour, 0, 'f', 1);
+        text += U("ボーダー %1円: 現金 %2回転 / 持ち玉 %3回転\n")
+                    .arg(theory.Borders[0].Rate, 0, 'f', 3)
+                    .arg(theory.Borders[0].Cash ? QString::number(*theory.Borders[0].Cash, 'f', 2)
+                                                : U("-"))
+                    .arg(theory.Borders[0].Held ? QString::number(*theory.Borders[0].Held, 'f', 2)
+                                                : U("-"));
+        text += U("平均連チャン数 %1   1サイクルの訪問:")
+                    .arg(theory.MeanJackpotsPerBaseJackpot, 0, 'f', 3);
+        for (size_t i = 0; i < sheet->States.size(); ++i)
+            text += U(" %1 %2")
+                        .arg(QString::fromStdString(sheet->States[i].Name))
+                        .arg(theory.Visits[i], 0, 'f', 3);
+        if (theory.Ceiling)
+            text += U("\n遊タイム %1回転: 損益分岐 %2")
+                        .arg(theory.Ceiling->Spins)
+                        .arg(theory.Ceiling->BreakEven ? U("%1回転").arg(*theory.Ceiling->BreakEven)
+                                                       : U("なし"));
+        PreviewLabel->setText(text);
+    } catch (const ECalculationError& e) {
+        PreviewLabel->setText(Qs(e.Message));
+    }
+}
+
+QStringList TSheetEditor::Problems() const
+{
+    QStringList list;
+    for (const Problem& problem : FProblems)
+        list << problem.Message;
+    return list;
+}
+
+void TSheetEditor::AddStateButtonClick()
+{
+    const int r = StatesTable->rowCount();
+    FFilling = true;
+    StatesTable->insertRow(r);
+    for (int c = 0; c < StColumns; ++c)
+        Cell(StatesTable, r, c);
+    QTableWidgetItem* support = StatesTable->item(r, StSupport);
+    support->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    support->setCheckState(Qt::Unchecked);
+    FFilling = false;
+    Refresh();
+    StatesTable->setCurrentCell(r, StName);
+}
+
+void TSheetEditor::RemoveStateButtonClick()
+{
+    if (StatesTable->currentRow() < 0)
+        return;
+    StatesTable->removeRow(StatesTable->currentRow());
+    Refresh();
+}
+
+void TSheetEditor::AddRowButtonClick()
+{
+    const int current = RowsTable->currentRow();
+    const int r = current < 0 ? RowsTable->rowCount() : current + 1;
+    FFilling = true;
+    RowsTable->insertRow(r);
+    for (int c = 0; c < RwColumns; ++c)
+        Cell(RowsTable, r, c);
+    // A new row joins the table of the row it follows.
+    if (current >= 0)
+        RowsTable->item(r, RwTable)->setText(CellText(RowsTable, current, RwTable));
+    FFilling = false;
+    Refresh();
+    RowsTable->setCurrentCell(r, RwShare);
+}
+
+void TSheetEditor::RemoveRowButtonClick()
+{
+    if (RowsTable->currentRow() < 0)
+        return;
+    RowsTable->removeRow(RowsTable->currentRow());
+    Refresh();
+}
+
+void TSheetEditor::MoveRow(int delta)
+{
+    const int from = RowsTable->currentRow();
+    const int to = from + delta;
+    if (from < 0 || to < 0 || to >= RowsTable->rowCount())
+        return;
+    FFilling = true;
+    for (int c = 0; c < RwColumns; ++c) {
+        QTableWidgetItem* a = RowsTable->takeItem(from, c);
+        QTableWidgetItem* b = RowsTable->takeItem(to, c);
+        RowsTable->setItem(from, c, b);
+        RowsTable->setItem(to, c, a);
+    }
+    FFilling = false;
+    RowsTable->setCurrentCell(to, RowsTable->currentColumn());
+    Refresh();
+}
+
+void TSheetEditor::OkButtonClick()
+{
+    Refresh();
+    if (!FProblems.empty())
+        return;
+    accept();
+}
