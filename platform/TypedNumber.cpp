@@ -24,8 +24,8 @@ std::string MapWidth(std::string_view utf8)
             const auto b1 = static_cast<unsigned char>(utf8[i + 1]);
             const auto b2 = static_cast<unsigned char>(utf8[i + 2]);
             const unsigned code = ((b0 & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
-            const bool threeBytes = (b0 & 0xF0u) == 0xE0u && (b1 & 0xC0u) == 0x80u &&
-                                    (b2 & 0xC0u) == 0x80u;
+            const bool threeBytes =
+                (b0 & 0xF0u) == 0xE0u && (b1 & 0xC0u) == 0x80u && (b2 & 0xC0u) == 0x80u;
             if (threeBytes && code >= 0xFF01u && code <= 0xFF5Eu) {
                 out.push_back(static_cast<char>(code - 0xFEE0u));
                 i += 2;

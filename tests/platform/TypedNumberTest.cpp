@@ -65,23 +65,20 @@ INSTANTIATE_TEST_SUITE_P(
         // Thousands separators, full-width ones too, in groups of three only.
         TypedCase{"10,000", 10000, 10000.0, 10000.0},
         TypedCase{"1,234,567.5", No, 1234567.5, 1234567.5},
-        TypedCase{"-1,000", -1000, -1000.0, -1000.0},
-        TypedCase{"１，２１４", 1214, 1214.0, 1214.0}, TypedCase{"1,5", No, No, No},
-        TypedCase{"10,00", No, No, No}, TypedCase{"1234,567", No, No, No},
-        TypedCase{"1,000,", No, No, No}, TypedCase{",500", No, No, No},
-        TypedCase{"1.000,5", No, No, No},
+        TypedCase{"-1,000", -1000, -1000.0, -1000.0}, TypedCase{"１，２１４", 1214, 1214.0, 1214.0},
+        TypedCase{"1,5", No, No, No}, TypedCase{"10,00", No, No, No},
+        TypedCase{"1234,567", No, No, No}, TypedCase{"1,000,", No, No, No},
+        TypedCase{",500", No, No, No}, TypedCase{"1.000,5", No, No, No},
         // Odds as a spec sheet prints them; only the odds fields take the slash.
         TypedCase{"1/319.7", No, No, 319.7}, TypedCase{" 1 / 99.4 ", No, No, 99.4},
         TypedCase{"1/1,000", No, No, 1000.0}, TypedCase{"2/319.7", No, No, No},
         TypedCase{"1/", No, No, No}, TypedCase{"/319.7", No, No, No},
         TypedCase{"1/319.7/2", No, No, No},
         // Not numbers at all.
-        TypedCase{"", No, No, No}, TypedCase{"\u3000", No, No, No},
-        TypedCase{"12a", No, No, No}, TypedCase{"１２ａ", No, No, No},
-        TypedCase{"1 000", No, No, No}, TypedCase{"inf", No, No, No},
-        TypedCase{"nan", No, No, No}, TypedCase{"0x10", No, No, No},
-        TypedCase{"2147483648", No, 2147483648.0, 2147483648.0},
-        TypedCase{"九十九", No, No, No}));
+        TypedCase{"", No, No, No}, TypedCase{"\u3000", No, No, No}, TypedCase{"12a", No, No, No},
+        TypedCase{"１２ａ", No, No, No}, TypedCase{"1 000", No, No, No},
+        TypedCase{"inf", No, No, No}, TypedCase{"nan", No, No, No}, TypedCase{"0x10", No, No, No},
+        TypedCase{"2147483648", No, 2147483648.0, 2147483648.0}, TypedCase{"九十九", No, No, No}));
 
 TEST(TypedNumber, RefusalsCarryTheProgramsMessagesWithTheTextAsTyped)
 {

@@ -1157,8 +1157,7 @@ void TSheetBrowser::HamariBox()
     int n = 0;
     if (!AskValue(&F, U("ﾊﾏﾘ確率の計算"), U("ﾊﾏﾘ回数を入力して下さい。"), answer,
                   U("ﾊﾏﾘ回数は 1 以上の整数で入力して下さい。"), [&n](const QString& text) {
-                      return TryReadTypedInt(text.toStdString(), n) && n >= 1 &&
-                             n <= 10000000;
+                      return TryReadTypedInt(text.toStdString(), n) && n >= 1 && n <= 10000000;
                   }))
         return;
     const double p = std::pow(1 - 1 / base.Odds, n);
