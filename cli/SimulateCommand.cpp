@@ -159,6 +159,27 @@ void PrintRisk(const std::vector<PassResult>& passes, int mode, const ConditionS
     }
 }
 
+// The plain output: mode 0 the result table, the graph modes one line per pass; then the risk
+// of a day at the set's own pass.
+void PrintPlain(const TCliHost& host, int mode, const ConditionSet& conditions)
+{
+    if (mode == 0) {
+        if (host.Report)
+            for (int i = 0; i < ReportRowCount; ++i)
+                std::cout << U8(host.Report->Labels[size_t(i)]) << "\t"
+                          << U8(host.Report->Values[size_t(i)]) << "\n";
+    } else {
+        for (const PassResult& pass : host.Passes) {
+            std::cout << U8(PassAxisLabel(mode, conditions, pass.PassIndex)) << "\t";
+            if (pass.HasWage)
+                std::cout << TruncToInt(pass.Wage) << "\n";
+            else
+                std::cout << NoValueText << "\n";
+        }
+    }
+    PrintRisk(host.Passes, mode, conditions);
+}
+
 void RunSimulate(const SimulateOptions& options, CliContext& context)
 {
     if (options.CsvPath == "-" && options.JsonOutput)
@@ -235,22 +256,8 @@ void RunSimulate(const SimulateOptions& options, CliContext& context)
         }
         out["statistics"] = statistics;
         std::cout << DumpJson(out) << "\n";
-    } else if (options.Mode == 0) {
-        if (host.Report)
-            for (int i = 0; i < ReportRowCount; ++i)
-                std::cout << U8(host.Report->Labels[size_t(i)]) << "\t"
-                          << U8(host.Report->Values[size_t(i)]) << "\n";
-        PrintRisk(host.Passes, 0, library->CurrentConditions);
     } else {
-        const ConditionSet& conditions = library->CurrentConditions;
-        for (const PassResult& pass : host.Passes) {
-            std::cout << U8(PassAxisLabel(options.Mode, conditions, pass.PassIndex)) << "\t";
-            if (pass.HasWage)
-                std::cout << TruncToInt(pass.Wage) << "\n";
-            else
-                std::cout << NoValueText << "\n";
-        }
-        PrintRisk(host.Passes, options.Mode, conditions);
+        PrintPlain(host, options.Mode, library->CurrentConditions);
     }
 
     if (host.Stop) {
