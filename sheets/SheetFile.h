@@ -15,14 +15,14 @@
 #include "sheets/Sheet.h"
 
 struct SheetFileProblem {
-    int Line = 0;        // from 1; 0 when the problem has no place in the file
-    int Column = 0;      // from 1; 0 when only the line is known
-    std::string Message; // UTF-8
+    int Line = 0;         // from 1; 0 when the problem has no place in the file
+    int Column = 0;       // from 1; 0 when only the line is known
+    std::string Message;  // UTF-8
     bool Warning = false; // the machine still loads: its cycle is legal but implausible
 };
 
 struct SheetFileContents {
-    std::vector<Sheet> Machines; // the sound machines, in file order
+    std::vector<Sheet> Machines;   // the sound machines, in file order
     std::vector<int> MachineLines; // the line of each one's [[machine]], for later messages
     std::vector<SheetFileProblem> Problems;
     bool HasComments = false; // a rewrite would drop them

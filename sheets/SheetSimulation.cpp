@@ -201,8 +201,8 @@ public:
     bool Stopped() const { return FStopped; }
 
 private:
-    // The stop flag is read once per StopCheckSpins spins (well under a millisecond of work), so that
-    // even a day of very long cycles ends soon after a stop request.
+    // The stop flag is read once per StopCheckSpins spins (well under a millisecond of work), so
+    // that even a day of very long cycles ends soon after a stop request.
     static constexpr int64_t StopCheckSpins = int64_t(1) << 16;
 
     bool StopAsked(int64_t spins)

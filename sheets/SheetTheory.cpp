@@ -375,11 +375,11 @@ std::vector<SheetIssue> SheetCycleIssues(const Sheet& sheet, bool warnings)
                                             " 回です（10000 回まで。odds と spins を確かめて"
                                             "ください）"));
         else if (!(std::isfinite(seconds) && seconds <= SheetCycleBounds::MaxSeconds))
-            issues.push_back(StateIssue(
-                sheet, state,
-                "のために1サイクルが長すぎます: 打ち終えるまで平均 " +
-                    Figure("%.1f", seconds / SheetCycleBounds::MaxSeconds) +
-                    " 年かかります（1年まで。odds と spins を確かめてください）"));
+            issues.push_back(
+                StateIssue(sheet, state,
+                           "のために1サイクルが長すぎます: 打ち終えるまで平均 " +
+                               Figure("%.1f", seconds / SheetCycleBounds::MaxSeconds) +
+                               " 年かかります（1年まで。odds と spins を確かめてください）"));
     } else if (cycle.Jackpots > SheetCycleBounds::WarnJackpots &&
                cycle.Jackpots <= SheetCycleBounds::MaxJackpots) {
         issues.push_back(StateIssue(sheet, state,
