@@ -125,8 +125,10 @@ void RunSheetSimulate(const std::string& pathUtf8, const std::string& nameUtf8, 
     if (centre < 0)
         throw CliError("千円あたりの回転数が0以下では計算できません。");
     // The pass at the set's spins keeps its days, for --csv.
-    std::vector<SheetPassResult> passes =
-        SimulateSheetPasses(inputs, sennens, ReseedValue(), threads, !csvPath.empty());
+    std::vector<SheetPassResult> passes;
+    WithSheetPlace(pathUtf8, file, sheet, [&] {
+        passes = SimulateSheetPasses(inputs, sennens, ReseedValue(), threads, !csvPath.empty());
+    });
     const SheetPassResult& pass = passes[static_cast<size_t>(centre)];
 
     if (csvPath == "-") {

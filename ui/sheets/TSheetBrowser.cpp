@@ -264,7 +264,7 @@ void TSheetBrowser::OfferRecovery()
             problems.push_back(FormatSheetProblem(Utf8Path(file.Path), problem));
         entry.Machines = std::move(contents.Machines);
         entry.HasComments = !file.Changed && contents.HasComments;
-        entry.HadProblems = !contents.Problems.empty();
+        entry.HadProblems = HasSheetErrors(contents);
         // Not on the disk yet: the close asks to save.
         entry.Modified = file.Changed;
         files.push_back(std::move(entry));
@@ -339,7 +339,7 @@ bool TSheetBrowser::AddFile(const std::string& path, std::vector<std::string>& p
     entry.Path = path;
     entry.Machines = std::move(contents.Machines);
     entry.HasComments = contents.HasComments;
-    entry.HadProblems = !contents.Problems.empty();
+    entry.HadProblems = HasSheetErrors(contents);
     // A file can hold hundreds of problems; the first few tell the user what is wrong.
     constexpr size_t Shown = 10;
     for (size_t i = 0; i < contents.Problems.size() && i < Shown; ++i)
