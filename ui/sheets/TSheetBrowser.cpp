@@ -29,6 +29,7 @@
 #include "sheets/SheetSimulation.h"
 #include "ui/main/StatusPanels.h"
 #include "ui/widgets/TProgressBox.h"
+#include "app/DayRisk.h"
 #include "ui/sheets/TSheetCharts.h"
 #include "ui/sheets/TSheetEditor.h"
 #include "ui/main/TRecovery.h"
@@ -263,7 +264,7 @@ void TSheetBrowser::OfferRecovery()
             problems.push_back(FormatSheetProblem(Utf8Path(file.Path), problem));
         entry.Machines = std::move(contents.Machines);
         entry.HasComments = !file.Changed && contents.HasComments;
-        entry.HadProblems = !contents.Problems.empty();
+        entry.HadProblems = HasSheetErrors(contents);
         // Not on the disk yet: the close asks to save.
         entry.Modified = file.Changed;
         files.push_back(std::move(entry));
@@ -338,7 +339,7 @@ bool TSheetBrowser::AddFile(const std::string& path, std::vector<std::string>& p
     entry.Path = path;
     entry.Machines = std::move(contents.Machines);
     entry.HasComments = contents.HasComments;
-    entry.HadProblems = !contents.Problems.empty();
+    entry.HadProblems = HasSheetErrors(contents);
     // A file can hold hundreds of problems; the first few tell the user what is wrong.
     constexpr size_t Shown = 10;
     for (size_t i = 0; i < contents.Problems.size() && i < Shown; ++i)
@@ -1042,6 +1043,7 @@ void TSheetBrowser::Graph(int kind)
     const QString name = QString::fromStdString(sheet.Name);
     QChart* chart = nullptr;
     QString title;
+    std::optional<FigureTable> figures; // beside the chart
     try {
         if (kind == 3) {
             const SheetTheory theory = ComputeSheetTheory(sheet, money);
@@ -1076,6 +1078,7 @@ void TSheetBrowser::Graph(int kind)
                 for (const SheetDay& day : passes.front().Days)
                     results.push_back(day.Result);
                 chart = NewDailyResultChart(results, passes.front().Summary);
+                figures = DayRiskTable(passes.front().Summary);
                 title = name + U(" の1日の収支");
             }
         }
@@ -1085,6 +1088,10 @@ void TSheetBrowser::Graph(int kind)
     }
     TSheetChartWindow window(chart, title, &F);
     SetHelpTopic(&window, HelpTopic::Sheets);
+    if (figures) {
+        window.SetTable(*figures, QStringLiteral("dayRisk.csv"));
+        SetHelpTopic(&window, HelpTopic::DayRisk);
+    }
     window.exec();
 }
 
