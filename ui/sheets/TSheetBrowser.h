@@ -91,6 +91,7 @@ public:
     void RemoveFile();
     // Machine commands on the current file.
     void NewMachine();
+    void QuickEntry(); // a new machine from its spec sheet's numbers (TQuickEntry)
     void EditMachine();
     void DeleteMachine();
     // The last machine change of a sheet file (new, edit, delete) taken back, once; only while
@@ -151,6 +152,7 @@ private:
     QAction* FSaveAs = nullptr;
     QAction* FRemove = nullptr;
     QAction* FNew = nullptr;
+    QAction* FQuick = nullptr;
     QAction* FEdit = nullptr;
     QAction* FDelete = nullptr;
     QTimer FRecoveryDelay;
