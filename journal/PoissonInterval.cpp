@@ -1,6 +1,6 @@
 // The Gamma quantiles behind the spin-rate interval, from Boost.Math. Its default policy
-// throws on a domain error; the inputs here are always inside the domain (a shape of at least 1
-// and 0 < p < 1), and a policy that returns NaN instead keeps a bad call from ending a session list.
+// throws on a domain error; the inputs here are inside the domain (a shape of at least 1 and
+// 0 < p < 1), and a policy that returns NaN instead keeps a bad call from ending a list.
 #include "journal/PoissonInterval.h"
 
 #include <boost/math/special_functions/gamma.hpp>
