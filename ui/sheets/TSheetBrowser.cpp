@@ -23,6 +23,7 @@
 #include "platform/Cp932.h"
 #include "platform/NumberText.h"
 #include "platform/TIniFile.h"
+#include "platform/TypedNumber.h"
 #include "sheets/SheetFile.h"
 #include "platform/FileIo.h"
 #include "sheets/SheetSimulation.h"
@@ -935,9 +936,8 @@ void TSheetBrowser::WageBox()
     if (!AskValue(&F, U("回転数から時給を計算"), U("千円あたりの回転数を入力して下さい。"), answer,
                   U("回転数は 0 より大きく 1000 以下の数で入力して下さい。"),
                   [&sennen](const QString& text) {
-                      bool ok = false;
-                      sennen = text.trimmed().toDouble(&ok);
-                      return ok && sennen > 0 && sennen <= 1000;
+                      return TryReadTypedFloat(text.toStdString(), sennen) && sennen > 0 &&
+                             sennen <= 1000;
                   }))
         return;
     const TSheetFigures figures = ComputeSheetFigures(sheet, Money(sennen));
@@ -994,9 +994,7 @@ void TSheetBrowser::HamariBox()
     int n = 0;
     if (!AskValue(&F, U("ﾊﾏﾘ確率の計算"), U("ﾊﾏﾘ回数を入力して下さい。"), answer,
                   U("ﾊﾏﾘ回数は 1 以上の整数で入力して下さい。"), [&n](const QString& text) {
-                      bool ok = false;
-                      n = text.trimmed().toInt(&ok);
-                      return ok && n >= 1 && n <= 10000000;
+                      return TryReadTypedInt(text.toStdString(), n) && n >= 1 && n <= 10000000;
                   }))
         return;
     const double p = std::pow(1 - 1 / base.Odds, n);
