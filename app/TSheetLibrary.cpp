@@ -66,9 +66,8 @@ std::string TSheetLibrary::Section(const std::string& libraryNumber)
 
 bool TSheetLibrary::Modified() const
 {
-    return FListModified ||
-           std::any_of(FFiles.begin(), FFiles.end(),
-                       [](const TSheetFileEntry& file) { return file.Modified; });
+    return FListModified || std::any_of(FFiles.begin(), FFiles.end(),
+                                        [](const TSheetFileEntry& file) { return file.Modified; });
 }
 
 void TSheetLibrary::SelectFile(int file)
@@ -83,8 +82,8 @@ void TSheetLibrary::SelectFile(int file)
 
 void TSheetLibrary::SelectMachine(int machine)
 {
-    const int rows = HasFile(FCurrentFile) ? static_cast<int>(File(FCurrentFile).Machines.size())
-                                           : 0;
+    const int rows =
+        HasFile(FCurrentFile) ? static_cast<int>(File(FCurrentFile).Machines.size()) : 0;
     FCurrentMachine = std::min(machine, rows - 1);
 }
 
@@ -319,8 +318,7 @@ void TSheetLibrary::Restore(const TRecoveredSheets& sheets, std::vector<std::str
     std::vector<TSheetFileEntry> files;
     for (const TRecoveredSheetFile& file : sheets.Files) {
         const std::string utf8 = Utf8Path(file.Path);
-        SheetFileContents contents =
-            file.Changed ? ParseSheetText(file.Text) : ReadSheetFile(utf8);
+        SheetFileContents contents = file.Changed ? ParseSheetText(file.Text) : ReadSheetFile(utf8);
         if (!file.Changed && !contents.Opened) {
             problems.push_back(utf8 + ": ファイルを読めません");
             continue;

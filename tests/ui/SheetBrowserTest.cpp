@@ -425,7 +425,10 @@ private slots:
         QVERIFY(!form.HakoMenu->isEnabled());
         form.KisyuMenuClick();
         QVERIFY(form.UpdateDataMenu->isEnabled());
-        QVERIFY(!form.CopyMenu->isEnabled());
+        // The clipboard commands take sheet machines; the classic list's own ones stay off.
+        QVERIFY(form.CopyMenu->isEnabled());
+        QVERIFY(!form.CloneMenu->isEnabled());
+        QVERIFY(!form.SelectAll->isEnabled());
 
         // Delete asks, and takes the machine on a yes.
         script.MessageAnswers.push_back(MsgResult::No);

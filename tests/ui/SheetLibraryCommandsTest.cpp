@@ -145,8 +145,9 @@ private slots:
         QTest::addColumn<QString>("told");
         QTest::newRow("a classic line")
             << QString::fromStdString(MachineLine("Alpha")) << U("ｽﾍﾟｯｸ表");
-        QTest::newRow("a broken machine") << QStringLiteral(
-            "[[machine]]\nname = \"X\"\n[machine.states.normal]\nodds = 0.5\n") << U("ｸﾘｯﾌﾟﾎﾞｰﾄﾞ");
+        QTest::newRow("a broken machine")
+            << QStringLiteral("[[machine]]\nname = \"X\"\n[machine.states.normal]\nodds = 0.5\n")
+            << U("ｸﾘｯﾌﾟﾎﾞｰﾄﾞ");
     }
     void PasteOfTextThatIsNoSheetChangesNothing()
     {

@@ -289,6 +289,6 @@ private:
                          void (TForm1::*enabling)(), const std::function<void()>& handler);
     bool FShown = false;
     bool FClosed = false;
-    bool FInListPress = false; // the list is handling a press the window passed on
+    bool FInListPress = false;      // the list is handling a press the window passed on
     bool FKeepSheetsInView = false; // a tree rebuild leaves the sheets' node current
 };

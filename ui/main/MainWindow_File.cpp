@@ -128,9 +128,9 @@ bool TForm1::SaveChangedFiles()
     if (!ignored)
         PFile->Modified = false;
     while (!Sheets->WriteAll()) {
-        MsgResult failed = Ui().MessageBox(this, U("ｽﾍﾟｯｸ表の保存に失敗しました。"),
-                                           U("ドライブが使えない?"), MsgIcon::Error,
-                                           MsgButtons::AbortRetryIgnore);
+        MsgResult failed =
+            Ui().MessageBox(this, U("ｽﾍﾟｯｸ表の保存に失敗しました。"), U("ドライブが使えない?"),
+                            MsgIcon::Error, MsgButtons::AbortRetryIgnore);
         if (failed == MsgResult::Abort)
             return false;
         if (failed == MsgResult::Ignore)

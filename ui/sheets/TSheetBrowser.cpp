@@ -443,9 +443,8 @@ void TSheetBrowser::Refresh()
         size_t machines = 0;
         for (const TSheetFileEntry& file : FLib.Files())
             machines += file.Machines.size();
-        const size_t shown = FLib.HasFile(FLib.CurrentFile())
-                                 ? FLib.File(FLib.CurrentFile()).Machines.size()
-                                 : 0;
+        const size_t shown =
+            FLib.HasFile(FLib.CurrentFile()) ? FLib.File(FLib.CurrentFile()).Machines.size() : 0;
         text = QString::fromStdString(Format("Sheet %zu/%zu", shown, machines));
     }
     F.HintStatus->SetPanelText(0, text);
@@ -578,8 +577,8 @@ void TSheetBrowser::EnableMenus()
         return;
     // The classic commands act on the classic list, which is out of sight. The search goes
     // through the sheets too.
-    for (QAction* a : {F.CloneMenu, F.SelectAll, F.AnotherMenu, F.DeleLibMenu, F.MoveUpMenu,
-                       F.MoveBelowMenu})
+    for (QAction* a :
+         {F.CloneMenu, F.SelectAll, F.AnotherMenu, F.DeleLibMenu, F.MoveUpMenu, F.MoveBelowMenu})
         a->setEnabled(false);
     F.CutMenu->setEnabled(FDelete->isEnabled());
     F.CopyMenu->setEnabled(FDelete->isEnabled());

@@ -139,7 +139,7 @@ private:
     // After a refused add: names the listed file that `path` is under another path.
     void ExplainListed(const std::string& path) const;
     void MachinesChanged(int file); // the list, the menus and the recovery follow an edit
-    bool Guard() const; // says so when no sheet is selected
+    bool Guard() const;             // says so when no sheet is selected
     void RunEditor(const Sheet& start, int index, const QString& caption);
     // The spin rates of the simulated passes behind graph `kind`.
     std::vector<double> GraphSennens(int kind) const;
