@@ -158,7 +158,7 @@ TSheetLibrary::AddResult TSheetLibrary::ReadListedFile(const std::string& path,
     entry.Path = path;
     entry.Machines = std::move(contents.Machines);
     entry.HasComments = contents.HasComments;
-    entry.HadProblems = !contents.Problems.empty();
+    entry.HadProblems = HasSheetErrors(contents);
     AddProblems(utf8, contents, problems);
     FFiles.push_back(std::move(entry));
     return AddResult::Added;
@@ -329,7 +329,7 @@ void TSheetLibrary::Restore(const TRecoveredSheets& sheets, std::vector<std::str
         entry.Path = file.Path;
         entry.Machines = std::move(contents.Machines);
         entry.HasComments = !file.Changed && contents.HasComments;
-        entry.HadProblems = !contents.Problems.empty();
+        entry.HadProblems = HasSheetErrors(contents);
         // Not on the disk yet: the close asks to save.
         entry.Modified = file.Changed;
         files.push_back(std::move(entry));

@@ -29,6 +29,7 @@
 #include "sheets/SheetSimulation.h"
 #include "ui/main/StatusPanels.h"
 #include "ui/widgets/TProgressBox.h"
+#include "app/DayRisk.h"
 #include "ui/sheets/TSheetCharts.h"
 #include "ui/sheets/TSheetEditor.h"
 #include "ui/main/TRecovery.h"
@@ -878,6 +879,7 @@ void TSheetBrowser::Graph(int kind)
     const QString name = QString::fromStdString(sheet.Name);
     QChart* chart = nullptr;
     QString title;
+    std::optional<FigureTable> figures; // beside the chart
     try {
         if (kind == 3) {
             const SheetTheory theory = ComputeSheetTheory(sheet, money);
@@ -912,6 +914,7 @@ void TSheetBrowser::Graph(int kind)
                 for (const SheetDay& day : passes.front().Days)
                     results.push_back(day.Result);
                 chart = NewDailyResultChart(results, passes.front().Summary);
+                figures = DayRiskTable(passes.front().Summary);
                 title = name + U(" の1日の収支");
             }
         }
@@ -921,6 +924,10 @@ void TSheetBrowser::Graph(int kind)
     }
     TSheetChartWindow window(chart, title, &F);
     SetHelpTopic(&window, HelpTopic::Sheets);
+    if (figures) {
+        window.SetTable(*figures, QStringLiteral("dayRisk.csv"));
+        SetHelpTopic(&window, HelpTopic::DayRisk);
+    }
     window.exec();
 }
 
