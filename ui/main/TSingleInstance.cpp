@@ -36,7 +36,7 @@ bool PeerIsThisUser(const QLocalSocket& socket)
 QString RealPath(const QString& file)
 {
     const QFileInfo info(file);
-    const QString real = info.canonicalFilePath();
+    QString real = info.canonicalFilePath();
     if (!real.isEmpty())
         return real;
     // Not made yet (a first start): the real folder and the name.
