@@ -624,8 +624,12 @@ void TSheetBrowser::OpenFiles()
     options.MultiSelect = true;
     options.MustExist = true;
     const QStringList files = Ui().OpenFiles(&F, options);
-    if (files.isEmpty())
-        return;
+    if (!files.isEmpty())
+        AddFiles(files);
+}
+
+void TSheetBrowser::AddFiles(const QStringList& files)
+{
     std::vector<std::string> problems;
     int added = -1;
     for (const QString& file : files) {
