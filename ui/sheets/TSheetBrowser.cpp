@@ -797,8 +797,8 @@ void TSheetBrowser::NewMachine()
 
 void TSheetBrowser::QuickEntry()
 {
-    const int file = CurrentFile;
-    if (file < 0 || file >= static_cast<int>(Files.size()))
+    const int file = FLib.CurrentFile();
+    if (!FLib.HasFile(file))
         return;
     TQuickEntry dialog(F.PFile->CurrentConditions, Rules(), F.FontSize, &F);
     // A name the file already has brings the dialog back with everything typed.
