@@ -35,8 +35,8 @@ struct JournalOptions {
     std::string CsvFile;
     bool GoodRows = false;
     int64_t Id = 0;
-    bool Force = false;         // add: store a day the journal holds already
-    std::string BackupFile;     // backup
+    bool Force = false;     // add: store a day the journal holds already
+    std::string BackupFile; // backup
 };
 
 JournalOptions options;
@@ -328,12 +328,8 @@ void RunDelete(CliContext& context)
 // A day as the journal stores it; any other text would quietly select nothing.
 CLI::Validator CalendarDay()
 {
-    return CLI::Validator(
-        [](std::string& text) -> std::string {
-            const std::string problem = DateProblem(text, "");
-            return problem;
-        },
-        "");
+    return CLI::Validator([](std::string& text) -> std::string { return DateProblem(text, ""); },
+                          "");
 }
 
 void AddFilterOptions(CLI::App* command)
@@ -401,16 +397,17 @@ void SetupJournal(CLI::App& app, CliContext& context)
     import->add_option("FILE", options.CsvFile, "CSV ファイル（UTF-8 または Shift-JIS）")
         ->required();
     import->add_flag("--good-rows", options.GoodRows, "誤りのある行があっても正しい行を取り込む");
-    import->callback([&context] { RunImport(context); });
+    import->callback([&context] { RunImport(context);
+});
 
-    CLI::App* backup = journal->add_subcommand("backup", "使用中でも稼働記録をそのまま写す");
-    backup->add_option("FILE", options.BackupFile, "写し先のファイル")->required();
-    backup->callback([&context] { RunBackup(context); });
+CLI::App* backup = journal->add_subcommand("backup", "使用中でも稼働記録をそのまま写す");
+backup->add_option("FILE", options.BackupFile, "写し先のファイル")->required();
+backup->callback([&context] { RunBackup(context); });
 
-    CLI::App* remove = journal->add_subcommand("delete", "記録を削除する");
-    remove->add_option("ID", options.Id, "記録の ID")->required();
-    remove->callback([&context] { RunDelete(context); });
-}
+CLI::App* remove = journal->add_subcommand("delete", "記録を削除する");
+remove->add_option("ID", options.Id, "記録の ID")->required();
+remove->callback([&context] { RunDelete(context); });
+} // namespace
 
 CommandRegistrar registrar(7, SetupJournal);
 

@@ -11,10 +11,10 @@ namespace
 {
 
 const char* const StoredColumns[] = {
-    "id",          "date",       "start",        "end",          "hall",
-    "hall_values", "machine",    "machine_kind", "machine_spec", "cash",
-    "cash_spins",  "held_spins", "jackpots",     "balls_out",    "saved_balls_used",
-    "note",        "start_count", "end_count",   "held_balls"};
+    "id",          "date",        "start",        "end",          "hall",
+    "hall_values", "machine",     "machine_kind", "machine_spec", "cash",
+    "cash_spins",  "held_spins",  "jackpots",     "balls_out",    "saved_balls_used",
+    "note",        "start_count", "end_count",    "held_balls"};
 const char* const DerivedColumns[] = {"result",     "spin_rate", "spin_rate_low", "spin_rate_high",
                                       "held_share", "work_done", "work_done_low", "work_done_high",
                                       "luck",       "hours"};

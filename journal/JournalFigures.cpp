@@ -62,11 +62,11 @@ std::string CountProblem(const JournalSession& session, const JournalTheory& the
     if (theory.SeatValue.empty())
         return {};
     const auto ceiling = static_cast<int64_t>(theory.SeatValue.size());
-    for (const auto& [label, count] : {std::pair{"座った時", session.StartCount},
-                                       std::pair{"やめた時", session.EndCount}})
+    for (const auto& [label, count] :
+         {std::pair{"座った時", session.StartCount}, std::pair{"やめた時", session.EndCount}})
         if (count >= ceiling)
-            return std::string(label) + "のデータカウンタ " + std::to_string(count) +
-                   " は天井の " + std::to_string(ceiling) + " 回より小さくしてください";
+            return std::string(label) + "のデータカウンタ " + std::to_string(count) + " は天井の " +
+                   std::to_string(ceiling) + " 回より小さくしてください";
     return {};
 }
 
@@ -249,10 +249,9 @@ SessionFigures TFigureCalculator::Compute(const JournalSession& session)
         return f;
     }
     const auto& seat = p.Theory.SeatValue;
-    const double seatValue =
-        seat.empty() ? 0.0
-                     : seat[static_cast<size_t>(session.StartCount)] -
-                           seat[static_cast<size_t>(session.EndCount)];
+    const double seatValue = seat.empty() ? 0.0
+                                          : seat[static_cast<size_t>(session.StartCount)] -
+                                                seat[static_cast<size_t>(session.EndCount)];
 
     if (spins == 0 && seatValue == 0) {
         f.WorkKnown = true;

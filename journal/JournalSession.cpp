@@ -102,9 +102,9 @@ std::string SameDayKey(const JournalSession& s)
         key += *text;
         key += '\0';
     }
-    for (const int64_t value : {s.Cash, s.CashSpins, s.HeldSpins, s.Jackpots.value_or(-1),
-                                s.BallsOut, s.SavedBallsUsed, s.StartCount, s.EndCount,
-                                s.HeldBalls.value_or(-1)})
+    for (const int64_t value :
+         {s.Cash, s.CashSpins, s.HeldSpins, s.Jackpots.value_or(-1), s.BallsOut, s.SavedBallsUsed,
+          s.StartCount, s.EndCount, s.HeldBalls.value_or(-1)})
         key += std::to_string(value) + ',';
     return key;
 }

@@ -601,8 +601,7 @@ JournalImport TJournal::AddNew(const std::vector<JournalSession>& sessions)
 
 std::vector<int64_t> TJournal::SameDays(const JournalSession& session)
 {
-    TStatement s(*this,
-                 std::string("SELECT id FROM session") + SameDayCondition + " ORDER BY id");
+    TStatement s(*this, std::string("SELECT id FROM session") + SameDayCondition + " ORDER BY id");
     BindSameDay(s, session);
     std::vector<int64_t> ids;
     while (s.Step())

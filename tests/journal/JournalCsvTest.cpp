@@ -34,12 +34,13 @@ TEST(JournalCsvTest, ExportReadsBackAsTheSameSessions)
     std::ostringstream out;
     WriteJournalCsv(out, Entries({a, b}));
     const std::string text = out.str();
-    EXPECT_EQ(text.substr(0, text.find("\r\n")),
-              "id,date,start,end,hall,hall_values,machine,machine_kind,machine_spec,cash,"
-              "cash_spins,held_spins,jackpots,balls_out,saved_balls_used,note,start_count,end_count,"
-              "held_balls,result,spin_rate,"
-              "spin_rate_low,spin_rate_high,held_share,work_done,work_done_low,work_done_high,"
-              "luck,hours");
+    EXPECT_EQ(
+        text.substr(0, text.find("\r\n")),
+        "id,date,start,end,hall,hall_values,machine,machine_kind,machine_spec,cash,"
+        "cash_spins,held_spins,jackpots,balls_out,saved_balls_used,note,start_count,end_count,"
+        "held_balls,result,spin_rate,"
+        "spin_rate_low,spin_rate_high,held_share,work_done,work_done_low,work_done_high,"
+        "luck,hours");
 
     TFigureCalculator calculator;
     const CsvImport read = ReadJournalCsv(text, calculator);

@@ -242,8 +242,8 @@ TEST(JournalStoreTest, ReadOnlyOpeningsNeverMakeOrChangeAFile)
         std::string Path;
         int64_t Sessions;
     };
-    for (const Case& c : {Case{empty, 0}, Case{foreign, 0}, Case{old, 1}, Case{current, 1},
-                          Case{missing, 0}}) {
+    for (const Case& c :
+         {Case{empty, 0}, Case{foreign, 0}, Case{old, 1}, Case{current, 1}, Case{missing, 0}}) {
         const std::string before = ReadBytes(c.Path);
         {
             TJournal journal(c.Path, JournalAccess::ReadOnly);

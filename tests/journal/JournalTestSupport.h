@@ -35,7 +35,8 @@ class TScratchFolder
 {
 public:
     // `under`: the folder to make it in (default: the system's temporary folder).
-    explicit TScratchFolder(std::filesystem::path under = std::filesystem::temp_directory_path())
+    explicit TScratchFolder(
+        const std::filesystem::path& under = std::filesystem::temp_directory_path())
     {
         std::string pattern = (under / "tsr-journal-XXXXXX").string();
         Path = mkdtemp(pattern.data());
