@@ -29,6 +29,7 @@
 #include "sheets/SheetSimulation.h"
 #include "ui/main/StatusPanels.h"
 #include "ui/widgets/TProgressBox.h"
+#include "app/CeilingFigures.h"
 #include "app/DayRisk.h"
 #include "ui/sheets/TSheetCharts.h"
 #include "ui/sheets/TSheetEditor.h"
@@ -892,6 +893,7 @@ void TSheetBrowser::Graph(int kind)
                 return;
             }
             chart = NewCeilingChart(*theory.Ceiling);
+            figures = CeilingFigureTable(*theory.Ceiling);
             title = name + U(" の遊ﾀｲﾑ期待値");
         } else {
             SheetSimulationInputs inputs;
@@ -926,13 +928,12 @@ void TSheetBrowser::Graph(int kind)
         Tell(&F, Qs(error.Message));
         return;
     }
-    TSheetChartWindow window(chart, title, &F);
-    SetHelpTopic(&window, HelpTopic::Sheets);
-    if (figures) {
-        window.SetTable(*figures, QStringLiteral("dayRisk.csv"));
-        SetHelpTopic(&window, HelpTopic::DayRisk);
-    }
-    window.exec();
+    // A window of its own, so that machines can be looked at side by side.
+    auto* window = new TSheetChartWindow(chart, title, &F);
+    SetHelpTopic(window, kind == 2 ? HelpTopic::DayRisk : HelpTopic::Sheets);
+    if (figures)
+        window->SetTable(*figures, QLatin1StringView(kind == 3 ? "ceiling.csv" : "dayRisk.csv"));
+    ShowChartWindow(window);
 }
 
 void TSheetBrowser::WageBox()
