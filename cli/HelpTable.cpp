@@ -70,7 +70,8 @@ void Collect(const CLI::App& app, const std::string& path, std::vector<CommandRo
             continue;
         (option->nonpositional() ? row.Options : row.Positionals).push_back(RowOf(*option));
     }
-    const auto commands = app.get_subcommands([](const CLI::App* c) { return !c->get_name().empty(); });
+    const auto commands =
+        app.get_subcommands([](const CLI::App* c) { return !c->get_name().empty(); });
     for (const CLI::App* command : commands)
         row.Commands.emplace_back(command->get_name(), command->get_description());
     rows.push_back(row);
@@ -261,13 +262,16 @@ std::string Fish(const std::vector<CommandRow>& rows)
            "function __tessaryn_cli_path\n"
            "    set -l path ''\n"
            "    set -l skip 0\n"
-           "    set -l valued " << Joined(valued) << "\n"
+           "    set -l valued "
+        << Joined(valued)
+        << "\n"
            "    for word in (commandline -opc)[2..-1]\n"
            "        if test $skip = 1\n"
            "            set skip 0\n"
            "        else if contains -- $word $valued\n"
            "            set skip 1\n"
-           "        else if contains -- $word (string split ' ' -- (__tessaryn_cli_subs \"$path\"))\n"
+           "        else if contains -- $word (string split ' ' -- (__tessaryn_cli_subs "
+           "\"$path\"))\n"
            "            set path (string trim -- \"$path $word\")\n"
            "        end\n"
            "    end\n"
@@ -280,7 +284,8 @@ std::string Fish(const std::vector<CommandRow>& rows)
            "# At the command `want` or one below it, whose options it also takes.\n"
            "function __tessaryn_cli_under -a want\n"
            "    set -l path (__tessaryn_cli_path)\n"
-           "    test -z \"$want\"; or test \"$path\" = \"$want\"; or string match -q -- \"$want *\" \"$path\"\n"
+           "    test -z \"$want\"; or test \"$path\" = \"$want\"; or string match -q -- \"$want "
+           "*\" \"$path\"\n"
            "end\n\n"
            "complete -c tessaryn-cli -f\n"
            "complete -c tessaryn-cli -s h -l help -d "
@@ -344,7 +349,9 @@ std::string PositionalUsage(const OptionRow& positional)
 void ManOptions(std::ostringstream& out, const CommandRow& row)
 {
     for (const OptionRow& positional : row.Positionals)
-        out << ".TP\n" << PositionalUsage(positional) << "\n" << Roff(positional.Description) << "\n";
+        out << ".TP\n"
+            << PositionalUsage(positional) << "\n"
+            << Roff(positional.Description) << "\n";
     for (const OptionRow& option : row.Options)
         out << ".TP\n"
             << OptionUsage(option) << (option.Required ? " (必須)" : "") << "\n"

@@ -145,17 +145,14 @@ void RunCeiling(const CeilingOptions& options, CliContext& context)
 void SetupCeiling(CLI::App& app, CliContext& context)
 {
     static CeilingOptions options;
-    CLI::App* command = app.add_subcommand(
-        "ceiling", "天井のあるスペック表の機種の期待値 (打った回転数ごと)");
+    CLI::App* command =
+        app.add_subcommand("ceiling", "天井のあるスペック表の機種の期待値 (打った回転数ごと)");
     command->add_option("FILE", options.File, "スペック表 (.toml)")->required();
     command->add_option("--name", options.Name, "機種名")->required();
-    command->add_option("--step", options.Step, "行の間の回転数")
-        ->check(WholeNumberIn(1, 100000));
+    command->add_option("--step", options.Step, "行の間の回転数")->check(WholeNumberIn(1, 100000));
     command->add_option("--sennen", options.Sennen, "1000円あたりの回転数 (省略時: 条件セットの値)")
         ->check(PositiveDecimal());
-    command
-        ->add_option("--moti", options.Moti,
-                     "持ち玉で打つ割合 0..1 (省略時 0: すべて現金)")
+    command->add_option("--moti", options.Moti, "持ち玉で打つ割合 0..1 (省略時 0: すべて現金)")
         ->check(HeldShareCheck());
     command->add_flag("--json", options.AsJson, "JSON で出す");
     command->callback([&context] { RunCeiling(options, context); });

@@ -78,8 +78,7 @@ void RunTheory(const TheoryOptions& options, CliContext& context)
 void SetupTheory(CLI::App& app, CliContext& context)
 {
     static TheoryOptions options;
-    CLI::App* command =
-        app.add_subcommand("theory", "機種の出玉率、時給、ボーダー");
+    CLI::App* command = app.add_subcommand("theory", "機種の出玉率、時給、ボーダー");
     command->add_option("FILE", options.File, "機種ファイル")->required();
     command->add_option("NAME", options.Name, "機種名");
     command->add_option("--name", options.NameOption, "機種名 (スペック表ではこの形で)");
@@ -87,9 +86,7 @@ void SetupTheory(CLI::App& app, CliContext& context)
                       "スペック表の値を JSON で出す (従来の機種はいつも JSON)");
     command->add_option("--sennen", options.Sennen, "1000円あたりの回転数 (省略時: 条件セットの値)")
         ->check(PositiveDecimal());
-    command
-        ->add_option("--moti", options.Moti,
-                     "持ち玉で打つ割合 0..1 (省略時 0: すべて現金)")
+    command->add_option("--moti", options.Moti, "持ち玉で打つ割合 0..1 (省略時 0: すべて現金)")
         ->check(HeldShareCheck());
     command->callback([&context] { RunTheory(options, context); });
 }

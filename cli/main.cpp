@@ -73,8 +73,7 @@ int Run(int argc, char** argv)
     app.set_help_flag("-h,--help", "このヘルプを表示して終了する");
     app.set_version_flag("-V,--version", std::string(ProgramName) + " (Tessaryn) " TSR_VERSION,
                          "バージョンを表示して終了する");
-    app.add_option("--settings", settingsGiven,
-                   "設定ファイル (省略時: ウィンドウ版と同じもの)")
+    app.add_option("--settings", settingsGiven, "設定ファイル (省略時: ウィンドウ版と同じもの)")
         ->type_name("FILE");
     app.add_option("--cond", context.CondName, "使う条件セット")->type_name("NAME");
     app.add_option("--seed", context.Seed, "すべての乱数の固定の種 (0..4294967295)")
