@@ -358,58 +358,8 @@ void ManOptions(std::ostringstream& out, const CommandRow& row)
             << Roff(option.Description) << "\n";
 }
 
-std::string Man(const std::vector<CommandRow>& rows)
-{
-    std::ostringstream out;
-    out << ".\\\" Made from the command table of tessaryn-cli (tessaryn-cli --generate man).\n"
-           ".TH TESSARYN-CLI 1 \"\" \"Tessaryn " TSR_VERSION "\" \"User Commands\"\n"
-           ".\\\" Japanese has no spaces to stretch: lines are left-aligned.\n"
-           ".ad l\n"
-           ".SH NAME\n"
-           "tessaryn-cli \\- Tessaryn のコマンドライン版: パチンコ機種の時給、ボーダー、期待値\n"
-           ".SH SYNOPSIS\n"
-           ".B tessaryn-cli\n"
-           ".RI [ 共通オプション ]\n"
-           ".I コマンド\n"
-           ".RI [ オプション ]\n"
-           ".RI [ 引数 ...]\n"
-           ".br\n"
-           ".B tessaryn-cli\n"
-           ".BR \\-\\-help \" | \" \\-\\-version\n"
-           ".SH DESCRIPTION\n"
-        << Roff(rows[0].Description) << "。\n"
-        << ".PP\n"
-           "機種ファイルと設定ファイルは Shift\\-JIS (CP932) で読み、結果は UTF\\-8 で出します。\n"
-           "設定ファイルや機種ファイルを書き換えることはありません。\n"
-           "どのコマンドも\n"
-           ".B \\-\\-help\n"
-           "で自分のオプションを表示します。\n"
-           ".SH COMMANDS\n";
-    for (size_t i = 1; i < rows.size(); ++i) {
-        const CommandRow& row = rows[i];
-        std::string usage = "tessaryn\\-cli " + Roff(row.Path);
-        if (!row.Options.empty())
-            usage += " [オプション]";
-        for (const OptionRow& positional : row.Positionals)
-            usage += " " + PositionalUsage(positional);
-        if (!row.Commands.empty())
-            usage += " \\fIコマンド\\fR";
-        out << ".SS \"" << Roff(row.Path) << "\"\n"
-            << ".B " << usage << "\n.PP\n"
-            << Roff(row.Description) << "。\n";
-        if (!row.Commands.empty()) {
-            out << "コマンド:";
-            for (const auto& [name, description] : row.Commands)
-                out << "\n.BR " << Roff(name) << (&name == &row.Commands.back().first ? "" : " ,");
-            out << "\n";
-        }
-        ManOptions(out, row);
-    }
-    out << ".SH GLOBAL OPTIONS\n"
-           "コマンドの前にも後にも書けます。\n";
-    ManOptions(out, rows[0]);
-    out << ".TP\n\\fB\\-h\\fR, \\fB\\-\\-help\\fR\nこのヘルプを表示して終了します。\n";
-    out << R"(.SH EXIT STATUS
+// The page after the commands: what does not come from the table.
+const char* const ManTail = R"(.SH EXIT STATUS
 .TP
 .B 0
 成功しました。
@@ -472,6 +422,59 @@ tessaryn\-cli journal stats \-\-by month
 .SH SEE ALSO
 .BR tessaryn (1)
 )";
+
+std::string Man(const std::vector<CommandRow>& rows)
+{
+    std::ostringstream out;
+    out << ".\\\" Made from the command table of tessaryn-cli (tessaryn-cli --generate man).\n"
+           ".TH TESSARYN-CLI 1 \"\" \"Tessaryn " TSR_VERSION "\" \"User Commands\"\n"
+           ".\\\" Japanese has no spaces to stretch: lines are left-aligned.\n"
+           ".ad l\n"
+           ".SH NAME\n"
+           "tessaryn-cli \\- Tessaryn のコマンドライン版: パチンコ機種の時給、ボーダー、期待値\n"
+           ".SH SYNOPSIS\n"
+           ".B tessaryn-cli\n"
+           ".RI [ 共通オプション ]\n"
+           ".I コマンド\n"
+           ".RI [ オプション ]\n"
+           ".RI [ 引数 ...]\n"
+           ".br\n"
+           ".B tessaryn-cli\n"
+           ".BR \\-\\-help \" | \" \\-\\-version\n"
+           ".SH DESCRIPTION\n"
+        << Roff(rows[0].Description) << "。\n"
+        << ".PP\n"
+           "機種ファイルと設定ファイルは Shift\\-JIS (CP932) で読み、結果は UTF\\-8 で出します。\n"
+           "設定ファイルや機種ファイルを書き換えることはありません。\n"
+           "どのコマンドも\n"
+           ".B \\-\\-help\n"
+           "で自分のオプションを表示します。\n"
+           ".SH COMMANDS\n";
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const CommandRow& row = rows[i];
+        std::string usage = "tessaryn\\-cli " + Roff(row.Path);
+        if (!row.Options.empty())
+            usage += " [オプション]";
+        for (const OptionRow& positional : row.Positionals)
+            usage += " " + PositionalUsage(positional);
+        if (!row.Commands.empty())
+            usage += " \\fIコマンド\\fR";
+        out << ".SS \"" << Roff(row.Path) << "\"\n"
+            << ".B " << usage << "\n.PP\n"
+            << Roff(row.Description) << "。\n";
+        if (!row.Commands.empty()) {
+            out << "コマンド:";
+            for (const auto& [name, description] : row.Commands)
+                out << "\n.BR " << Roff(name) << (&name == &row.Commands.back().first ? "" : " ,");
+            out << "\n";
+        }
+        ManOptions(out, row);
+    }
+    out << ".SH GLOBAL OPTIONS\n"
+           "コマンドの前にも後にも書けます。\n";
+    ManOptions(out, rows[0]);
+    out << ".TP\n\\fB\\-h\\fR, \\fB\\-\\-help\\fR\nこのヘルプを表示して終了します。\n";
+    out << ManTail;
     return out.str();
 }
 
