@@ -92,8 +92,16 @@ std::unique_ptr<TPFile> CliContext::OpenLibrary() const
         SetFixedSeed(static_cast<uint32_t>(*Seed));
     auto library = std::make_unique<TPFile>(FReadFrom, true);
     AddFirstStartList(library->Settings());
-    if (!CondName.empty())
+    // The set asked for by name must be the one used; the settings' current one falls back to
+    // the defaults, as the window does, so a bad set does not stop every command.
+    if (!CondName.empty()) {
         library->LoadConditionSet(OptionTextCp932("--cond", CondName));
+        if (!library->LastLoadProblem().empty())
+            throw CliError(U8(library->LastLoadProblem()));
+    } else if (!library->LastLoadProblem().empty()) {
+        std::cerr << "tessaryn-cli: " << U8(library->LastLoadProblem())
+                  << "。既定の条件を使います\n";
+    }
     return library;
 }
 

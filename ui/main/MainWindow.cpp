@@ -93,7 +93,18 @@ TForm1::TForm1(const std::string& settingsPath, QWidget* parent)
     Recovery = new TRecovery(*this);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // The controls are taken down by the window's base, after this body and after the members
+    // it holds (PFile): a view signals as it goes (the list drops its model and so its
+    // selection, the tree its items). No handler of the window, of its sheet browser or of its
+    // recovery may run on a window that is half gone, so none stays connected to them.
+    const QObject* const handlers[] = {this, Sheets, Recovery};
+    for (QObject* sender : findChildren<QObject*>())
+        for (const QObject* receiver : handlers)
+            if (receiver != nullptr)
+                QObject::disconnect(sender, nullptr, receiver, nullptr);
+}
 
 void TForm1::CreateControls()
 {
@@ -236,6 +247,12 @@ void TForm1::FormShow()
     // After the window has come up, so the message stands over a finished window.
     if (!skipped.empty())
         QTimer::singleShot(0, this, [this, skipped] { ReportSkippedLines(skipped); });
+    if (!PFile->LastLoadProblem().empty()) {
+        const QString problem = Qs(PFile->LastLoadProblem()) + U("。\n既定の条件を使います。");
+        QTimer::singleShot(0, this, [this, problem] {
+            Ui().MessageBox(this, problem, AppTitle(), MsgIcon::Warning, MsgButtons::Ok);
+        });
+    }
     QTimer::singleShot(0, Recovery, &TRecovery::OfferRestore);
 }
 
