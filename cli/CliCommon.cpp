@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/Cp932.h"
+#include "platform/ShownText.h"
 #include "platform/FileIo.h"
 #include "platform/TRandom.h"
 
@@ -147,10 +148,16 @@ std::string U8(const std::string& cp932)
     return Cp932ToUtf8(cp932);
 }
 
+std::string Shown(const std::string& utf8)
+{
+    return ShownText(utf8, TextCode::Utf8);
+}
+
 void ReportSkippedLines(const TPFile& library, const std::string& pathUtf8)
 {
     for (const SkippedLine& skipped : library.LastSkippedLines())
-        std::cerr << pathUtf8 << ":" << skipped.LineNumber << ": " << U8(skipped.Reason) << "\n";
+        std::cerr << pathUtf8 << ":" << skipped.LineNumber << ": " << Shown(U8(skipped.Reason))
+                  << "\n";
 }
 
 int LoadFileOrThrow(TPFile& library, const std::string& pathUtf8)

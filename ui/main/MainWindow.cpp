@@ -19,6 +19,7 @@
 #include "platform/FreeMemory.h"
 #include "platform/TIniFile.h"
 #include "platform/NumberText.h"
+#include "platform/ShownText.h"
 #include "ui/main/StatusPanels.h"
 #include "ui/sheets/TSheetBrowser.h"
 #include "ui/main/TRecovery.h"
@@ -274,7 +275,9 @@ void TForm1::ReportSkippedLines(const std::vector<SkippedFileLines>& files)
         text << QString();
         text << U("%1: %2行").arg(Qs(file.Path)).arg(file.Lines.size());
         for (size_t i = 0; i < file.Lines.size() && i < ShownPerFile; ++i)
-            text << U("  %1行目: %2").arg(file.Lines[i].LineNumber).arg(Qs(file.Lines[i].Reason));
+            text << U("  %1行目: %2")
+                        .arg(file.Lines[i].LineNumber)
+                        .arg(Qs(ShownText(file.Lines[i].Reason, TextCode::Cp932)));
         if (file.Lines.size() > ShownPerFile)
             text << U("  ほか%1行").arg(file.Lines.size() - ShownPerFile);
     }

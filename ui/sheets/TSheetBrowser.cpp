@@ -22,6 +22,7 @@
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
 #include "platform/NumberText.h"
+#include "platform/ShownText.h"
 #include "platform/TIniFile.h"
 #include "sheets/SheetFile.h"
 #include "platform/FileIo.h"
@@ -129,6 +130,13 @@ bool NameHolds(const std::string& name, const std::string& upperKey)
         i += length;
     }
     return Cp932Find(Cp932Upper(run), upperKey) != std::string::npos;
+}
+
+// A problem as a message shows it: the names it quotes come from the file.
+std::string ShownProblem(const std::string& pathUtf8, SheetFileProblem problem)
+{
+    problem.Message = ShownText(problem.Message, TextCode::Utf8);
+    return FormatSheetProblem(pathUtf8, problem);
 }
 
 } // namespace
@@ -259,7 +267,7 @@ void TSheetBrowser::OfferRecovery()
             continue;
         }
         for (const SheetFileProblem& problem : contents.Problems)
-            problems.push_back(FormatSheetProblem(Utf8Path(file.Path), problem));
+            problems.push_back(ShownProblem(Utf8Path(file.Path), problem));
         entry.Machines = std::move(contents.Machines);
         entry.HasComments = !file.Changed && contents.HasComments;
         entry.HadProblems = !contents.Problems.empty();
@@ -341,7 +349,7 @@ bool TSheetBrowser::AddFile(const std::string& path, std::vector<std::string>& p
     // A file can hold hundreds of problems; the first few tell the user what is wrong.
     constexpr size_t Shown = 10;
     for (size_t i = 0; i < contents.Problems.size() && i < Shown; ++i)
-        problems.push_back(FormatSheetProblem(utf8, contents.Problems[i]));
+        problems.push_back(ShownProblem(utf8, contents.Problems[i]));
     if (contents.Problems.size() > Shown)
         problems.push_back(utf8 + Format(": ほか%zu件", contents.Problems.size() - Shown));
     Files.push_back(std::move(entry));
