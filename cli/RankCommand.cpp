@@ -219,7 +219,8 @@ void RunRank(const RankOptions& options, CliContext& context)
     progress.Clear();
     for (size_t i = 0; i < rows.size(); ++i)
         if (!jobs[i].Done && !rows[i].Problem.empty())
-            std::cerr << jobs[i].Path << ": " << U8(rows[i].Name) << ": " << U8(rows[i].Problem)
+            std::cerr << jobs[i].Path << ": " << Shown(U8(rows[i].Name)) << ": "
+                      << Shown(U8(rows[i].Problem))
                       << "\n";
     // Best wage first; machines without a wage last, each group in file and library order.
     std::stable_sort(rows.begin(), rows.end(), [](const RankRow& a, const RankRow& b) {

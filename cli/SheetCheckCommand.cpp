@@ -1,5 +1,5 @@
 // tessaryn-cli check FILE...: validates sheet files and classic machine files and prints every
-// problem as FILE:LINE[:COLUMN]: message; the status is 1 when there is any.
+// problem as FILE:LINE[:COLUMN]: message; the status is 1 when there is any but a warning.
 #include <filesystem>
 #include <iostream>
 
@@ -22,8 +22,9 @@ bool CheckSheetFile(const std::string& path)
         return false;
     }
     for (const SheetFileProblem& problem : contents.Problems)
-        std::cout << ShownSheetProblem(path, problem) << "\n";
-    return contents.Problems.empty();
+        std::cout << ShownSheetProblem(path, problem) << "
+";
+    return !HasSheetErrors(contents);
 }
 
 bool CheckClassicFile(TPFile& library, const std::string& path)

@@ -24,11 +24,13 @@
 #include "platform/NumberText.h"
 #include "platform/ShownText.h"
 #include "platform/TIniFile.h"
+#include "platform/TypedNumber.h"
 #include "sheets/SheetFile.h"
 #include "platform/FileIo.h"
 #include "sheets/SheetSimulation.h"
 #include "ui/main/StatusPanels.h"
 #include "ui/widgets/TProgressBox.h"
+#include "app/DayRisk.h"
 #include "ui/sheets/TSheetCharts.h"
 #include "ui/sheets/TSheetEditor.h"
 #include "ui/main/TRecovery.h"
@@ -270,7 +272,7 @@ void TSheetBrowser::OfferRecovery()
             problems.push_back(ShownProblem(Utf8Path(file.Path), problem));
         entry.Machines = std::move(contents.Machines);
         entry.HasComments = !file.Changed && contents.HasComments;
-        entry.HadProblems = !contents.Problems.empty();
+        entry.HadProblems = HasSheetErrors(contents);
         // Not on the disk yet: the close asks to save.
         entry.Modified = file.Changed;
         files.push_back(std::move(entry));
@@ -345,7 +347,7 @@ bool TSheetBrowser::AddFile(const std::string& path, std::vector<std::string>& p
     entry.Path = path;
     entry.Machines = std::move(contents.Machines);
     entry.HasComments = contents.HasComments;
-    entry.HadProblems = !contents.Problems.empty();
+    entry.HadProblems = HasSheetErrors(contents);
     // A file can hold hundreds of problems; the first few tell the user what is wrong.
     constexpr size_t Shown = 10;
     for (size_t i = 0; i < contents.Problems.size() && i < Shown; ++i)
@@ -1049,6 +1051,7 @@ void TSheetBrowser::Graph(int kind)
     const QString name = QString::fromStdString(sheet.Name);
     QChart* chart = nullptr;
     QString title;
+    std::optional<FigureTable> figures; // beside the chart
     try {
         if (kind == 3) {
             const SheetTheory theory = ComputeSheetTheory(sheet, money);
@@ -1083,6 +1086,7 @@ void TSheetBrowser::Graph(int kind)
                 for (const SheetDay& day : passes.front().Days)
                     results.push_back(day.Result);
                 chart = NewDailyResultChart(results, passes.front().Summary);
+                figures = DayRiskTable(passes.front().Summary);
                 title = name + U(" の1日の収支");
             }
         }
@@ -1092,6 +1096,10 @@ void TSheetBrowser::Graph(int kind)
     }
     TSheetChartWindow window(chart, title, &F);
     SetHelpTopic(&window, HelpTopic::Sheets);
+    if (figures) {
+        window.SetTable(*figures, QStringLiteral("dayRisk.csv"));
+        SetHelpTopic(&window, HelpTopic::DayRisk);
+    }
     window.exec();
 }
 
@@ -1106,9 +1114,8 @@ void TSheetBrowser::WageBox()
     if (!AskValue(&F, U("回転数から時給を計算"), U("千円あたりの回転数を入力して下さい。"), answer,
                   U("回転数は 0 より大きく 1000 以下の数で入力して下さい。"),
                   [&sennen](const QString& text) {
-                      bool ok = false;
-                      sennen = text.trimmed().toDouble(&ok);
-                      return ok && sennen > 0 && sennen <= 1000;
+                      return TryReadTypedFloat(text.toStdString(), sennen) && sennen > 0 &&
+                             sennen <= 1000;
                   }))
         return;
     const TSheetFigures figures = ComputeSheetFigures(sheet, Money(sennen));
@@ -1165,9 +1172,7 @@ void TSheetBrowser::HamariBox()
     int n = 0;
     if (!AskValue(&F, U("ﾊﾏﾘ確率の計算"), U("ﾊﾏﾘ回数を入力して下さい。"), answer,
                   U("ﾊﾏﾘ回数は 1 以上の整数で入力して下さい。"), [&n](const QString& text) {
-                      bool ok = false;
-                      n = text.trimmed().toInt(&ok);
-                      return ok && n >= 1 && n <= 10000000;
+                      return TryReadTypedInt(text.toStdString(), n) && n >= 1 && n <= 10000000;
                   }))
         return;
     const double p = std::pow(1 - 1 / base.Odds, n);
