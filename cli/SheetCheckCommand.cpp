@@ -22,8 +22,7 @@ bool CheckSheetFile(const std::string& path)
         return false;
     }
     for (const SheetFileProblem& problem : contents.Problems)
-        std::cout << ShownSheetProblem(path, problem) << "
-";
+        std::cout << ShownSheetProblem(path, problem) << "\n";
     return !HasSheetErrors(contents);
 }
 

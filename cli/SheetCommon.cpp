@@ -106,8 +106,7 @@ std::vector<SheetRankEntry> RankSheetFile(const std::string& pathUtf8, double se
         } catch (const ECalculationError& e) {
             entry.Problem = U8(e.Message);
             std::cerr << Shown(SheetMachineMessage(pathUtf8, contents, sheet, entry.Problem))
-                      << "
-";
+                      << "\n";
         }
         entries.push_back(std::move(entry));
     }
