@@ -203,8 +203,8 @@ std::vector<RefusedRecoveredLine> CheckRecoveredLines(RecoveredLibrary& library)
                 reason = Sj("ﾌｧｲﾙの1行として読める行ではありません");
             } else {
                 try {
-                    const LineCheckResult result = CheckLineFields(
-                        line, 0, [&names](std::string_view name) {
+                    const LineCheckResult result =
+                        CheckLineFields(line, 0, [&names](std::string_view name) {
                             return names.count(std::string(name)) != 0 ? 2 : 0;
                         });
                     if (!result.Accepted())

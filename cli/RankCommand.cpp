@@ -220,8 +220,7 @@ void RunRank(const RankOptions& options, CliContext& context)
     for (size_t i = 0; i < rows.size(); ++i)
         if (!jobs[i].Done && !rows[i].Problem.empty())
             std::cerr << jobs[i].Path << ": " << Shown(U8(rows[i].Name)) << ": "
-                      << Shown(U8(rows[i].Problem))
-                      << "\n";
+                      << Shown(U8(rows[i].Problem)) << "\n";
     // Best wage first; machines without a wage last, each group in file and library order.
     std::stable_sort(rows.begin(), rows.end(), [](const RankRow& a, const RankRow& b) {
         if (a.Wage && b.Wage)

@@ -81,8 +81,8 @@ public:
     // taken: CurrentConditions gets the defaults, as for a set that does not convert, but the
     // file keeps the set as the user wrote it, and LastLoadProblem() names the set and field.
     bool LoadConditionSet(const std::string& name);
-    // CP932, "条件セット「name」の<field> <value> は <least> から <most> の範囲にありません"; "" when
-    // the last LoadConditionSet took its set or fell back for a conversion.
+    // CP932, "条件セット「name」の<field> <value> は <least> から <most> の範囲にありません"; ""
+    // when the last LoadConditionSet took its set or fell back for a conversion.
     const std::string& LastLoadProblem() const { return FLastLoadProblem; }
     // Throws EConvertError for a name that IsValidConditionSetName refuses; nothing is written.
     void SaveConditionSet(const std::string& name);

@@ -61,8 +61,8 @@ size_t Utf8Char(std::string_view text, size_t pos, uint32_t& code)
 // Code points that move text about on a terminal or in a box without being C0 controls.
 bool HiddenCodePoint(uint32_t code)
 {
-    return (code >= 0x80 && code <= 0x9f) || code == 0x2028 || code == 0x2029 ||
-           code == 0x200e || code == 0x200f || (code >= 0x202a && code <= 0x202e) ||
+    return (code >= 0x80 && code <= 0x9f) || code == 0x2028 || code == 0x2029 || code == 0x200e ||
+           code == 0x200f || (code >= 0x202a && code <= 0x202e) ||
            (code >= 0x2066 && code <= 0x2069);
 }
 
@@ -107,8 +107,8 @@ std::string ShownText(std::string_view text, TextCode code, size_t most)
     size_t left = 0;
     while (pos < text.size()) {
         uint32_t point = 0;
-        size_t length = code == TextCode::Cp932 ? Cp932CharLength(text, pos)
-                                                : Utf8Char(text, pos, point);
+        size_t length =
+            code == TextCode::Cp932 ? Cp932CharLength(text, pos) : Utf8Char(text, pos, point);
         pos += length == 0 ? 1 : length;
         ++left;
     }

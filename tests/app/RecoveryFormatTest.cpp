@@ -82,12 +82,12 @@ TEST(RecoveryFormat, EveryLineGoesThroughTheLineCheck)
 {
     const std::vector<std::string> lines = {
         Line("Alpha"),
-        "Broken,1,2",                     // three fields
-        Line("Delta", "-5"),              // a ratio out of range
-        Line("Evil\nZeta"),               // a line end inside: saved, it would be two lines
-        Line("Alpha", "99.9"),            // a second line of the name
-        Line("ALPHA"),                    // the line again but for case: dropped unreported
-        " " + Line("Gamma"),              // blanks the reading of a file trims
+        "Broken,1,2",          // three fields
+        Line("Delta", "-5"),   // a ratio out of range
+        Line("Evil\nZeta"),    // a line end inside: saved, it would be two lines
+        Line("Alpha", "99.9"), // a second line of the name
+        Line("ALPHA"),         // the line again but for case: dropped unreported
+        " " + Line("Gamma"),   // blanks the reading of a file trims
         Line("Omega"),
     };
     RecoveredLibrary read;

@@ -29,7 +29,7 @@ protected:
     ~ShownTextCli() override { fs::remove_all(Folder); }
     std::string Write(const std::string& name, const std::string& bytes) const
     {
-        const std::string path = (Folder / name).string();
+        std::string path = (Folder / name).string();
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
@@ -68,11 +68,11 @@ TEST_F(ShownTextCli, CheckEscapesNamesAndCutsLongOnes)
 
 TEST_F(ShownTextCli, ImportMessagesEscapeTheRowsText)
 {
-    const std::string csv = Write(
-        "bad.csv", "date,start,end,hall,hall_values,machine,machine_spec,cash,cash_spins,"
-                   "held_spins,balls_out\r\n2026-12-20,10:00,18:00,h,,m,,\x1b[2J,10,0,0\r\n");
-    const CliRun run = RunCli("journal --journal '" + (Folder / "j.sqlite").string() +
-                              "' import '" + csv + "'");
+    const std::string csv =
+        Write("bad.csv", "date,start,end,hall,hall_values,machine,machine_spec,cash,cash_spins,"
+                         "held_spins,balls_out\r\n2026-12-20,10:00,18:00,h,,m,,\x1b[2J,10,0,0\r\n");
+    const CliRun run =
+        RunCli("journal --journal '" + (Folder / "j.sqlite").string() + "' import '" + csv + "'");
     EXPECT_EQ(run.Status, 1);
     EXPECT_NE(run.Err.find("cash の値「\\x1b[2J」"), std::string::npos) << run.Err;
     EXPECT_EQ(run.Err.find('\x1b'), std::string::npos);

@@ -286,7 +286,10 @@ TEST_F(SimulateCli, ASetOutOfRangeNeverReachesTheEngine)
     EXPECT_EQ(json.Status, 0);
     EXPECT_EQ(json.Err, "tessaryn-cli: 条件セット「試験」の回転数／千円 0.0 は 1 から 100 の範囲に"
                         "ありません。既定の条件を使います\n");
-    EXPECT_EQ(json.Out, Simulate(args, defaults.Path).Out);
+    Json run = ParseOut(json);
+    Json expected = ParseOut(Simulate(args, defaults.Path));
+    run["report"][1] = expected["report"][1]; // the time the run took
+    EXPECT_EQ(run, expected);
 }
 
 TEST_F(SimulateCli, MachineWithoutWage)

@@ -281,7 +281,8 @@ TEST_F(SettingsDir, ASetOutOfTheEditorsRangesIsNamedAndNeverTaken)
          "両替レート 0.999 は 1 から 4 の範囲にありません"},
         {"spinsHigh", "2.5,100.5,,,,2,9,0,1,3,1,0,0",
          "回転数／千円 100.5 は 1 から 100 の範囲にありません"},
-        {"spinsZero", "2.5,0,,,,2,9,0,1,3,1,0,0", "回転数／千円 0.0 は 1 から 100 の範囲にありません"},
+        {"spinsZero", "2.5,0,,,,2,9,0,1,3,1,0,0",
+         "回転数／千円 0.0 は 1 から 100 の範囲にありません"},
         {"startLow", "2.5,25,,,,-1,9,0,1,3,1,0,0",
          "遊技開始の時間枠 -1 は 0 から 15 の範囲にありません"},
         {"endBeforeStart", "2.5,25,,,,9,2,0,1,3,1,0,0",
@@ -295,8 +296,8 @@ TEST_F(SettingsDir, ASetOutOfTheEditorsRangesIsNamedAndNeverTaken)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteSettings(std::string("[size]\nCondName=other\n[cond]\nother=") + DefaultValue +
-                      "\n" + c.name + "=" + c.value + "\n");
+        WriteSettings(std::string("[size]\nCondName=other\n[cond]\nother=") + DefaultValue + "\n" +
+                      c.name + "=" + c.value + "\n");
         const std::string before = FileBytes();
         TConditionStore store(path);
         store.CondName = "other";

@@ -19,8 +19,14 @@ TEST(ShownText, EscapesWhatWouldMoveTheTerminalOrTheLines)
         {"clear screen", "\x1b[2J名前", "\\x1b[2J名前"},
         {"line ends and tab", "a\nb\r\tc", "a\\nb\\r\\tc"},
         {"NUL and DEL", std::string("x\0y\x7f", 4), "x\\x00y\\x7f"},
-        {"C1 control CSI", "a\xc2\x9b" "2Jb", "a\\u009b2Jb"},
-        {"direction override", "ab\xe2\x80\xae" "cd", "ab\\u202ecd"},
+        {"C1 control CSI",
+         "a\xc2\x9b"
+         "2Jb",
+         "a\\u009b2Jb"},
+        {"direction override",
+         "ab\xe2\x80\xae"
+         "cd",
+         "ab\\u202ecd"},
         {"invalid bytes", "a\xff\xc3(b", "a\\xff\\xc3(b"},
         {"overlong slash", "\xc0\xaf", "\\xc0\\xaf"},
         {"backslash kept", "a\\nb", "a\\nb"},
