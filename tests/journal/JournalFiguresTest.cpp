@@ -51,6 +51,30 @@ TEST(PoissonIntervalTest, QuantilesInvertTheDistributionForLargeCounts)
     EXPECT_GT((few.High - few.Low) / 300, 3 * (many.High - many.Low) / 3000);
 }
 
+// The interval's bounds as the program gave them before its special functions came from a
+// library: a change of library must not move a figure a player has seen.
+TEST(PoissonIntervalTest, BoundsHoldTheirEarlierFigures)
+{
+    struct Case {
+        int64_t Count;
+        double Low, High;
+    };
+    const Case cases[] = {{0, 0, 3.6888794541139331},
+                          {1, 0.02531780798428987, 5.5716433909388634},
+                          {2, 0.24220927854396498, 7.2246876677239555},
+                          {3, 0.61867212289560591, 8.7672730697423287},
+                          {30, 20.240874021420932, 42.826865394807641},
+                          {330, 295.35189287894434, 367.59592016439024},
+                          {2130, 2040.4947396388447, 2222.4207345129857},
+                          {10000, 9804.9524672607076, 10197.951624661255},
+                          {250000, 249020.96550426545, 250981.93076110154}};
+    for (const Case& c : cases) {
+        const CountInterval interval = PoissonMeanInterval95(c.Count);
+        EXPECT_NEAR(interval.Low, c.Low, 1e-12 * c.Low) << c.Count;
+        EXPECT_NEAR(interval.High, c.High, 1e-12 * c.High) << c.Count;
+    }
+}
+
 TEST(JournalFiguresTest, ClassicSessionAsComputedByHand)
 {
     const SessionFigures f = ComputeFigures(ClassicSession());

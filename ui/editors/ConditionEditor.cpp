@@ -499,8 +499,7 @@ void TForm3::CloseWithCurrentSet()
         // The defaults could not be stored for an unreadable set; they are current anyway.
         TApplication::ShowCurrentError();
     }
-    Owner->StatusRefresh();
-    Owner->BrowserRefresh(1);
+    Owner->ConditionSetChanged();
     hide();
 }
 
@@ -509,8 +508,7 @@ void TForm3::OKBtnClick()
     // A refused value keeps the window open with every edit, to be corrected or cancelled.
     if (!StoreEditor(SelectedName()))
         return;
-    Owner->StatusRefresh();
-    Owner->BrowserRefresh(1);
+    Owner->ConditionSetChanged();
     hide();
 }
 

@@ -2,7 +2,6 @@
 
 #include <QtCharts/QChart>
 #include <chrono>
-#include <memory>
 
 #include "simulation/DayEngine.h"
 #include "simulation/ParallelPasses.h"
@@ -65,7 +64,6 @@ void ShowDailyResults(TForm1& form)
                         MsgIcon::Warning, MsgButtons::Ok);
         return;
     }
-    std::unique_ptr<TSheetChartWindow> window(
+    ShowChartWindow(
         NewDailyResultWindow(results.Results, results.Summary, name + U(" の1日の収支"), &form));
-    window->exec();
 }
