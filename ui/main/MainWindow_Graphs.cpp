@@ -21,7 +21,7 @@ void Tell(QWidget* parent, const char* utf8)
 // The play-time graph varies the play end around the set's own: it needs five hours to start.
 bool PlayTimeLongEnough(TForm1& form)
 {
-    if (form.GraphMode != GraphMode::WageByPlayTime || form.PFile->PlayHours() >= 5)
+    if (form.GraphMode() != GraphMode::WageByPlayTime || form.PFile()->PlayHours() >= 5)
         return true;
     Tell(&form, "元になるﾌﾟﾚｰ時間が、短か過ぎます。");
     return false;
@@ -31,7 +31,7 @@ bool PlayTimeLongEnough(TForm1& form)
 void ShowGraphWindow(TForm1& form, const char* captionUtf8)
 {
     TForm2 window(&form);
-    window.setWindowTitle(Qs(form.PFile->CurrentMachine.Name) + U(captionUtf8));
+    window.setWindowTitle(Qs(form.PFile()->CurrentMachine.Name) + U(captionUtf8));
     window.exec();
 }
 
@@ -43,7 +43,7 @@ void TForm1::JikyuMenuClick(int tag)
         return tag == 0 ? Sheets->WageBox() : Sheets->Graph(tag);
     if (!MachineGuard())
         return;
-    GraphMode = GraphModeFromInt(tag).value_or(GraphMode::LosingStreak);
+    FGraphMode = GraphModeFromInt(tag).value_or(GraphMode::LosingStreak);
     if (!PlayTimeLongEnough(*this))
         return;
     ShowGraphWindow(*this, " の時給計算");
@@ -55,7 +55,7 @@ void TForm1::Graph3MenuClick()
         return Sheets->Graph(3);
     if (!MachineGuard())
         return;
-    GraphMode = GraphMode::LosingStreak;
+    FGraphMode = GraphMode::LosingStreak;
     ShowGraphWindow(*this, " のﾊﾏﾘ確率ｸﾞﾗﾌ");
 }
 
@@ -65,10 +65,10 @@ void TForm1::OpenGraphNode(int mode)
         return Sheets->Graph(mode);
     if (!MachineGuard())
         return;
-    GraphMode = GraphModeFromInt(mode).value_or(GraphMode::LosingStreak);
+    FGraphMode = GraphModeFromInt(mode).value_or(GraphMode::LosingStreak);
     // The tree's graphs start from whole spins; the rounding stays even when the play time
     // then turns out too short.
-    ConditionSet& conditions = PFile->CurrentConditions;
+    ConditionSet& conditions = FPFile->CurrentConditions;
     conditions.Sennen = std::round(conditions.Sennen);
     StatusRefresh();
     if (!PlayTimeLongEnough(*this))
