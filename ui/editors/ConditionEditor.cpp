@@ -536,6 +536,8 @@ void TForm3::condComboChange()
         TApplication::ShowCurrentError();
     }
     LoadEditor();
+    if (!Owner->Library().LastLoadProblem().empty())
+        ShowMessage(Qs(Owner->Library().LastLoadProblem()) + U("。\n既定の条件を表示しています。"));
 }
 
 bool TForm3::AskNewName(std::string& name)
