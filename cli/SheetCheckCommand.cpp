@@ -1,5 +1,5 @@
 // tessaryn-cli check FILE...: validates sheet files and classic machine files and prints every
-// problem as FILE:LINE[:COLUMN]: message; the status is 1 when there is any.
+// problem as FILE:LINE[:COLUMN]: message; the status is 1 when there is any but a warning.
 #include <filesystem>
 #include <iostream>
 
@@ -23,7 +23,7 @@ bool CheckSheetFile(const std::string& path)
     }
     for (const SheetFileProblem& problem : contents.Problems)
         std::cout << FormatSheetProblem(path, problem) << "\n";
-    return contents.Problems.empty();
+    return !HasSheetErrors(contents);
 }
 
 bool CheckClassicFile(TPFile& library, const std::string& path)

@@ -1,6 +1,7 @@
 #pragma once
 // Machine sheets (.toml) in the CLI: the pieces the commands share, and the entry points the
 // classic commands call when a file is a sheet file. Sheet texts are UTF-8 throughout.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,11 @@ SheetFileContents LoadSheetFileOrThrow(const std::string& pathUtf8);
 // The machine named NAME; throws CliError when the file has no sound machine of that name.
 const Sheet& SelectSheetByName(const SheetFileContents& file, const std::string& pathUtf8,
                                const std::string& nameUtf8);
+
+// Runs `work` for a machine of a file; a calculation error it throws comes back as a CliError
+// that names the file, the machine's line and the machine.
+void WithSheetPlace(const std::string& pathUtf8, const SheetFileContents& file, const Sheet& sheet,
+                    const std::function<void()>& work);
 
 // theory FILE.toml --name NAME: the figures of the exact theory, as text or JSON.
 void RunSheetTheory(const std::string& pathUtf8, const std::string& nameUtf8,

@@ -43,6 +43,16 @@ const Sheet& SelectSheetByName(const SheetFileContents& file, const std::string&
     throw CliError("機種「" + nameUtf8 + "」は " + pathUtf8 + " にありません");
 }
 
+void WithSheetPlace(const std::string& pathUtf8, const SheetFileContents& file, const Sheet& sheet,
+                    const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const ECalculationError& e) {
+        throw CliError(SheetMachineMessage(pathUtf8, file, sheet, U8(e.Message)));
+    }
+}
+
 void ListSheetFile(const std::string& pathUtf8, CliContext& context)
 {
     SheetFileContents contents;
@@ -89,7 +99,7 @@ std::vector<SheetRankEntry> RankSheetFile(const std::string& pathUtf8, double se
             entry.SpinsPerHour = theory.Wage.SpinsPerHour;
         } catch (const ECalculationError& e) {
             entry.Problem = U8(e.Message);
-            std::cerr << pathUtf8 << ": " << sheet.Name << ": " << entry.Problem << "\n";
+            std::cerr << SheetMachineMessage(pathUtf8, contents, sheet, entry.Problem) << "\n";
         }
         entries.push_back(std::move(entry));
     }

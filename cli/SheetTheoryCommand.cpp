@@ -124,7 +124,9 @@ void RunCeiling(const CeilingOptions& options, CliContext& context)
         throw CliError("遊タイムの期待値は機種表（.toml）の機種にだけあります: " + options.File);
     const SheetFileContents file = LoadSheetFileOrThrow(options.File);
     const Sheet& sheet = SelectSheetByName(file, options.File, options.Name);
-    const SheetTheory theory = TheoryOf(sheet, options.Sennen, options.Moti, context);
+    SheetTheory theory;
+    WithSheetPlace(options.File, file, sheet,
+                   [&] { theory = TheoryOf(sheet, options.Sennen, options.Moti, context); });
     if (!theory.Ceiling)
         throw CliError("機種「" + sheet.Name + "」には遊タイムがありません");
     if (options.AsJson) {
@@ -168,7 +170,8 @@ void RunSheetTheory(const std::string& pathUtf8, const std::string& nameUtf8,
 {
     const SheetFileContents file = LoadSheetFileOrThrow(pathUtf8);
     const Sheet& sheet = SelectSheetByName(file, pathUtf8, nameUtf8);
-    const SheetTheory theory = TheoryOf(sheet, sennen, moti, context);
+    SheetTheory theory;
+    WithSheetPlace(pathUtf8, file, sheet, [&] { theory = TheoryOf(sheet, sennen, moti, context); });
     if (asJson)
         std::cout << DumpJson(TheoryJson(sheet, theory)) << "\n";
     else

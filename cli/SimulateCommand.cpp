@@ -1,12 +1,14 @@
 // tessaryn-cli simulate FILE NAME --mode 0|1|2: the engine's run as the graph window starts it
 // (the same passes, hand-overs and clearing), with the hand-overs made directly on this thread.
-// Plain output: mode 0 the result table, modes 1 and 2 one line per pass with the wage; --json
+// Plain output: mode 0 the result table, modes 1 and 2 one line per pass with the wage, then
+// after a blank line the risk of a day at the set's own spins (or play end); --json
 // gives every pass's totals as the hand-over saw them, and each played pass's statistics; --csv
 // writes every day of every played pass.
 #include <fstream>
 #include <iostream>
 #include <unistd.h>
 
+#include "app/DayRisk.h"
 #include "cli/CliCommon.h"
 #include "cli/RunStatisticsJson.h"
 #include "cli/SheetCommands.h"
@@ -142,6 +144,42 @@ void WriteCsv(std::ostream& out, const std::vector<PassResult>& passes, bool wit
     }
 }
 
+// The pass at the set's own spins per 1000 yen (mode 1) or play end (mode 2): the middle one.
+constexpr int OwnPass = 4;
+
+// The risk of a day at the set's own pass, after a blank line; nothing when it was not played.
+void PrintRisk(const std::vector<PassResult>& passes, int mode, const ConditionSet& conditions)
+{
+    for (const PassResult& pass : passes) {
+        if (pass.Skipped || (mode != 0 && pass.PassIndex != OwnPass))
+            continue;
+        std::cout << "\n# 1日のリスク (" << (mode == 2 ? "プレー時間 " : "千円あたり ")
+                  << U8(PassAxisLabel(mode, conditions, OwnPass)) << ")\n"
+                  << DayRiskText(pass.Statistics);
+    }
+}
+
+// The plain output: mode 0 the result table, the graph modes one line per pass; then the risk
+// of a day at the set's own pass.
+void PrintPlain(const TCliHost& host, int mode, const ConditionSet& conditions)
+{
+    if (mode == 0) {
+        if (host.Report)
+            for (int i = 0; i < ReportRowCount; ++i)
+                std::cout << U8(host.Report->Labels[size_t(i)]) << "\t"
+                          << U8(host.Report->Values[size_t(i)]) << "\n";
+    } else {
+        for (const PassResult& pass : host.Passes) {
+            std::cout << U8(PassAxisLabel(mode, conditions, pass.PassIndex)) << "\t";
+            if (pass.HasWage)
+                std::cout << TruncToInt(pass.Wage) << "\n";
+            else
+                std::cout << NoValueText << "\n";
+        }
+    }
+    PrintRisk(host.Passes, mode, conditions);
+}
+
 void RunSimulate(const SimulateOptions& options, CliContext& context)
 {
     if (options.CsvPath == "-" && options.JsonOutput)
@@ -218,20 +256,8 @@ void RunSimulate(const SimulateOptions& options, CliContext& context)
         }
         out["statistics"] = statistics;
         std::cout << DumpJson(out) << "\n";
-    } else if (options.Mode == 0) {
-        if (host.Report)
-            for (int i = 0; i < ReportRowCount; ++i)
-                std::cout << U8(host.Report->Labels[size_t(i)]) << "\t"
-                          << U8(host.Report->Values[size_t(i)]) << "\n";
     } else {
-        const ConditionSet& conditions = library->CurrentConditions;
-        for (const PassResult& pass : host.Passes) {
-            std::cout << U8(PassAxisLabel(options.Mode, conditions, pass.PassIndex)) << "\t";
-            if (pass.HasWage)
-                std::cout << TruncToInt(pass.Wage) << "\n";
-            else
-                std::cout << NoValueText << "\n";
-        }
+        PrintPlain(host, options.Mode, library->CurrentConditions);
     }
 
     if (host.Stop) {

@@ -9,6 +9,7 @@
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
 #include "platform/NumberText.h"
+#include "platform/TypedNumber.h"
 
 namespace
 {
@@ -165,5 +166,5 @@ std::string HamariStartText(double ratio)
 
 int32_t HamariCount(std::string_view answer)
 {
-    return LeadingInt(answer);
+    return TypedLeadingInt(answer);
 }

@@ -72,6 +72,7 @@ std::string BoxLossText(const MachineRecord& machine, const ConditionSet& condit
 
 // The losing-streak input box: its starting text (Ratio in the shortest form of up to 15
 // significant digits: 359 gives "359", 99.9 gives "99.9"), and the count read from the answer
-// (the leading whole number, 0 when there is none; "99.9" gives 99).
+// (the leading whole number of the answer as typed, UTF-8, full-width digits and separators
+// allowed; 0 when there is none; "99.9" gives 99).
 std::string HamariStartText(double ratio);
 int32_t HamariCount(std::string_view answer);

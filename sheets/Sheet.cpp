@@ -270,5 +270,7 @@ std::vector<SheetIssue> ValidateSheet(const Sheet& sheet)
             issues.State(s, "",
                          "状態 " + Quoted(sheet.States[static_cast<size_t>(s)].Name) +
                              " から通常状態に戻れません");
+    if (issues.Items.empty())
+        return SheetCycleIssues(sheet, false);
     return std::move(issues.Items);
 }

@@ -92,9 +92,26 @@ inline constexpr double ShareTolerance = 1e-9;
 
 // Every rule a sheet must keep, except the uniqueness of its name in a file: ranges, names that
 // must exist, `after` with `spins`, the ceiling only on the base state, shares adding to 100,
-// and every state leading back to the base state. Empty when the sheet is sound; the theory
-// and the simulation accept only sound sheets.
+// every state leading back to the base state, and a cycle that a real machine can have (see
+// SheetCycleIssues). Empty when the sheet is sound; the theory and the simulation accept only
+// sound sheets.
 std::vector<SheetIssue> ValidateSheet(const Sheet& sheet);
+
+// What one cycle of a machine can be. A cycle of more jackpots, or longer to play even at the
+// least time a spin takes (10 seconds without support), is a typing error (odds 9.94 for 99.4)
+// and is refused: its figures would be nonsense and simulating it would take hours. More than
+// WarnCycleJackpots jackpots a cycle is legal but far beyond today's machines, and is warned of.
+namespace SheetCycleBounds
+{
+inline constexpr double MaxJackpots = 10000;
+inline constexpr double MaxSeconds = 365.0 * 24 * 3600;
+inline constexpr double LeastSecondsPerSpin = 10;
+inline constexpr double WarnJackpots = 100;
+} // namespace SheetCycleBounds
+
+// The cycle of a sheet whose other rules hold, against those bounds: the refusals, or with
+// `warnings` the warnings. Each names the state whose streak makes the cycle so long.
+std::vector<SheetIssue> SheetCycleIssues(const Sheet& sheet, bool warnings);
 
 // Name rules (UTF-8 text): 1..40 characters without control characters; state and table names
 // 1..20 of [a-z0-9_].

@@ -67,6 +67,11 @@ public:
             Report(Resolve(issue.Place), issue.Message);
             sound = false;
         }
+        if (sound)
+            for (const SheetIssue& issue : SheetCycleIssues(sheet, true)) {
+                const SourcePos pos = Resolve(issue.Place);
+                FProblems.push_back({pos.Line, pos.Column, issue.Message, true});
+            }
         return sound;
     }
 
@@ -390,6 +395,7 @@ private:
 struct LoadedMachine {
     Sheet Machine;
     SourcePos NamePos;
+    int Line = 0;
 };
 
 void ReadDocument(const toml::table& root, int lineOffset, std::vector<LoadedMachine>& machines,
@@ -420,6 +426,7 @@ void ReadDocument(const toml::table& root, int lineOffset, std::vector<LoadedMac
                 continue;
             }
             LoadedMachine loaded;
+            loaded.Line = posOf(table->source()).Line;
             TMachineReader reader(lineOffset, problems);
             if (reader.Read(*table, loaded.Machine, loaded.NamePos))
                 machines.push_back(std::move(loaded));
@@ -620,6 +627,7 @@ SheetFileContents ParseSheetText(std::string_view text)
             continue;
         }
         contents.Machines.push_back(std::move(loaded.Machine));
+        contents.MachineLines.push_back(loaded.Line);
     }
     std::stable_sort(contents.Problems.begin(), contents.Problems.end(),
                      [](const SheetFileProblem& a, const SheetFileProblem& b) {
@@ -649,7 +657,7 @@ std::string FormatSheetProblem(const std::string& file, const SheetFileProblem& 
         if (problem.Column > 0)
             text += ":" + std::to_string(problem.Column);
     }
-    return text + ": " + problem.Message;
+    return text + ": " + (problem.Warning ? "警告: " : "") + problem.Message;
 }
 
 std::string WriteSheetText(const std::vector<Sheet>& machines)
@@ -684,4 +692,20 @@ const Sheet* FindSheet(const SheetFileContents& file, const std::string& name)
         if (sheet.Name == name)
             return &sheet;
     return nullptr;
+}
+
+bool HasSheetErrors(const SheetFileContents& file)
+{
+    return std::any_of(file.Problems.begin(), file.Problems.end(),
+                       [](const SheetFileProblem& problem) { return !problem.Warning; });
+}
+
+std::string SheetMachineMessage(const std::string& file, const SheetFileContents& contents,
+                                const Sheet& sheet, const std::string& message)
+{
+    int line = 0;
+    for (size_t i = 0; i < contents.Machines.size() && i < contents.MachineLines.size(); ++i)
+        if (&contents.Machines[i] == &sheet || contents.Machines[i].Name == sheet.Name)
+            line = contents.MachineLines[i];
+    return FormatSheetProblem(file, {line, 0, "機種「" + sheet.Name + "」: " + message});
 }

@@ -15,13 +15,15 @@
 #include "sheets/Sheet.h"
 
 struct SheetFileProblem {
-    int Line = 0;        // from 1; 0 when the problem has no place in the file
-    int Column = 0;      // from 1; 0 when only the line is known
-    std::string Message; // UTF-8
+    int Line = 0;         // from 1; 0 when the problem has no place in the file
+    int Column = 0;       // from 1; 0 when only the line is known
+    std::string Message;  // UTF-8
+    bool Warning = false; // the machine still loads: its cycle is legal but implausible
 };
 
 struct SheetFileContents {
-    std::vector<Sheet> Machines; // the sound machines, in file order
+    std::vector<Sheet> Machines;   // the sound machines, in file order
+    std::vector<int> MachineLines; // the line of each one's [[machine]], for later messages
     std::vector<SheetFileProblem> Problems;
     bool HasComments = false; // a rewrite would drop them
     bool Opened = true;       // false: the file could not be read at all
@@ -34,7 +36,8 @@ SheetFileContents ParseSheetText(std::string_view text);
 // "ファイルを読めません".
 SheetFileContents ReadSheetFile(const std::string& path);
 
-// "FILE:LINE:COLUMN: message", or "FILE:LINE: message", or "FILE: message".
+// "FILE:LINE:COLUMN: message", or "FILE:LINE: message", or "FILE: message"; a warning's
+// message starts with "警告: ".
 std::string FormatSheetProblem(const std::string& file, const SheetFileProblem& problem);
 
 std::string WriteSheetText(const std::vector<Sheet>& machines);
@@ -47,3 +50,11 @@ bool IsSheetFilePath(std::string_view path);
 
 // A machine of the file by its name; nullptr when there is none.
 const Sheet* FindSheet(const SheetFileContents& file, const std::string& name);
+
+// Whether any problem of the file is more than a warning.
+bool HasSheetErrors(const SheetFileContents& file);
+
+// "FILE:LINE: 機種「NAME」: message", for a failure of a machine of the file found after
+// reading it (the theory's, the simulation's).
+std::string SheetMachineMessage(const std::string& file, const SheetFileContents& contents,
+                                const Sheet& sheet, const std::string& message);

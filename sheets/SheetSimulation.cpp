@@ -103,8 +103,9 @@ TPlayWindow PlayWindow(const ConditionSet& set)
 class TDayPlayer
 {
 public:
-    TDayPlayer(const TCompiledSheet& sheet, const SheetSimulationInputs& inputs, double sennen)
-        : FSheet(sheet)
+    TDayPlayer(const TCompiledSheet& sheet, const SheetSimulationInputs& inputs, double sennen,
+               const std::atomic<bool>* stop)
+        : FSheet(sheet), FStop(stop)
     {
         const double lend = inputs.Rules.Lend;
         FBallsPerSpin = lend / sennen;
@@ -178,12 +179,12 @@ public:
                         break;
                 }
             }
-            if (time >= FWindow.Close)
+            if (time >= FWindow.Close || StopAsked(n))
                 break;
         }
         day.Spins += cycle.Spins;
         day.SupportSpins += cycle.SupportSpins;
-        if (state != FSheet.Base || visitSpins > 0)
+        if ((state != FSheet.Base || visitSpins > 0) && !FStopped)
             FinishOffRecord(offRecord, state, visitSpins, cycle, cycles);
         day.Seconds = time;
         day.ExchangedBalls = std::max(0.0, balls.Held + balls.Bought);
@@ -196,7 +197,24 @@ public:
         return day;
     }
 
+    // A stop request came during the last day, which is then cut short.
+    bool Stopped() const { return FStopped; }
+
 private:
+    // The stop flag is read once per StopCheckSpins spins (well under a millisecond of work), so
+    // that even a day of very long cycles ends soon after a stop request.
+    static constexpr int64_t StopCheckSpins = int64_t(1) << 16;
+
+    bool StopAsked(int64_t spins)
+    {
+        FWork += spins + 1;
+        if (FWork < StopCheckSpins)
+            return false;
+        FWork = 0;
+        FStopped = FStop && FStop->load(std::memory_order_relaxed);
+        return FStopped;
+    }
+
     // The balls on hand, won and bought, and what they cost. A local of the day: once the
     // spin loops are inlined it lives in registers.
     struct TDayBalls {
@@ -241,7 +259,7 @@ private:
     // days play as they would without it. A cycle that runs past a bound no sound sheet
     // reaches is left out rather than played for ever.
     void FinishOffRecord(TRandom& gen, int state, int64_t visitSpins, TCycle cycle,
-                         SheetCycleStats& cycles) const
+                         SheetCycleStats& cycles)
     {
         constexpr int64_t SpinsBound = int64_t(1) << 32;
         for (int64_t played = 0; played < SpinsBound;) {
@@ -258,6 +276,8 @@ private:
                 }
             }
             played += n;
+            if (StopAsked(n))
+                return;
             (FSheet.Support[s] ? cycle.SupportSpins : cycle.Spins) += n;
             int next = -1;
             if (hit) {
@@ -361,6 +381,9 @@ private:
     }
 
     const TCompiledSheet& FSheet;
+    const std::atomic<bool>* FStop;
+    int64_t FWork = 0;
+    bool FStopped = false;
     double FBallsPerSpin = 0;
     double FSecondsPerSpin = 0;
     double FSupportSeconds = 0;
@@ -386,11 +409,15 @@ SheetPassResult RunPass(const TCompiledSheet& compiled, const SheetSimulationInp
     result.Sennen = sennen;
     TRandom gen(seed);
     TRandom offRecord(~seed); // finishes the cycles closing time cuts
-    TDayPlayer player(compiled, inputs, sennen);
+    TDayPlayer player(compiled, inputs, sennen, stop);
     RunStatistics statistics;
     for (int32_t d = 0; d < inputs.Days; ++d) {
         double held = 0, bought = 0;
         const SheetDay day = player.PlayDay(gen, offRecord, result.Cycles, held, bought);
+        if (player.Stopped()) {
+            result.Stopped = true;
+            break;
+        }
         DayFigures figures;
         figures.Result = day.Result;
         figures.Hours = day.Seconds / Money::SecondsPerHour;
@@ -400,6 +427,8 @@ SheetPassResult RunPass(const TCompiledSheet& compiled, const SheetSimulationInp
         figures.Jackpots = day.Jackpots;
         figures.HeldBalls = held;
         figures.BoughtBalls = bought;
+        // A sheet day exchanges only at its end: all it paid was in play at once.
+        figures.MostCashInPlay = day.Cash;
         statistics.Add(figures);
         result.SupportSpins += day.SupportSpins;
         if (keepDays)

@@ -73,7 +73,7 @@ struct SheetPassResult {
     bool Stopped = false;       // a stop request ended the pass early
 };
 
-// One pass. `stop` is read once per day.
+// One pass. `stop` is read every few milliseconds of work, inside a day too.
 SheetPassResult SimulateSheetPass(const SheetSimulationInputs& inputs, double sennen, uint32_t seed,
                                   bool keepDays, const std::atomic<bool>* stop = nullptr);
 

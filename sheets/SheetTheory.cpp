@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "model/Money.h"
 #include "platform/ConvertError.h"
@@ -235,9 +236,12 @@ SheetMoney MakeSheetMoney(const ConditionSet& set, const HallRules& rules, doubl
     return money;
 }
 
-SheetSolution SolveSheet(const Sheet& sheet)
+namespace
 {
-    RequireSound(sheet);
+
+// The solution of a sheet whose rules other than the cycle's bounds hold.
+SheetSolution SolveStructure(const Sheet& sheet)
+{
     const size_t n = sheet.States.size();
     SheetSolution solution;
     solution.Base = sheet.StateIndex(sheet.Base);
@@ -307,6 +311,88 @@ SheetSolution SolveSheet(const Sheet& sheet)
         solution.RushEntry += (row.Share / 100.0) * another[static_cast<size_t>(to)];
     }
     return solution;
+}
+
+std::string Figure(const char* format, double value)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+// The state whose jackpots make up most of a cycle; without a solution, the one whose fresh
+// visit most surely ends in a jackpot.
+int LongestStreakState(const Sheet& sheet, const SheetSolution* solution)
+{
+    int best = 0;
+    double most = -1;
+    for (size_t s = 0; s < sheet.States.size(); ++s) {
+        const SheetState& state = sheet.States[s];
+        double weight = 0;
+        if (solution)
+            weight = solution->Visits[s] * solution->HitProbability[s];
+        else if (state.Spins)
+            weight = 1.0 - std::pow(1.0 - 1.0 / state.Odds, *state.Spins);
+        if (weight > most) {
+            most = weight;
+            best = static_cast<int>(s);
+        }
+    }
+    return best;
+}
+
+SheetIssue StateIssue(const Sheet& sheet, int state, const std::string& message)
+{
+    return {{SheetPlace::Kind::State, state, -1, -1, "odds"},
+            "状態 '" + sheet.States[static_cast<size_t>(state)].Name + "' " + message};
+}
+
+} // namespace
+
+std::vector<SheetIssue> SheetCycleIssues(const Sheet& sheet, bool warnings)
+{
+    std::vector<SheetIssue> issues;
+    SheetSolution solution;
+    try {
+        solution = SolveStructure(sheet);
+    } catch (const ECalculationError&) {
+        if (!warnings)
+            issues.push_back(StateIssue(sheet, LongestStreakState(sheet, nullptr),
+                                        "の大当りが終わりません: 1サイクルの大当りが数えきれない"
+                                        "ほど続きます（odds と spins を確かめてください）"));
+        return issues;
+    }
+    const SheetCycleTotals& cycle = solution.FromState[static_cast<size_t>(solution.Base)];
+    const double seconds = cycle.Spins * SheetCycleBounds::LeastSecondsPerSpin +
+                           cycle.SupportSpins * sheet.SupportSeconds +
+                           cycle.Balls * Money::SecondsPerBallPaid;
+    const int state = LongestStreakState(sheet, &solution);
+    if (!warnings) {
+        if (!(std::isfinite(cycle.Jackpots) && cycle.Jackpots <= SheetCycleBounds::MaxJackpots))
+            issues.push_back(StateIssue(sheet, state,
+                                        "の大当りが続きすぎます: 1サイクルの大当りが平均 " +
+                                            Figure("%.0f", cycle.Jackpots) +
+                                            " 回です（10000 回まで。odds と spins を確かめて"
+                                            "ください）"));
+        else if (!(std::isfinite(seconds) && seconds <= SheetCycleBounds::MaxSeconds))
+            issues.push_back(
+                StateIssue(sheet, state,
+                           "のために1サイクルが長すぎます: 打ち終えるまで平均 " +
+                               Figure("%.1f", seconds / SheetCycleBounds::MaxSeconds) +
+                               " 年かかります（1年まで。odds と spins を確かめてください）"));
+    } else if (cycle.Jackpots > SheetCycleBounds::WarnJackpots &&
+               cycle.Jackpots <= SheetCycleBounds::MaxJackpots) {
+        issues.push_back(StateIssue(sheet, state,
+                                    "の大当りが1サイクルに平均 " + Figure("%.0f", cycle.Jackpots) +
+                                        " 回続きます（100 回を超える機種はまずありません）"));
+    }
+    return issues;
+}
+
+SheetSolution SolveSheet(const Sheet& sheet)
+{
+    RequireSound(sheet);
+    return SolveStructure(sheet);
 }
 
 SheetWage SheetWageOf(const Sheet& sheet, const SheetSolution& solution, const SheetMoney& money)

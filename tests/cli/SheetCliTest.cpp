@@ -149,6 +149,35 @@ TEST(SheetCli, CheckPrintsEveryProblemAndFails)
     EXPECT_EQ(1, RunCli(Settings + "check /no/such/file.toml").Status);
 }
 
+// A cycle no machine has is refused where the state's odds stand; one only implausible is a
+// warning: printed, but the file checks clean and its machine computes.
+TEST(SheetCli, CheckRefusesEndlessCyclesAndWarnsOfLongOnes)
+{
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("tsr-bounds-" + std::to_string(::getpid()) + ".toml");
+    auto write = [&](const char* odds) {
+        std::ofstream(file) << "[[machine]]\nname = \"長い機\"\n[machine.states.normal]\n"
+                               "odds = 319.7\ntable = \"heso\"\n[machine.states.st]\nodds = "
+                            << odds
+                            << "\ntable = \"heso\"\nsupport = true\nspins = 163\n"
+                               "after = \"normal\"\n[[machine.tables.heso]]\nshare = 100\n"
+                               "balls = 1500\nto = \"st\"\n";
+    };
+    write("9.94");
+    const CliRun typo = RunCli(Settings + "check '" + file.string() + "'");
+    EXPECT_EQ(1, typo.Status);
+    EXPECT_EQ(0u, typo.Out.rfind(file.string() + ":7:8: 状態 'st' の大当りが続きすぎます", 0))
+        << typo.Out;
+    const CliRun theory = RunCli(Settings + "theory '" + file.string() + "' --name 長い機");
+    EXPECT_EQ(1, theory.Status);
+    write("30");
+    const CliRun warned = RunCli(Settings + "check '" + file.string() + "'");
+    EXPECT_EQ(0, warned.Status);
+    EXPECT_EQ(0u, warned.Out.rfind(file.string() + ":7:8: 警告: 状態 'st'", 0)) << warned.Out;
+    EXPECT_EQ(0, RunCli(Settings + "theory '" + file.string() + "' --name 長い機").Status);
+    std::filesystem::remove(file);
+}
+
 TEST(SheetCli, CheckReadsARelativePathAgainstTheWorkingFolder)
 {
     const std::filesystem::path dir =

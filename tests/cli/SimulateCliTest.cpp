@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,13 +42,30 @@ Json ParseOut(const CliRun& run)
     return out;
 }
 
+// The output's lines up to the blank line before the risk of a day.
 std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
+    for (std::string line; std::getline(in, line) && !line.empty();)
         lines.push_back(line);
     return lines;
+}
+
+// The risk of a day after that blank line, label to value.
+std::map<std::string, std::string> RiskLines(const std::string& text)
+{
+    std::map<std::string, std::string> risk;
+    const size_t blank = text.find("\n\n");
+    if (blank == std::string::npos)
+        return risk;
+    std::istringstream in(text.substr(blank + 2));
+    for (std::string line; std::getline(in, line);) {
+        const size_t tab = line.find('\t');
+        risk[line.substr(0, tab == std::string::npos ? 0 : tab)] =
+            tab == std::string::npos ? line : line.substr(tab + 1);
+    }
+    return risk;
 }
 
 // A settings file of our own in a temporary folder, with one condition set made current.
@@ -177,6 +195,39 @@ TEST_F(SimulateCli, Mode1PrintsNinePassesAroundTheSetsSpins)
 
     CliRun again = Simulate(Standard + " " + Machine + " --mode 1 --days 30 --json");
     EXPECT_EQ(again.Out, json.Out);
+}
+
+// The plain output ends with the risk of a day at the set's own spins, the figures of the
+// middle pass's statistics; --json carries the cash a day needs under its own keys.
+TEST_F(SimulateCli, RiskOfADayAtTheSetsOwnPass)
+{
+    for (const char* mode : {"0", "1"}) {
+        CliRun plain = Simulate(Standard + " " + Machine + " --mode " + mode + " --days 200");
+        ASSERT_EQ(plain.Status, 0) << plain.Err;
+        CliRun json = Simulate(Standard + " " + Machine + " --mode " + mode + " --days 200 --json");
+        const Json out = ParseOut(json);
+        const Json& own = out["statistics"][std::string(mode) == "0" ? 0 : 4];
+        EXPECT_EQ(own["index"], 4);
+        const double cash90 = own["cash_needed"]["90"].get<double>();
+        const double cash99 = own["cash_needed"]["99"].get<double>();
+        EXPECT_GT(cash90, 0);
+        EXPECT_GE(cash99, cash90);
+        EXPECT_GE(own["most_cash_needed"].get<double>(), cash99);
+        // A day never needs more cash than it spent, and some day spent at least as much.
+        EXPECT_LE(own["most_cash_needed"].get<double>(), own["cash"].get<double>());
+
+        EXPECT_NE(plain.Out.find("\n\n# 1日のリスク (千円あたり 25回)\n"), std::string::npos)
+            << plain.Out;
+        std::map<std::string, std::string> risk = RiskLines(plain.Out);
+        auto yen = [](double v) { return FormatFloat("0,", v) + "円"; };
+        EXPECT_EQ(risk["標準偏差"], yen(own["standard_deviation"].get<double>())) << mode;
+        EXPECT_EQ(risk["収支の5%点"], yen(own["quantiles"]["5"].get<double>()));
+        EXPECT_EQ(risk["収支の95%点"], yen(own["quantiles"]["95"].get<double>()));
+        EXPECT_EQ(risk["最悪の日"], yen(own["worst_day"].get<double>()));
+        EXPECT_EQ(risk["最長の連敗"], std::to_string(own["longest_losing_run"].get<int>()) + "日");
+        EXPECT_EQ(risk["1日に要る現金 (90%の日はこれで足りる)"], yen(cash90));
+        EXPECT_EQ(risk["1日に要る現金 (99%の日はこれで足りる)"], yen(cash99));
+    }
 }
 
 TEST_F(SimulateCli, Mode2StopsAtClosingTimeKeepingItsPasses)

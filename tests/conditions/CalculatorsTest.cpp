@@ -174,4 +174,5 @@ TEST(Calculators, HamariInputBox)
     EXPECT_EQ(HamariCount("-20"), -20);
     EXPECT_EQ(HamariCount(Sj("ハマリ")), 0);
     EXPECT_EQ(HamariCount(""), 0);
+    EXPECT_EQ(HamariCount("１，０００回"), 1000);
 }

@@ -108,6 +108,8 @@ void ConditionEditorTest::rateAndSpinsAreChecked_data()
     QTest::newRow("spins not a number") << "2.5"
                                         << "abc"
                                         << "";
+    QTest::newRow("full-width rate and spins")
+        << QString::fromUtf8("　３．５７１ ") << QString::fromUtf8("２８．５回") << "3.571,28.5,";
 }
 
 void ConditionEditorTest::rateAndSpinsAreChecked()

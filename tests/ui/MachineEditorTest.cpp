@@ -378,6 +378,21 @@ private slots:
         QVERIFY(Library->Modified);
     }
 
+    // The odds as a spec sheet prints them and numbers from an input method store their values.
+    void OkReadsTypedNumbers()
+    {
+        auto form = Open("CR新基準");
+        form->RatioEdit->setText(QString::fromUtf8("1/315.5"));
+        form->DedamaEdit->setText(QString::fromUtf8("２，０００"));
+        form->TotunyuEdit->setText(QString::fromUtf8("　０．６５ "));
+        QTest::mouseClick(form->OkButton, Qt::LeftButton);
+        QCOMPARE(form->result(), int(QDialog::Accepted));
+        QVERIFY(Services().Messages.empty());
+        const QString line = LineText(*Library, 0, LineOf(*Library, 0, "CR新基準"));
+        QVERIFY2(line.startsWith(QString::fromUtf8("CR新基準,315.5,2000,")), qPrintable(line));
+        QVERIFY2(line.contains(QString::fromUtf8(",0.650,")), qPrintable(line));
+    }
+
     void OkRefusesAnotherMachinesName_data()
     {
         QTest::addColumn<int>("mode");

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
@@ -93,7 +94,7 @@ QString Found(const TForm1& form)
         return QStringLiteral("sheet, nothing selected");
     const int file = form.Sheets->RootNode()->indexOfChild(node);
     const int index = form.Sheets->List->indexOfTopLevelItem(row);
-    if (file != form.Sheets->CurrentFile || index != form.Sheets->CurrentMachine)
+    if (file != form.Sheets->CurrentFile() || index != form.Sheets->CurrentMachine())
         return QStringLiteral("sheet, list and selection differ");
     return QStringLiteral("sheet %1:%2").arg(file).arg(index);
 }
@@ -223,6 +224,42 @@ private slots:
         }
     }
 
+    // A sheet file listed again under another path (a link to it) is the same file: it is
+    // listed once, opening it again adds nothing, and every edit made through it is saved.
+    void FileUnderTwoPathsIsOneFileAndKeepsEveryEdit()
+    {
+        TSheetFolder folder;
+        folder.ListSampleSheets();
+        QVERIFY(QFile::link(folder.Path(QStringLiteral("sheets.toml")),
+                            folder.Path(QStringLiteral("link.toml"))));
+        folder.WriteSetting("SheetLib0", "file1",
+                            folder.Path(QStringLiteral("link.toml")).toStdString());
+        TForm1& form = folder.StartOnSheets();
+        QCOMPARE(form.Sheets->Files().size(), size_t(1));
+        QCOMPARE(form.Sheets->RootNode()->childCount(), 1);
+
+        Sheet first = form.Sheets->Files()[0].Machines[0];
+        first.Name = "Through the file";
+        QVERIFY(form.Sheets->StoreMachine(0, 0, first));
+        folder.Script().OpenAnswers.push_back({folder.Path(QStringLiteral("link.toml"))});
+        form.Sheets->OpenFiles();
+        QCOMPARE(form.Sheets->Files().size(), size_t(1));
+        QVERIFY(folder.Script().Messages.back().Text.contains(QStringLiteral("sheets")));
+        Sheet second = form.Sheets->Files()[0].Machines[1];
+        second.Name = "Through the link";
+        QVERIFY(form.Sheets->StoreMachine(0, 1, second));
+
+        folder.Script().MessageAnswers.push_back(MsgResult::Yes);
+        QVERIFY(form.close());
+        const std::vector<Sheet> onDisk =
+            ReadSheetFile(folder.Path(QStringLiteral("sheets.toml")).toStdString()).Machines;
+        QCOMPARE(onDisk.size(), size_t(5));
+        QCOMPARE(onDisk[0], first);
+        QCOMPARE(onDisk[1], second);
+        QVERIFY(QFileInfo(folder.Path(QStringLiteral("link.toml"))).isSymLink());
+        QCOMPARE(folder.Setting("SheetLib0", "file1"), QStringLiteral("<none>"));
+    }
+
     void FileWithProblemsLoadsTheRestAndIsNotOverwrittenUnasked()
     {
         TSheetFolder folder;
@@ -236,7 +273,7 @@ private slots:
         const QString report = folder.Script().Messages.back().Text;
         QVERIFY2(report.contains(QStringLiteral("mixed.toml:15")), qPrintable(report));
         QVERIFY2(report.contains(QStringLiteral("gone.toml")), qPrintable(report));
-        QCOMPARE(form.Sheets->Files.size(), size_t(1));
+        QCOMPARE(form.Sheets->Files().size(), size_t(1));
         QCOMPARE(ListRow(form, 0)[0], QStringLiteral("Good"));
 
         // The first change says once that the comments go.
@@ -275,10 +312,10 @@ private slots:
         // Removing a changed file: Cancel keeps it, Yes saves it first.
         folder.Script().MessageAnswers.push_back(MsgResult::Cancel);
         form.Sheets->RemoveFile();
-        QCOMPARE(form.Sheets->Files.size(), size_t(1));
+        QCOMPARE(form.Sheets->Files().size(), size_t(1));
         folder.Script().MessageAnswers.push_back(MsgResult::Yes);
         form.Sheets->RemoveFile();
-        QVERIFY(form.Sheets->Files.empty());
+        QVERIFY(form.Sheets->Files().empty());
         QVERIFY(form.Sheets->RootNode() == nullptr);
         QVERIFY(!form.Sheets->Active());
         QCOMPARE(
@@ -317,15 +354,15 @@ private slots:
         QVERIFY(sheets.FilePopup->isVisible());
         QVERIFY(!form.fcPop->isVisible());
         QVERIFY(sheets.Active());
-        QCOMPARE(sheets.CurrentFile, 1);
+        QCOMPARE(sheets.CurrentFile(), 1);
         QCOMPARE(captions(sheets.FilePopup),
                  QStringList({U("別名保存して追加..."), QStringLiteral(""), U("ﾗｲﾌﾞﾗﾘから削除"),
                               QStringLiteral(""), U("機種を新規作成...")}));
         sheets.FilePopup->hide();
         // Its removal takes the file clicked, not the first one.
         sheets.FilePopup->actions()[2]->trigger();
-        QCOMPARE(sheets.Files.size(), size_t(1));
-        QCOMPARE(Utf8(sheets.Files[0].Path), folder.Path(QStringLiteral("sheets.toml")));
+        QCOMPARE(sheets.Files().size(), size_t(1));
+        QCOMPARE(Utf8(sheets.Files()[0].Path), folder.Path(QStringLiteral("sheets.toml")));
 
         // The Menu key on the node that is current.
         form.TV->setCurrentItem(sheets.FileNode(0));
@@ -337,7 +374,7 @@ private slots:
         sheets.FilePopup->hide();
         WhenShown<TSheetEditor>([](TSheetEditor& editor) { editor.OkButton->click(); });
         sheets.FilePopup->actions()[4]->trigger();
-        QCOMPARE(sheets.Files[0].Machines.size(), size_t(6));
+        QCOMPARE(sheets.Files()[0].Machines.size(), size_t(6));
 
         rightClick(sheets.RootNode());
         QVERIFY(sheets.RootPopup->isVisible());
@@ -345,7 +382,7 @@ private slots:
         sheets.RootPopup->hide();
         folder.Script().OpenAnswers.push_back({folder.Path(QStringLiteral("two.toml"))});
         sheets.RootPopup->actions()[0]->trigger();
-        QCOMPARE(sheets.Files.size(), size_t(2));
+        QCOMPARE(sheets.Files().size(), size_t(2));
 
         rightClick(form.TV->topLevelItem(0)->child(0));
         QVERIFY(form.fcPop->isVisible());
@@ -388,7 +425,10 @@ private slots:
         QVERIFY(!form.HakoMenu->isEnabled());
         form.KisyuMenuClick();
         QVERIFY(form.UpdateDataMenu->isEnabled());
-        QVERIFY(!form.CopyMenu->isEnabled());
+        // The clipboard commands take sheet machines; the classic list's own ones stay off.
+        QVERIFY(form.CopyMenu->isEnabled());
+        QVERIFY(!form.CloneMenu->isEnabled());
+        QVERIFY(!form.SelectAll->isEnabled());
 
         // Delete asks, and takes the machine on a yes.
         script.MessageAnswers.push_back(MsgResult::No);
@@ -419,20 +459,20 @@ private slots:
         QTest::keySequence(&form, QKeySequence::Undo);
         QCOMPARE(form.Sheets->List->topLevelItemCount(), 5);
         QCOMPARE(ListRow(form, 0)[0], U("Pスターダスト航路 ST"));
-        QVERIFY(!form.Sheets->Files[0].Modified);
+        QVERIFY(!form.Sheets->Files()[0].Modified);
         QVERIFY(!form.Undo1->isEnabled());
 
-        Sheet changed = form.Sheets->Files[0].Machines[1];
+        Sheet changed = form.Sheets->Files()[0].Machines[1];
         changed.Name = "P雷鳴ドラゴン 改";
         QVERIFY(form.Sheets->StoreMachine(0, 1, changed));
         QVERIFY(form.Sheets->StoreMachine(0, -1, NewSheetTemplate()));
-        QCOMPARE(form.Sheets->Files[0].Machines.size(), size_t(6));
+        QCOMPARE(form.Sheets->Files()[0].Machines.size(), size_t(6));
         form.Undo1Click(); // only the last change: the new machine goes, the edit stays
-        QCOMPARE(form.Sheets->Files[0].Machines.size(), size_t(5));
-        QCOMPARE(form.Sheets->Files[0].Machines[1].Name, std::string("P雷鳴ドラゴン 改"));
-        QVERIFY(form.Sheets->Files[0].Modified);
+        QCOMPARE(form.Sheets->Files()[0].Machines.size(), size_t(5));
+        QCOMPARE(form.Sheets->Files()[0].Machines[1].Name, std::string("P雷鳴ドラゴン 改"));
+        QVERIFY(form.Sheets->Files()[0].Modified);
         form.Undo1Click(); // nothing more to take back
-        QCOMPARE(form.Sheets->Files[0].Machines[1].Name, std::string("P雷鳴ドラゴン 改"));
+        QCOMPARE(form.Sheets->Files()[0].Machines[1].Name, std::string("P雷鳴ドラゴン 改"));
         script.MessageAnswers.push_back(MsgResult::No);
     }
 
@@ -455,8 +495,8 @@ private slots:
         folder.Script().MessageAnswers.push_back(MsgResult::Yes);
         TForm1& again = folder.Start();
         QTRY_VERIFY(again.Sheets->Modified());
-        QCOMPARE(again.Sheets->Files[0].Machines[0], changed);
-        QCOMPARE(again.Sheets->Files[0].Machines.size(), size_t(5));
+        QCOMPARE(again.Sheets->Files()[0].Machines[0], changed);
+        QCOMPARE(again.Sheets->Files()[0].Machines.size(), size_t(5));
         QVERIFY(!QFile::exists(QString::fromStdString(again.Sheets->RecoveryPath())));
         QCOMPARE(folder.ReadFile(QStringLiteral("sheets.toml")), onDisk);
         folder.Script().MessageAnswers.push_back(MsgResult::No);
@@ -508,7 +548,7 @@ private slots:
         QVERIFY(std::any_of(messages.begin(), messages.end(),
                             [](const auto& m) { return m.Text.contains(U("同じ名前")); }));
         QCOMPARE(ListRow(form, 0)[0], U("Pスターダスト航路 改"));
-        QCOMPARE(form.Sheets->Files[0].Machines[0].HesoPrize, 4);
+        QCOMPARE(form.Sheets->Files()[0].Machines[0].HesoPrize, 4);
         QCOMPARE(ListRow(form, 1)[0], other);
         QVERIFY(form.Sheets->Modified());
 

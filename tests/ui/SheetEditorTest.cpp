@@ -121,6 +121,25 @@ private slots:
         QVERIFY(editor.Problems().contains(U("基本状態には support を指定できません")));
     }
 
+    // Numbers as an input method or a spec sheet gives them read as their plain forms.
+    void TypedNumbersReadAsTheirPlainForms()
+    {
+        const Sheet sheet = SampleSheet("Pスターダスト航路 ST");
+        TSheetEditor editor(sheet, DefaultConditions(), HallRules{});
+        const QString odds = editor.StatesTable->item(0, TSheetEditor::StOdds)->text();
+        const QString balls = editor.RowsTable->item(0, TSheetEditor::RwBalls)->text();
+        Type(editor.StatesTable, 0, TSheetEditor::StOdds, U("1/") + odds);
+        Type(editor.RowsTable, 0, TSheetEditor::RwBalls, U("　") + balls + U(" "));
+        editor.SupportNetEdit->setText(U("－０．２"));
+        QVERIFY2(editor.Problems().isEmpty(), qPrintable(editor.Problems().join(u'\n')));
+        Sheet expected = sheet;
+        expected.SupportNet = -0.2;
+        QCOMPARE(editor.Result(), expected);
+        // The slash belongs to the odds only.
+        Type(editor.RowsTable, 0, TSheetEditor::RwBalls, U("1/") + balls);
+        QCOMPARE(editor.Problems(), QStringList{U("出玉は整数で入力してください")});
+    }
+
     // From nothing: a plain machine typed in, OK stores it as typed.
     void SheetFromNothing()
     {
@@ -141,7 +160,7 @@ private slots:
         editor.AddRowButtonClick(); // joins the table "heso"
         QCOMPARE(editor.RowsTable->item(1, TSheetEditor::RwTable)->text(), U("heso"));
         Type(editor.RowsTable, 1, TSheetEditor::RwShare, U("30"));
-        Type(editor.RowsTable, 1, TSheetEditor::RwBalls, U("1500"));
+        Type(editor.RowsTable, 1, TSheetEditor::RwBalls, U("１，５００"));
         Type(editor.RowsTable, 1, TSheetEditor::RwTo, U("normal"));
         QVERIFY2(editor.Problems().isEmpty(), qPrintable(editor.Problems().join(u'\n')));
         editor.RowsTable->setCurrentCell(1, 0);

@@ -22,6 +22,7 @@
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
 #include "platform/NumberText.h"
+#include "platform/TypedNumber.h"
 #include "ui/editors/HourStripView.h"
 #include "ui/main/MainWindow.h"
 #include "ui/platform/HelpContext.h"
@@ -424,17 +425,15 @@ void TForm3::UpDown1Click(bool up)
 
 void TForm3::SennenEditChange()
 {
-    WorkSennen = LeadingFloat(Utf8ToCp932Lossy(SennenEdit->text().toStdString()));
+    WorkSennen = TypedLeadingFloat(SennenEdit->text().toStdString());
     if (WorkSennen == 0)
         WorkSennen = 1.0;
 }
 
 bool TForm3::ValidateBasics()
 {
-    std::string rateText;
     double rate = 0;
-    if (!TryToCp932(RateCombo->currentText(), rateText) || !TryStrToFloat(rateText, rate) ||
-        rate < 1 || rate > 4)
+    if (!TryReadTypedFloat(RateCombo->currentText().toStdString(), rate) || rate < 1 || rate > 4)
         return false;
     // An entry that is no number (a hand-edited list may hold an empty one) matches no rate;
     // it must not stop every set from being stored.
@@ -444,7 +443,7 @@ bool TForm3::ValidateBasics()
         if (TryStrToFloat(entry, value) && value == rate)
             found = true;
     }
-    const double spins = LeadingFloat(Utf8ToCp932Lossy(SennenEdit->text().toStdString()));
+    const double spins = TypedLeadingFloat(SennenEdit->text().toStdString());
     if (!(spins >= 1 && spins <= 100))
         return false;
 
@@ -500,8 +499,7 @@ void TForm3::CloseWithCurrentSet()
         // The defaults could not be stored for an unreadable set; they are current anyway.
         TApplication::ShowCurrentError();
     }
-    Owner->StatusRefresh();
-    Owner->BrowserRefresh(1);
+    Owner->ConditionSetChanged();
     hide();
 }
 
@@ -510,8 +508,7 @@ void TForm3::OKBtnClick()
     // A refused value keeps the window open with every edit, to be corrected or cancelled.
     if (!StoreEditor(SelectedName()))
         return;
-    Owner->StatusRefresh();
-    Owner->BrowserRefresh(1);
+    Owner->ConditionSetChanged();
     hide();
 }
 

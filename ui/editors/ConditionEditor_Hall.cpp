@@ -15,6 +15,7 @@
 #include "conditions/HallRules.h"
 #include "platform/NumberText.h"
 #include "platform/TIniFile.h"
+#include "platform/TypedNumber.h"
 #include "ui/main/MainWindow.h"
 #include "ui/editors/ConditionEditor.h"
 #include "ui/platform/HelpContext.h"
@@ -129,9 +130,8 @@ bool TForm3::ReadHallPage(HallRules& rules, QWidget*& badField, QString& problem
     // The page's values as a stored text, so that one check holds for the file and the page.
     std::string exchange;
     if (ExchangeChk->isChecked()) {
-        const std::string typed = ExchangeEdit->text().trimmed().toStdString();
         double value = 0;
-        if (!TryStrToFloat(typed, value) || !(value > 0)) {
+        if (!TryReadTypedFloat(ExchangeEdit->text().toStdString(), value) || !(value > 0)) {
             badField = ExchangeEdit;
             problem = U("交換率は 0 より大きい数です");
             return false;
@@ -142,7 +142,8 @@ bool TForm3::ReadHallPage(HallRules& rules, QWidget*& badField, QString& problem
     }
     std::string fee = "0";
     if (ReplayChk->isChecked())
-        fee = ReplayFeeEdit->text().trimmed().toStdString();
+        fee = PlainTypedNumber(ReplayFeeEdit->text().toStdString())
+                  .value_or(ReplayFeeEdit->text().trimmed().toStdString());
     const std::string text = Format(
         "%i,%s,%i,%i,%s", LendEdit->value(), exchange.c_str(), ReplayChk->isChecked() ? 1 : 0,
         ReplayChk->isChecked() ? ReplayCapEdit->value() : 0, fee.c_str());

@@ -19,6 +19,7 @@
 #include "model/MachineLine.h"
 #include "platform/ConvertError.h"
 #include "platform/NumberText.h"
+#include "platform/TypedNumber.h"
 #include "ui/platform/TApplication.h"
 #include "ui/platform/UiServices.h"
 #include "ui/platform/UiText.h"
@@ -35,6 +36,19 @@ const int SpinCountStarts[AidRows] = {0, 100, 50, 20, 10, 0};
 std::string FieldText(const QLineEdit* edit)
 {
     return ToCp932(edit->text());
+}
+
+// A field's text as the aid reads it: a typed number in its plain form, anything else as typed
+// (so the aid's message quotes it).
+std::string AidText(const QLineEdit* edit, bool odds)
+{
+    double value = 0;
+    const std::string typed = edit->text().toStdString();
+    if (const auto plain = PlainTypedNumber(typed); plain && TryStrToFloat(*plain, value))
+        return *plain;
+    if (odds && TryReadTypedOdds(typed, value))
+        return Format("%.17g", value);
+    return FieldText(edit);
 }
 
 void Tell(QWidget* parent, const QString& text)
@@ -430,9 +444,9 @@ void TForm6::ComputeEntryRate()
         shares[i] = udf[i]->Position();
     std::array<std::string, AidRows - 1> texts;
     std::array<std::string_view, AidRows - 1> spins;
-    std::string ratio = FieldText(RatioEdit);
+    std::string ratio = AidText(RatioEdit, true);
     for (int i = 1; i < AidRows; ++i) {
-        texts[i - 1] = FieldText(fwc[i]);
+        texts[i - 1] = AidText(fwc[i], false);
         spins[i - 1] = texts[i - 1];
     }
     double rate = ::ComputeEntryRate(ratio, shares, spins);
@@ -526,15 +540,16 @@ bool TForm6::StoreFields()
     // FBadField names the field being read, so a conversion error can point at it.
     auto decimal = [this](QLineEdit* edit) {
         FBadField = edit;
-        return StrToFloat(FieldText(edit));
+        return ReadTypedFloat(edit->text().toStdString());
     };
     auto whole = [this](QLineEdit* edit) {
         FBadField = edit;
-        return StrToInt(FieldText(edit));
+        return ReadTypedInt(edit->text().toStdString());
     };
     MachineRecord read = m;
     read.Name = name;
-    read.Ratio = decimal(RatioEdit);
+    FBadField = RatioEdit;
+    read.Ratio = ReadTypedOdds(RatioEdit->text().toStdString());
     read.Dedama = whole(DedamaEdit);
     read.Sidou = ud6->Position();
     read.Type = TypeCombo->currentIndex();

@@ -26,6 +26,7 @@
 #include "ui/platform/HandOverChannel.h"
 #include "ui/platform/UiServices.h"
 #include "ui/platform/UiText.h"
+#include "ui/sheets/TSheetCharts.h"
 
 namespace
 {
@@ -632,6 +633,14 @@ void TForm2::ReportShown(const std::string& machineName, const ReportTable& tabl
 
 void TForm2::PassEnded(const PassResult& pass)
 {
+    // The middle pass is the one at the set's own spins or play end.
+    constexpr int ownPass = 4;
+    if (pass.PassIndex == ownPass && !pass.Skipped && GraphMode != GraphMode::Report) {
+        FOwnPass = OwnPass{{}, pass.Statistics};
+        FOwnPass->Results.reserve(pass.Days.size());
+        for (const DayFigures& day : pass.Days)
+            FOwnPass->Results.push_back(day.Result);
+    }
     // The pass's point follows at once; its interval goes with it.
     FPassSimulated = pass.Statistics.Wage;
     FPassLow = pass.Statistics.WageLow;
@@ -673,6 +682,8 @@ void TForm2::RunFinished()
     GraphDone = true;
     DrawStripButton(GraphStripButton::Save);
     DrawStripButton(GraphStripButton::Print);
+    if (FOwnPass)
+        DrawStripButton(GraphStripButton::Risk);
     timeImage->update();
 }
 
@@ -692,6 +703,10 @@ void TForm2::timeImageMouseDown(Qt::MouseButton, int x, int y)
     case GraphStripButton::Print:
         if (GraphDone)
             PrintClick();
+        break;
+    case GraphStripButton::Risk:
+        if (GraphDone && FOwnPass)
+            RiskClick();
         break;
     case GraphStripButton::None:
         break;
@@ -716,6 +731,12 @@ void TForm2::keyPressEvent(QKeyEvent* event)
     // Esc is the strip's Cancel, not the dialog's own reject.
     if (event->key() == Qt::Key_Escape) {
         FormKeyDown(event->key());
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_R && event->modifiers() == Qt::NoModifier) {
+        if (GraphDone && FOwnPass)
+            RiskClick();
         event->accept();
         return;
     }
@@ -760,6 +781,20 @@ void TForm2::Tell(const QString& text)
 }
 
 // ---- Save and Print -------------------------------------------------------------------------
+
+void TForm2::RiskClick()
+{
+    if (!FOwnPass)
+        return;
+    const ConditionSet& conditions = CurrentConditions();
+    const QString at = GraphMode == GraphMode::WageByPlayTime
+                           ? U("ﾌﾟﾚｰ時間 %1").arg(Qs(PassAxisLabel(2, conditions, 4)))
+                           : U("千円あたり %1").arg(Qs(PassAxisLabel(1, conditions, 4)));
+    std::unique_ptr<TSheetChartWindow> window(
+        NewDailyResultWindow(FOwnPass->Results, FOwnPass->Statistics,
+                             Qs(CurrentMachine().Name) + U(" の1日のﾘｽｸ（%1）").arg(at), this));
+    window->exec();
+}
 
 void TForm2::SaveClick()
 {

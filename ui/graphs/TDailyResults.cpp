@@ -2,6 +2,7 @@
 
 #include <QtCharts/QChart>
 #include <chrono>
+#include <memory>
 
 #include "simulation/DayEngine.h"
 #include "simulation/ParallelPasses.h"
@@ -9,7 +10,6 @@
 #include "ui/sheets/TSheetBrowser.h"
 #include "ui/sheets/TSheetCharts.h"
 #include "ui/main/MainWindow.h"
-#include "ui/platform/HelpContext.h"
 #include "ui/platform/TApplication.h"
 #include "ui/platform/UiServices.h"
 #include "ui/platform/UiText.h"
@@ -65,8 +65,7 @@ void ShowDailyResults(TForm1& form)
                         MsgIcon::Warning, MsgButtons::Ok);
         return;
     }
-    TSheetChartWindow window(NewDailyResultChart(results.Results, results.Summary),
-                             name + U(" の1日の収支"), &form);
-    SetHelpTopic(&window, HelpTopic::Sheets); // where the daily results are told of
-    window.exec();
+    std::unique_ptr<TSheetChartWindow> window(
+        NewDailyResultWindow(results.Results, results.Summary, name + U(" の1日の収支"), &form));
+    window->exec();
 }

@@ -86,7 +86,7 @@ std::optional<std::vector<TRankRow>> RankMachines(QWidget* parent, TPFile& lib,
         }
     }
     lib.CurrentMachine = current;
-    for (const TSheetFileEntry& entry : sheets.Files) {
+    for (const TSheetFileEntry& entry : sheets.Files()) {
         const QString stem = Qs(TPFile::FileStem(entry.Path));
         for (const Sheet& sheet : entry.Machines)
             jobs.push_back({MachineRecord{}, &sheet, stem});

@@ -284,29 +284,8 @@ bool TForm1::FormCloseQuery()
         if (answer == MsgResult::Cancel)
             return false;
         if (answer == MsgResult::Yes) {
-            // Each file that cannot be written is named with the system's reason; Ignore
-            // leaves that one file as it is on the disk and goes on with the rest.
-            const bool saved =
-                !PFile->Modified ||
-                PFile->SaveAllFiles([this](const std::string& path, const std::string& reason) {
-                    MsgResult failed = Ui().MessageBox(
-                        this, U("保存に失敗しました。\n%1\n%2").arg(Qs(path), Qs(reason)),
-                        U("ドライブが使えない?"), MsgIcon::Error, MsgButtons::AbortRetryIgnore);
-                    if (failed == MsgResult::Retry)
-                        return SaveAnswer::Retry;
-                    return failed == MsgResult::Ignore ? SaveAnswer::Ignore : SaveAnswer::Abort;
-                });
-            if (!saved)
+            if (!SaveChangedFiles())
                 return false;
-            while (!Sheets->WriteAll()) {
-                MsgResult failed = Ui().MessageBox(this, U("ｽﾍﾟｯｸ表の保存に失敗しました。"),
-                                                   U("ドライブが使えない?"), MsgIcon::Error,
-                                                   MsgButtons::AbortRetryIgnore);
-                if (failed == MsgResult::Abort)
-                    return false;
-                if (failed == MsgResult::Ignore)
-                    break;
-            }
         } else {
             writeLibraryList = false;
         }

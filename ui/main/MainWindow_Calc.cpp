@@ -94,11 +94,7 @@ void TForm1::HamariMenuClick()
     TPFile& lib = *PFile;
     QString answer = Ui().InputBox(this, U("ﾊﾏﾘ確率の計算"), U("ﾊﾏﾘ回数を入力して下さい。"),
                                    Qs(HamariStartText(lib.CurrentMachine.Ratio)));
-    // Only the leading number counts, so a character CP932 lacks after it does no harm.
-    std::string text;
-    if (!TryToCp932(answer, text))
-        text = answer.toStdString();
-    const int32_t n = HamariCount(text);
+    const int32_t n = HamariCount(answer.toStdString());
     ShowAnswer(*this, AppTitle(), [&lib, n] {
         return LosingStreakProbability(lib.CurrentMachine, lib.CurrentFile, n).Text;
     });

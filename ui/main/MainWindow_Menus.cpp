@@ -68,6 +68,8 @@ void TForm1::CreateFileMenu()
                            [this] { OpenMenuClick(); });
     CreateMenu = AddMenuItem(FileMenu, "新規で追加(&N)...", nullptr, HelpTopic::FileMenu, on,
                              [this] { CreateMenuClick(); });
+    SaveMenu = AddMenuItem(FileMenu, "上書き保存(&S)", "Ctrl+S", HelpTopic::FileMenu, on,
+                           [this] { SaveMenuClick(); });
     AnotherMenu = AddMenuItem(FileMenu, "別名保存して追加(&A)...", nullptr, HelpTopic::FileMenu, on,
                               [this] { AnotherMenuClick(); });
     HTMLmenu = AddMenuItem(FileMenu, "一覧表をHTML保存", nullptr, HelpTopic::None, on,
@@ -262,6 +264,7 @@ void TForm1::KisyuMenuClick()
     for (QAction* a : {CutMenu, CopyMenu, DeleteDataMenu, SelectAll, UpdateDataMenu, CloneMenu})
         a->setEnabled(machine);
     PasteMenu->setEnabled(fileSelected && Ui().ClipboardHasText());
+    SaveMenu->setEnabled(PFile->Modified || Sheets->Modified());
     Sheets->EnableMenus();
 }
 

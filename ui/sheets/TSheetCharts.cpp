@@ -3,6 +3,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegendMarker>
@@ -10,14 +11,19 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScatterSeries>
+#include <QStyle>
+#include <QTableWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
 
+#include "app/DayRisk.h"
 #include "platform/ConvertError.h"
+#include "ui/platform/HelpContext.h"
 #include "ui/platform/UiServices.h"
 #include "ui/platform/UiText.h"
 
@@ -256,8 +262,8 @@ TSheetChartWindow::TSheetChartWindow(QChart* chart, const QString& title, QWidge
     View->setRenderHint(QPainter::Antialiasing);
     View->setMinimumSize(560, 400);
     ValueLabel = new QLabel;
-    auto* save = new QPushButton(U("保存"));
-    auto* print = new QPushButton(U("印刷"));
+    auto* save = new QPushButton(U("保存(&S)"));
+    auto* print = new QPushButton(U("印刷(&P)"));
     auto* close = new QPushButton(U("閉じる"));
     connect(save, &QPushButton::clicked, this, &TSheetChartWindow::SaveButtonClick);
     connect(print, &QPushButton::clicked, this, &TSheetChartWindow::PrintButtonClick);
@@ -267,9 +273,111 @@ TSheetChartWindow::TSheetChartWindow(QChart* chart, const QString& title, QWidge
     buttons->addWidget(save);
     buttons->addWidget(print);
     buttons->addWidget(close);
+    FBody = new QHBoxLayout;
+    FBody->addWidget(View, 1);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(View);
+    layout->addLayout(FBody, 1);
     layout->addLayout(buttons);
+}
+
+void TSheetChartWindow::SetTable(const FigureTable& table, const QString& csvName)
+{
+    FFigures = table;
+    FCsvName = csvName;
+    if (!Table) {
+        Table = new QTableWidget;
+        Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        Table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        Table->verticalHeader()->hide();
+        CopyButton = new QPushButton(U("表をコピー(&C)"));
+        CsvButton = new QPushButton(U("CSVで保存(&V)"));
+        connect(CopyButton, &QPushButton::clicked, this, &TSheetChartWindow::CopyButtonClick);
+        connect(CsvButton, &QPushButton::clicked, this, &TSheetChartWindow::CsvButtonClick);
+        auto* tableButtons = new QHBoxLayout;
+        tableButtons->addWidget(CopyButton);
+        tableButtons->addWidget(CsvButton);
+        auto* side = new QVBoxLayout;
+        side->addWidget(Table, 1);
+        side->addLayout(tableButtons);
+        FBody->addLayout(side);
+    }
+    Table->clear();
+    Table->setColumnCount(static_cast<int>(table.Headers.size()));
+    Table->setRowCount(static_cast<int>(table.Rows.size()));
+    QStringList headers;
+    for (const std::string& header : table.Headers)
+        headers << QString::fromStdString(header);
+    Table->setHorizontalHeaderLabels(headers);
+    for (size_t r = 0; r < table.Rows.size(); ++r)
+        for (size_t c = 0; c < table.Rows[r].size(); ++c) {
+            auto* item = new QTableWidgetItem(QString::fromStdString(table.Rows[r][c]));
+            // Numbers line up on the right, labels on the left.
+            if (c > 0 || table.Headers.size() > 2)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            Table->setItem(static_cast<int>(r), static_cast<int>(c), item);
+        }
+    Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() + 6);
+    Table->resizeColumnsToContents();
+    Table->horizontalHeader()->setStretchLastSection(true);
+    // Wide enough for every column and a vertical scroll bar, so that no figure is cut.
+    int width = Table->frameWidth() * 2 + 8 + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int c = 0; c < Table->columnCount(); ++c)
+        width += Table->columnWidth(c);
+    Table->setMinimumWidth(std::min(width, 560));
+}
+
+void TSheetChartWindow::CopyButtonClick()
+{
+    // The selected rows when some are, else the whole table, with its header.
+    FigureTable copied = FFigures;
+    if (Table && !Table->selectedItems().isEmpty()) {
+        copied.Rows.clear();
+        for (size_t r = 0; r < FFigures.Rows.size(); ++r) {
+            bool selected = false;
+            for (int c = 0; c < Table->columnCount() && !selected; ++c)
+                selected = Table->item(static_cast<int>(r), c) &&
+                           Table->item(static_cast<int>(r), c)->isSelected();
+            if (selected)
+                copied.Rows.push_back(FFigures.Rows[r]);
+        }
+    }
+    Ui().SetClipboardText(QString::fromStdString(FigureTableText(copied)));
+}
+
+bool TSheetChartWindow::SaveCsvTo(const QString& path) const
+{
+    const std::string csv = FigureTableCsv(FFigures);
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) &&
+           file.write(csv.data(), static_cast<qint64>(csv.size())) ==
+               static_cast<qint64>(csv.size()) &&
+           file.commit();
+}
+
+void TSheetChartWindow::CsvButtonClick()
+{
+    FileDialogOptions options;
+    options.Title = U("表をCSVで保存");
+    options.Filter = U("CSVファイル|*.csv");
+    options.DefaultExt = QStringLiteral("csv");
+    options.FileName = FCsvName;
+    options.OverwritePrompt = true;
+    const QString path = Ui().SaveFile(this, options);
+    if (path.isEmpty())
+        return;
+    if (!SaveCsvTo(path))
+        Ui().MessageBox(this, U("%1 に書き込めません").arg(path), windowTitle(), MsgIcon::Error,
+                        MsgButtons::Ok);
+}
+
+TSheetChartWindow* NewDailyResultWindow(const std::vector<double>& results,
+                                        const RunSummary& summary, const QString& title,
+                                        QWidget* parent)
+{
+    auto* window = new TSheetChartWindow(NewDailyResultChart(results, summary), title, parent);
+    window->SetTable(DayRiskTable(summary), QStringLiteral("dayRisk.csv"));
+    SetHelpTopic(window, HelpTopic::DayRisk);
+    return window;
 }
 
 QImage TSheetChartWindow::Picture(const QSize& size) const
@@ -287,7 +395,11 @@ QImage TSheetChartWindow::Picture(const QSize& size) const
 bool TSheetChartWindow::SaveTo(const QString& path) const
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    return Picture(QSize(800, 600)).save(path, suffix == QStringLiteral("bmp") ? "BMP" : "PNG");
+    // Written beside the target and renamed over it, so a failed write leaves the old file.
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) &&
+           Picture(QSize(800, 600)).save(&file, suffix == QStringLiteral("bmp") ? "BMP" : "PNG") &&
+           file.commit();
 }
 
 void TSheetChartWindow::SaveButtonClick()

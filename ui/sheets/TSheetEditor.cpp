@@ -11,11 +11,10 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <charconv>
-#include <cmath>
 
 #include "platform/ConvertError.h"
 #include "platform/NumberText.h"
+#include "platform/TypedNumber.h"
 #include "sheets/SheetTheory.h"
 #include "ui/platform/UiText.h"
 
@@ -29,19 +28,21 @@ QString Number(double value)
     return QString::fromStdString(SheetNumberText(value));
 }
 
-// A decimal number of the whole text (blanks around it allowed).
+// A typed number of the whole text (full-width forms, separators and blanks around it allowed).
 bool ReadNumber(const QString& text, double& value)
 {
-    const std::string t = text.trimmed().toStdString();
-    auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
-    return !t.empty() && error == std::errc() && end == t.data() + t.size() && std::isfinite(value);
+    return TryReadTypedFloat(text.toStdString(), value);
 }
 
 bool ReadWhole(const QString& text, int32_t& value)
 {
-    const std::string t = text.trimmed().toStdString();
-    auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
-    return !t.empty() && error == std::errc() && end == t.data() + t.size();
+    return TryReadTypedInt(text.toStdString(), value);
+}
+
+// An odds cell also takes the "1/319.7" a spec sheet prints.
+bool ReadOdds(const QString& text, double& value)
+{
+    return TryReadTypedOdds(text.toStdString(), value);
 }
 
 QString CellText(const QTableWidget* table, int row, int column)
@@ -217,7 +218,7 @@ Sheet TSheetEditor::ReadSheet(std::vector<Problem>& problems) const
     for (int r = 0; r < StatesTable->rowCount(); ++r) {
         SheetState state;
         state.Name = CellText(StatesTable, r, StName).trimmed().toStdString();
-        if (!ReadNumber(CellText(StatesTable, r, StOdds), state.Odds))
+        if (!ReadOdds(CellText(StatesTable, r, StOdds), state.Odds))
             notNumber(nullptr, StatesTable->item(r, StOdds), "確率は数で入力してください");
         state.Table = CellText(StatesTable, r, StTable).trimmed().toStdString();
         const QTableWidgetItem* support = StatesTable->item(r, StSupport);
