@@ -42,11 +42,11 @@ void AddPocketClassicFile(PocketSources& sources, const std::string& pathCp932,
 }
 
 void AddPocketSheetFile(PocketSources& sources, const std::string& pathUtf8,
-                        const SheetFileContents& contents)
+                        const std::vector<Sheet>& machines)
 {
     std::string stem = pathUtf8.substr(pathUtf8.find_last_of('/') + 1);
     if (const size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0)
         stem.erase(dot);
-    for (const Sheet& sheet : contents.Machines)
+    for (const Sheet& sheet : machines)
         sources.Sheets.push_back({stem, sheet});
 }

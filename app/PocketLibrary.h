@@ -9,7 +9,7 @@
 #include "app/PocketPage.h"
 #include "conditions/ConditionStore.h"
 #include "library/LineList.h"
-#include "sheets/SheetFile.h"
+#include "sheets/Sheet.h"
 
 // The condition sets named (CP932), in the order given, or every set of the store's settings in
 // file order when `names` is empty, each read as switching to it does (the store's current set
@@ -24,4 +24,4 @@ void AddPocketClassicFile(PocketSources& sources, const std::string& pathCp932,
 
 // The machines of one sheet file (its path, UTF-8).
 void AddPocketSheetFile(PocketSources& sources, const std::string& pathUtf8,
-                        const SheetFileContents& contents);
+                        const std::vector<Sheet>& machines);

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <ctime>
 #include <optional>
 #include <stdexcept>
 
@@ -237,6 +238,16 @@ std::string PocketDataJson(const PocketSources& sources, const std::string& writ
         machines.push_back(SheetJson(entry, sources.Halls));
     data["machines"] = machines;
     return data.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string PocketTimestamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[40];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+    return text;
 }
 
 std::string BuildPocketPage(const PocketSources& sources, const std::string& writtenAt)

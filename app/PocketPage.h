@@ -43,5 +43,8 @@ struct PocketSources {
 // (a theory without a result) is kept with the reason, so the list can say why it has no wage.
 std::string PocketDataJson(const PocketSources& sources, const std::string& writtenAt);
 
+// The local date and time of now as the page shows its writing: "2026-12-20 09:15".
+std::string PocketTimestamp();
+
 // The whole page. `writtenAt` is the text the page shows as its date of writing.
 std::string BuildPocketPage(const PocketSources& sources, const std::string& writtenAt);

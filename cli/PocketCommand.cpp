@@ -1,6 +1,5 @@
 // tessaryn-cli pocket --out FILE.html [--cond NAME ...] [FILE ...]: the pocket page, one
 // self-contained HTML file of the library's machines and halls for a phone in the hall.
-#include <ctime>
 #include <iostream>
 #include <vector>
 
@@ -20,16 +19,6 @@ struct PocketOptions {
     std::vector<std::string> Halls; // UTF-8
     std::vector<std::string> Files; // UTF-8
 };
-
-std::string WrittenAt()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[40];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-    return text;
-}
 
 // Every machine file and sheet file of the current library, as native paths (UTF-8).
 std::vector<std::string> LibraryFiles(const TPFile& library)
@@ -61,7 +50,7 @@ void RunPocket(const PocketOptions& options, CliContext& context)
         options.Files.empty() ? LibraryFiles(*library) : options.Files;
     for (const std::string& file : files) {
         if (IsSheetFilePath(file)) {
-            AddPocketSheetFile(sources, file, LoadSheetFileOrThrow(file));
+            AddPocketSheetFile(sources, file, LoadSheetFileOrThrow(file).Machines);
             continue;
         }
         const int index = LoadFileOrThrow(*library, file);
@@ -69,7 +58,7 @@ void RunPocket(const PocketOptions& options, CliContext& context)
                              library->FileLines[static_cast<size_t>(index)]);
     }
 
-    const std::string page = BuildPocketPage(sources, WrittenAt());
+    const std::string page = BuildPocketPage(sources, PocketTimestamp());
     context.RefuseToOverwrite(options.Out, files);
     // Written whole or not at all: a refused write leaves the old file, or none.
     if (!WriteFileAtomically(options.Out, page))
