@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/LibraryList.h"
 #include "cli/CliCommon.h"
-#include "library/LibraryHtml.h"
 #include "platform/Clock.h"
 #include "platform/Cp932.h"
 #include "platform/FileIo.h"
@@ -31,8 +31,8 @@ void RunHtml(const HtmlOptions& options, CliContext& context)
         return;
     }
     std::vector<std::string> machineFiles;
-    for (const char* list : {"FileLib", "SheetLib"})
-        for (const std::string& listed : LibraryListPaths(*settings, list))
+    for (const Settings::TFileList& list : {Settings::ClassicFiles, Settings::SheetFiles})
+        for (const std::string& listed : ReadCurrentFileList(*settings, list))
             machineFiles.push_back(TPFile::NativePathFor(settings->Path(), listed));
     context.RefuseToOverwrite(*options.Out, machineFiles);
     if (!WriteFileAtomically(*options.Out, page))

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/DayRisk.h"
+#include "app/SettingsSchema.h"
 #include "cli/CliCommon.h"
 #include "cli/RunStatisticsJson.h"
 #include "cli/SheetCommands.h"
@@ -35,8 +36,8 @@ struct SimulateOptions {
 // The days the settings give, as the main window takes them.
 int32_t SettingsDays(const TPFile& library)
 {
-    int32_t days = library.Settings().ReadInteger("size", "Simdays", 1000);
-    return days >= 1 && days <= 1000000 ? days : 1000;
+    const Settings::TIntKey& key = Settings::SimulationDays;
+    return key.Usable(library.Settings().ReadInteger(key.Section, key.Name, key.Default));
 }
 
 // The window geometry of a 500 × 400 graph at font size 10; it only shapes the points, which

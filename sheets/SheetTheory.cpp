@@ -197,6 +197,8 @@ SheetCeilingTable CeilingTable(const Sheet& sheet, const SheetSolution& solution
     SheetCeilingTable table;
     table.Spins = state.Ceiling->Spins;
     table.Yen.resize(static_cast<size_t>(table.Spins));
+    table.RestSpins.resize(static_cast<size_t>(table.Spins));
+    table.Seconds.resize(static_cast<size_t>(table.Spins));
     const SheetCycleTotals afterJackpot = AfterJackpot(sheet, base, solution);
     const double q = 1.0 - 1.0 / state.Odds;
     const double costPerSpin =
@@ -215,6 +217,8 @@ SheetCeilingTable CeilingTable(const Sheet& sheet, const SheetSolution& solution
             BaseVisit(sheet, solution, afterJackpot, powers[static_cast<size_t>(table.Spins - c)]);
         const double yen = BallsOut(sheet, x) * money.Rate - x.Spins * costPerSpin;
         table.Yen[static_cast<size_t>(c)] = yen;
+        table.RestSpins[static_cast<size_t>(c)] = x.Spins;
+        table.Seconds[static_cast<size_t>(c)] = CycleSeconds(sheet, money, x);
         if (!table.BreakEven && yen > 0)
             table.BreakEven = c;
     }

@@ -78,6 +78,8 @@ struct SheetCeilingTable {
     int32_t Spins = 0;                // C
     std::optional<int32_t> BreakEven; // least count c with Yen[c] > 0
     std::vector<double> Yen;          // Yen[c]: sitting down at count c, c = 0 .. C − 1
+    std::vector<double> RestSpins;    // spins without support from count c to the cycle's end
+    std::vector<double> Seconds;      // Seconds[c]: the expected play time of that visit
 };
 
 struct SheetTheory {

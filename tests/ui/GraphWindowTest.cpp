@@ -926,7 +926,7 @@ void GraphWindowTest::riskOfADayAtTheOwnPass()
                 timer->deleteLater();
                 title = chart->windowTitle();
                 figures = chart->Figures();
-                if (!byKey)
+                if (!byKey && qEnvironmentVariableIsSet("TSR_SCREENSHOTS"))
                     chart->grab().save(QDir::temp().filePath(QStringLiteral("figures-risk.png")));
                 chart->reject();
             }
@@ -944,7 +944,8 @@ void GraphWindowTest::riskOfADayAtTheOwnPass()
             cash = cash || row[0].rfind("1日に要る現金 (99%", 0) == 0;
         QVERIFY(cash);
     }
-    w.grab().save(QDir::temp().filePath(QStringLiteral("figures-graph.png")));
+    if (qEnvironmentVariableIsSet("TSR_SCREENSHOTS"))
+        w.grab().save(QDir::temp().filePath(QStringLiteral("figures-graph.png")));
     w.done(0);
 }
 

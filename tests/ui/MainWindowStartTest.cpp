@@ -456,6 +456,7 @@ private slots:
             QVERIFY(first.AcquireLock());
             qputenv("XDG_RUNTIME_DIR", runtimeB.path().toUtf8());
             TProgramStart second(folder.Dir.path().toStdString());
+            second.HandOverTimeoutMs = 300; // no program listens in this runtime folder
             QVERIFY(!second.AcquireLock());
             QCOMPARE(folder.Script().Messages.size(), size_t(1));
             QCOMPARE(folder.Script().Messages[0].Text, U("二重に起動できません。"));

@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
+#include <string_view>
 
 #include "SheetWindowSupport.h"
 #include "platform/NumberText.h"
@@ -18,7 +19,9 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
@@ -575,16 +578,22 @@ private slots:
                               {[&] { form.JikyuMenuClick(2); }, " の1日の収支"},
                               {[&] { form.Graph3MenuClick(); }, " の遊ﾀｲﾑ期待値"}};
         for (const Case& c : cases) {
-            QString title;
-            int series = 0;
-            WhenShown<TSheetChartWindow>([&](TSheetChartWindow& window) {
-                title = window.windowTitle();
-                series = static_cast<int>(window.View->chart()->series().size());
-                window.reject();
-            });
             c.Open();
-            QCOMPARE(title, QString(U("Pさくら並木 遊タイム") + U(c.Title)));
-            QVERIFY(series > 0);
+            TSheetChartWindow* window = ShownWindow<TSheetChartWindow>();
+            QVERIFY(window);
+            QVERIFY(!window->isModal());
+            QCOMPARE(window->windowTitle(), QString(U("Pさくら並木 遊タイム") + U(c.Title)));
+            QVERIFY(!window->View->chart()->series().empty());
+            // The daily results and the ceiling have their table beside them.
+            QCOMPARE(window->Table != nullptr, std::string_view(c.Title) != " の回転数と時給");
+            if (qEnvironmentVariableIsSet("TSR_SCREENSHOTS")) {
+                window->resize(1100, 560);
+                window->grab().save(
+                    QDir::temp().filePath(QStringLiteral("figures-chart-%1.png").arg(&c - cases)));
+            }
+            QPointer<TSheetChartWindow> gone(window);
+            CloseShown(window);
+            QVERIFY(gone.isNull());
         }
     }
 

@@ -16,6 +16,7 @@
 // A handler reads its controls, calls one core operation and shows the result; dialogs go
 // through Ui() (ui/platform/UiServices.h).
 #include <QMainWindow>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <string>
@@ -200,6 +201,10 @@ public:
 
     // File commands (MainWindow_File.cpp).
     void OpenMenuClick();
+    // Files from the command line or a second start (absolute paths): machine files are added
+    // as OpenMenuClick adds them, sheet files (.toml) as the sheets' open command does; a file
+    // that is not there is named in a message.
+    void OpenGivenFiles(const QStringList& files);
     void CreateMenuClick();
     void AnotherMenuClick();
     void MoveUpMenuClick(int tag);
@@ -212,6 +217,7 @@ public:
     // Adds a machine file to the library (LoadLibraryFile), asking to convert a UTF-8 file and
     // naming the library file that another path to it already is. False when nothing was added.
     bool LoadMachineFile(const std::string& path);
+    void AddMachineFiles(const QStringList& files); // as the open dialog adds them
     // After a refused duplicate: names the library file that `path` is under another path.
     void ExplainDuplicate(const std::string& path);
     // The folder a file dialog starts in: the current library file's, else DataFolder's.

@@ -166,8 +166,33 @@ void TForm1::OpenMenuClick()
     options.MustExist = true;
     const QStringList files = Ui().OpenFiles(this, options);
     OpenFilterIndex = options.FilterIndex;
-    if (files.isEmpty())
-        return;
+    if (!files.isEmpty())
+        AddMachineFiles(files);
+}
+
+void TForm1::OpenGivenFiles(const QStringList& files)
+{
+    QStringList machineFiles;
+    QStringList sheetFiles;
+    QStringList missing;
+    for (const QString& file : files) {
+        if (!QFileInfo(file).isFile())
+            missing.append(file);
+        else if (file.endsWith(QStringLiteral(".toml"), Qt::CaseInsensitive))
+            sheetFiles.append(file);
+        else
+            machineFiles.append(file);
+    }
+    if (!missing.isEmpty())
+        Tell(this, U("次のﾌｧｲﾙはありません:\n%1").arg(missing.join(QLatin1Char('\n'))));
+    if (!machineFiles.isEmpty())
+        AddMachineFiles(machineFiles);
+    if (!sheetFiles.isEmpty())
+        Sheets->AddFiles(sheetFiles);
+}
+
+void TForm1::AddMachineFiles(const QStringList& files)
+{
     // A file that cannot be read, or is in the library already, adds nothing, silently.
     std::vector<SkippedFileLines> skipped;
     for (const QString& file : files) {

@@ -29,6 +29,7 @@
 #include "sheets/SheetSimulation.h"
 #include "ui/main/StatusPanels.h"
 #include "ui/widgets/TProgressBox.h"
+#include "app/CeilingFigures.h"
 #include "app/DayRisk.h"
 #include "ui/sheets/TSheetCharts.h"
 #include "ui/sheets/TSheetEditor.h"
@@ -623,8 +624,12 @@ void TSheetBrowser::OpenFiles()
     options.MultiSelect = true;
     options.MustExist = true;
     const QStringList files = Ui().OpenFiles(&F, options);
-    if (files.isEmpty())
-        return;
+    if (!files.isEmpty())
+        AddFiles(files);
+}
+
+void TSheetBrowser::AddFiles(const QStringList& files)
+{
     std::vector<std::string> problems;
     int added = -1;
     for (const QString& file : files) {
@@ -851,10 +856,7 @@ void TSheetBrowser::PasteMachines()
 
 bool TSheetBrowser::Guard() const
 {
-    if (Selected() != nullptr)
-        return true;
-    Tell(&F, U("機種を選択しないと計算出来ません。"), MsgIcon::None);
-    return false;
+    return F.MachineGuard();
 }
 
 std::vector<double> TSheetBrowser::GraphSennens(int kind) const
@@ -888,6 +890,7 @@ void TSheetBrowser::Graph(int kind)
                 return;
             }
             chart = NewCeilingChart(*theory.Ceiling);
+            figures = CeilingFigureTable(*theory.Ceiling);
             title = name + U(" の遊ﾀｲﾑ期待値");
         } else {
             SheetSimulationInputs inputs;
@@ -922,13 +925,12 @@ void TSheetBrowser::Graph(int kind)
         Tell(&F, Qs(error.Message));
         return;
     }
-    TSheetChartWindow window(chart, title, &F);
-    SetHelpTopic(&window, HelpTopic::Sheets);
-    if (figures) {
-        window.SetTable(*figures, QStringLiteral("dayRisk.csv"));
-        SetHelpTopic(&window, HelpTopic::DayRisk);
-    }
-    window.exec();
+    // A window of its own, so that machines can be looked at side by side.
+    auto* window = new TSheetChartWindow(chart, title, &F);
+    SetHelpTopic(window, kind == 2 ? HelpTopic::DayRisk : HelpTopic::Sheets);
+    if (figures)
+        window->SetTable(*figures, QLatin1StringView(kind == 3 ? "ceiling.csv" : "dayRisk.csv"));
+    ShowChartWindow(window);
 }
 
 void TSheetBrowser::WageBox()

@@ -80,6 +80,8 @@ public:
 
     // File commands.
     void OpenFiles();
+    // Adds sheet files (absolute paths) as OpenFiles does; the last one added is shown.
+    void AddFiles(const QStringList& files);
     void CreateFile();
     void SaveFileAs();
     void RemoveFile();

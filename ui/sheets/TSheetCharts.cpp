@@ -310,20 +310,20 @@ void TSheetChartWindow::SetTable(const FigureTable& table, const QString& csvNam
     Table->setHorizontalHeaderLabels(headers);
     for (size_t r = 0; r < table.Rows.size(); ++r)
         for (size_t c = 0; c < table.Rows[r].size(); ++c) {
-            auto* item = new QTableWidgetItem(QString::fromStdString(table.Rows[r][c]));
-            // Numbers line up on the right, labels on the left.
-            if (c > 0 || table.Headers.size() > 2)
+            const QString text = QString::fromStdString(table.Rows[r][c]);
+            auto* item = new QTableWidgetItem(text);
+            // Figures line up on the right, words on the left.
+            if (!text.isEmpty() && (text[0].isDigit() || text[0] == u'-'))
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             Table->setItem(static_cast<int>(r), static_cast<int>(c), item);
         }
     Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() + 6);
     Table->resizeColumnsToContents();
-    Table->horizontalHeader()->setStretchLastSection(true);
     // Wide enough for every column and a vertical scroll bar, so that no figure is cut.
     int width = Table->frameWidth() * 2 + 8 + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     for (int c = 0; c < Table->columnCount(); ++c)
         width += Table->columnWidth(c);
-    Table->setMinimumWidth(std::min(width, 560));
+    Table->setFixedWidth(std::min(width, 560));
 }
 
 void TSheetChartWindow::CopyButtonClick()
@@ -368,6 +368,17 @@ void TSheetChartWindow::CsvButtonClick()
     if (!SaveCsvTo(path))
         Ui().MessageBox(this, U("%1 に書き込めません").arg(path), windowTitle(), MsgIcon::Error,
                         MsgButtons::Ok);
+}
+
+void ShowChartWindow(TSheetChartWindow* window)
+{
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setModal(false);
+    // Minimise and maximise like any window of its own.
+    window->setWindowFlag(Qt::WindowMinMaxButtonsHint);
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 TSheetChartWindow* NewDailyResultWindow(const std::vector<double>& results,

@@ -79,6 +79,10 @@ private:
     QHBoxLayout* FBody = nullptr;
 };
 
+// Shows `window` as a window of its own, not modal, destroyed when it is closed: charts of
+// several machines stay open side by side.
+void ShowChartWindow(TSheetChartWindow* window);
+
 // The histogram of a pass's daily results with the risk of a day beside it.
 TSheetChartWindow* NewDailyResultWindow(const std::vector<double>& results,
                                         const RunSummary& summary, const QString& title,
