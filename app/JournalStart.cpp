@@ -1,12 +1,12 @@
 // Journal sessions started from the settings' condition sets and the library's machines.
 #include "app/JournalStart.h"
 
+#include "app/LibraryList.h"
 #include <cstdio>
 
 #include "conditions/ConditionStore.h"
 #include "conditions/HallRules.h"
 #include "journal/JournalFigures.h"
-#include "library/LibraryHtml.h"
 #include "library/TPFile.h"
 #include "model/MachineLine.h"
 #include "model/MachineRecord.h"
@@ -93,13 +93,13 @@ JournalSession SessionFrom(const JournalStart& start, const std::string& date)
 
 TJournalNames::TJournalNames(const TIniFile& settings)
 {
-    for (const std::string& name : settings.ReadSection("cond")) {
+    for (const std::string& name : settings.ReadSection(Settings::ConditionSets)) {
         JournalStart hall;
         if (StartAtHall(settings, name, hall))
             FHalls.emplace(hall.Hall, hall);
     }
     // The first machine of a name wins, as a search of the library finds it first.
-    for (const std::string& path : LibraryListPaths(settings)) {
+    for (const std::string& path : ReadCurrentFileList(settings, Settings::ClassicFiles)) {
         std::string bytes;
         if (!ReadWholeFile(TPFile::NativePathFor(settings.Path(), path), bytes))
             continue;
@@ -121,7 +121,7 @@ TJournalNames::TJournalNames(const TIniFile& settings)
             FMachines.emplace(entry.Machine, entry);
         }
     }
-    for (const std::string& path : LibraryListPaths(settings, "SheetLib")) {
+    for (const std::string& path : ReadCurrentFileList(settings, Settings::SheetFiles)) {
         const SheetFileContents contents =
             ReadSheetFile(TPFile::NativePathFor(settings.Path(), path));
         for (const Sheet& sheet : contents.Machines) {
