@@ -110,7 +110,8 @@ Json ClassicJson(const PocketClassicMachine& entry, const std::vector<PocketHall
 // balls out × Rate − spins × CostPerSpin, so a money with Rate 1 and bought balls that cost
 // nothing reads the balls, and one with Rate 0 and a spin that costs 1 yen reads the spins.
 // The page then values a row at any spin rate and held share exactly as the table does.
-std::optional<std::pair<std::vector<double>, std::vector<double>>> CeilingColumns(const Sheet& sheet)
+std::optional<std::pair<std::vector<double>, std::vector<double>>>
+CeilingColumns(const Sheet& sheet)
 {
     SheetMoney ballsOnly;
     ballsOnly.Lend = 1000;
@@ -147,8 +148,8 @@ Json SheetHallJson(const Sheet& sheet, const PocketHall& hall)
         h["cash"] = Figure(theory.Borders.front().Cash);
         h["held"] = Figure(theory.Borders.front().Held);
         if (theory.Ceiling)
-            h["break_even"] = theory.Ceiling->BreakEven ? Json(*theory.Ceiling->BreakEven)
-                                                        : Json(nullptr);
+            h["break_even"] =
+                theory.Ceiling->BreakEven ? Json(*theory.Ceiling->BreakEven) : Json(nullptr);
     } catch (const ECalculationError& e) {
         h = Json();
         h["problem"] = Cp932ToUtf8(e.Message);

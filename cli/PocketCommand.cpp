@@ -3,11 +3,11 @@
 #include <iostream>
 #include <vector>
 
+#include "app/LibraryList.h"
 #include "app/PocketLibrary.h"
 #include "app/PocketPage.h"
 #include "cli/CliCommon.h"
 #include "cli/SheetCommands.h"
-#include "library/LibraryHtml.h"
 #include "platform/Cp932.h"
 #include "platform/FileIo.h"
 
@@ -24,8 +24,8 @@ struct PocketOptions {
 std::vector<std::string> LibraryFiles(const TPFile& library)
 {
     std::vector<std::string> files;
-    for (const char* list : {"FileLib", "SheetLib"})
-        for (const std::string& listed : LibraryListPaths(library.Settings(), list))
+    for (const Settings::TFileList& list : {Settings::ClassicFiles, Settings::SheetFiles})
+        for (const std::string& listed : ReadCurrentFileList(library.Settings(), list))
             files.push_back(TPFile::NativePathFor(library.Settings().Path(), listed));
     return files;
 }

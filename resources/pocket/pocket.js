@@ -239,7 +239,7 @@
     // With the held balls counted, every spin over every ball; else the bought spins over cash.
     let thousands, count;
     if (t.heldBalls > 0) {
-      thousands = (t.cash * money.lend / 1000 + t.heldBalls) / money.lend;
+      thousands = t.cash / 1000 + t.heldBalls / money.lend;
       count = spins;
     } else {
       thousands = t.cash / 1000;
@@ -261,7 +261,9 @@
     const sph = SpinsPerHour(machine, money, s);
     const net = NetPerSpin(machine, hf, money, s, f.held);
     if (net !== null && sph !== null) f.wage = net * sph;
-    if (spins === 0) { f.work = 0; f.workLow = 0; f.workHigh = 0; f.luck = f.result; return f; }
+    const rest = RestOfCycle(machine, hf, money, session.startCount) -
+      RestOfCycle(machine, hf, money, endCount);
+    if (spins === 0 && rest === 0) { f.work = 0; f.workLow = 0; f.workHigh = 0; f.luck = f.result; return f; }
     if (!(sLow > 0)) { f.problem = "現金で打った回転数が0のため仕事量を計算できません"; return f; }
     const netLow = NetPerSpin(machine, hf, money, sLow, f.held);
     const netHigh = NetPerSpin(machine, hf, money, sHigh, f.held);
@@ -269,8 +271,6 @@
       f.problem = "この台とホールでは仕事量を計算できません";
       return f;
     }
-    const rest = RestOfCycle(machine, hf, money, session.startCount) -
-      RestOfCycle(machine, hf, money, endCount);
     f.work = net * spins + rest;
     f.workLow = netLow * spins + rest;
     f.workHigh = netHigh * spins + rest;
@@ -694,7 +694,10 @@
         const dd = document.createElement("dd");
         dd.textContent = text;
         dd.dataset.key = key;
-        if (typeof value === "number" && isFinite(value)) dd.setAttribute("data-value", String(value));
+        if (typeof value === "number" && isFinite(value)) {
+          dd.setAttribute("data-value", String(value));
+          if (key !== "rate") dd.classList.add(value < 0 ? "minus" : value > 0 ? "plus" : "zero");
+        }
         div.append(dt, dd);
         dl.appendChild(div);
       }

@@ -101,7 +101,10 @@ TEST_F(PocketCli, TheSampleLibrarysPageIsOneSelfContainedFileUnder300KB)
 TEST_F(PocketCli, ClassicConstantsAreTheTheorysAtTheStoredBairitsu)
 {
     const std::string out = Dir.File("pocket.html");
-    ASSERT_EQ(Pocket("--out " + Quote(out) + " " + Quote(std::string(TSR_SAMPLES_DIR) + "/standard.txt")).Status, 0);
+    ASSERT_EQ(
+        Pocket("--out " + Quote(out) + " " + Quote(std::string(TSR_SAMPLES_DIR) + "/standard.txt"))
+            .Status,
+        0);
     const Json data = PageData(ReadFile(out));
     std::map<std::string, std::string> lines; // by name, UTF-8
     std::ifstream in(std::string(TSR_SAMPLES_DIR) + "/standard.txt", std::ios::binary);
@@ -166,12 +169,14 @@ TEST_F(PocketCli, SheetConstantsGiveTheTheorysWageAndCeilingTable)
         set.Rate = hall["rate"];
         set.Sennen = hall["sennen"];
         for (const double s : {17.5, 21.0, 30.25}) {
-            const SheetTheory theory = ComputeSheetTheory(sheet, MakeSheetMoney(set, rules, s, 0.25));
+            const SheetTheory theory =
+                ComputeSheetTheory(sheet, MakeSheetMoney(set, rules, s, 0.25));
             // The page's spins per hour and NetPerSpin, as its script computes them.
             const double lend = hall["lend"];
             const double t1 = std::max(9.0, 0.6 * (lend / s + m["heso"].get<double>())) + 1;
             const double seconds = m["cycle_spins"].get<double>() * t1 +
-                                   m["support_seconds"].get<double>() + m["ball_seconds"].get<double>();
+                                   m["support_seconds"].get<double>() +
+                                   m["ball_seconds"].get<double>();
             const double spinsPerHour = 3600 * m["cycle_spins"].get<double>() / seconds;
             const double price = theory.Money.Replay
                                      ? theory.Money.Rate * (1 + theory.Money.ReplayFee / 100)
@@ -188,7 +193,8 @@ TEST_F(PocketCli, SheetConstantsGiveTheTheorysWageAndCeilingTable)
             for (size_t c = 0; c < theory.Ceiling->Yen.size(); c += 7) {
                 const double yen = ceiling["balls"][c].get<double>() * theory.Money.Rate -
                                    ceiling["n"][c].get<double>() * ((lend / s) * costPerBall);
-                ExpectNear(yen, theory.Ceiling->Yen[c], sheet.Name + " V(" + std::to_string(c) + ")");
+                ExpectNear(yen, theory.Ceiling->Yen[c],
+                           sheet.Name + " V(" + std::to_string(c) + ")");
             }
         }
     }
@@ -231,7 +237,8 @@ TEST_F(PocketCli, RefusedRunsWriteNothing)
     };
     const std::string out = Dir.File("pocket.html");
     const Case cases[] = {
-        {"--out " + Quote(out) + " --cond 無いホール", "条件セット「無いホール」は設定ファイルにありません"},
+        {"--out " + Quote(out) + " --cond 無いホール",
+         "条件セット「無いホール」は設定ファイルにありません"},
         {"--out " + Quote(out) + " " + Quote(Dir.File("missing.txt")), "missing.txt"},
         {"--out " + Quote(Dir.File("no/such/folder/pocket.html")), "に書き込めません"},
         {"--out " + Quote(Settings), "は設定ファイルなので書き込みません"},

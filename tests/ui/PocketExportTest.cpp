@@ -22,7 +22,8 @@ private slots:
         folder.ListFiles({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
         {
             TIniFile ini(folder.SettingsPath());
-            const char* pattern = ",0011111111111100,2222222222222222,0000000000000000,2,9,0,1,3,1,0,0";
+            const char* pattern =
+                ",0011111111111100,2222222222222222,0000000000000000,2,9,0,1,3,1,0,0";
             ini.WriteString("cond", Utf8ToCp932("標準"), std::string("2.500,25.0") + pattern);
             ini.WriteString("cond", Utf8ToCp932("駅前"), std::string("3.000,27.0") + pattern);
         }
