@@ -42,10 +42,9 @@ void RunHtml(const HtmlOptions& options, CliContext& context)
 void SetupHtml(CLI::App& app, CliContext& context)
 {
     static HtmlOptions options;
-    CLI::App* command =
-        app.add_subcommand("html", "write the library list page of the current library");
-    command->add_option("--out", options.Out, "file to write (default or -: standard output)");
-    command->add_option("--date", options.Date, "date text in place of today's");
+    CLI::App* command = app.add_subcommand("html", "今のライブラリの一覧ページ (HTML) を書き出す");
+    command->add_option("--out", options.Out, "書き出すファイル (省略時または -: 標準出力)");
+    command->add_option("--date", options.Date, "今日の日付の代わりに書く日付");
     command->callback([&context] { RunHtml(options, context); });
 }
 

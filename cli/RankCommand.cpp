@@ -193,7 +193,8 @@ void RunRank(const RankOptions& options, CliContext& context)
     progress.Clear();
     for (TRankRow& row : classicRows) {
         if (!row.Problem.empty())
-            std::cerr << classicPaths[row.Entry] << ": " << row.Name << ": " << row.Problem << "\n";
+            std::cerr << classicPaths[row.Entry] << ": " << Shown(row.Name) << ": "
+                      << Shown(row.Problem) << "\n";
         slots[classicSlots[row.Entry]] = std::move(row);
     }
     std::vector<TRankRow> rows;
@@ -212,20 +213,16 @@ void RunRank(const RankOptions& options, CliContext& context)
 void SetupRank(CLI::App& app, CliContext& context)
 {
     static RankOptions options;
-    CLI::App* command =
-        app.add_subcommand("rank", "rank the machines of machine files by theoretical wage");
-    command->add_option("FILE", options.Files, "machine files")->required();
-    command->add_option("--sennen", options.Sennen, "spins per 1000 yen (default: the set's)")
+    CLI::App* command = app.add_subcommand("rank", "機種ファイルの機種を理論時給の順に並べる");
+    command->add_option("FILE", options.Files, "機種ファイル")->required();
+    command->add_option("--sennen", options.Sennen, "1000円あたりの回転数 (省略時: 条件セットの値)")
         ->check(PositiveDecimal());
-    command
-        ->add_option("--moti", options.Moti,
-                     "share of held balls played, 0..1 (default 0: every ball bought)")
+    command->add_option("--moti", options.Moti, "持ち玉で打つ割合 0..1 (省略時 0: すべて現金)")
         ->check(HeldShareCheck());
     command
-        ->add_option("--threads", options.Threads,
-                     "machines estimated at once (default: the machine's cores)")
+        ->add_option("--threads", options.Threads, "同時に見積もる機種の数 (省略時: CPU のコア数)")
         ->check(WholeNumberIn(1, 1024));
-    command->add_flag("--json", options.AsJson, "print a JSON array");
+    command->add_flag("--json", options.AsJson, "JSON の配列で出す");
     command->callback([&context] { RunRank(options, context); });
 }
 

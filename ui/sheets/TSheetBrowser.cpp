@@ -22,6 +22,7 @@
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
 #include "platform/NumberText.h"
+#include "platform/ShownText.h"
 #include "platform/TIniFile.h"
 #include "platform/TypedNumber.h"
 #include "sheets/SheetFile.h"
@@ -837,7 +838,9 @@ void TSheetBrowser::PasteMachines()
     SheetFileContents contents = ParseSheetText(Ui().ClipboardText().toStdString());
     std::vector<std::string> problems;
     for (const SheetFileProblem& problem : contents.Problems)
-        problems.push_back(FormatSheetProblem(U("ｸﾘｯﾌﾟﾎﾞｰﾄﾞ").toStdString(), problem));
+        problems.push_back(FormatSheetProblem(
+            U("ｸﾘｯﾌﾟﾎﾞｰﾄﾞ").toStdString(),
+            {problem.Line, problem.Column, ShownText(problem.Message, TextCode::Utf8)}));
     if (contents.Machines.empty()) {
         // Any other text (a classic machine's line, nothing) is no sheet machine: it says so
         // and changes nothing.
