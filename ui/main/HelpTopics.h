@@ -21,4 +21,5 @@ inline constexpr int Conditions = 70;
 inline constexpr int Options = 260;
 inline constexpr int HelpMenu = 270;
 inline constexpr int Sheets = 290;
+inline constexpr int Pocket = 340;
 } // namespace HelpTopic

@@ -107,6 +107,7 @@ public:
     QAction* SaveMenu = nullptr;
     QAction* AnotherMenu = nullptr;
     QAction* HTMLmenu = nullptr;
+    QAction* PocketMenu = nullptr;
     QAction* MoveUpMenu = nullptr;
     QAction* MoveBelowMenu = nullptr;
     QAction* DeleLibMenu = nullptr;
@@ -262,6 +263,7 @@ public:
 
     // HTML list (MainWindow_Html.cpp).
     void HTMLmenuClick();
+    void PocketMenuClick(); // the pocket page: choose halls and files, then where to write it
 
 signals:
     // The font size setting changed; the windows that follow it take the new size.
