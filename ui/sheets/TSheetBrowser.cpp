@@ -33,6 +33,7 @@
 #include "app/CeilingFigures.h"
 #include "app/DayRisk.h"
 #include "ui/sheets/TSheetCharts.h"
+#include "ui/sheets/TQuickEntry.h"
 #include "ui/sheets/TSheetEditor.h"
 #include "ui/main/TRecovery.h"
 #include "app/TSheetFigures.h"
@@ -532,6 +533,8 @@ void TSheetBrowser::AddMenu(QMenu* fileMenu)
     FRemove = add("ﾗｲﾌﾞﾗﾘから削除(&D)", &TSheetBrowser::RemoveFile);
     FMenu->addSeparator();
     FNew = add("機種を新規作成(&C)...", &TSheetBrowser::NewMachine);
+    FQuick = add("かんたん入力で新規作成(&Q)...", &TSheetBrowser::QuickEntry);
+    FQuick->setData(HelpTopic::QuickEntry);
     FEdit = add("機種を編集(&E)...", &TSheetBrowser::EditMachine);
     FDelete = add("機種を削除(&X)", &TSheetBrowser::DeleteMachine);
     connect(FMenu, &QMenu::aboutToShow, this, [this] { EnableMenus(); });
@@ -553,6 +556,7 @@ void TSheetBrowser::AddPopups()
     add(FilePopup, "ﾗｲﾌﾞﾗﾘから削除", &TSheetBrowser::RemoveFile);
     FilePopup->addSeparator();
     add(FilePopup, "機種を新規作成...", &TSheetBrowser::NewMachine);
+    add(FilePopup, "かんたん入力で新規作成...", &TSheetBrowser::QuickEntry);
     RootPopup = new QMenu(&F);
     add(RootPopup, "開いて追加...", &TSheetBrowser::OpenFiles);
     add(RootPopup, "新規で追加...", &TSheetBrowser::CreateFile);
@@ -574,6 +578,7 @@ void TSheetBrowser::EnableMenus()
     FSaveAs->setEnabled(file);
     FRemove->setEnabled(file);
     FNew->setEnabled(file);
+    FQuick->setEnabled(file);
     FEdit->setEnabled(file && Selected() != nullptr);
     FDelete->setEnabled(file && Selected() != nullptr);
     if (!FActive)
@@ -789,6 +794,22 @@ void TSheetBrowser::NewMachine()
     if (!FLib.HasFile(FLib.CurrentFile()))
         return;
     RunEditor(NewSheetTemplate(), -1, U("ｽﾍﾟｯｸ表の新規作成"));
+}
+
+void TSheetBrowser::QuickEntry()
+{
+    const int file = FLib.CurrentFile();
+    if (!FLib.HasFile(file))
+        return;
+    TQuickEntry dialog(F.PFile->CurrentConditions, Rules(), F.FontSize, &F);
+    // A name the file already has brings the dialog back with everything typed.
+    while (dialog.exec() == QDialog::Accepted) {
+        std::string problem;
+        if (StoreMachine(file, -1, dialog.Result(), &problem))
+            return;
+        Tell(&F,
+             U("「%1」: %2").arg(QString::fromStdString(dialog.Result().Name), U(problem.c_str())));
+    }
 }
 
 void TSheetBrowser::EditMachine()
