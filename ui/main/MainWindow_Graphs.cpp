@@ -34,22 +34,22 @@ bool PlayTimeLongEnough(TForm1& form)
 bool LongRunAgreed(TForm1& form)
 {
     EngineInputs inputs;
-    if (!Simulates(form.GraphMode) ||
-        !MakeEngineInputs(form.PFile->CurrentMachine, form.PFile->CurrentConditions,
-                          form.SimulationDays, inputs))
+    if (!Simulates(form.GraphMode()) ||
+        !MakeEngineInputs(form.PFile()->CurrentMachine, form.PFile()->CurrentConditions,
+                          form.SimulationDays(), inputs))
         return true;
     const Settings::TIntKey& key = Settings::SimulationThreads;
-    int threads = key.Usable(form.PFile->Settings().ReadInteger(key.Section, key.Name, 0));
+    int threads = key.Usable(form.PFile()->Settings().ReadInteger(key.Section, key.Name, 0));
     if (threads < 1)
         threads = DefaultThreadCount();
-    const int passes = form.GraphMode == GraphMode::Report ? 1 : 9;
+    const int passes = form.GraphMode() == GraphMode::Report ? 1 : 9;
     const double seconds = PredictedRunSeconds(inputs, passes, threads);
     if (seconds <= LongRunSeconds)
         return true;
     const QString question =
         U("この機種のｼﾐｭﾚｰｼｮﾝ（%1日）には%2かかる見込みです（大当りの連チャンが長い機種です）。\n"
           "計算しますか？")
-            .arg(form.SimulationDays)
+            .arg(form.SimulationDays())
             .arg(Qs(DurationText(seconds)));
     return Ui().MessageBox(&form, question, AppTitle(), MsgIcon::Question, MsgButtons::YesNo) ==
            MsgResult::Yes;
