@@ -6,8 +6,13 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "app/PocketLibrary.h"
+#include "app/PocketPage.h"
 #include "platform/ConvertError.h"
+#include "platform/Cp932.h"
+#include "platform/FileIo.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/TPocketDialog.h"
 #include "ui/main/TRecovery.h"
 #include "ui/sheets/TSheetBrowser.h"
 #include "ui/platform/TApplication.h"
@@ -57,15 +62,15 @@ void TForm1::ExplainDuplicate(const std::string& path)
 {
     // The same path twice adds nothing, silently; another path to a file of the library (a
     // link, another spelling) would be written twice at close, one over the other.
-    const int index = PFile->IndexOfFile(path);
-    if (index >= 0 && PFile->FilePaths[index] != path)
+    const int index = FPFile->IndexOfFile(path);
+    if (index >= 0 && FPFile->FilePaths[index] != path)
         Tell(this, U("「%1」は、ﾗｲﾌﾞﾗﾘにある「%2」と同じﾌｧｲﾙです。")
-                       .arg(Qs(path), Qs(PFile->FilePaths[index])));
+                       .arg(Qs(path), Qs(FPFile->FilePaths[index])));
 }
 
 bool TForm1::LoadMachineFile(const std::string& path)
 {
-    TPFile& lib = *PFile;
+    TPFile& lib = *FPFile;
     if (lib.LoadLibraryFile(path, OpenMode::Read))
         return true;
     switch (lib.LastLoadFailure()) {
@@ -96,15 +101,15 @@ bool TForm1::LoadMachineFile(const std::string& path)
 
 QString TForm1::DialogFolder() const
 {
-    const TPFile& lib = *PFile;
+    const TPFile& lib = *FPFile;
     if (lib.CurrentFile >= 0 && lib.CurrentFile < lib.FileCount) {
         const QFileInfo current(Qs(lib.FilePaths[lib.CurrentFile]));
         if (current.isAbsolute() && current.dir().exists())
             return current.absolutePath();
     }
-    if (!DataFolder.empty() && QDir(QString::fromStdString(DataFolder)).exists())
-        return QString::fromStdString(DataFolder);
-    return QFileInfo(QString::fromStdString(SettingsPath)).absolutePath();
+    if (!FDataFolder.empty() && QDir(QString::fromStdString(FDataFolder)).exists())
+        return QString::fromStdString(FDataFolder);
+    return QFileInfo(QString::fromStdString(FSettingsPath)).absolutePath();
 }
 
 bool TForm1::SaveChangedFiles()
@@ -113,8 +118,8 @@ bool TForm1::SaveChangedFiles()
     // one file as it is on the disk and goes on with the rest.
     bool ignored = false;
     const bool saved =
-        !PFile->Modified ||
-        PFile->SaveAllFiles([this, &ignored](const std::string& path, const std::string& reason) {
+        !FPFile->Modified ||
+        FPFile->SaveAllFiles([this, &ignored](const std::string& path, const std::string& reason) {
             MsgResult failed = Ui().MessageBox(
                 this, U("保存に失敗しました。\n%1\n%2").arg(Qs(path), Qs(reason)),
                 U("ドライブが使えない?"), MsgIcon::Error, MsgButtons::AbortRetryIgnore);
@@ -126,7 +131,7 @@ bool TForm1::SaveChangedFiles()
     if (!saved)
         return false;
     if (!ignored)
-        PFile->Modified = false;
+        FPFile->Modified = false;
     while (!Sheets->WriteAll()) {
         MsgResult failed =
             Ui().MessageBox(this, U("ｽﾍﾟｯｸ表の保存に失敗しました。"), U("ドライブが使えない?"),
@@ -150,7 +155,7 @@ void TForm1::SaveMenuClick()
         Ui().MessageBox(this, Qs(error.Message), AppTitle(), MsgIcon::Error, MsgButtons::Ok);
     }
     // What the disk holds now needs no recovery; an edit left unsaved keeps its own.
-    Recovery->Write();
+    FRecovery->Write();
 }
 
 void TForm1::OpenMenuClick()
@@ -194,10 +199,10 @@ void TForm1::AddMachineFiles(const QStringList& files)
         std::string path;
         if (!LibraryPath(this, file, path))
             continue;
-        if (LoadMachineFile(path) && !PFile->LastSkippedLines().empty())
-            skipped.push_back({path, PFile->LastSkippedLines()});
+        if (LoadMachineFile(path) && !FPFile->LastSkippedLines().empty())
+            skipped.push_back({path, FPFile->LastSkippedLines()});
     }
-    PFile->Modified = true;
+    FPFile->Modified = true;
     BrowserRefresh(1);
     ReportSkippedLines(skipped);
 }
@@ -215,21 +220,21 @@ void TForm1::CreateMenuClick()
         return;
     // An existing file is added with no machines; it is rewritten only when the library is
     // saved at exit (the user confirmed the replacement in the dialog).
-    if (!PFile->LoadLibraryFile(path, OpenMode::Create)) {
+    if (!FPFile->LoadLibraryFile(path, OpenMode::Create)) {
         // A file that cannot be made (a missing or read-only folder) adds nothing; the user
         // is told so, as save as does, rather than left wondering where the file went.
-        if (PFile->LastLoadFailure() == LoadFailure::Duplicate)
+        if (FPFile->LastLoadFailure() == LoadFailure::Duplicate)
             ExplainDuplicate(path);
-        else if (PFile->LastLoadFailure() == LoadFailure::Unreadable)
+        else if (FPFile->LastLoadFailure() == LoadFailure::Unreadable)
             Tell(this, U("%1 に書き込めません").arg(file));
     }
-    PFile->Modified = true;
+    FPFile->Modified = true;
     BrowserRefresh(1);
 }
 
 void TForm1::AnotherMenuClick()
 {
-    TPFile& lib = *PFile;
+    TPFile& lib = *FPFile;
     if (lib.CurrentFile < 0 || lib.CurrentFile >= lib.FileCount)
         return;
     FileDialogOptions options =
@@ -264,7 +269,7 @@ void TForm1::AnotherMenuClick()
 
 void TForm1::MoveUpMenuClick(int tag)
 {
-    TPFile& lib = *PFile;
+    TPFile& lib = *FPFile;
     if (lib.CurrentFile < 0 || (tag == -1 && lib.CurrentFile == 0) ||
         (tag == 1 && lib.CurrentFile == lib.FileCount - 1) || (tag != -1 && tag != 1))
         return;
@@ -276,10 +281,68 @@ void TForm1::MoveUpMenuClick(int tag)
 
 void TForm1::DeleLibMenuClick()
 {
-    if (PFile->CurrentFile < 0)
+    if (FPFile->CurrentFile < 0)
         return;
-    PFile->TakeSnapshot();
-    PFile->RemoveFile();
+    FPFile->TakeSnapshot();
+    FPFile->RemoveFile();
     BrowserRefresh(1);
-    PFile->Modified = true;
+    FPFile->Modified = true;
+}
+
+void TForm1::PocketMenuClick()
+{
+    // The page carries the library as held here, unsaved edits included.
+    TPFile& lib = *FPFile;
+    const std::vector<std::string> halls = lib.ConditionSetNames();
+    const auto& sheetFiles = Sheets->Files();
+    QStringList hallTexts, fileTexts;
+    for (const std::string& name : halls)
+        hallTexts << Qs(name);
+    for (int i = 0; i < lib.FileCount; ++i)
+        fileTexts << Qs(lib.FilePaths[static_cast<size_t>(i)]);
+    for (const TSheetFileEntry& file : sheetFiles)
+        fileTexts << Qs(file.Path);
+    TPocketDialog dialog(hallTexts, fileTexts, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+
+    PocketSources sources;
+    std::vector<std::string> chosenHalls;
+    for (int i : dialog.ChosenHalls())
+        chosenHalls.push_back(halls[static_cast<size_t>(i)]);
+    std::string unknown;
+    if (!ReadPocketHalls(lib, chosenHalls, sources.Halls, unknown))
+        return; // the names came from the settings a moment ago
+    for (int i : dialog.ChosenFiles()) {
+        if (i < lib.FileCount) {
+            const auto file = static_cast<size_t>(i);
+            AddPocketClassicFile(sources, lib.FilePaths[file], lib.FileLines[file]);
+        } else {
+            const TSheetFileEntry& file = sheetFiles[static_cast<size_t>(i - lib.FileCount)];
+            AddPocketSheetFile(sources, Cp932ToUtf8(file.Path), file.Machines);
+        }
+    }
+
+    FileDialogOptions options;
+    options.Title = U("携帯用ページを書き出す");
+    options.Filter = U("HTMLﾄﾞｷｭﾒﾝﾄ|*.html");
+    options.DefaultExt = QStringLiteral("html");
+    options.FileName = QStringLiteral("tessaryn-pocket.html");
+    options.OverwritePrompt = true;
+    const QString path = Ui().SaveFile(this, options);
+    if (path.isEmpty())
+        return;
+    // Written whole or not at all, so a refused write never leaves half a page on the phone.
+    if (!WriteFileAtomically(path.toStdString(), BuildPocketPage(sources, PocketTimestamp()))) {
+        Ui().MessageBox(this, U("%1 に書き込めません").arg(path), AppTitle(), MsgIcon::Error,
+                        MsgButtons::Ok);
+        return;
+    }
+    Ui().MessageBox(this,
+                    U("%1 に書き出しました（%2 ホール、%3 機種）。\n"
+                      "このﾌｧｲﾙを携帯電話に移して、ﾌﾞﾗｳｻﾞで開いてください。")
+                        .arg(path)
+                        .arg(sources.Halls.size())
+                        .arg(sources.Classic.size() + sources.Sheets.size()),
+                    AppTitle(), MsgIcon::Information, MsgButtons::Ok);
 }
