@@ -3,10 +3,11 @@
 
 #include <cmath>
 
+#include "app/LibraryList.h"
+
 #include "conditions/ConditionStore.h"
 #include "conditions/HallRules.h"
 #include "journal/JournalFigures.h"
-#include "library/LibraryHtml.h"
 #include "library/TPFile.h"
 #include "model/MachineLine.h"
 #include "model/MachineRecord.h"
@@ -25,7 +26,7 @@ void StartAtHall(const TIniFile& settings, const std::string& setCp932, const Co
 
 bool StartAtHall(const TIniFile& settings, const std::string& setCp932, JournalStart& start)
 {
-    const std::string value = settings.ReadString("cond", setCp932, "");
+    const std::string value = settings.ReadString(Settings::ConditionSets, setCp932, "");
     if (value.empty())
         return false;
     JournalHall hall;
@@ -100,13 +101,13 @@ bool MakeQuickMachine(const std::string& name, double odds, double border, Sheet
 
 TJournalNames::TJournalNames(const TIniFile& settings)
 {
-    for (const std::string& name : settings.ReadSection("cond")) {
+    for (const std::string& name : settings.ReadSection(Settings::ConditionSets)) {
         JournalStart hall;
         if (StartAtHall(settings, name, hall))
             FHalls.emplace(hall.Hall, hall);
     }
     // The first machine of a name wins, as a search of the library finds it first.
-    for (const std::string& path : LibraryListPaths(settings)) {
+    for (const std::string& path : ReadCurrentFileList(settings, Settings::ClassicFiles)) {
         std::string bytes;
         if (!ReadWholeFile(TPFile::NativePathFor(settings.Path(), path), bytes))
             continue;
@@ -128,7 +129,7 @@ TJournalNames::TJournalNames(const TIniFile& settings)
             FMachines.emplace(entry.Machine, entry);
         }
     }
-    for (const std::string& path : LibraryListPaths(settings, "SheetLib")) {
+    for (const std::string& path : ReadCurrentFileList(settings, Settings::SheetFiles)) {
         const SheetFileContents contents =
             ReadSheetFile(TPFile::NativePathFor(settings.Path(), path));
         for (const Sheet& sheet : contents.Machines) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "app/LibraryList.h"
 #include "app/TSheetRecovery.h"
 #include "platform/Cp932.h"
 #include "platform/FileIo.h"
@@ -59,11 +60,6 @@ std::string FreeName(const std::vector<Sheet>& machines, const std::string& name
 
 } // namespace
 
-std::string TSheetLibrary::Section(const std::string& libraryNumber)
-{
-    return "SheetLib" + libraryNumber;
-}
-
 bool TSheetLibrary::Modified() const
 {
     return FListModified || std::any_of(FFiles.begin(), FFiles.end(),
@@ -100,22 +96,17 @@ const Sheet* TSheetLibrary::Selected() const
 void TSheetLibrary::LoadList(const TIniFile& ini, const std::string& libraryNumber,
                              std::vector<std::string>& problems)
 {
-    const std::string section = Section(libraryNumber);
-    for (int k = 0;; ++k) {
-        const std::string path = ini.ReadString(section, "file" + std::to_string(k), "");
-        if (path.empty())
-            break;
+    for (const std::string& path : ReadFileList(ini, Settings::SheetFiles, libraryNumber))
         if (ReadListedFile(path, problems) != AddResult::Added)
             FListModified = true;
-    }
 }
 
 void TSheetLibrary::SaveList(TIniFile& ini, const std::string& libraryNumber) const
 {
-    const std::string section = Section(libraryNumber);
-    ini.EraseSection(section);
-    for (size_t i = 0; i < FFiles.size(); ++i)
-        ini.WriteString(section, "file" + std::to_string(i), FFiles[i].Path);
+    std::vector<std::string> paths;
+    for (const TSheetFileEntry& file : FFiles)
+        paths.push_back(file.Path);
+    WriteFileList(ini, Settings::SheetFiles, libraryNumber, paths);
 }
 
 int TSheetLibrary::IndexOfFile(const std::string& path) const

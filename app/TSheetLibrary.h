@@ -1,7 +1,7 @@
 #pragma once
 // TSheetLibrary: the sheet files of one library number, beside the classic library (TPFile),
-// which it never touches. It holds their list (settings section "SheetLib" + the number, keys
-// file0, file1, ...), each file's machines and marks, the current file and machine, one level
+// which it never touches. It holds their list (the settings file's Settings::SheetFiles list),
+// each file's machines and marks, the current file and machine, one level
 // of undo, the name search, and the store. A file is known by its device and inode, as the
 // classic library knows its files: listed again under another path (a link, another
 // spelling), it is the same file, listed once, so no save can write one copy over the other.
@@ -31,9 +31,6 @@ struct TSheetFileEntry {
 class TSheetLibrary
 {
 public:
-    // The settings section of library `libraryNumber`'s sheet list.
-    static std::string Section(const std::string& libraryNumber);
-
     const std::vector<TSheetFileEntry>& Files() const { return FFiles; }
     int FileCount() const { return static_cast<int>(FFiles.size()); }
     bool HasFile(int file) const { return file >= 0 && file < FileCount(); }

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "app/LibraryList.h"
 #include "platform/Cp932.h"
 #include "platform/FileIo.h"
 #include "platform/TRandom.h"
@@ -74,9 +75,7 @@ void CliContext::AddFirstStartList(TIniFile& settings) const
 {
     if (FFirstStartFiles.empty())
         return;
-    settings.EraseSection("FileLib0");
-    for (size_t i = 0; i < FFirstStartFiles.size(); ++i)
-        settings.WriteString("FileLib0", "file" + std::to_string(i), FFirstStartFiles[i]);
+    WriteFileList(settings, Settings::ClassicFiles, "0", FFirstStartFiles);
 }
 
 std::unique_ptr<TIniFile> CliContext::OpenSettings() const

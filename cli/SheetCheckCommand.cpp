@@ -64,8 +64,8 @@ void SetupCheck(CLI::App& app, CliContext& context)
 {
     static CheckOptions options;
     CLI::App* command =
-        app.add_subcommand("check", "check sheet files and machine files and print every problem");
-    command->add_option("FILE", options.Files, "sheet files (.toml) and machine files")->required();
+        app.add_subcommand("check", "スペック表と機種ファイルを調べ、問題をすべて出す");
+    command->add_option("FILE", options.Files, "スペック表 (.toml) と機種ファイル")->required();
     command->callback([&context] { RunCheck(options, context); });
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/DayRisk.h"
+#include "app/SettingsSchema.h"
 #include "cli/CliCommon.h"
 #include "cli/RunStatisticsJson.h"
 #include "cli/SheetCommands.h"
@@ -35,8 +36,8 @@ struct SimulateOptions {
 // The days the settings give, as the main window takes them.
 int32_t SettingsDays(const TPFile& library)
 {
-    int32_t days = library.Settings().ReadInteger("size", "Simdays", 1000);
-    return days >= 1 && days <= 1000000 ? days : 1000;
+    const Settings::TIntKey& key = Settings::SimulationDays;
+    return key.Usable(library.Settings().ReadInteger(key.Section, key.Name, key.Default));
 }
 
 // The window geometry of a 500 × 400 graph at font size 10; it only shapes the points, which
@@ -275,24 +276,23 @@ void SetupSimulate(CLI::App& app, CliContext& context)
 {
     static SimulateOptions options;
     CLI::App* command =
-        app.add_subcommand("simulate", "simulate play days as the graph window does");
-    command->add_option("FILE", options.File, "machine file")->required();
-    command->add_option("NAME", options.Name, "machine name");
-    command->add_option("--name", options.NameOption, "machine name (the form for sheet files)");
+        app.add_subcommand("simulate", "グラフのウィンドウと同じく稼働日をシミュレートする");
+    command->add_option("FILE", options.File, "機種ファイル")->required();
+    command->add_option("NAME", options.Name, "機種名");
+    command->add_option("--name", options.NameOption, "機種名 (スペック表ではこの形で)");
     command
         ->add_option("--mode", options.Mode,
-                     "0 result table, 1 wage against spins, 2 wage against play time "
-                     "(classic machines)")
+                     "0 結果の表、1 回転数ごとの時給、2 稼働時間ごとの時給 (従来の機種)")
         ->check(WholeNumberIn(0, 2));
-    command->add_option("--days", options.Days, "days per pass (default: the settings' SimDays)")
+    command->add_option("--days", options.Days, "1回の試行の日数 (省略時: 設定の SimDays)")
         ->check(WholeNumberIn(1, 1000000));
     command
         ->add_option("--threads", options.Threads,
-                     "passes played at once (default: the machine's cores; 1: one by one)")
+                     "同時に行う試行の数 (省略時: CPU のコア数、1: ひとつずつ)")
         ->check(WholeNumberIn(1, 1024));
-    command->add_flag("--json", options.JsonOutput, "print the passes as JSON");
+    command->add_flag("--json", options.JsonOutput, "試行を JSON で出す");
     command->add_option("--csv", options.CsvPath,
-                        "write one row per day to FILE (\"-\": stdout, instead of the output)");
+                        "1日1行を FILE に書く (\"-\": 通常の出力の代わりに標準出力)");
     command->callback([&context] { RunSimulate(options, context); });
 }
 

@@ -10,11 +10,12 @@
 namespace
 {
 
-const char* const CondSection = "cond";
-const char* const SizeSection = "size";
-const char* const RatesSection = "rates";
-const char* const CondNameKey = "CondName";
-const char* const RatesKey = "colRates";
+using ConditionKeys::CurrentSetKey;
+using ConditionKeys::RatesKey;
+using ConditionKeys::RatesSection;
+using ConditionKeys::SizeSection;
+const char* const CondSection = ConditionKeys::SetsSection;
+const char* const CondNameKey = CurrentSetKey;
 
 // Stores the text that the k-th comma closes (k = 1..12) into field k - 1. False when the text
 // does not convert; the field is then left as it was.
@@ -158,11 +159,11 @@ std::vector<std::string> TConditionStore::ConditionSetNames() const
 void TConditionStore::LoadStartConditions()
 {
     LoadRates();
-    CondName = FSettings->ReadString(SizeSection, CondNameKey, Sj("標準"));
+    CondName = FSettings->ReadString(SizeSection, CondNameKey, ConditionKeys::DefaultSetName);
     // A hand-edited selection that can name no set falls back to the default name, which
     // LoadConditionSet then creates if it is missing.
     if (!IsValidConditionSetName(CondName))
-        CondName = Sj("標準");
+        CondName = ConditionKeys::DefaultSetName;
     try {
         LoadConditionSet(CondName);
     } catch (const EWriteError&) {

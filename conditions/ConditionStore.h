@@ -21,6 +21,19 @@ inline constexpr const char* DefaultNRuleText = "2222222222222222";
 inline constexpr const char* DefaultSRuleText = "0000000000000000";
 inline constexpr const char* DefaultRatesText = "2.500,3.000,4.000";
 
+// Where the store keeps its data in the settings file; the settings schema
+// (app/SettingsSchema.h) lists these with every other key.
+namespace ConditionKeys
+{
+inline constexpr const char* SetsSection = "cond";
+inline constexpr const char* SizeSection = "size";
+inline constexpr const char* CurrentSetKey = "CondName";
+inline constexpr const char* DefaultSetName = "\x95\x57\x8f\x80"; // "標準" in CP932
+inline constexpr const char* RatesSection = "rates";
+inline constexpr const char* RatesKey = "colRates";
+inline constexpr const char* DefaultRates = DefaultRatesText;
+} // namespace ConditionKeys
+
 // kind: 0 SlotKind, 1 NRule, 2 SRule. A text shorter than 16 bytes gives the kind's default.
 SlotPattern DecodePattern(std::string_view text, int kind);
 std::string EncodePattern(const SlotPattern& values);

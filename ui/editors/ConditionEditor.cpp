@@ -1,6 +1,8 @@
 // The condition-set editor.
 #include "ui/editors/ConditionEditor.h"
 
+#include "app/SettingsSchema.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -277,8 +279,8 @@ void TForm3::FillConditionNames()
     for (const std::string& name : names)
         condCombo->addItem(Qs(name), QByteArray::fromStdString(name));
 
-    const std::string stored =
-        Owner->PFile->Settings().ReadString("size", "CondName", Sj(u8"標準"));
+    const std::string stored = Owner->PFile->Settings().ReadString(
+        Settings::CurrentSet.Section, Settings::CurrentSet.Name, Settings::CurrentSet.Default);
     int selected = -1;
     for (int i = 0; i < condCombo->count() && selected < 0; ++i) {
         if (condCombo->itemData(i).toByteArray().toStdString() == stored)

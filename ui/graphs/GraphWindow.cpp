@@ -2,6 +2,8 @@
 #include "ui/platform/TApplication.h"
 #include "ui/graphs/GraphWindow.h"
 
+#include "app/SettingsSchema.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -99,15 +101,16 @@ QFont FitHeight(const QFont& base, int height)
     return font;
 }
 
-// The threads a run's passes may use: key "SimThreads" of section "size", by default (and for
-// a value that is missing, not a number or below 1) the machine's cores.
+// The threads a run's passes may use (Settings::SimulationThreads): by default (and for a value
+// that is missing, not a number or below 1) the machine's cores.
 int SimulationThreads(const std::string& settingsPath)
 {
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     int threads = cores;
     try {
         TIniFile ini(settingsPath, true);
-        threads = ini.ReadInteger("size", "SimThreads", cores);
+        const Settings::TIntKey& key = Settings::SimulationThreads;
+        threads = ini.ReadInteger(key.Section, key.Name, cores);
     } catch (...) {
         // An unreadable settings file leaves the default; the run itself does not need it.
     }

@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/LibraryList.h"
+#include "app/SettingsSchema.h"
 #include "platform/ConvertError.h"
 #include "platform/FreeMemory.h"
 #include "platform/TIniFile.h"
@@ -49,22 +51,14 @@ enum SizeKey {
     KeySimDays,
     SizeKeyCount
 };
-struct TSizeKey {
-    const char* ReadName;
-    const char* WriteName; // the file has always been read as "Simdays", written as "SimDays"
-    int Default;
+// The keys in that order (the settings schema's).
+constexpr const Settings::TIntKey* SizeKeys[SizeKeyCount] = {
+    &Settings::FontSize,       &Settings::GraphSize,   &Settings::WindowWidth,
+    &Settings::WindowHeight,   &Settings::TreeWidth,   &Settings::TreeHeight,
+    &Settings::ListColumn1,    &Settings::ListColumn2, &Settings::ListColumn3,
+    &Settings::LibraryNumber,  &Settings::WindowLeft,  &Settings::WindowTop,
+    &Settings::SimulationDays,
 };
-constexpr TSizeKey SizeKeys[SizeKeyCount] = {
-    {"FontSize", "FontSize", 10}, {"Graph", "Graph", 7},       {"FWidth", "FWidth", 674},
-    {"FHeight", "FHeight", 481},  {"TVWidth", "TVWidth", 349}, {"TVHeight", "TVHeight", 217},
-    {"LVcol", "LVcol", 168},      {"LVcol2", "LVcol2", 150},   {"LVcol3", "LVcol3", 150},
-    {"LibNo", "LibNo", 0},        {"fLeft", "fLeft", 80},      {"fTop", "fTop", 80},
-    {"Simdays", "SimDays", 1000},
-};
-
-// The wage graphs' intervals: a section of its own beside the classic ones.
-constexpr const char* IntervalSection = "graph";
-constexpr const char* IntervalKey = "Intervals";
 
 } // namespace
 
@@ -156,17 +150,14 @@ void TForm1::FormShow()
     TIniFile& ini = PFile->Settings();
     setWindowTitle(AppTitle());
 
-    int values[SizeKeyCount];
-    for (int i = 0; i < SizeKeyCount; ++i)
-        values[i] = ini.ReadInteger("size", SizeKeys[i].ReadName, SizeKeys[i].Default);
     // Values the window cannot use (a hand-edited file) count as missing.
-    auto usable = [&values](int key, int least, int most) {
-        if (values[key] < least || values[key] > most)
-            values[key] = SizeKeys[key].Default;
-        return values[key];
-    };
-    ApplyFontSize(usable(KeyFontSize, 6, 72));
-    GraphSize = usable(KeyGraph, 1, 12);
+    int values[SizeKeyCount];
+    for (int i = 0; i < SizeKeyCount; ++i) {
+        const Settings::TIntKey& key = *SizeKeys[i];
+        values[i] = key.Usable(ini.ReadInteger(key.Section, key.Name, key.Default));
+    }
+    ApplyFontSize(values[KeyFontSize]);
+    GraphSize = values[KeyGraph];
     // The window's place is its client area, written and read alike: the frame is known only
     // once the desktop has decorated the window, and counting it at one end only moved the
     // window by the title bar's height at every start.
@@ -175,8 +166,8 @@ void TForm1::FormShow()
         const QScreen* screen = QGuiApplication::screenAt(place.topLeft() + QPoint(40, 10));
         if (screen == nullptr || place.width() <= 0 || place.height() <= 0) {
             // Off every screen (a screen since removed, a hand-edited file): the defaults.
-            place = QRect(SizeKeys[KeyfLeft].Default, SizeKeys[KeyfTop].Default,
-                          SizeKeys[KeyFWidth].Default, SizeKeys[KeyFHeight].Default);
+            place = QRect(Settings::WindowLeft.Default, Settings::WindowTop.Default,
+                          Settings::WindowWidth.Default, Settings::WindowHeight.Default);
         } else {
             // Larger than its screen: fitted to it, and moved so that it is seen whole, with
             // the frame as far as the desktop has told it.
@@ -201,18 +192,15 @@ void TForm1::FormShow()
     LV->setColumnWidth(2, values[KeyLVcol3]);
     LibraryNumber = std::to_string(values[KeyLibNo]);
     NextLibraryNumber = LibraryNumber;
-    SimulationDays = usable(KeySimDays, 1, 1000000);
-    WageIntervals = ini.ReadInteger(IntervalSection, IntervalKey, 0) == 1;
+    SimulationDays = values[KeySimDays];
+    const Settings::TIntKey& intervals = Settings::WageIntervals;
+    WageIntervals = ini.ReadInteger(intervals.Section, intervals.Name, intervals.Default) == 1;
     IntervalMenu->setChecked(WageIntervals);
 
     // The library list: file0, file1, ... up to the first missing key.
-    const std::string section = "FileLib" + LibraryNumber;
     std::vector<SkippedFileLines> skipped;
     bool listChanged = false;
-    for (int k = 0; k < LibrarySlots; ++k) {
-        std::string path = ini.ReadString(section, "file" + std::to_string(k), "");
-        if (path.empty())
-            break;
+    for (const std::string& path : ReadFileList(ini, Settings::ClassicFiles, LibraryNumber)) {
         // A file that cannot be read (or is listed twice, or one too many) drops out of the
         // list if the user saves at close.
         if (!LoadMachineFile(path))
@@ -225,7 +213,8 @@ void TForm1::FormShow()
     if (listChanged)
         PFile->Modified = true;
 
-    PFile->SearchText = ini.ReadString("size", "LKName", "");
+    PFile->SearchText = ini.ReadString(Settings::SearchText.Section, Settings::SearchText.Name,
+                                       Settings::SearchText.Default);
     PFile->FindNextByName();
 
     Sheets->LoadSettings();
@@ -327,18 +316,19 @@ void TForm1::SaveSettings(bool writeLibraryList)
     ini.BeginBatch();
     try {
         for (int i = 0; i < SizeKeyCount; ++i)
-            ini.WriteInteger("size", SizeKeys[i].WriteName, values[i]);
+            ini.WriteInteger(SizeKeys[i]->Section, SizeKeys[i]->WriteName(), values[i]);
         if (writeLibraryList) {
-            const std::string section = "FileLib" + LibraryNumber;
-            ini.EraseSection(section);
-            for (int i = 0; i < PFile->FileCount; ++i)
-                ini.WriteString(section, "file" + std::to_string(i), PFile->FilePaths[i]);
+            WriteFileList(ini, Settings::ClassicFiles, LibraryNumber,
+                          std::vector<std::string>(PFile->FilePaths.begin(),
+                                                   PFile->FilePaths.begin() + PFile->FileCount));
             Sheets->SaveSettings(ini);
         }
-        ini.WriteString("size", "LKName", PFile->CurrentMachine.Name);
+        ini.WriteString(Settings::SearchText.Section, Settings::SearchText.Name,
+                        PFile->CurrentMachine.Name);
         // Written once the user has turned it on, so a classic settings file stays as it was.
-        if (WageIntervals || ini.ValueExists(IntervalSection, IntervalKey))
-            ini.WriteInteger(IntervalSection, IntervalKey, WageIntervals ? 1 : 0);
+        const Settings::TIntKey& intervals = Settings::WageIntervals;
+        if (WageIntervals || ini.ValueExists(intervals.Section, intervals.Name))
+            ini.WriteInteger(intervals.Section, intervals.Name, WageIntervals ? 1 : 0);
     } catch (...) {
         ini.EndBatch();
         throw;

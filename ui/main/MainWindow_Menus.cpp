@@ -7,6 +7,7 @@
 #include <QShortcut>
 #include <QTreeWidget>
 
+#include "ui/graphs/TCompareWindow.h"
 #include "ui/graphs/TDailyResults.h"
 #include "ui/sheets/TSheetBrowser.h"
 #include "ui/journal/TJournalWindow.h"
@@ -167,6 +168,8 @@ void TForm1::CreateToolMenu()
                                HelpTopic::Calculators, on, [this] { doubleborderClick(); });
     AddMenuItem(ToolMenu, "時給ﾗﾝｷﾝｸﾞ(&W)...", nullptr, HelpTopic::Calculators, nullptr,
                 [this] { OpenRankWindow(*this); });
+    AddMenuItem(ToolMenu, "機種を比較(&C)...", nullptr, HelpTopic::Comparison, nullptr,
+                [this] { OpenCompareWindow(*this); });
     ToolMenu->addSeparator();
     AddMenuItem(ToolMenu, "稼働記録(&R)...", "Ctrl+J", HelpTopic::Journal, nullptr,
                 [this] { OpenJournalWindow(*this); });

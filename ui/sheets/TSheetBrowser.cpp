@@ -856,10 +856,7 @@ void TSheetBrowser::PasteMachines()
 
 bool TSheetBrowser::Guard() const
 {
-    if (Selected() != nullptr)
-        return true;
-    Tell(&F, U("機種を選択しないと計算出来ません。"), MsgIcon::None);
-    return false;
+    return F.MachineGuard();
 }
 
 std::vector<double> TSheetBrowser::GraphSennens(int kind) const

@@ -20,6 +20,7 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "app/DayRisk.h"
 #include "platform/ConvertError.h"
@@ -251,6 +252,61 @@ QChart* NewCeilingChart(const SheetCeilingTable& table)
                Mark(U("損益分岐 %1回転").arg(*table.BreakEven), SheetChartColors::BreakEven,
                     *table.BreakEven, low - margin, high + margin),
                x, y);
+    return chart;
+}
+
+QColor ComparisonColor(size_t index)
+{
+    static const QColor colors[] = {{0, 90, 200},  {220, 60, 0},  {0, 150, 60},  {150, 0, 170},
+                                    {200, 150, 0}, {0, 160, 180}, {120, 80, 40}, {230, 0, 120}};
+    return colors[index % std::size(colors)];
+}
+
+QChart* NewComparisonChart(const WageComparison& comparison, const QString& conditions)
+{
+    QChart* chart = NewChart(U("機種の比較: 千円あたりの回転数と時給<br>%1").arg(conditions));
+    double yLow = 0, yHigh = 0;
+    for (const WageCurve& curve : comparison.Curves)
+        for (const auto& [s, wage] : curve.Points) {
+            yLow = std::min(yLow, wage);
+            yHigh = std::max(yHigh, wage);
+        }
+    const double margin = std::max(100.0, (yHigh - yLow) * 0.05);
+    yLow -= margin;
+    yHigh += margin;
+    QValueAxis* x = Axis(U("千円あたりの回転数 (回転)"), comparison.Low, comparison.High);
+    QValueAxis* y = Axis(U("時給 (円)"), yLow, yHigh);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    QLineSeries* zero = Line(U("0円"), Qt::gray, 1);
+    zero->append(comparison.Low, 0);
+    zero->append(comparison.High, 0);
+    Attach(chart, zero, x, y);
+    chart->legend()->markers(zero).front()->setVisible(false);
+    for (size_t i = 0; i < comparison.Curves.size(); ++i) {
+        const WageCurve& curve = comparison.Curves[i];
+        if (curve.Points.empty())
+            continue;
+        const QColor color = ComparisonColor(i);
+        const QString name = QString::fromStdString(curve.Name);
+        QLineSeries* line =
+            Line(curve.Border ? U("%1 (ﾎﾞｰﾀﾞｰ %2回)").arg(name).arg(*curve.Border, 0, 'f', 1)
+                              : U("%1 (ﾎﾞｰﾀﾞｰなし)").arg(name),
+                 color);
+        for (const auto& [s, wage] : curve.Points)
+            line->append(s, wage);
+        Attach(chart, line, x, y);
+        ShowValues(line, U("回転"), U("円"));
+        if (curve.Border && *curve.Border >= comparison.Low && *curve.Border <= comparison.High) {
+            QLineSeries* mark = Mark(name, color, *curve.Border, yLow, yHigh);
+            QPen pen = mark->pen();
+            pen.setWidth(2);
+            pen.setStyle(Qt::DashLine);
+            mark->setPen(pen);
+            Attach(chart, mark, x, y);
+            chart->legend()->markers(mark).front()->setVisible(false);
+        }
+    }
     return chart;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/FigureTable.h"
+#include "app/WageComparison.h"
 #include "sheets/SheetSimulation.h"
 #include "sheets/SheetTheory.h"
 
@@ -42,6 +43,11 @@ QChart* NewSheetWageChart(const Sheet& sheet, const SheetMoney& money,
 // `results`: the daily results of a pass, in yen.
 QChart* NewDailyResultChart(const std::vector<double>& results, const RunSummary& summary);
 QChart* NewCeilingChart(const SheetCeilingTable& table);
+// The wage curves of several machines over one span, each border a dashed mark in its curve's
+// colour; `conditions` says the hall and the held share they are taken under.
+QChart* NewComparisonChart(const WageComparison& comparison, const QString& conditions);
+// The colour of the comparison's curve `index`.
+QColor ComparisonColor(size_t index);
 
 class TSheetChartWindow : public QDialog
 {
