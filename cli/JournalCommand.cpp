@@ -498,19 +498,19 @@ void SetupJournal(CLI::App& app, CliContext& context)
         ->required();
     import->add_flag("--good-rows", options.GoodRows, "誤りのある行があっても正しい行を取り込む");
     import->add_option("--map", options.Maps, "列の対応づけ 項目=見出し（例: cash=投資）")
-        ->type_name("FIELD=HEADER");
+        ->type_name("項目=見出し");
     import->add_option("--year", options.Year, "年のない日付（12/20）の年")
         ->check(CLI::Range(1900, 9999));
     import->add_option("--hall-as", options.HallAs, "ファイルのホール名を条件セットとして読む")
-        ->type_name("NAME=SET");
+        ->type_name("名前=条件セット");
     import
         ->add_option("--machine-as", options.MachineAs,
                      "ファイルの機種名をライブラリの機種として読む")
-        ->type_name("NAME=MACHINE");
+        ->type_name("名前=機種");
     import
         ->add_option("--quick-machine", options.QuickMachines,
                      "ライブラリにない機種をその場で作る 機種名=確率,ボーダー（等価）")
-        ->type_name("NAME=ODDS,BORDER");
+        ->type_name("名前=確率,ボーダー");
     import->add_flag("--skip-unmatched", options.SkipUnmatched,
                      "ホールか機種が対応づかない行を飛ばす");
     import->callback([&context] { RunImport(context);
