@@ -352,9 +352,10 @@ std::string UnmatchedReport(const CsvImport& read)
 {
     std::string text;
     for (const auto& [name, rows] : read.UnmatchedHalls)
-        text += "条件セットにないホール「" + name + "」（" + std::to_string(rows) + " 行）\n";
+        text +=
+            "条件セットにないホール「" + Shown(name) + "」（" + std::to_string(rows) + " 行）\n";
     for (const auto& [name, rows] : read.UnmatchedMachines)
-        text += "ライブラリにない機種「" + name + "」（" + std::to_string(rows) + " 行）\n";
+        text += "ライブラリにない機種「" + Shown(name) + "」（" + std::to_string(rows) + " 行）\n";
     text += "取り込みませんでした。ホールは --hall-as '名前=条件セット'、機種は --machine-as "
             "'名前=機種' か --quick-machine '名前=確率,ボーダー' で対応づけるか、--skip-unmatched "
             "でその行を飛ばしてください";
@@ -374,7 +375,7 @@ void RunImport(CliContext& context)
     TFigureCalculator calculator;
     const CsvImport read = ReadJournalCsv(bytes, readOptions, NamesOf(names), calculator);
     for (const CsvRowError& error : read.Errors)
-        std::cerr << options.CsvFile << ":" << error.Line << ": " << error.Message << "\n";
+        std::cerr << options.CsvFile << ":" << error.Line << ": " << Shown(error.Message) << "\n";
     if (read.FileProblem)
         throw CliError("取り込みませんでした");
     if (read.Unmatched())
