@@ -134,16 +134,22 @@ const char* KindName(MachineKind kind)
     return kind == MachineKind::Sheet ? "sheet" : "classic";
 }
 
+// Blanks only: any other control character is the cell's content, for the checks to refuse.
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 std::string Trimmed(std::string_view text)
 {
     // ASCII blanks and the ideographic space a Japanese input method types.
     const std::string_view ideographic = "\xE3\x80\x80";
     for (;;) {
-        if (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
+        if (!text.empty() && IsBlank(text.front()))
             text.remove_prefix(1);
         else if (text.substr(0, 3) == ideographic)
             text.remove_prefix(3);
-        else if (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+        else if (!text.empty() && IsBlank(text.back()))
             text.remove_suffix(1);
         else if (text.size() >= 3 && text.substr(text.size() - 3) == ideographic)
             text.remove_suffix(3);
