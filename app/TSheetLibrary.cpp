@@ -8,6 +8,7 @@
 #include "platform/Cp932.h"
 #include "platform/FileIo.h"
 #include "platform/NumberText.h"
+#include "platform/ShownText.h"
 #include "platform/TIniFile.h"
 #include "sheets/SheetFile.h"
 
@@ -19,13 +20,20 @@ std::string Utf8Path(const std::string& cp932)
     return Cp932ToUtf8(cp932);
 }
 
+// A problem as a message shows it: the names it quotes come from the file.
+std::string ShownProblem(const std::string& utf8Path, SheetFileProblem problem)
+{
+    problem.Message = ShownText(problem.Message, TextCode::Utf8);
+    return FormatSheetProblem(utf8Path, problem);
+}
+
 // A file can hold hundreds of problems; the first few tell the user what is wrong.
 void AddProblems(const std::string& utf8Path, const SheetFileContents& contents,
                  std::vector<std::string>& problems)
 {
     constexpr size_t Shown = 10;
     for (size_t i = 0; i < contents.Problems.size() && i < Shown; ++i)
-        problems.push_back(FormatSheetProblem(utf8Path, contents.Problems[i]));
+        problems.push_back(ShownProblem(utf8Path, contents.Problems[i]));
     if (contents.Problems.size() > Shown)
         problems.push_back(utf8Path + Format(": ほか%zu件", contents.Problems.size() - Shown));
 }
@@ -315,7 +323,7 @@ void TSheetLibrary::Restore(const TRecoveredSheets& sheets, std::vector<std::str
             continue;
         }
         for (const SheetFileProblem& problem : contents.Problems)
-            problems.push_back(FormatSheetProblem(utf8, problem));
+            problems.push_back(ShownProblem(utf8, problem));
         TSheetFileEntry entry;
         entry.Path = file.Path;
         entry.Machines = std::move(contents.Machines);

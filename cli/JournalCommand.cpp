@@ -281,7 +281,7 @@ void RunImport(CliContext& context)
     TFigureCalculator calculator;
     const CsvImport read = ReadJournalCsv(text, calculator);
     for (const CsvRowError& error : read.Errors)
-        std::cerr << options.CsvFile << ":" << error.Line << ": " << error.Message << "\n";
+        std::cerr << options.CsvFile << ":" << error.Line << ": " << Shown(error.Message) << "\n";
     if (!read.Errors.empty() && (!options.GoodRows || read.Sessions.empty()))
         throw CliError("取り込みませんでした（" + std::to_string(read.Errors.size()) +
                        " 行に誤りがあります。正しい行だけを取り込むには --good-rows）");

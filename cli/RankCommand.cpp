@@ -193,7 +193,8 @@ void RunRank(const RankOptions& options, CliContext& context)
     progress.Clear();
     for (TRankRow& row : classicRows) {
         if (!row.Problem.empty())
-            std::cerr << classicPaths[row.Entry] << ": " << row.Name << ": " << row.Problem << "\n";
+            std::cerr << classicPaths[row.Entry] << ": " << Shown(row.Name) << ": "
+                      << Shown(row.Problem) << "\n";
         slots[classicSlots[row.Entry]] = std::move(row);
     }
     std::vector<TRankRow> rows;

@@ -22,7 +22,7 @@ bool CheckSheetFile(const std::string& path)
         return false;
     }
     for (const SheetFileProblem& problem : contents.Problems)
-        std::cout << FormatSheetProblem(path, problem) << "\n";
+        std::cout << ShownSheetProblem(path, problem) << "\n";
     return !HasSheetErrors(contents);
 }
 
@@ -39,12 +39,13 @@ bool CheckClassicFile(TPFile& library, const std::string& path)
     }
     if (!library.LoadLibraryFile(cp932, OpenMode::Read)) {
         const std::string reason = library.LastLoadError();
-        std::cout << path << ": " << (reason.empty() ? "ファイルを開けません" : U8(reason)) << "\n";
+        std::cout << path << ": " << (reason.empty() ? "ファイルを開けません" : Shown(U8(reason)))
+                  << "\n";
         return false;
     }
     const std::vector<SkippedLine>& skipped = library.LastSkippedLines();
     for (const SkippedLine& line : skipped)
-        std::cout << path << ":" << line.LineNumber << ": " << U8(line.Reason) << "\n";
+        std::cout << path << ":" << line.LineNumber << ": " << Shown(U8(line.Reason)) << "\n";
     library.RemoveFile();
     return skipped.empty();
 }

@@ -108,11 +108,13 @@ TEST_F(OddInputCli, FailuresAreReportedAsFailures)
     }
     EXPECT_FALSE(fs::exists(Path("j.sqlite"))); // nothing was recorded
 
-    // A run that ends without any pass says so in the program's own error form.
-    const CliRun run = RunCli("--settings " + Quote(noSpins) + " --seed 1 simulate " +
+    // A set asked for by name that no editor could make is refused in the program's own
+    // error form, before any run.
+    const CliRun run = RunCli("--settings " + Quote(noSpins) + " --seed 1 --cond t simulate " +
                               Quote(Samples + "/standard.txt") + " CR銀河ランナーST --mode 0");
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Err, "tessaryn-cli: 回転数／千円が0以下なので、ｼﾐｭﾚｰｼｮﾝ出来ません。\n");
+    EXPECT_EQ(run.Err,
+              "tessaryn-cli: 条件セット「t」の回転数／千円 0.0 は 1 から 100 の範囲にありません\n");
 }
 
 TEST_F(OddInputCli, OutputNeverReplacesTheSettingsOrAMachineFile)

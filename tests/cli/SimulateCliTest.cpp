@@ -274,18 +274,22 @@ TEST_F(SimulateCli, PassesAtNoSpinsAreSkipped)
     EXPECT_EQ(lines[2], "0回\t-");
 }
 
-TEST_F(SimulateCli, RunWithoutAnyPassIsADataError)
+// A set no editor could make (spins 0 per 1000 yen) is said, and the run is the defaults' run.
+TEST_F(SimulateCli, ASetOutOfRangeNeverReachesTheEngine)
 {
     TempSettings settings("2.500,0.0,0011111111111100,2222222222222222,0000000000000000,2,9,0,1,3,"
                           "1,0,0");
-    CliRun json = Simulate(Standard + " " + Machine + " --mode 0 --days 20 --json", settings.Path);
-    EXPECT_EQ(json.Status, 1);
-    EXPECT_FALSE(json.Err.empty());
-    Json out = ParseOut(json);
-    EXPECT_EQ(out["report"], nullptr);
-    EXPECT_TRUE(out["stopped"].is_string());
-    ASSERT_EQ(out["passes"].size(), 1u);
-    EXPECT_EQ(out["passes"][0]["skipped"], true);
+    TempSettings defaults("2.500,25.0,0011111111111100,2222222222222222,0000000000000000,2,9,0,1,"
+                          "3,1,0,0");
+    const std::string args = Standard + " " + Machine + " --mode 0 --days 20 --json";
+    CliRun json = Simulate(args, settings.Path);
+    EXPECT_EQ(json.Status, 0);
+    EXPECT_EQ(json.Err, "tessaryn-cli: 条件セット「試験」の回転数／千円 0.0 は 1 から 100 の範囲に"
+                        "ありません。既定の条件を使います\n");
+    Json run = ParseOut(json);
+    Json expected = ParseOut(Simulate(args, defaults.Path));
+    run["report"][1] = expected["report"][1]; // the time the run took
+    EXPECT_EQ(run, expected);
 }
 
 TEST_F(SimulateCli, MachineWithoutWage)
@@ -449,8 +453,9 @@ TEST_F(SimulateCli, CsvErrors)
 // JSON still comes.
 TEST_F(SimulateCli, RunWithoutPlayIsADataError)
 {
-    TempSettings settings("2.500,25.0,0011111111111100,2222222222222222,0000000000000000,9999,"
-                          "9999,0,1,3,1,0,0");
+    // The play time lies where the hall is closed.
+    TempSettings settings("2.500,25.0,0000000000000000,2222222222222222,0000000000000000,2,9,0,"
+                          "1,3,1,0,0");
     for (const char* mode : {"0", "1"}) {
         CliRun run = Simulate(Standard + " " + Machine + " --mode " + mode + " --days 20 --json",
                               settings.Path);

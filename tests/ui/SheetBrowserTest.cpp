@@ -360,7 +360,8 @@ private slots:
         QCOMPARE(sheets.CurrentFile(), 1);
         QCOMPARE(captions(sheets.FilePopup),
                  QStringList({U("別名保存して追加..."), QStringLiteral(""), U("ﾗｲﾌﾞﾗﾘから削除"),
-                              QStringLiteral(""), U("機種を新規作成...")}));
+                              QStringLiteral(""), U("機種を新規作成..."),
+                              U("かんたん入力で新規作成...")}));
         sheets.FilePopup->hide();
         // Its removal takes the file clicked, not the first one.
         sheets.FilePopup->actions()[2]->trigger();

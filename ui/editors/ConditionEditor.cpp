@@ -532,6 +532,8 @@ void TForm3::condComboChange()
         TApplication::ShowCurrentError();
     }
     LoadEditor();
+    if (!Owner->PFile->LastLoadProblem().empty())
+        ShowMessage(Qs(Owner->PFile->LastLoadProblem()) + U("。\n既定の条件を表示しています。"));
 }
 
 bool TForm3::AskNewName(std::string& name)

@@ -21,6 +21,7 @@
 #include "platform/FreeMemory.h"
 #include "platform/TIniFile.h"
 #include "platform/NumberText.h"
+#include "platform/ShownText.h"
 #include "ui/main/StatusPanels.h"
 #include "ui/sheets/TSheetBrowser.h"
 #include "ui/main/TRecovery.h"
@@ -87,7 +88,18 @@ TForm1::TForm1(const std::string& settingsPath, QWidget* parent)
     Recovery = new TRecovery(*this);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // The controls are taken down by the window's base, after this body and after the members
+    // it holds (PFile): a view signals as it goes (the list drops its model and so its
+    // selection, the tree its items). No handler of the window, of its sheet browser or of its
+    // recovery may run on a window that is half gone, so none stays connected to them.
+    const QObject* const handlers[] = {this, Sheets, Recovery};
+    for (QObject* sender : findChildren<QObject*>())
+        for (const QObject* receiver : handlers)
+            if (receiver != nullptr)
+                QObject::disconnect(sender, nullptr, receiver, nullptr);
+}
 
 void TForm1::CreateControls()
 {
@@ -225,6 +237,12 @@ void TForm1::FormShow()
     // After the window has come up, so the message stands over a finished window.
     if (!skipped.empty())
         QTimer::singleShot(0, this, [this, skipped] { ReportSkippedLines(skipped); });
+    if (!PFile->LastLoadProblem().empty()) {
+        const QString problem = Qs(PFile->LastLoadProblem()) + U("。\n既定の条件を使います。");
+        QTimer::singleShot(0, this, [this, problem] {
+            Ui().MessageBox(this, problem, AppTitle(), MsgIcon::Warning, MsgButtons::Ok);
+        });
+    }
     QTimer::singleShot(0, Recovery, &TRecovery::OfferRestore);
 }
 
@@ -246,7 +264,9 @@ void TForm1::ReportSkippedLines(const std::vector<SkippedFileLines>& files)
         text << QString();
         text << U("%1: %2行").arg(Qs(file.Path)).arg(file.Lines.size());
         for (size_t i = 0; i < file.Lines.size() && i < ShownPerFile; ++i)
-            text << U("  %1行目: %2").arg(file.Lines[i].LineNumber).arg(Qs(file.Lines[i].Reason));
+            text << U("  %1行目: %2")
+                        .arg(file.Lines[i].LineNumber)
+                        .arg(Qs(ShownText(file.Lines[i].Reason, TextCode::Cp932)));
         if (file.Lines.size() > ShownPerFile)
             text << U("  ほか%1行").arg(file.Lines.size() - ShownPerFile);
     }

@@ -22,6 +22,7 @@
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
 #include "platform/NumberText.h"
+#include "platform/ShownText.h"
 #include "platform/TIniFile.h"
 #include "platform/TypedNumber.h"
 #include "sheets/SheetFile.h"
@@ -32,6 +33,7 @@
 #include "app/CeilingFigures.h"
 #include "app/DayRisk.h"
 #include "ui/sheets/TSheetCharts.h"
+#include "ui/sheets/TQuickEntry.h"
 #include "ui/sheets/TSheetEditor.h"
 #include "ui/main/TRecovery.h"
 #include "app/TSheetFigures.h"
@@ -531,6 +533,8 @@ void TSheetBrowser::AddMenu(QMenu* fileMenu)
     FRemove = add("ﾗｲﾌﾞﾗﾘから削除(&D)", &TSheetBrowser::RemoveFile);
     FMenu->addSeparator();
     FNew = add("機種を新規作成(&C)...", &TSheetBrowser::NewMachine);
+    FQuick = add("かんたん入力で新規作成(&Q)...", &TSheetBrowser::QuickEntry);
+    FQuick->setData(HelpTopic::QuickEntry);
     FEdit = add("機種を編集(&E)...", &TSheetBrowser::EditMachine);
     FDelete = add("機種を削除(&X)", &TSheetBrowser::DeleteMachine);
     connect(FMenu, &QMenu::aboutToShow, this, [this] { EnableMenus(); });
@@ -552,6 +556,7 @@ void TSheetBrowser::AddPopups()
     add(FilePopup, "ﾗｲﾌﾞﾗﾘから削除", &TSheetBrowser::RemoveFile);
     FilePopup->addSeparator();
     add(FilePopup, "機種を新規作成...", &TSheetBrowser::NewMachine);
+    add(FilePopup, "かんたん入力で新規作成...", &TSheetBrowser::QuickEntry);
     RootPopup = new QMenu(&F);
     add(RootPopup, "開いて追加...", &TSheetBrowser::OpenFiles);
     add(RootPopup, "新規で追加...", &TSheetBrowser::CreateFile);
@@ -573,6 +578,7 @@ void TSheetBrowser::EnableMenus()
     FSaveAs->setEnabled(file);
     FRemove->setEnabled(file);
     FNew->setEnabled(file);
+    FQuick->setEnabled(file);
     FEdit->setEnabled(file && Selected() != nullptr);
     FDelete->setEnabled(file && Selected() != nullptr);
     if (!FActive)
@@ -790,6 +796,22 @@ void TSheetBrowser::NewMachine()
     RunEditor(NewSheetTemplate(), -1, U("ｽﾍﾟｯｸ表の新規作成"));
 }
 
+void TSheetBrowser::QuickEntry()
+{
+    const int file = FLib.CurrentFile();
+    if (!FLib.HasFile(file))
+        return;
+    TQuickEntry dialog(F.PFile->CurrentConditions, Rules(), F.FontSize, &F);
+    // A name the file already has brings the dialog back with everything typed.
+    while (dialog.exec() == QDialog::Accepted) {
+        std::string problem;
+        if (StoreMachine(file, -1, dialog.Result(), &problem))
+            return;
+        Tell(&F,
+             U("「%1」: %2").arg(QString::fromStdString(dialog.Result().Name), U(problem.c_str())));
+    }
+}
+
 void TSheetBrowser::EditMachine()
 {
     const Sheet* sheet = Selected();
@@ -837,7 +859,9 @@ void TSheetBrowser::PasteMachines()
     SheetFileContents contents = ParseSheetText(Ui().ClipboardText().toStdString());
     std::vector<std::string> problems;
     for (const SheetFileProblem& problem : contents.Problems)
-        problems.push_back(FormatSheetProblem(U("ｸﾘｯﾌﾟﾎﾞｰﾄﾞ").toStdString(), problem));
+        problems.push_back(FormatSheetProblem(
+            U("ｸﾘｯﾌﾟﾎﾞｰﾄﾞ").toStdString(),
+            {problem.Line, problem.Column, ShownText(problem.Message, TextCode::Utf8)}));
     if (contents.Machines.empty()) {
         // Any other text (a classic machine's line, nothing) is no sheet machine: it says so
         // and changes nothing.

@@ -87,6 +87,7 @@ public:
     void RemoveFile();
     // Machine commands on the current file.
     void NewMachine();
+    void QuickEntry(); // a new machine from its spec sheet's numbers (TQuickEntry)
     void EditMachine();
     void DeleteMachine();
     // The clipboard: the selected machine as a sheet file's text (so it pastes into any sheet
@@ -154,6 +155,7 @@ private:
     QAction* FSaveAs = nullptr;
     QAction* FRemove = nullptr;
     QAction* FNew = nullptr;
+    QAction* FQuick = nullptr;
     QAction* FEdit = nullptr;
     QAction* FDelete = nullptr;
     QTimer FRecoveryDelay;
