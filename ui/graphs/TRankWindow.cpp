@@ -16,8 +16,11 @@
 #include "platform/NumberText.h"
 #include "simulation/WorkerPool.h"
 #include "ui/widgets/TProgressBox.h"
-#include "ui/sheets/TSheetBrowser.h"
-#include "ui/main/MainWindow.h"
+#include "app/TSheetLibrary.h"
+#include "conditions/HallRules.h"
+#include "library/TPFile.h"
+#include "ui/main/HelpTopics.h"
+#include "ui/main/MainWindowFacade.h"
 #include "ui/platform/HelpContext.h"
 #include "ui/platform/TApplication.h"
 #include "ui/platform/UiText.h"
@@ -73,7 +76,7 @@ std::optional<double> Positive(double value)
 } // namespace
 
 std::optional<std::vector<TRankRow>> RankMachines(QWidget* parent, TPFile& lib,
-                                                  const TSheetBrowser& sheets)
+                                                  const TSheetLibrary& sheets)
 {
     std::vector<TRankEntry> entries;
     for (int file = 0; file < lib.FileCount; ++file)
@@ -81,7 +84,9 @@ std::optional<std::vector<TRankRow>> RankMachines(QWidget* parent, TPFile& lib,
     for (const TSheetFileEntry& entry : sheets.Files())
         AddSheetMachines(entry.Machines, Cp932ToUtf8(TPFile::FileStem(entry.Path)), entries);
     const ConditionSet& set = lib.CurrentConditions;
-    const TRankConditions conditions{set, sheets.Money(), set.Sennen, 0};
+    const TRankConditions conditions{
+        set, MakeSheetMoney(set, LoadHallRules(lib.Settings(), lib.CondName), set.Sennen, 0),
+        set.Sennen, 0};
     std::optional<std::vector<TRankRow>> rows;
     auto work = [&](TWorkControl& control) {
         const size_t total = entries.size();
@@ -177,14 +182,15 @@ void TRankWindow::JumpButtonClick()
     OnJump(entry);
 }
 
-void OpenRankWindow(TForm1& form)
+void OpenRankWindow(TMainWindowFacade& form)
 {
-    TPFile& lib = *form.PFile;
-    const std::optional<std::vector<TRankRow>> rows = RankMachines(&form, lib, *form.Sheets);
+    TPFile& lib = form.Library();
+    const std::optional<std::vector<TRankRow>> rows =
+        RankMachines(form.Window(), lib, form.SheetLibrary());
     if (!rows)
         return;
     const ConditionSet& set = lib.CurrentConditions;
-    const HallRules rules = form.Sheets->Rules();
+    const HallRules rules = LoadHallRules(lib.Settings(), lib.CondName);
     // The conditions as players say them, for each kind of machine, and the share of held
     // balls every wage is taken at.
     const QString heading =
@@ -193,7 +199,7 @@ void OpenRankWindow(TForm1& form)
                                "\n従来機: " + ClassicHallText(set) +
                                "\nスペック表: " + HallText(set, rules));
     const TRankHall hall{set.Rate, ExchangeRate(rules, set), rules.Lend};
-    TRankWindow window(&form, *rows, heading, form.FontSize, hall);
+    TRankWindow window(form.Window(), *rows, heading, form.FontSize(), hall);
     // Where each entry's machine is: the classic files' lines, then the sheet files'
     // machines, in the order the ranking read them.
     struct Place {
@@ -204,19 +210,14 @@ void OpenRankWindow(TForm1& form)
     for (int f = 0; f < lib.FileCount; ++f)
         for (int i = 0; i < lib.FileLines[static_cast<size_t>(f)].Count(); ++i)
             places.push_back({false, f, i});
-    const std::vector<TSheetFileEntry>& sheetFiles = form.Sheets->Files();
+    const std::vector<TSheetFileEntry>& sheetFiles = form.SheetLibrary().Files();
     for (size_t f = 0; f < sheetFiles.size(); ++f)
         for (size_t m = 0; m < sheetFiles[f].Machines.size(); ++m)
             places.push_back({true, static_cast<int>(f), static_cast<int>(m)});
     window.OnJump = [&form, places](size_t entry) {
         if (entry >= places.size())
             return;
-        const Place& place = places[entry];
-        if (place.Sheet) {
-            form.Sheets->ShowMachine(place.File, place.Machine);
-        } else if (form.PFile->SelectMachine(place.File, place.Machine)) {
-            form.BrowserRefresh(1);
-        }
+        form.ShowMachine(places[entry].Sheet, places[entry].File, places[entry].Machine);
     };
     SetHelpTopic(&window, HelpTopic::Calculators); // the topic of its menu item
     window.exec();
