@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -39,6 +40,34 @@ private slots:
                  MsgResult::Ok);
         QCOMPARE(shown, text);
         QCOMPARE(format, Qt::PlainText);
+    }
+
+    // The boxes follow the settings' font size (the calculators' answers among them).
+    void BoxesFollowTheFontSize()
+    {
+        SetFontSizeSetting(16);
+        int messageSize = 0;
+        int inputSize = 0;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            messageSize =
+                box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->font().pointSize();
+            box->button(QMessageBox::Ok)->click();
+        });
+        QtUiServices services;
+        services.MessageBox(nullptr, U("時給"), QStringLiteral("T"), MsgIcon::None, MsgButtons::Ok);
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            inputSize = box->findChild<QLineEdit*>()->font().pointSize();
+            box->reject();
+        });
+        QString text = QStringLiteral("25");
+        QVERIFY(!services.InputQuery(nullptr, QStringLiteral("T"), U("回転数"), text));
+        SetFontSizeSetting(0);
+        QCOMPARE(messageSize, 16);
+        QCOMPARE(inputSize, 16);
     }
 
     // The input box's prompt is plain text too; OK answers the text, Cancel the initial one.

@@ -148,6 +148,7 @@ void TForm1::ApplyFontSize(int size)
 {
     FFontSize = size;
     QFont font(WindowFontFamily, size);
+    SetFontSizeSetting(size);
     TV->setFont(font);
     LV->setFont(font);
     // The sheet machines' list stands in the classic list's place and reads the same.

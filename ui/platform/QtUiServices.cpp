@@ -16,6 +16,7 @@
 
 #include "ui/platform/FileDialogModel.h"
 #include "ui/platform/HelpViewer.h"
+#include "ui/platform/TApplication.h"
 
 namespace
 {
@@ -45,6 +46,8 @@ MsgResult QtUiServices::MessageBox(QWidget* parent, const QString& text, const Q
                                    MsgIcon icon, MsgButtons buttons)
 {
     QMessageBox box(parent);
+    if (FontSizeSetting() > 0)
+        box.setFont(QFont(WindowFontFamily, FontSizeSetting()));
     box.setWindowTitle(caption);
     // Our texts hold machine names and file paths, never markup: a name such as Z<b>x</b>
     // must show as typed, and the line breaks of a list must stay.
@@ -121,6 +124,8 @@ QString QtUiServices::InputBox(QWidget* parent, const QString& caption, const QS
                                const QString& initial)
 {
     QInputDialog dialog(parent);
+    if (FontSizeSetting() > 0)
+        dialog.setFont(QFont(WindowFontFamily, FontSizeSetting()));
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
     dialog.setTextValue(initial);
@@ -133,11 +138,16 @@ QString QtUiServices::InputBox(QWidget* parent, const QString& caption, const QS
 bool QtUiServices::InputQuery(QWidget* parent, const QString& caption, const QString& prompt,
                               QString& text)
 {
-    bool ok = false;
-    QString answer = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, text, &ok);
-    if (ok)
-        text = answer;
-    return ok;
+    QInputDialog dialog(parent);
+    if (FontSizeSetting() > 0)
+        dialog.setFont(QFont(WindowFontFamily, FontSizeSetting()));
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(text);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    text = dialog.textValue();
+    return true;
 }
 
 QStringList QtNameFilters(const QString& programFilter)

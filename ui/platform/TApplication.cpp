@@ -41,6 +41,21 @@ QString AppTitle()
     return QString::fromUtf8(ApplicationTitle);
 }
 
+namespace
+{
+int SettingPointSize = 0;
+} // namespace
+
+void SetFontSizeSetting(int pointSize)
+{
+    SettingPointSize = pointSize;
+}
+
+int FontSizeSetting()
+{
+    return SettingPointSize;
+}
+
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     // Qt takes the user's locale for everything; the number texts need C's decimal point.

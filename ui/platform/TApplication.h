@@ -11,6 +11,12 @@ QString AppTitle();
 // The window font: the Japanese proportional Gothic face at `pointSize`.
 inline constexpr QLatin1StringView WindowFontFamily{"IPAPGothic"};
 
+// The settings' font size, for the windows that are not handed it: the message and input boxes
+// (the calculators' answers among them) and the chart windows. 0 leaves them Qt's own font.
+// The main window sets it with the font size.
+void SetFontSizeSetting(int pointSize);
+int FontSizeSetting();
+
 // Loads Qt's own texts (file dialogs, the input box's buttons, the overwrite question) in
 // Japanese, the language of every text of ours, whatever the user's locale; Qt's texts for the
 // user's locale only when the Japanese ones are not installed. False when neither is found.

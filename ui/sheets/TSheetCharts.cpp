@@ -25,6 +25,7 @@
 #include "app/DayRisk.h"
 #include "platform/ConvertError.h"
 #include "ui/platform/HelpContext.h"
+#include "ui/platform/TApplication.h"
 #include "ui/platform/UiServices.h"
 #include "ui/platform/UiText.h"
 
@@ -320,7 +321,7 @@ TSheetChartWindow::TSheetChartWindow(QChart* chart, const QString& title, QWidge
     ValueLabel = new QLabel;
     auto* save = new QPushButton(U("保存(&S)"));
     auto* print = new QPushButton(U("印刷(&P)"));
-    auto* close = new QPushButton(U("閉じる"));
+    auto* close = new QPushButton(U("閉じる(&C)"));
     connect(save, &QPushButton::clicked, this, &TSheetChartWindow::SaveButtonClick);
     connect(print, &QPushButton::clicked, this, &TSheetChartWindow::PrintButtonClick);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
@@ -426,8 +427,25 @@ void TSheetChartWindow::CsvButtonClick()
                         MsgButtons::Ok);
 }
 
+void TSheetChartWindow::ApplyFontSize(int pointSize)
+{
+    const QFont font(WindowFontFamily, pointSize);
+    setFont(font);
+    QChart* chart = View->chart();
+    QFont title = font;
+    title.setBold(true);
+    chart->setTitleFont(title);
+    chart->legend()->setFont(font);
+    for (QAbstractAxis* axis : chart->axes()) {
+        axis->setLabelsFont(font);
+        axis->setTitleFont(font);
+    }
+}
+
 void ShowChartWindow(TSheetChartWindow* window)
 {
+    if (FontSizeSetting() > 0)
+        window->ApplyFontSize(FontSizeSetting());
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setModal(false);
     // Minimise and maximise like any window of its own.

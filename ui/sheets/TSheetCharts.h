@@ -78,6 +78,8 @@ public:
     bool SaveTo(const QString& path) const;
     void SaveButtonClick();
     void PrintButtonClick();
+    // The window's texts and the chart's title, legend and axes at `pointSize`.
+    void ApplyFontSize(int pointSize);
 
 private:
     FigureTable FFigures;
