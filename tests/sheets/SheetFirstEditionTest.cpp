@@ -86,8 +86,9 @@ TEST(SheetFirstEdition, SampleFiguresAreUnchanged)
         for (size_t c = 0; c < t.Ceiling->Yen.size(); ++c)
             ExpectClose(item["ceiling_yen"][c], t.Ceiling->Yen[c], at + "yen " + std::to_string(c));
         ASSERT_EQ(item["ceiling_break_even"].is_null(), !t.Ceiling->BreakEven) << at;
-        if (t.Ceiling->BreakEven)
+        if (t.Ceiling->BreakEven) {
             EXPECT_EQ(item["ceiling_break_even"].get<int>(), *t.Ceiling->BreakEven) << at;
+        }
     }
 }
 
