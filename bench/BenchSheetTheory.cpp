@@ -35,7 +35,7 @@ Sheet TenStateSheet()
                     State("chance", 7.6, "low", 4, "zan"),
                     State("bonus", 49.9, "mid", 50, "zan"),
                     State("zan", 99.4, "low", 4, "normal")};
-    sheet.States[0].Ceiling = SheetCeiling{950, "yutime"};
+    sheet.States[0].Ceiling = SheetCeiling::Of(950, "yutime");
     sheet.Tables = {
         {"heso", {{50, 450, "st1"}, {30, 450, "jitan"}, {20, 300, "chance"}}},
         {"denchu", {{100, 1500, "st2"}}},

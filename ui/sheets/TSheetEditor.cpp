@@ -236,8 +236,7 @@ Sheet TSheetEditor::ReadSheet(std::vector<Problem>& problems) const
         if (!ceiling.isEmpty()) {
             int32_t value = 0;
             if (ReadWhole(ceiling, value))
-                state.Ceiling = SheetCeiling{
-                    value, CellText(StatesTable, r, StCeilingTo).trimmed().toStdString()};
+                state.Ceiling = SheetCeiling::Of(value, CellText(StatesTable, r, StCeilingTo).trimmed().toStdString());
             else
                 notNumber(nullptr, StatesTable->item(r, StCeiling), "天井は整数で入力してください");
         }
