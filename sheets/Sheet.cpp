@@ -388,6 +388,12 @@ void CheckTables(const Sheet& sheet, TIssueList& issues)
 
 std::vector<SheetIssue> ValidateSheet(const Sheet& sheet)
 {
+    std::vector<SheetIssue> issues = ValidateSheetRules(sheet);
+    return issues.empty() ? SheetCycleIssues(sheet, false) : issues;
+}
+
+std::vector<SheetIssue> ValidateSheetRules(const Sheet& sheet)
+{
     TIssueList issues;
     CheckMachine(sheet, issues);
     CheckStates(sheet, issues);
@@ -398,7 +404,5 @@ std::vector<SheetIssue> ValidateSheet(const Sheet& sheet)
             issues.State(s, "",
                          "状態 " + Quoted(sheet.States[static_cast<size_t>(s)].Name) +
                              " から通常状態に戻れません");
-    if (issues.Items.empty())
-        return SheetCycleIssues(sheet, false);
     return std::move(issues.Items);
 }

@@ -144,6 +144,8 @@ inline constexpr double ShareTolerance = 1e-9;
 // SheetCycleIssues). Empty when the sheet is sound; the theory and the simulation accept only
 // sound sheets.
 std::vector<SheetIssue> ValidateSheet(const Sheet& sheet);
+// The same without the cycle's bounds: what the theory needs to be computed at all.
+std::vector<SheetIssue> ValidateSheetRules(const Sheet& sheet);
 
 // What one cycle of a machine can be. A cycle of more jackpots, or longer to play even at the
 // least time a spin takes (10 seconds without support), is a typing error (odds 9.94 for 99.4)

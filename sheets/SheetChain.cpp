@@ -328,13 +328,13 @@ TAffine BackwardAffine(const std::vector<SheetChainNode>& nodes,
     const size_t w = a.W;
     a.Values.assign(nodes.size() * w, 0.0);
     std::vector<int> place(nodes.size(), -1);
+    std::vector<double> rhs, matrix;
     for (size_t l = levels.size(); l-- > 0;) {
         const std::vector<int>& level = levels[l];
         const size_t k = level.size();
         for (size_t i = 0; i < k; ++i)
             place[static_cast<size_t>(level[i])] = static_cast<int>(i);
-        std::vector<double> rhs(k * w, 0.0);
-        std::vector<double> matrix;
+        rhs.assign(k * w, 0.0);
         bool coupled = false;
         for (size_t i = 0; i < k; ++i) {
             const size_t n = static_cast<size_t>(level[i]);
@@ -366,7 +366,7 @@ TAffine BackwardAffine(const std::vector<SheetChainNode>& nodes,
         if (coupled) {
             for (size_t i = 0; i < k; ++i)
                 matrix[i * k + i] += 1.0;
-            TDenseLu(std::move(matrix), k).Solve(rhs, w);
+            TDenseLu(matrix, k).Solve(rhs, w);
         }
         for (size_t i = 0; i < k; ++i) {
             std::copy(&rhs[i * w], &rhs[i * w] + w,
@@ -413,7 +413,8 @@ std::vector<double> Resolve(const TAffine& a)
 void TSheetChain::Solve()
 {
     const size_t n = FNodes.size();
-    const std::vector<std::vector<int>> levels = Levels(FNodes);
+    FLevels = Levels(FNodes);
+    const std::vector<std::vector<int>>& levels = FLevels;
 
     // The stationary share of the reset nodes: the chance of each next reset node from each.
     const std::vector<char> none(n, 0);
@@ -440,12 +441,13 @@ void TSheetChain::Solve()
     for (size_t i = 0; i < r; ++i)
         inflow[static_cast<size_t>(next.RefNodes[i])] = std::max(0.0, share[i]);
     std::vector<int> place(n, -1);
+    std::vector<double> matrix, x;
     for (const std::vector<int>& level : levels) {
         const size_t k = level.size();
         for (size_t i = 0; i < k; ++i)
             place[static_cast<size_t>(level[i])] = static_cast<int>(i);
-        std::vector<double> matrix;
-        std::vector<double> x(k);
+        matrix.clear();
+        x.assign(k, 0.0);
         for (size_t i = 0; i < k; ++i) {
             const size_t m = static_cast<size_t>(level[i]);
             x[i] = inflow[m];
@@ -461,7 +463,7 @@ void TSheetChain::Solve()
         if (!matrix.empty()) {
             for (size_t i = 0; i < k; ++i)
                 matrix[i * k + i] += 1.0;
-            TDenseLu(std::move(matrix), k).Solve(x, 1);
+            TDenseLu(matrix, k).Solve(x, 1);
         }
         for (size_t i = 0; i < k; ++i) {
             const size_t m = static_cast<size_t>(level[i]);
@@ -489,7 +491,7 @@ void TSheetChain::Solve()
     FToBase = Resolve(BackwardAffine(FNodes, levels, TotalCount, own, stop, zero, true));
 }
 
-std::vector<double> TSheetChain::Backward(const std::vector<double>& own,
+std::vector<double> TSheetChain::Backward(size_t d, const std::vector<double>& own,
                                           const std::vector<char>& stop,
                                           const std::vector<double>& stopValue,
                                           bool followJackpots) const
@@ -501,8 +503,9 @@ std::vector<double> TSheetChain::Backward(const std::vector<double>& own,
         bases[i] = FNodes[i].State == FBase && FNodes[i].Offset == 0;
         stops[i] = stop[i] || bases[i];
     }
-    std::vector<double> values(n);
+    std::vector<double> values(n * d, 0.0);
     for (size_t i = 0; i < n; ++i)
-        values[i] = stop[i] ? stopValue[i] : 0.0;
-    return Resolve(BackwardAffine(FNodes, Levels(FNodes), 1, own, stops, values, followJackpots));
+        if (stop[i])
+            std::copy(&stopValue[i * d], &stopValue[i * d] + d, &values[i * d]);
+    return Resolve(BackwardAffine(FNodes, FLevels, d, own, stops, values, followJackpots));
 }

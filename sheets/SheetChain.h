@@ -78,10 +78,11 @@ public:
     // Rows of the ceiling table of a ceiling held by the base state: node of count c.
     const std::vector<int>& CeilingRows() const { return FCeilingRows; }
 
-    // A scalar figure to the next entry of the base state: from each node, the expected sum of
-    // `own` until the base state or a node with `stop` set, where value `stopValue` is taken;
-    // jackpot exits are followed only when `followJackpots`.
-    std::vector<double> Backward(const std::vector<double>& own, const std::vector<char>& stop,
+    // A figure of d numbers to the next entry of the base state: from each node, the expected
+    // sum of `own` (node × d) until the base state or a node with `stop` set, where its
+    // `stopValue` (node × d) is taken; jackpot exits are followed only when `followJackpots`.
+    std::vector<double> Backward(size_t d, const std::vector<double>& own,
+                                 const std::vector<char>& stop,
                                  const std::vector<double>& stopValue, bool followJackpots) const;
 
 private:
@@ -101,6 +102,7 @@ private:
     std::vector<int> FPairState;
     std::vector<int> FFresh;
     std::vector<int> FCeilingRows;
+    std::vector<std::vector<int>> FLevels;
     std::vector<double> FFrequency;
     std::vector<double> FToBase;
 };

@@ -17,9 +17,9 @@ namespace
     throw ECalculationError(Utf8ToCp932Lossy(messageUtf8));
 }
 
-void RequireSound(const Sheet& sheet)
+void RequireRules(const Sheet& sheet)
 {
-    const std::vector<SheetIssue> issues = ValidateSheet(sheet);
+    const std::vector<SheetIssue> issues = ValidateSheetRules(sheet);
     if (!issues.empty())
         Fail("この機種表は計算できません: " + issues.front().Message);
 }
@@ -118,29 +118,28 @@ void EntryFigures(const Sheet& sheet, const TSheetChain& chain, const std::vecto
     const size_t n = nodes.size();
     const size_t states = sheet.States.size();
     const int base = chain.Base();
-    std::vector<double> own(n, 0.0), stopValue(n, 0.0);
+    // Two figures with the same stops: the chance of reaching s, and the jackpots before its
+    // first entry (not counting one that enters it).
+    std::vector<double> own(n * 2, 0.0), stopValue(n * 2, 0.0);
     std::vector<char> stop(n, 0);
     for (size_t s = 0; s < states; ++s) {
         if (static_cast<int>(s) == base)
             continue;
         for (size_t i = 0; i < n; ++i) {
             stop[i] = nodes[i].State == static_cast<int>(s);
-            stopValue[i] = 1.0;
-            own[i] = 0.0;
-        }
-        const std::vector<double> reach = chain.Backward(own, stop, stopValue, true);
-        // Jackpots before the first entry, not counting one that enters it.
-        std::fill(stopValue.begin(), stopValue.end(), 0.0);
-        for (size_t i = 0; i < n; ++i)
+            stopValue[i * 2] = 1.0;
+            own[i * 2 + 1] = 0.0;
             for (const SheetChainEdge& edge : nodes[i].Edges)
-                if (edge.Jackpot && !stop[static_cast<size_t>(edge.To)])
-                    own[i] += edge.P;
-        const std::vector<double> before = chain.Backward(own, stop, stopValue, true);
+                if (edge.Jackpot && nodes[static_cast<size_t>(edge.To)].State != static_cast<int>(s))
+                    own[i * 2 + 1] += edge.P;
+        }
+        const std::vector<double> values = chain.Backward(2, own, stop, stopValue, true);
         double reached = 0, after = 0;
         for (size_t i = 0; i < n; ++i)
             if (entry[i] > 0) {
-                reached += entry[i] * reach[i];
-                after += entry[i] * (chain.ToBase()[i * TotalCount + TotalJackpots] - before[i]);
+                reached += entry[i] * values[i * 2];
+                after += entry[i] *
+                         (chain.ToBase()[i * TotalCount + TotalJackpots] - values[i * 2 + 1]);
             }
         solution.Reach[s] = reached / entries;
         if (reached > 0)
@@ -229,7 +228,7 @@ SheetSolution SolveStructure(const Sheet& sheet)
     const std::vector<char> stop(nodes.size(), 0);
     for (size_t i = 0; i < nodes.size(); ++i)
         own[i] = nodes[i].Hit;
-    const std::vector<double> another = chain.Backward(own, stop, stopValue, false);
+    const std::vector<double> another = chain.Backward(1, own, stop, stopValue, false);
     solution.MeanJackpotsPerBaseJackpot = 1.0;
     for (const SheetRow& row : baseTable.Rows) {
         const int to = sheet.StateIndex(row.To);
@@ -281,19 +280,21 @@ SheetIssue StateIssue(const Sheet& sheet, int state, const std::string& message)
 
 } // namespace
 
-std::vector<SheetIssue> SheetCycleIssues(const Sheet& sheet, bool warnings)
+namespace
+{
+
+// The cycle's bounds for a sheet whose solution is `solution`, or null when it had none.
+std::vector<SheetIssue> CycleIssues(const Sheet& sheet, const SheetSolution* found, bool warnings)
 {
     std::vector<SheetIssue> issues;
-    SheetSolution solution;
-    try {
-        solution = SolveStructure(sheet);
-    } catch (const ECalculationError&) {
+    if (!found) {
         if (!warnings)
             issues.push_back(StateIssue(sheet, LongestStreakState(sheet, nullptr),
                                         "の大当りが終わりません: 1サイクルの大当りが数えきれない"
                                         "ほど続きます（odds と spins を確かめてください）"));
         return issues;
     }
+    const SheetSolution& solution = *found;
     const SheetCycleTotals& cycle = solution.Cycle;
     const double seconds = cycle.SpinsAtT1 * SheetCycleBounds::LeastSecondsPerSpin +
                            cycle.FixedSeconds + cycle.Balls * Money::SecondsPerBallPaid;
@@ -320,10 +321,33 @@ std::vector<SheetIssue> SheetCycleIssues(const Sheet& sheet, bool warnings)
     return issues;
 }
 
+// The solution, or null when the chain has none in doubles (a streak that never ends).
+std::optional<SheetSolution> TrySolve(const Sheet& sheet)
+{
+    try {
+        return SolveStructure(sheet);
+    } catch (const ECalculationError&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::vector<SheetIssue> SheetCycleIssues(const Sheet& sheet, bool warnings)
+{
+    const std::optional<SheetSolution> solution = TrySolve(sheet);
+    return CycleIssues(sheet, solution ? &*solution : nullptr, warnings);
+}
+
 SheetSolution SolveSheet(const Sheet& sheet)
 {
-    RequireSound(sheet);
-    return SolveStructure(sheet);
+    RequireRules(sheet);
+    std::optional<SheetSolution> solution = TrySolve(sheet);
+    const std::vector<SheetIssue> issues =
+        CycleIssues(sheet, solution ? &*solution : nullptr, false);
+    if (!issues.empty())
+        Fail("この機種表は計算できません: " + issues.front().Message);
+    return std::move(*solution);
 }
 
 SheetWage SheetWageOf(const Sheet& sheet, const SheetSolution& solution, const SheetMoney& money)
