@@ -1,10 +1,15 @@
 #include "app/RecoveryFormat.h"
 
+#include <algorithm>
 #include <charconv>
+#include <unordered_set>
 #include <cstdint>
 #include <cstdio>
 
 #include "library/TPFile.h"
+#include "model/MachineLine.h"
+#include "platform/ConvertError.h"
+#include "platform/Cp932.h"
 
 namespace
 {
@@ -13,6 +18,8 @@ constexpr std::string_view Magic = "TessarynRecovery 1\n";
 constexpr std::string_view EndKey = "end ";
 // A machine line is far shorter; a length beyond it is a damaged file, not a line.
 constexpr size_t LongestText = 1 << 20;
+// The fewest bytes a line takes in the file: "0:" and its line end.
+constexpr size_t LeastLineBytes = 3;
 
 uint64_t Fnv1a(std::string_view bytes)
 {
@@ -88,6 +95,9 @@ public:
         return Key(key) && Count(value, most);
     }
     std::string_view Rest() const { return FRest; }
+    // The most lines the bytes left could hold: a count beyond it is a damaged file, and is
+    // refused before room is made for that many lines.
+    long long MostLines() const { return static_cast<long long>(FRest.size() / LeastLineBytes); }
 
 private:
     std::string_view FRest;
@@ -147,8 +157,8 @@ bool ParseRecovery(std::string_view bytes, RecoveredLibrary& library, std::strin
     for (int i = 0; i < files; ++i) {
         RecoveredFile file;
         int lines = 0;
-        if (!reader.KeyText("path", file.Path) || file.Path.empty() ||
-            !reader.KeyCount("lines", lines, 100000000))
+        if (!reader.KeyText("path", file.Path) || file.Path.empty() || !reader.Key("lines") ||
+            !reader.Count(lines, std::min<long long>(reader.MostLines(), 100000000)))
             return fail("ﾌｧｲﾙの見出しが壊れています");
         file.Lines.resize(static_cast<size_t>(lines));
         for (std::string& line : file.Lines)
@@ -167,4 +177,57 @@ bool ParseRecovery(std::string_view bytes, RecoveredLibrary& library, std::strin
     read.CurrentRecord = static_cast<int>(currentRecord);
     library = std::move(read);
     return true;
+}
+
+std::vector<RefusedRecoveredLine> CheckRecoveredLines(RecoveredLibrary& library)
+{
+    std::vector<RefusedRecoveredLine> refused;
+    for (size_t f = 0; f < library.Files.size(); ++f) {
+        std::vector<std::string>& lines = library.Files[f].Lines;
+        std::unordered_set<std::string> names;
+        std::unordered_set<std::string> keys;
+        std::vector<std::string> kept;
+        int current = -1;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            std::string& line = lines[i];
+            // Equal to a line taken: that line already stands for it, whatever the check says.
+            std::string key = Cp932SortKey(line);
+            if (keys.count(key) != 0)
+                continue;
+            std::string reason;
+            // The reading of a file never makes a line with a line end or blanks at its ends
+            // in it, nor one longer than it reads as one line; saved, such a line would come
+            // back as other lines.
+            if (line.find_first_of("\r\n") != std::string::npos || TrimBlanks(line) != line ||
+                line.size() > TPFile::LinePieceBytes) {
+                reason = Sj("ﾌｧｲﾙの1行として読める行ではありません");
+            } else {
+                try {
+                    const LineCheckResult result =
+                        CheckLineFields(line, 0, [&names](std::string_view name) {
+                            return names.count(std::string(name)) != 0 ? 2 : 0;
+                        });
+                    if (!result.Accepted())
+                        reason = RejectionReason(result);
+                } catch (const EConvertError& error) {
+                    reason = error.Message;
+                }
+            }
+            const bool isCurrent = library.CurrentFile == static_cast<int>(f) &&
+                                   library.CurrentRecord == static_cast<int>(i);
+            if (!reason.empty()) {
+                refused.push_back({static_cast<int>(f), static_cast<int>(i) + 1, line, reason});
+                continue;
+            }
+            keys.insert(std::move(key));
+            names.insert(TPFile::LineName(line));
+            if (isCurrent)
+                current = static_cast<int>(kept.size());
+            kept.push_back(std::move(line));
+        }
+        lines = std::move(kept);
+        if (library.CurrentFile == static_cast<int>(f))
+            library.CurrentRecord = current;
+    }
+    return refused;
 }

@@ -35,5 +35,21 @@ struct RecoveredLibrary {
 std::string FormatRecovery(const TPFile& lib, const std::string& settingsPath,
                            const std::string& libraryNumber);
 
-// False with the reason (UTF-8) when the bytes are not a whole recovery file.
+// False with the reason (UTF-8) when the bytes are not a whole recovery file. Every count is
+// held to what the file's own length can carry before anything is allocated for it.
 bool ParseRecovery(std::string_view bytes, RecoveredLibrary& library, std::string& error);
+
+// A recovered line the line check refused.
+struct RefusedRecoveredLine {
+    int File = 0;       // index in RecoveredLibrary::Files
+    int Position = 0;   // the line's place in its file's list, from 1
+    std::string Line;   // CP932, as the recovery file held it
+    std::string Reason; // CP932
+};
+
+// Puts every recovered line through the check a machine file's line passes when it is read
+// (fourteen fields in range, a name of its own in the file, a line a file can hold as one
+// line) and takes the refused ones out, returning them. A line equal to one taken, ignoring
+// letter case, is dropped unreported, as the reading of a file drops it. The current place
+// follows its line, or is cleared when that line goes.
+std::vector<RefusedRecoveredLine> CheckRecoveredLines(RecoveredLibrary& library);

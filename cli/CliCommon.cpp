@@ -8,7 +8,9 @@
 #include <iostream>
 #include <string_view>
 
+#include "app/LibraryList.h"
 #include "platform/Cp932.h"
+#include "platform/ShownText.h"
 #include "platform/FileIo.h"
 #include "platform/TRandom.h"
 
@@ -74,9 +76,7 @@ void CliContext::AddFirstStartList(TIniFile& settings) const
 {
     if (FFirstStartFiles.empty())
         return;
-    settings.EraseSection("FileLib0");
-    for (size_t i = 0; i < FFirstStartFiles.size(); ++i)
-        settings.WriteString("FileLib0", "file" + std::to_string(i), FFirstStartFiles[i]);
+    WriteFileList(settings, Settings::ClassicFiles, "0", FFirstStartFiles);
 }
 
 std::unique_ptr<TIniFile> CliContext::OpenSettings() const
@@ -92,8 +92,16 @@ std::unique_ptr<TPFile> CliContext::OpenLibrary() const
         SetFixedSeed(static_cast<uint32_t>(*Seed));
     auto library = std::make_unique<TPFile>(FReadFrom, true);
     AddFirstStartList(library->Settings());
-    if (!CondName.empty())
+    // The set asked for by name must be the one used; the settings' current one falls back to
+    // the defaults, as the window does, so a bad set does not stop every command.
+    if (!CondName.empty()) {
         library->LoadConditionSet(OptionTextCp932("--cond", CondName));
+        if (!library->LastLoadProblem().empty())
+            throw CliError(U8(library->LastLoadProblem()));
+    } else if (!library->LastLoadProblem().empty()) {
+        std::cerr << "tessaryn-cli: " << U8(library->LastLoadProblem())
+                  << "。既定の条件を使います\n";
+    }
     return library;
 }
 
@@ -139,10 +147,16 @@ std::string U8(const std::string& cp932)
     return Cp932ToUtf8(cp932);
 }
 
+std::string Shown(const std::string& utf8)
+{
+    return ShownText(utf8, TextCode::Utf8);
+}
+
 void ReportSkippedLines(const TPFile& library, const std::string& pathUtf8)
 {
     for (const SkippedLine& skipped : library.LastSkippedLines())
-        std::cerr << pathUtf8 << ":" << skipped.LineNumber << ": " << U8(skipped.Reason) << "\n";
+        std::cerr << pathUtf8 << ":" << skipped.LineNumber << ": " << Shown(U8(skipped.Reason))
+                  << "\n";
 }
 
 int LoadFileOrThrow(TPFile& library, const std::string& pathUtf8)

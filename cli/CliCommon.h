@@ -101,6 +101,8 @@ CLI::Validator HeldShareCheck();
 
 // CP932 text of the core as UTF-8 for output.
 std::string U8(const std::string& cp932);
+// Text from a file (UTF-8) as a message may show it: controls escaped, a long text cut.
+std::string Shown(const std::string& utf8);
 
 // JSON output: ordered objects, doubles with 17 significant digits (round-trip exact).
 using Json = nlohmann::ordered_json;

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/LibraryList.h"
 #include "cli/CliCommon.h"
-#include "library/LibraryHtml.h"
 #include "platform/Clock.h"
 #include "platform/Cp932.h"
 #include "platform/FileIo.h"
@@ -31,8 +31,8 @@ void RunHtml(const HtmlOptions& options, CliContext& context)
         return;
     }
     std::vector<std::string> machineFiles;
-    for (const char* list : {"FileLib", "SheetLib"})
-        for (const std::string& listed : LibraryListPaths(*settings, list))
+    for (const Settings::TFileList& list : {Settings::ClassicFiles, Settings::SheetFiles})
+        for (const std::string& listed : ReadCurrentFileList(*settings, list))
             machineFiles.push_back(TPFile::NativePathFor(settings->Path(), listed));
     context.RefuseToOverwrite(*options.Out, machineFiles);
     if (!WriteFileAtomically(*options.Out, page))
@@ -42,10 +42,9 @@ void RunHtml(const HtmlOptions& options, CliContext& context)
 void SetupHtml(CLI::App& app, CliContext& context)
 {
     static HtmlOptions options;
-    CLI::App* command =
-        app.add_subcommand("html", "write the library list page of the current library");
-    command->add_option("--out", options.Out, "file to write (default or -: standard output)");
-    command->add_option("--date", options.Date, "date text in place of today's");
+    CLI::App* command = app.add_subcommand("html", "今のライブラリの一覧ページ (HTML) を書き出す");
+    command->add_option("--out", options.Out, "書き出すファイル (省略時または -: 標準出力)");
+    command->add_option("--date", options.Date, "今日の日付の代わりに書く日付");
     command->callback([&context] { RunHtml(options, context); });
 }
 

@@ -35,6 +35,8 @@ struct JournalOptions {
     std::string CsvFile;
     bool GoodRows = false;
     int64_t Id = 0;
+    bool Force = false;     // add: store a day the journal holds already
+    std::string BackupFile; // backup
 };
 
 JournalOptions options;
@@ -52,11 +54,11 @@ std::string JournalPath()
     return options.JournalPath.empty() ? DefaultJournalPath() : options.JournalPath;
 }
 
-TJournal OpenJournal(const CliContext&)
+TJournal OpenJournal(const CliContext&, JournalAccess access = JournalAccess::ReadWrite)
 {
     const std::string path = JournalPath();
     try {
-        return TJournal(path);
+        return TJournal(path, access);
     } catch (const EJournalError& e) {
         if (e.Problem == JournalProblem::NotAJournal || e.Problem == JournalProblem::Damaged)
             throw CliError(std::string(e.what()) +
@@ -69,10 +71,7 @@ TJournal OpenJournal(const CliContext&)
 // does not exist yet has no sessions, and is not made by looking at it.
 std::vector<JournalEntry> Entries(const CliContext& context, const JournalFilter& filter)
 {
-    std::error_code error;
-    if (!std::filesystem::exists(JournalPath(), error) && !error)
-        return {};
-    TJournal journal = OpenJournal(context);
+    TJournal journal = OpenJournal(context, JournalAccess::ReadOnly);
     TFigureCalculator calculator;
     return ComputeEntries(journal.List(filter), calculator);
 }
@@ -101,6 +100,9 @@ Json EntryJson(const JournalEntry& e)
     out["balls_out"] = s.BallsOut;
     out["saved_balls_used"] = s.SavedBallsUsed;
     out["note"] = s.Note;
+    out["start_count"] = s.StartCount;
+    out["end_count"] = s.EndCount;
+    out["held_balls"] = s.HeldBalls ? Json(*s.HeldBalls) : Json(nullptr);
     out["result"] = f.Result;
     out["spin_rate"] = Nullable(f.SpinRateMeasured, f.SpinRate);
     out["spin_rate_low"] = Nullable(f.SpinRateMeasured, f.SpinRateLow);
@@ -187,8 +189,15 @@ void RunAdd(CliContext& context)
     s.HallValues = EncodeHallValues(library->CurrentConditions, &rules);
     if (const std::string problem = SessionProblem(s); !problem.empty())
         throw CliError(problem);
-    const SessionFigures f = ComputeFigures(s);
+    TFigureCalculator calculator;
+    if (const std::string problem = calculator.SpecProblem(s); !problem.empty())
+        throw CliError(problem);
+    const SessionFigures f = calculator.Compute(s);
     TJournal journal = OpenJournal(context);
+    // The same command run twice is one day, not two.
+    if (const auto same = journal.SameDays(s); !same.empty() && !options.Force)
+        throw CliError("同じ日の同じ記録がすでにあります（記録 " + std::to_string(same.front()) +
+                       "）。記録しませんでした。もう一度記録するには --force を付けてください");
     s.Id = journal.Add(s);
     std::cout << "記録 " << s.Id << ": 収支 " << Yen(f.Result) << "円";
     if (f.WorkKnown)
@@ -260,7 +269,7 @@ void RunStats(CliContext& context)
 void RunExport(CliContext& context)
 {
     if (!options.Csv)
-        throw CliError("書き出す形式を --csv で指定してください");
+        throw CLI::ValidationError("書き出す形式を --csv で指定してください");
     WriteJournalCsv(std::cout, Entries(context, options.Filter));
 }
 
@@ -272,7 +281,7 @@ void RunImport(CliContext& context)
     TFigureCalculator calculator;
     const CsvImport read = ReadJournalCsv(text, calculator);
     for (const CsvRowError& error : read.Errors)
-        std::cerr << options.CsvFile << ":" << error.Line << ": " << error.Message << "\n";
+        std::cerr << options.CsvFile << ":" << error.Line << ": " << Shown(error.Message) << "\n";
     if (!read.Errors.empty() && (!options.GoodRows || read.Sessions.empty()))
         throw CliError("取り込みませんでした（" + std::to_string(read.Errors.size()) +
                        " 行に誤りがあります。正しい行だけを取り込むには --good-rows）");
@@ -290,6 +299,20 @@ void RunImport(CliContext& context)
     std::cout << "\n";
 }
 
+void RunBackup(CliContext& context)
+{
+    std::error_code error;
+    if (!std::filesystem::exists(JournalPath(), error))
+        throw CliError(JournalPath() + " がありません。写す稼働記録がありません");
+    TJournal journal = OpenJournal(context, JournalAccess::ReadOnly);
+    try {
+        journal.Backup(options.BackupFile);
+    } catch (const EJournalError& e) {
+        throw CliError(e.what());
+    }
+    std::cout << journal.Count() << " 件の記録を " << options.BackupFile << " に写しました\n";
+}
+
 void RunDelete(CliContext& context)
 {
     // Nothing to delete in a journal that does not exist; asking does not make one.
@@ -305,72 +328,84 @@ void RunDelete(CliContext& context)
 // A day as the journal stores it; any other text would quietly select nothing.
 CLI::Validator CalendarDay()
 {
-    return CLI::Validator(
-        [](std::string& text) -> std::string {
-            return IsCalendarDate(text) ? "" : "「" + text + "」は YYYY-MM-DD の日付ではありません";
-        },
-        "");
+    return CLI::Validator([](std::string& text) -> std::string { return DateProblem(text, ""); },
+                          "");
 }
 
 void AddFilterOptions(CLI::App* command)
 {
-    command->add_option("--from", options.Filter.From, "first day, YYYY-MM-DD")
+    command->add_option("--from", options.Filter.From, "この日から（YYYY-MM-DD）")
         ->check(CalendarDay());
-    command->add_option("--to", options.Filter.To, "last day, YYYY-MM-DD")->check(CalendarDay());
-    command->add_option("--hall", options.Filter.Hall, "condition set (hall) name");
-    command->add_option("--machine", options.Filter.Machine, "machine name");
+    command->add_option("--to", options.Filter.To, "この日まで（YYYY-MM-DD）")
+        ->check(CalendarDay());
+    command->add_option("--hall", options.Filter.Hall, "ホール（条件セット）の名前");
+    command->add_option("--machine", options.Filter.Machine, "機種名");
+}
+
+void SetupAdd(CLI::App* journal, CliContext& context)
+{
+    JournalSession& s = options.Session;
+    CLI::App* add = journal->add_subcommand("add", "1日の稼働を記録する");
+    add->add_option("--date", s.Date, "日付（YYYY-MM-DD）")->required();
+    add->add_option("--start", s.Start, "開始時刻（HH:MM）")->required();
+    add->add_option("--end", s.End, "終了時刻（HH:MM）")->required();
+    add->add_option("--cond", context.CondName, "ホール（条件セット）の名前（省略時は設定の条件）")
+        ->type_name("HALL");
+    add->add_option("--cash", s.Cash, "現金投資（円）")->required();
+    add->add_option("--cash-spins", s.CashSpins, "現金で打った回転数")->required();
+    add->add_option("--held-spins", s.HeldSpins, "持ち玉で打った回転数")->required();
+    add->add_option("--balls-out", s.BallsOut, "交換した玉数")->required();
+    add->add_option("--jackpots", s.Jackpots, "大当り回数");
+    add->add_option("--saved-balls-used", s.SavedBallsUsed, "貯玉再プレイの玉数");
+    add->add_option("--held-balls", s.HeldBalls, "持ち玉で打った玉数（回転率を全回転で測る）");
+    add->add_option("--start-count", s.StartCount, "座った時のデータカウンタ（大当り後の回転数）");
+    add->add_option("--end-count", s.EndCount, "やめた時のデータカウンタ");
+    add->add_option("--note", s.Note, "メモ")->check(Utf8Text());
+    add->add_flag("--force", options.Force, "同じ記録がすでにあっても記録する");
+    add->add_option("FILE", options.File, "機種ファイル（.csv または .toml）")->required();
+    add->add_option("NAME", options.Name, "機種名");
+    add->add_option("--name", options.SheetName, "台の諸元表の機種名");
+    add->callback([&context] { RunAdd(context); });
 }
 
 void SetupJournal(CLI::App& app, CliContext& context)
 {
-    CLI::App* journal =
-        app.add_subcommand("journal", "the play journal: sessions, work done, luck");
+    CLI::App* journal = app.add_subcommand("journal", "稼働記録: 記録した日の仕事量と余剰");
     journal->add_option("--journal", options.JournalPath,
-                        "journal file (default: journal.sqlite in the data folder)");
+                        "稼働記録のファイル（省略時はデータフォルダの journal.sqlite）");
     journal->require_subcommand(1);
+    SetupAdd(journal, context);
 
-    JournalSession& s = options.Session;
-    CLI::App* add = journal->add_subcommand("add", "record a session");
-    add->add_option("--date", s.Date, "day, YYYY-MM-DD")->required();
-    add->add_option("--start", s.Start, "start, HH:MM")->required();
-    add->add_option("--end", s.End, "end, HH:MM")->required();
-    add->add_option("--cash", s.Cash, "yen put in as cash")->required();
-    add->add_option("--cash-spins", s.CashSpins, "spins paid with bought balls")->required();
-    add->add_option("--held-spins", s.HeldSpins, "spins paid with held balls")->required();
-    add->add_option("--balls-out", s.BallsOut, "balls exchanged at the end")->required();
-    add->add_option("--jackpots", s.Jackpots, "jackpots seen");
-    add->add_option("--saved-balls-used", s.SavedBallsUsed, "saved balls replayed");
-    add->add_option("--note", s.Note, "free text")->check(Utf8Text());
-    add->add_option("FILE", options.File, "machine file")->required();
-    add->add_option("NAME", options.Name, "machine name");
-    add->add_option("--name", options.SheetName, "machine name in a sheet file");
-    add->callback([&context] { RunAdd(context); });
-
-    CLI::App* list = journal->add_subcommand("list", "sessions, newest first");
+    CLI::App* list = journal->add_subcommand("list", "記録の一覧（新しい順）");
     AddFilterOptions(list);
-    list->add_flag("--json", options.AsJson, "JSON array");
+    list->add_flag("--json", options.AsJson, "JSON の配列で出す");
     list->callback([&context] { RunList(context); });
 
-    CLI::App* stats = journal->add_subcommand("stats", "totals and per-hour figures");
+    CLI::App* stats = journal->add_subcommand("stats", "合計と時間あたりの値");
     AddFilterOptions(stats);
-    stats->add_option("--by", options.By, "month, hall or machine")
+    stats->add_option("--by", options.By, "month, hall または machine ごとに集計する")
         ->check(OneOf({"month", "hall", "machine"}));
-    stats->add_flag("--json", options.AsJson, "JSON object");
+    stats->add_flag("--json", options.AsJson, "JSON で出す");
     stats->callback([&context] { RunStats(context); });
 
-    CLI::App* exportCommand = journal->add_subcommand("export", "sessions as CSV on stdout");
+    CLI::App* exportCommand = journal->add_subcommand("export", "記録を標準出力に CSV で書き出す");
     AddFilterOptions(exportCommand);
-    exportCommand->add_flag("--csv", options.Csv, "CSV (UTF-8, header row)");
+    exportCommand->add_flag("--csv", options.Csv, "CSV（UTF-8、BOM と見出し行つき）");
     exportCommand->callback([&context] { RunExport(context); });
 
-    CLI::App* import = journal->add_subcommand("import", "sessions from a CSV file");
-    import->add_option("FILE", options.CsvFile, "CSV file")->required();
-    import->add_flag("--good-rows", options.GoodRows, "import the good rows when some are bad");
+    CLI::App* import = journal->add_subcommand("import", "CSV ファイルの記録を取り込む");
+    import->add_option("FILE", options.CsvFile, "CSV ファイル（UTF-8 または Shift-JIS）")
+        ->required();
+    import->add_flag("--good-rows", options.GoodRows, "誤りのある行があっても正しい行を取り込む");
     import->callback([&context] { RunImport(context);
 });
 
-CLI::App* remove = journal->add_subcommand("delete", "delete a session");
-remove->add_option("ID", options.Id, "the session's id")->required();
+CLI::App* backup = journal->add_subcommand("backup", "使用中でも稼働記録をそのまま写す");
+backup->add_option("FILE", options.BackupFile, "写し先のファイル")->required();
+backup->callback([&context] { RunBackup(context); });
+
+CLI::App* remove = journal->add_subcommand("delete", "記録を削除する");
+remove->add_option("ID", options.Id, "記録の ID")->required();
 remove->callback([&context] { RunDelete(context); });
 } // namespace
 

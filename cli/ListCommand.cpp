@@ -35,8 +35,8 @@ void RunList(const ListOptions& options, CliContext& context)
 void SetupList(CLI::App& app, CliContext& context)
 {
     static ListOptions options;
-    CLI::App* command = app.add_subcommand("list", "list the machines of machine files");
-    command->add_option("FILE", options.Files, "machine files")->required();
+    CLI::App* command = app.add_subcommand("list", "機種ファイルの機種を一覧する");
+    command->add_option("FILE", options.Files, "機種ファイル")->required();
     command->callback([&context] { RunList(options, context); });
 }
 

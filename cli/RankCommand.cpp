@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/Ranking.h"
 #include "cli/CliCommon.h"
 #include "cli/UsageErrors.h"
 #include "cli/SheetCommands.h"
@@ -29,48 +30,6 @@ struct RankOptions {
     std::optional<int> Threads;
 };
 
-struct RankRow {
-    std::string Name; // CP932
-    std::string Stem; // CP932
-    double Ratio = 0;
-    std::optional<double> Bairitsu;
-    std::optional<double> Border;
-    std::optional<double> Wage;
-    int32_t SpinsPerHour = 0;
-    std::string Problem; // CP932: why a figure is missing
-};
-
-// Reads only its own machine and the shared conditions, so that machines can be ranked side by
-// side.
-RankRow RankMachine(MachineRecord& machine, const ConditionSet& conditions, const std::string& stem,
-                    double sennen, double moti)
-{
-    RankRow row;
-    row.Name = machine.Name;
-    row.Stem = stem;
-    row.Ratio = machine.Ratio;
-    // One estimate per machine serves its border and its wage.
-    try {
-        EstimateBairitsu(machine);
-    } catch (const ECalculationError& e) {
-        row.Problem = e.Message;
-        return row;
-    }
-    row.Bairitsu = machine.Bairitsu;
-    try {
-        row.Border = BorderSpins(machine, conditions);
-    } catch (const ECalculationError& e) {
-        row.Problem = e.Message;
-    }
-    try {
-        row.Wage = TheoreticalWage(machine, conditions, false, sennen, moti);
-        row.SpinsPerHour = SpinsPerHour(machine, sennen);
-    } catch (const ECalculationError& e) {
-        row.Problem = e.Message;
-    }
-    return row;
-}
-
 // A CP932 text as UTF-8, padded to a width in columns: in a terminal a double-byte character
 // takes two columns, as it takes two bytes, so the CP932 length is the width.
 std::string Pad(const std::string& cp932, size_t width)
@@ -86,7 +45,13 @@ std::string RightAligned(const std::string& ascii, size_t width)
     return ascii.size() < width ? std::string(width - ascii.size(), ' ') + ascii : ascii;
 }
 
-void PrintTable(const std::vector<RankRow>& rows, const TPFile& library,
+// A UTF-8 text as the CP932 bytes the table measures (and, for a classic machine, holds).
+std::string Sj8(const std::string& utf8)
+{
+    return Utf8ToCp932Lossy(utf8);
+}
+
+void PrintTable(const std::vector<TRankRow>& rows, const TPFile& library,
                 const std::string& setNameUtf8, double sennen, double moti)
 {
     std::cout << "# " << setNameUtf8 << ": 交換率 "
@@ -94,42 +59,43 @@ void PrintTable(const std::vector<RankRow>& rows, const TPFile& library,
               << Format("%0.1f", sennen) << "回転  持ち玉比率 " << Format("%0.2f", moti) << "\n";
     size_t nameWidth = Sj("機種名").size();
     size_t stemWidth = Sj("ファイル").size();
-    for (const RankRow& row : rows) {
-        nameWidth = std::max(nameWidth, row.Name.size());
-        stemWidth = std::max(stemWidth, row.Stem.size());
+    for (const TRankRow& row : rows) {
+        nameWidth = std::max(nameWidth, Sj8(row.Name).size());
+        stemWidth = std::max(stemWidth, Sj8(row.File).size());
     }
     std::cout << Pad(Sj("順位"), 4) << "  " << Pad(Sj("機種名"), nameWidth) << "  "
               << Pad(Sj("ファイル"), stemWidth) << "  " << Pad(Sj("初当り"), 9) << "  "
               << Pad(Sj("割増率"), 6) << "  " << Pad(Sj("ボーダー"), 8) << "  時給\n";
     int rank = 0;
-    for (const RankRow& row : rows) {
-        std::cout << RightAligned(std::to_string(++rank), 4) << "  " << Pad(row.Name, nameWidth)
-                  << "  " << Pad(row.Stem, stemWidth) << "  "
+    for (const TRankRow& row : rows) {
+        std::cout << RightAligned(std::to_string(++rank), 4) << "  "
+                  << Pad(Sj8(row.Name), nameWidth) << "  " << Pad(Sj8(row.File), stemWidth) << "  "
                   << Pad("1/" + FormatFloat("0.0", row.Ratio), 9) << "  "
                   << RightAligned(row.Bairitsu ? FormatFloat("0.000", *row.Bairitsu) : "-", 6)
                   << "  " << RightAligned(row.Border ? Format("%0.2f", *row.Border) : "-", 8)
                   << "  " << (row.Wage ? Format("%i", TruncToInt(*row.Wage)) : "-");
         if (!row.Problem.empty())
-            std::cout << "  (" << U8(row.Problem) << ")";
+            std::cout << "  (" << row.Problem << ")";
         std::cout << "\n";
     }
 }
 
-void PrintJson(const std::vector<RankRow>& rows)
+void PrintJson(const std::vector<TRankRow>& rows)
 {
     Json out = Json::array();
     int rank = 0;
-    for (const RankRow& row : rows) {
+    for (const TRankRow& row : rows) {
         Json item;
         item["rank"] = ++rank;
-        item["name"] = U8(row.Name);
-        item["file"] = U8(row.Stem);
+        item["name"] = U8(Sj8(row.Name));
+        item["file"] = U8(Sj8(row.File));
         item["ratio"] = row.Ratio;
         item["bairitsu"] = row.Bairitsu ? Json(*row.Bairitsu) : Json(nullptr);
         item["border"] = row.Border ? Json(*row.Border) : Json(nullptr);
-        item["spins_per_hour"] = row.Wage ? Json(row.SpinsPerHour) : Json(nullptr);
+        item["spins_per_hour"] =
+            row.Wage ? Json(TruncToInt(row.SpinsPerHour.value_or(0))) : Json(nullptr);
         item["wage"] = row.Wage ? Json(*row.Wage) : Json(nullptr);
-        item["error"] = row.Problem.empty() ? Json(nullptr) : Json(U8(row.Problem));
+        item["error"] = row.Problem.empty() ? Json(nullptr) : Json(row.Problem);
         out.push_back(item);
     }
     std::cout << DumpJson(out) << "\n";
@@ -167,92 +133,96 @@ private:
 void RunRank(const RankOptions& options, CliContext& context)
 {
     auto library = context.OpenLibrary();
-    const double sennen = options.Sennen.value_or(library->CurrentConditions.Sennen);
-    struct Job {
-        MachineRecord Machine;
-        std::string Stem;            // CP932
-        std::string Path;            // UTF-8, as given
-        std::optional<RankRow> Done; // a sheet's row, ranked by the sheet core already
-    };
-    std::vector<Job> jobs;
+    TRankConditions conditions;
+    conditions.Set = library->CurrentConditions;
+    conditions.Sennen = options.Sennen.value_or(library->CurrentConditions.Sennen);
+    conditions.Moti = options.Moti;
+    // The rows in the order of the files; a sheet file's are ranked as it is read (its exact
+    // theory is cheap), the classic machines together afterwards.
+    std::vector<std::optional<TRankRow>> slots;
+    std::vector<TRankEntry> classic;
+    std::vector<size_t> classicSlots;
+    std::vector<std::string> classicPaths; // UTF-8, as given
     for (const std::string& path : options.Files) {
         if (IsSheetFilePath(path)) {
-            for (const SheetRankEntry& entry : RankSheetFile(path, sennen, options.Moti, context)) {
-                RankRow row;
-                row.Name = Utf8ToCp932Lossy(entry.Name);
-                row.Stem = TPFile::FileStem(Utf8ToCp932Lossy(path));
-                row.Ratio = entry.Odds;
-                row.Border = entry.Border;
-                row.Wage = entry.Wage;
-                row.SpinsPerHour = TruncToInt(entry.SpinsPerHour);
-                row.Problem = Utf8ToCp932Lossy(entry.Problem);
-                jobs.push_back({MachineRecord{}, row.Stem, path, row});
+            SheetFileContents contents;
+            try {
+                contents = LoadSheetFileOrThrow(path);
+            } catch (const CliError& e) {
+                ReportError(e.what());
+                context.Status = ExitDataError;
+                continue;
+            }
+            const SheetConditions sheetSet = LoadSheetConditions(context, *library);
+            conditions.Money =
+                MakeSheetMoney(sheetSet.Set, sheetSet.Rules, conditions.Sennen, conditions.Moti);
+            std::vector<TRankEntry> entries;
+            AddSheetMachines(contents.Machines,
+                             Cp932ToUtf8(TPFile::FileStem(Utf8ToCp932Lossy(path))), entries);
+            std::vector<TRankRow> ranked = *RankEntries(std::move(entries), conditions, 1);
+            for (TRankRow& row : ranked) {
+                if (!row.Problem.empty())
+                    std::cerr << SheetMachineMessage(path, contents, contents.Machines[row.Entry],
+                                                     row.Problem)
+                              << "\n";
+                slots.emplace_back(std::move(row));
             }
             continue;
         }
         std::optional<int> loaded = LoadFileOrReport(*library, path, context);
         if (!loaded)
             continue;
-        const int file = *loaded;
-        const std::string stem = TPFile::FileStem(library->FilePaths[static_cast<size_t>(file)]);
-        const int count = library->FileLines[static_cast<size_t>(file)].Count();
-        for (int i = 0; i < count; ++i) {
-            library->SelectMachine(file, i);
-            jobs.push_back({library->CurrentMachine, stem, path, std::nullopt});
+        const size_t before = classic.size();
+        AddLibraryMachines(*library, *loaded, classic);
+        for (size_t i = before; i < classic.size(); ++i) {
+            classicSlots.push_back(slots.size());
+            slots.emplace_back();
+            classicPaths.push_back(path);
         }
         // Its machines are taken: the file leaves the library, so that any number of files,
         // or one file given twice, can be ranked.
+        if (const int count = library->FileLines[static_cast<size_t>(*loaded)].Count(); count > 0)
+            library->SelectMachine(*loaded, count - 1);
         library->RemoveFile();
     }
 
-    // Each estimate reseeds, so the machines are estimated side by side with the results
-    // of one after the other; each row has its own slot.
-    std::vector<RankRow> rows(jobs.size());
-    TRankProgress progress(jobs.size(), ::isatty(STDERR_FILENO) == 1);
-    const ConditionSet& conditions = library->CurrentConditions;
-    ParallelFor(jobs.size(), options.Threads.value_or(DefaultThreadCount()), [&](size_t i) {
-        rows[i] = jobs[i].Done ? *jobs[i].Done
-                               : RankMachine(jobs[i].Machine, conditions, jobs[i].Stem, sennen,
-                                             options.Moti);
-        progress.Done();
-    });
+    TRankProgress progress(classic.size(), ::isatty(STDERR_FILENO) == 1);
+    std::vector<TRankRow> classicRows =
+        *RankEntries(std::move(classic), conditions, options.Threads.value_or(DefaultThreadCount()),
+                     nullptr, [&progress](size_t) { progress.Done(); });
     progress.Clear();
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (!jobs[i].Done && !rows[i].Problem.empty())
-            std::cerr << jobs[i].Path << ": " << U8(rows[i].Name) << ": " << U8(rows[i].Problem)
-                      << "\n";
-    // Best wage first; machines without a wage last, each group in file and library order.
-    std::stable_sort(rows.begin(), rows.end(), [](const RankRow& a, const RankRow& b) {
-        if (a.Wage && b.Wage)
-            return *a.Wage > *b.Wage;
-        return a.Wage.has_value() && !b.Wage.has_value();
-    });
+    for (TRankRow& row : classicRows) {
+        if (!row.Problem.empty())
+            std::cerr << classicPaths[row.Entry] << ": " << Shown(row.Name) << ": "
+                      << Shown(row.Problem) << "\n";
+        slots[classicSlots[row.Entry]] = std::move(row);
+    }
+    std::vector<TRankRow> rows;
+    for (std::optional<TRankRow>& slot : slots)
+        rows.push_back(std::move(*slot));
+    SortByWage(rows);
     if (options.AsJson)
         PrintJson(rows);
     else
         // The set in use: --cond loads another set without making it the current one.
         PrintTable(rows, *library,
-                   context.CondName.empty() ? U8(library->CondName) : context.CondName, sennen,
-                   options.Moti);
+                   context.CondName.empty() ? U8(library->CondName) : context.CondName,
+                   conditions.Sennen, options.Moti);
 }
 
 void SetupRank(CLI::App& app, CliContext& context)
 {
     static RankOptions options;
-    CLI::App* command =
-        app.add_subcommand("rank", "rank the machines of machine files by theoretical wage");
-    command->add_option("FILE", options.Files, "machine files")->required();
-    command->add_option("--sennen", options.Sennen, "spins per 1000 yen (default: the set's)")
+    CLI::App* command = app.add_subcommand("rank", "機種ファイルの機種を理論時給の順に並べる");
+    command->add_option("FILE", options.Files, "機種ファイル")->required();
+    command->add_option("--sennen", options.Sennen, "1000円あたりの回転数 (省略時: 条件セットの値)")
         ->check(PositiveDecimal());
-    command
-        ->add_option("--moti", options.Moti,
-                     "share of held balls played, 0..1 (default 0: every ball bought)")
+    command->add_option("--moti", options.Moti, "持ち玉で打つ割合 0..1 (省略時 0: すべて現金)")
         ->check(HeldShareCheck());
     command
-        ->add_option("--threads", options.Threads,
-                     "machines estimated at once (default: the machine's cores)")
+        ->add_option("--threads", options.Threads, "同時に見積もる機種の数 (省略時: CPU のコア数)")
         ->check(WholeNumberIn(1, 1024));
-    command->add_flag("--json", options.AsJson, "print a JSON array");
+    command->add_flag("--json", options.AsJson, "JSON の配列で出す");
     command->callback([&context] { RunRank(options, context); });
 }
 

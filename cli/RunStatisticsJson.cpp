@@ -35,6 +35,13 @@ Json RunSummaryJson(const RunSummary& s)
     out["losing_share"] = any ? Json(s.LosingShare) : Json(nullptr);
     out["worst_day"] = any ? Json(s.WorstDay) : Json(nullptr);
     out["longest_losing_run"] = s.LongestLosingRun;
+    // The cash a day needs: quantiles of each day's most cash in play (yen spent less yen
+    // fetched, at its highest), and the most any day needed.
+    Json cash = Json::object();
+    for (size_t i = 0; i < CashNeededPercents.size(); ++i)
+        cash[std::to_string(CashNeededPercents[i])] = any ? Json(s.CashNeeded[i]) : Json(nullptr);
+    out["cash_needed"] = cash;
+    out["most_cash_needed"] = any ? Json(s.MostCashNeeded) : Json(nullptr);
     out["held_share"] = Optional(s.HeldShare);
     out["wage"] = Optional(s.Wage);
     out["wage_low"] = Optional(s.WageLow);

@@ -22,7 +22,7 @@ bool CheckSheetFile(const std::string& path)
         return false;
     }
     for (const SheetFileProblem& problem : contents.Problems)
-        std::cout << FormatSheetProblem(path, problem) << "\n";
+        std::cout << ShownSheetProblem(path, problem) << "\n";
     return !HasSheetErrors(contents);
 }
 
@@ -39,12 +39,13 @@ bool CheckClassicFile(TPFile& library, const std::string& path)
     }
     if (!library.LoadLibraryFile(cp932, OpenMode::Read)) {
         const std::string reason = library.LastLoadError();
-        std::cout << path << ": " << (reason.empty() ? "ファイルを開けません" : U8(reason)) << "\n";
+        std::cout << path << ": " << (reason.empty() ? "ファイルを開けません" : Shown(U8(reason)))
+                  << "\n";
         return false;
     }
     const std::vector<SkippedLine>& skipped = library.LastSkippedLines();
     for (const SkippedLine& line : skipped)
-        std::cout << path << ":" << line.LineNumber << ": " << U8(line.Reason) << "\n";
+        std::cout << path << ":" << line.LineNumber << ": " << Shown(U8(line.Reason)) << "\n";
     library.RemoveFile();
     return skipped.empty();
 }
@@ -64,8 +65,8 @@ void SetupCheck(CLI::App& app, CliContext& context)
 {
     static CheckOptions options;
     CLI::App* command =
-        app.add_subcommand("check", "check sheet files and machine files and print every problem");
-    command->add_option("FILE", options.Files, "sheet files (.toml) and machine files")->required();
+        app.add_subcommand("check", "スペック表と機種ファイルを調べ、問題をすべて出す");
+    command->add_option("FILE", options.Files, "スペック表 (.toml) と機種ファイル")->required();
     command->callback([&context] { RunCheck(options, context); });
 }
 

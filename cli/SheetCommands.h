@@ -19,6 +19,9 @@ struct SheetConditions {
 };
 SheetConditions LoadSheetConditions(const CliContext& context, const TPFile& library);
 
+// FILE:LINE:COLUMN: message, with the message as Shown (it quotes names from the file).
+std::string ShownSheetProblem(const std::string& pathUtf8, SheetFileProblem problem);
+
 // Reads a sheet file and prints its problems on stderr as FILE:LINE:COLUMN: message.
 // Throws CliError when the file cannot be read at all.
 SheetFileContents LoadSheetFileOrThrow(const std::string& pathUtf8);

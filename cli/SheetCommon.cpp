@@ -20,9 +20,15 @@ SheetConditions LoadSheetConditions(const CliContext& context, const TPFile& lib
     std::string problem;
     conditions.Rules = LoadHallRules(ini, name, &problem);
     if (!problem.empty())
-        std::cerr << ini.Path() << ": [hall] " << U8(name) << ": " << problem
+        std::cerr << ini.Path() << ": [hall] " << Shown(U8(name)) << ": " << Shown(problem)
                   << "（既定のホールルールで計算します）\n";
     return conditions;
+}
+
+std::string ShownSheetProblem(const std::string& pathUtf8, SheetFileProblem problem)
+{
+    problem.Message = Shown(problem.Message);
+    return FormatSheetProblem(pathUtf8, problem);
 }
 
 SheetFileContents LoadSheetFileOrThrow(const std::string& pathUtf8)
@@ -31,7 +37,7 @@ SheetFileContents LoadSheetFileOrThrow(const std::string& pathUtf8)
     if (!contents.Opened)
         throw CliError(pathUtf8 + " を開けません");
     for (const SheetFileProblem& problem : contents.Problems)
-        std::cerr << FormatSheetProblem(pathUtf8, problem) << "\n";
+        std::cerr << ShownSheetProblem(pathUtf8, problem) << "\n";
     return contents;
 }
 
@@ -49,7 +55,7 @@ void WithSheetPlace(const std::string& pathUtf8, const SheetFileContents& file, 
     try {
         work();
     } catch (const ECalculationError& e) {
-        throw CliError(SheetMachineMessage(pathUtf8, file, sheet, U8(e.Message)));
+        throw CliError(Shown(SheetMachineMessage(pathUtf8, file, sheet, U8(e.Message))));
     }
 }
 
@@ -66,9 +72,9 @@ void ListSheetFile(const std::string& pathUtf8, CliContext& context)
     std::cout << "# " << pathUtf8 << ": " << contents.Machines.size() << " machines\n";
     for (const Sheet& sheet : contents.Machines) {
         const SheetState& base = sheet.States[static_cast<size_t>(sheet.StateIndex(sheet.Base))];
-        std::cout << sheet.Name << "\t1/" << FormatFloat("0.0", base.Odds) << "\t";
+        std::cout << Shown(sheet.Name) << "\t1/" << FormatFloat("0.0", base.Odds) << "\t";
         for (size_t i = 0; i < sheet.States.size(); ++i)
-            std::cout << (i ? "," : "") << sheet.States[i].Name;
+            std::cout << (i ? "," : "") << Shown(sheet.States[i].Name);
         std::cout << "\n";
     }
 }
@@ -99,7 +105,8 @@ std::vector<SheetRankEntry> RankSheetFile(const std::string& pathUtf8, double se
             entry.SpinsPerHour = theory.Wage.SpinsPerHour;
         } catch (const ECalculationError& e) {
             entry.Problem = U8(e.Message);
-            std::cerr << SheetMachineMessage(pathUtf8, contents, sheet, entry.Problem) << "\n";
+            std::cerr << Shown(SheetMachineMessage(pathUtf8, contents, sheet, entry.Problem))
+                      << "\n";
         }
         entries.push_back(std::move(entry));
     }

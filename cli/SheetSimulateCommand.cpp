@@ -62,6 +62,9 @@ void PrintText(const Sheet& sheet, int32_t days, const std::vector<SheetPassResu
     std::cout << "負けた日の割合\t" << Format("%0.1f", s.LosingShare * 100) << "%\n";
     std::cout << "最悪の日\t" << Yen(s.WorstDay) << "円\n";
     std::cout << "最長の連敗\t" << s.LongestLosingRun << "日\n";
+    for (size_t i = 0; i < CashNeededPercents.size(); ++i)
+        std::cout << "1日に要る現金 (" << CashNeededPercents[i] << "%の日はこれで足りる)\t"
+                  << Yen(s.CashNeeded[i]) << "円\n";
     std::cout << "持ち玉比率\t" << (s.HeldShare ? Format("%0.3f", *s.HeldShare) : "-") << "\n";
     std::cout << "時給 (95%区間)\t" << Yen(s.Wage) << "円 (" << Yen(s.WageLow) << "〜"
               << Yen(s.WageHigh) << ")\n";

@@ -172,19 +172,16 @@ void RunCeiling(const CeilingOptions& options, CliContext& context)
 void SetupCeiling(CLI::App& app, CliContext& context)
 {
     static CeilingOptions options;
-    CLI::App* command = app.add_subcommand(
-        "ceiling", "expected yen of a sheet machine with a ceiling, by the spins already played");
-    command->add_option("FILE", options.File, "sheet file (.toml)")->required();
-    command->add_option("--name", options.Name, "machine name")->required();
-    command->add_option("--step", options.Step, "counts between rows")
-        ->check(WholeNumberIn(1, 100000));
-    command->add_option("--sennen", options.Sennen, "spins per 1000 yen (default: the set's)")
+    CLI::App* command =
+        app.add_subcommand("ceiling", "天井のあるスペック表の機種の期待値 (打った回転数ごと)");
+    command->add_option("FILE", options.File, "スペック表 (.toml)")->required();
+    command->add_option("--name", options.Name, "機種名")->required();
+    command->add_option("--step", options.Step, "行の間の回転数")->check(WholeNumberIn(1, 100000));
+    command->add_option("--sennen", options.Sennen, "1000円あたりの回転数 (省略時: 条件セットの値)")
         ->check(PositiveDecimal());
-    command
-        ->add_option("--moti", options.Moti,
-                     "share of held balls played, 0..1 (default 0: every ball bought)")
+    command->add_option("--moti", options.Moti, "持ち玉で打つ割合 0..1 (省略時 0: すべて現金)")
         ->check(HeldShareCheck());
-    command->add_flag("--json", options.AsJson, "print JSON");
+    command->add_flag("--json", options.AsJson, "JSON で出す");
     command->callback([&context] { RunCeiling(options, context); });
 }
 

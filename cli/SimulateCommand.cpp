@@ -1,12 +1,15 @@
 // tessaryn-cli simulate FILE NAME --mode 0|1|2: the engine's run as the graph window starts it
 // (the same passes, hand-overs and clearing), with the hand-overs made directly on this thread.
-// Plain output: mode 0 the result table, modes 1 and 2 one line per pass with the wage; --json
+// Plain output: mode 0 the result table, modes 1 and 2 one line per pass with the wage, then
+// after a blank line the risk of a day at the set's own spins (or play end); --json
 // gives every pass's totals as the hand-over saw them, and each played pass's statistics; --csv
 // writes every day of every played pass.
 #include <fstream>
 #include <iostream>
 #include <unistd.h>
 
+#include "app/DayRisk.h"
+#include "app/SettingsSchema.h"
 #include "cli/CliCommon.h"
 #include "cli/RunStatisticsJson.h"
 #include "cli/SheetCommands.h"
@@ -33,8 +36,8 @@ struct SimulateOptions {
 // The days the settings give, as the main window takes them.
 int32_t SettingsDays(const TPFile& library)
 {
-    int32_t days = library.Settings().ReadInteger("size", "Simdays", 1000);
-    return days >= 1 && days <= 1000000 ? days : 1000;
+    const Settings::TIntKey& key = Settings::SimulationDays;
+    return key.Usable(library.Settings().ReadInteger(key.Section, key.Name, key.Default));
 }
 
 // The window geometry of a 500 × 400 graph at font size 10; it only shapes the points, which
@@ -142,6 +145,42 @@ void WriteCsv(std::ostream& out, const std::vector<PassResult>& passes, bool wit
     }
 }
 
+// The pass at the set's own spins per 1000 yen (mode 1) or play end (mode 2): the middle one.
+constexpr int OwnPass = 4;
+
+// The risk of a day at the set's own pass, after a blank line; nothing when it was not played.
+void PrintRisk(const std::vector<PassResult>& passes, int mode, const ConditionSet& conditions)
+{
+    for (const PassResult& pass : passes) {
+        if (pass.Skipped || (mode != 0 && pass.PassIndex != OwnPass))
+            continue;
+        std::cout << "\n# 1日のリスク (" << (mode == 2 ? "プレー時間 " : "千円あたり ")
+                  << U8(PassAxisLabel(mode, conditions, OwnPass)) << ")\n"
+                  << DayRiskText(pass.Statistics);
+    }
+}
+
+// The plain output: mode 0 the result table, the graph modes one line per pass; then the risk
+// of a day at the set's own pass.
+void PrintPlain(const TCliHost& host, int mode, const ConditionSet& conditions)
+{
+    if (mode == 0) {
+        if (host.Report)
+            for (int i = 0; i < ReportRowCount; ++i)
+                std::cout << U8(host.Report->Labels[size_t(i)]) << "\t"
+                          << U8(host.Report->Values[size_t(i)]) << "\n";
+    } else {
+        for (const PassResult& pass : host.Passes) {
+            std::cout << U8(PassAxisLabel(mode, conditions, pass.PassIndex)) << "\t";
+            if (pass.HasWage)
+                std::cout << TruncToInt(pass.Wage) << "\n";
+            else
+                std::cout << NoValueText << "\n";
+        }
+    }
+    PrintRisk(host.Passes, mode, conditions);
+}
+
 void RunSimulate(const SimulateOptions& options, CliContext& context)
 {
     if (options.CsvPath == "-" && options.JsonOutput)
@@ -218,20 +257,8 @@ void RunSimulate(const SimulateOptions& options, CliContext& context)
         }
         out["statistics"] = statistics;
         std::cout << DumpJson(out) << "\n";
-    } else if (options.Mode == 0) {
-        if (host.Report)
-            for (int i = 0; i < ReportRowCount; ++i)
-                std::cout << U8(host.Report->Labels[size_t(i)]) << "\t"
-                          << U8(host.Report->Values[size_t(i)]) << "\n";
     } else {
-        const ConditionSet& conditions = library->CurrentConditions;
-        for (const PassResult& pass : host.Passes) {
-            std::cout << U8(PassAxisLabel(options.Mode, conditions, pass.PassIndex)) << "\t";
-            if (pass.HasWage)
-                std::cout << TruncToInt(pass.Wage) << "\n";
-            else
-                std::cout << NoValueText << "\n";
-        }
+        PrintPlain(host, options.Mode, library->CurrentConditions);
     }
 
     if (host.Stop) {
@@ -249,24 +276,23 @@ void SetupSimulate(CLI::App& app, CliContext& context)
 {
     static SimulateOptions options;
     CLI::App* command =
-        app.add_subcommand("simulate", "simulate play days as the graph window does");
-    command->add_option("FILE", options.File, "machine file")->required();
-    command->add_option("NAME", options.Name, "machine name");
-    command->add_option("--name", options.NameOption, "machine name (the form for sheet files)");
+        app.add_subcommand("simulate", "グラフのウィンドウと同じく稼働日をシミュレートする");
+    command->add_option("FILE", options.File, "機種ファイル")->required();
+    command->add_option("NAME", options.Name, "機種名");
+    command->add_option("--name", options.NameOption, "機種名 (スペック表ではこの形で)");
     command
         ->add_option("--mode", options.Mode,
-                     "0 result table, 1 wage against spins, 2 wage against play time "
-                     "(classic machines)")
+                     "0 結果の表、1 回転数ごとの時給、2 稼働時間ごとの時給 (従来の機種)")
         ->check(WholeNumberIn(0, 2));
-    command->add_option("--days", options.Days, "days per pass (default: the settings' SimDays)")
+    command->add_option("--days", options.Days, "1回の試行の日数 (省略時: 設定の SimDays)")
         ->check(WholeNumberIn(1, 1000000));
     command
         ->add_option("--threads", options.Threads,
-                     "passes played at once (default: the machine's cores; 1: one by one)")
+                     "同時に行う試行の数 (省略時: CPU のコア数、1: ひとつずつ)")
         ->check(WholeNumberIn(1, 1024));
-    command->add_flag("--json", options.JsonOutput, "print the passes as JSON");
+    command->add_flag("--json", options.JsonOutput, "試行を JSON で出す");
     command->add_option("--csv", options.CsvPath,
-                        "write one row per day to FILE (\"-\": stdout, instead of the output)");
+                        "1日1行を FILE に書く (\"-\": 通常の出力の代わりに標準出力)");
     command->callback([&context] { RunSimulate(options, context); });
 }
 

@@ -78,18 +78,15 @@ void RunTheory(const TheoryOptions& options, CliContext& context)
 void SetupTheory(CLI::App& app, CliContext& context)
 {
     static TheoryOptions options;
-    CLI::App* command =
-        app.add_subcommand("theory", "payout multiplier, hourly wage and borders of a machine");
-    command->add_option("FILE", options.File, "machine file")->required();
-    command->add_option("NAME", options.Name, "machine name");
-    command->add_option("--name", options.NameOption, "machine name (the form for sheet files)");
+    CLI::App* command = app.add_subcommand("theory", "機種の出玉率、時給、ボーダー");
+    command->add_option("FILE", options.File, "機種ファイル")->required();
+    command->add_option("NAME", options.Name, "機種名");
+    command->add_option("--name", options.NameOption, "機種名 (スペック表ではこの形で)");
     command->add_flag("--json", options.AsJson,
-                      "JSON for a sheet file (classic figures always are)");
-    command->add_option("--sennen", options.Sennen, "spins per 1000 yen (default: the set's)")
+                      "スペック表の値を JSON で出す (従来の機種はいつも JSON)");
+    command->add_option("--sennen", options.Sennen, "1000円あたりの回転数 (省略時: 条件セットの値)")
         ->check(PositiveDecimal());
-    command
-        ->add_option("--moti", options.Moti,
-                     "share of held balls played, 0..1 (default 0: every ball bought)")
+    command->add_option("--moti", options.Moti, "持ち玉で打つ割合 0..1 (省略時 0: すべて現金)")
         ->check(HeldShareCheck());
     command->callback([&context] { RunTheory(options, context); });
 }

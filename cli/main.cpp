@@ -2,12 +2,14 @@
 #include <algorithm>
 #include <clocale>
 #include <optional>
+#include <string_view>
 #include <cstdio>
 #include <iostream>
 #include <new>
 #include <vector>
 
 #include "cli/CliCommon.h"
+#include "cli/HelpTable.h"
 #include "cli/UsageErrors.h"
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
@@ -39,7 +41,7 @@ public:
         if (list)
             text += " ...";
         if (option->get_required())
-            text += " (required)";
+            text += " (必須)";
         return text;
     }
 };
@@ -61,16 +63,20 @@ int Run(int argc, char** argv)
     CliContext context;
     std::optional<std::string> settingsGiven;
 
-    CLI::App app{"Tessaryn " TSR_VERSION " headless front end", ProgramName};
+    CLI::App app{"Tessaryn " TSR_VERSION " のコマンドライン版: ウィンドウ版と同じ機種ファイルと"
+                 "設定を読み、計算の結果を出します",
+                 ProgramName};
     app.formatter(std::make_shared<THelpFormatter>());
     app.fallthrough();
     app.require_subcommand(1);
-    app.set_version_flag("-V,--version", std::string(ProgramName) + " (Tessaryn) " TSR_VERSION);
-    app.add_option("--settings", settingsGiven,
-                   "settings file (default: the one the window program uses)")
+    // Before the commands, which take the help flag's text from here.
+    app.set_help_flag("-h,--help", "このヘルプを表示して終了する");
+    app.set_version_flag("-V,--version", std::string(ProgramName) + " (Tessaryn) " TSR_VERSION,
+                         "バージョンを表示して終了する");
+    app.add_option("--settings", settingsGiven, "設定ファイル (省略時: ウィンドウ版と同じもの)")
         ->type_name("FILE");
-    app.add_option("--cond", context.CondName, "condition set to use")->type_name("NAME");
-    app.add_option("--seed", context.Seed, "fixed seed for every reseed (0..4294967295)")
+    app.add_option("--cond", context.CondName, "使う条件セット")->type_name("NAME");
+    app.add_option("--seed", context.Seed, "すべての乱数の固定の種 (0..4294967295)")
         ->type_name("N")
         ->transform(DecimalWholeNumber(false))
         ->check(WholeNumberIn(0, 4294967295));
@@ -83,6 +89,16 @@ int Run(int argc, char** argv)
     for (auto& [order, setup] : commands)
         setup(app, context);
     ReadWholeNumbersInDecimal(app);
+    LocalizeHelp(app);
+    if (argc == 3 && std::string_view(argv[1]) == "--generate") {
+        const std::string text = GenerateFromTable(app, argv[2]);
+        if (text.empty()) {
+            ReportError(std::string("--generate: bash, zsh, fish, man のどれかです: ") + argv[2]);
+            return ExitUsage;
+        }
+        std::cout << text;
+        return ExitOk;
+    }
 
     if (const std::optional<UnknownCommandWord> unknown = FindUnknownCommand(app, argc, argv))
         return ReportUnknownCommand(*unknown);

@@ -17,6 +17,13 @@ target_compile_definitions(tsr_settings INTERFACE
   QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_NO_FOREACH QT_USE_QSTRINGBUILDER)
 
+# Any undefined behaviour ends the test that meets it, so a finding cannot scroll by unnoticed.
+if(TSR_SANITIZE)
+  target_compile_options(tsr_settings INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(tsr_settings INTERFACE -fsanitize=address,undefined)
+endif()
+
 if(TSR_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # Instrument the whole core so the fuzzers see its branches.
   target_compile_options(tsr_settings INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
@@ -78,3 +85,13 @@ function(tsr_check_settings_linked folder)
     tsr_check_settings_linked(${subfolder})
   endforeach()
 endfunction()
+
+# GCC 12 at -O3 warns of overlapping copies in std::string's assign and insert (-Wrestrict)
+# and of a use after free in std::vector's destructor (-Wuse-after-free) where neither can
+# happen: known false positives of that compiler's inliner. They appear only at -O3, in any source that builds a string from pieces, so only that
+# compiler's Release build loses those two warnings; every other build keeps them as errors.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(tsr_settings INTERFACE
+    $<$<CONFIG:Release>:-Wno-restrict -Wno-use-after-free>)
+endif()

@@ -10,11 +10,12 @@
 namespace
 {
 
-const char* const CondSection = "cond";
-const char* const SizeSection = "size";
-const char* const RatesSection = "rates";
-const char* const CondNameKey = "CondName";
-const char* const RatesKey = "colRates";
+using ConditionKeys::CurrentSetKey;
+using ConditionKeys::RatesKey;
+using ConditionKeys::RatesSection;
+using ConditionKeys::SizeSection;
+const char* const CondSection = ConditionKeys::SetsSection;
+const char* const CondNameKey = CurrentSetKey;
 
 // Stores the text that the k-th comma closes (k = 1..12) into field k - 1. False when the text
 // does not convert; the field is then left as it was.
@@ -40,7 +41,40 @@ bool StoreField(ConditionSet& set, int field, std::string_view text)
     return TryStrToInt(text, *wholeFields[field - 5]);
 }
 
+// "<name> <value> は <least> から <most> の範囲にありません" for a value outside [least, most].
+std::string RangeText(const char* nameUtf8, const std::string& value, const char* least,
+                      const char* most)
+{
+    return Sj(nameUtf8) + " " + value + Sj(" は ") + least + Sj(" から ") + most +
+           Sj(" の範囲にありません");
+}
+
 } // namespace
+
+std::string ConditionSetRangeProblem(const ConditionSet& set)
+{
+    // Written so that NaN fails each test too.
+    if (!(set.Rate >= 1 && set.Rate <= 4))
+        return RangeText("両替レート", FormatFloat("0.000", set.Rate), "1", "4");
+    if (!(set.Sennen >= 1 && set.Sennen <= 100))
+        return RangeText("回転数／千円", FormatFloat("0.0", set.Sennen), "1", "100");
+    if (set.PlayStart < 0 || set.PlayStart >= HourSlots)
+        return RangeText("遊技開始の時間枠", std::to_string(set.PlayStart), "0", "15");
+    if (set.PlayEnd < set.PlayStart || set.PlayEnd >= HourSlots)
+        return RangeText("遊技終了の時間枠", std::to_string(set.PlayEnd),
+                         std::to_string(set.PlayStart).c_str(), "15");
+    const struct {
+        const char* Name;
+        int32_t Value;
+    } shares[] = {{"無制限の配分", set.LnUnlimited},
+                  {"ﾗｯｷｰﾅﾝﾊﾞｰの配分", set.LnLucky},
+                  {"（関係無し）の配分", set.LnNeutral},
+                  {"ｱﾝﾗｯｷｰの配分", set.LnUnlucky}};
+    for (const auto& share : shares)
+        if (share.Value < 0 || share.Value > 100)
+            return RangeText(share.Name, std::to_string(share.Value), "0", "100");
+    return "";
+}
 
 void TRateList::Add(const std::string& text)
 {
@@ -87,6 +121,7 @@ void TConditionStore::SaveRates()
 
 bool TConditionStore::LoadConditionSet(const std::string& name)
 {
+    FLastLoadProblem.clear();
     const std::string value = FSettings->ReadString(CondSection, name, " ");
     // "," is never the second byte of a double-byte character, so a byte scan is safe.
     bool converted = true;
@@ -103,17 +138,28 @@ bool TConditionStore::LoadConditionSet(const std::string& name)
     int32_t motidama = 0;
     if (converted && TryStrToInt(std::string_view(value).substr(start), motidama)) {
         CurrentConditions.Motidama = motidama != 0;
-        return true;
+        const std::string problem = ConditionSetRangeProblem(CurrentConditions);
+        if (problem.empty())
+            return true;
+        // The user's text stays in the file to be mended; only the engine is kept from it.
+        FLastLoadProblem = Sj("条件セット「") + name + Sj("」の") + problem;
+        UseDefaults();
+        return false;
     }
 
-    const int32_t kakutei = CurrentConditions.Kakutei;
-    CurrentConditions = DefaultConditions();
-    CurrentConditions.Kakutei = kakutei;
+    UseDefaults();
     // A name the settings file cannot hold as a key (only a hand-edited file gives one) keeps
     // the defaults in memory; storing them would corrupt the file.
     if (IsValidConditionSetName(name))
         SaveConditionSet(name);
     return false;
+}
+
+void TConditionStore::UseDefaults()
+{
+    const int32_t kakutei = CurrentConditions.Kakutei;
+    CurrentConditions = DefaultConditions();
+    CurrentConditions.Kakutei = kakutei;
 }
 
 void TConditionStore::SaveConditionSet(const std::string& name)
@@ -158,11 +204,11 @@ std::vector<std::string> TConditionStore::ConditionSetNames() const
 void TConditionStore::LoadStartConditions()
 {
     LoadRates();
-    CondName = FSettings->ReadString(SizeSection, CondNameKey, Sj("標準"));
+    CondName = FSettings->ReadString(SizeSection, CondNameKey, ConditionKeys::DefaultSetName);
     // A hand-edited selection that can name no set falls back to the default name, which
     // LoadConditionSet then creates if it is missing.
     if (!IsValidConditionSetName(CondName))
-        CondName = Sj("標準");
+        CondName = ConditionKeys::DefaultSetName;
     try {
         LoadConditionSet(CondName);
     } catch (const EWriteError&) {

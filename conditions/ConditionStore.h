@@ -21,6 +21,19 @@ inline constexpr const char* DefaultNRuleText = "2222222222222222";
 inline constexpr const char* DefaultSRuleText = "0000000000000000";
 inline constexpr const char* DefaultRatesText = "2.500,3.000,4.000";
 
+// Where the store keeps its data in the settings file; the settings schema
+// (app/SettingsSchema.h) lists these with every other key.
+namespace ConditionKeys
+{
+inline constexpr const char* SetsSection = "cond";
+inline constexpr const char* SizeSection = "size";
+inline constexpr const char* CurrentSetKey = "CondName";
+inline constexpr const char* DefaultSetName = "\x95\x57\x8f\x80"; // "標準" in CP932
+inline constexpr const char* RatesSection = "rates";
+inline constexpr const char* RatesKey = "colRates";
+inline constexpr const char* DefaultRates = DefaultRatesText;
+} // namespace ConditionKeys
+
 // kind: 0 SlotKind, 1 NRule, 2 SRule. A text shorter than 16 bytes gives the kind's default.
 SlotPattern DecodePattern(std::string_view text, int kind);
 std::string EncodePattern(const SlotPattern& values);
@@ -35,6 +48,15 @@ std::string EncodeConditionSet(const ConditionSet& set);
 inline constexpr size_t MaxConditionSetNameBytes = 40;
 std::string ConditionSetNameProblem(std::string_view name);
 bool IsValidConditionSetName(std::string_view name);
+
+// The first field of a set that lies outside what the editor accepts, as the message that
+// names it (CP932), or "" when every number is in range: Rate 1..4, Sennen 1..100, the play
+// time within the day's sixteen slots and not reversed, the four shares 0..100. Only a
+// hand-edited file holds such a set, and its numbers would size the simulation's money and
+// time (a Rate of -2147483648 made a wage of -8.9e12 yen an hour). The rule and slot codes are
+// not checked: the editor keeps a code it has no item for, and the engine reads an unknown
+// code as the rule it falls under.
+std::string ConditionSetRangeProblem(const ConditionSet& set);
 
 // Answers about one set.
 std::string RuleName(const ConditionSet& set); // CP932: "1回交換", "完全無制限" or "LN制"
@@ -68,7 +90,13 @@ public:
 
     void LoadRates();
     void SaveRates();
+    // A set that converts but holds a number out of range (ConditionSetRangeProblem) is not
+    // taken: CurrentConditions gets the defaults, as for a set that does not convert, but the
+    // file keeps the set as the user wrote it, and LastLoadProblem() names the set and field.
     bool LoadConditionSet(const std::string& name);
+    // CP932, "条件セット「name」の<field> <value> は <least> から <most> の範囲にありません"; ""
+    // when the last LoadConditionSet took its set or fell back for a conversion.
+    const std::string& LastLoadProblem() const { return FLastLoadProblem; }
     // Throws EConvertError for a name that IsValidConditionSetName refuses; nothing is written.
     void SaveConditionSet(const std::string& name);
     std::string DeleteConditionSet(const std::string& name);
@@ -89,5 +117,8 @@ protected:
     void LoadStartConditions();
 
 private:
+    void UseDefaults(); // fields 0..12 from DefaultConditions, Kakutei kept
+
     std::unique_ptr<TIniFile> FSettings;
+    std::string FLastLoadProblem;
 };

@@ -112,8 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const TIniFile disk(path, true);
         Require(View(disk) == View(store.Settings()));
         Store again(path, true);
+        // (A set out of range stays in the file as written, and is named when read.)
         if (IsValidConditionSetName(store.CondName))
-            Require(again.LoadConditionSet(store.CondName));
+            Require(again.LoadConditionSet(store.CondName) || !again.LastLoadProblem().empty());
     }
 
     try {

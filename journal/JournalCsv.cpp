@@ -11,10 +11,10 @@ namespace
 {
 
 const char* const StoredColumns[] = {
-    "id",          "date",       "start",        "end",          "hall",
-    "hall_values", "machine",    "machine_kind", "machine_spec", "cash",
-    "cash_spins",  "held_spins", "jackpots",     "balls_out",    "saved_balls_used",
-    "note"};
+    "id",          "date",        "start",        "end",          "hall",
+    "hall_values", "machine",     "machine_kind", "machine_spec", "cash",
+    "cash_spins",  "held_spins",  "jackpots",     "balls_out",    "saved_balls_used",
+    "note",        "start_count", "end_count",    "held_balls"};
 const char* const DerivedColumns[] = {"result",     "spin_rate", "spin_rate_low", "spin_rate_high",
                                       "held_share", "work_done", "work_done_low", "work_done_high",
                                       "luck",       "hours"};
@@ -139,7 +139,9 @@ void WriteJournalCsv(std::ostream& out, const std::vector<JournalEntry>& entries
               std::string(KindName(s.Kind)), s.MachineSpec, std::to_string(s.Cash),
               std::to_string(s.CashSpins), std::to_string(s.HeldSpins),
               s.Jackpots ? std::to_string(*s.Jackpots) : std::string(), std::to_string(s.BallsOut),
-              std::to_string(s.SavedBallsUsed), s.Note})
+              std::to_string(s.SavedBallsUsed), s.Note, std::to_string(s.StartCount),
+              std::to_string(s.EndCount),
+              s.HeldBalls ? std::to_string(*s.HeldBalls) : std::string()})
             row += ',' + Quote(text);
         row += ',' + Number(f.Result);
         if (f.SpinRateMeasured)
@@ -232,6 +234,11 @@ CsvImport ReadJournalCsv(std::string_view text, TFigureCalculator& calculator)
         int64_t jackpots = 0;
         if (whole("jackpots", jackpots, true))
             s.Jackpots = jackpots;
+        whole("start_count", s.StartCount, true);
+        whole("end_count", s.EndCount, true);
+        int64_t heldBalls = 0;
+        if (whole("held_balls", heldBalls, true))
+            s.HeldBalls = heldBalls;
         if (problem.empty())
             problem = SessionProblem(s);
         if (problem.empty())

@@ -55,6 +55,21 @@ bool DecodeSetValue(std::string_view text, ConditionSet& set)
     return set.Rate > 0 && std::isfinite(set.Rate);
 }
 
+// The data counters against the machine's ceiling: a counter at the ceiling or above is already
+// in the ceiling's time-short, which no seat is.
+std::string CountProblem(const JournalSession& session, const JournalTheory& theory)
+{
+    if (theory.SeatValue.empty())
+        return {};
+    const auto ceiling = static_cast<int64_t>(theory.SeatValue.size());
+    for (const auto& [label, count] :
+         {std::pair{"座った時", session.StartCount}, std::pair{"やめた時", session.EndCount}})
+        if (count >= ceiling)
+            return std::string(label) + "のデータカウンタ " + std::to_string(count) + " は天井の " +
+                   std::to_string(ceiling) + " 回より小さくしてください";
+    return {};
+}
+
 } // namespace
 
 std::string EncodeHallValues(const ConditionSet& set, const HallRules* rules)
@@ -100,6 +115,20 @@ void TFigureCalculator::PrepareSheet(const JournalSession& session, TPrepared& p
     const JournalHall hall = p.Hall;
     p.Theory.Exchange = ExchangeRate(hall.Rules, hall.Set);
     p.Theory.Lend = hall.Rules.Lend;
+    if (sheet->States[static_cast<size_t>(solution->Base)].Ceiling) {
+        // Any spin rate gives the same h; the table is read at an ordinary one.
+        try {
+            const SheetTheory theory =
+                ComputeSheetTheory(*sheet, MakeSheetMoney(hall.Set, hall.Rules, 25, 0));
+            const SheetCeilingTable& table = *theory.Ceiling;
+            for (size_t c = 0; c < table.Yen.size(); ++c)
+                p.Theory.SeatValue.push_back(table.Yen[c] -
+                                             theory.Wage.NetPerSpin * table.RestSpins[c]);
+        } catch (const ECalculationError& e) {
+            p.Problem = Cp932ToUtf8(e.Message);
+            return;
+        }
+    }
     // NetPerSpin is linear in the price of a bought ball, so a day that bought with both cash
     // and saved balls is the mix of the two prices by their shares.
     p.Theory.NetPerSpin = [sheet, solution, hall](double s, double m, double replayed) {
@@ -157,7 +186,13 @@ const TFigureCalculator::TPrepared& TFigureCalculator::Prepare(const JournalSess
 
 std::string TFigureCalculator::SpecProblem(const JournalSession& session)
 {
-    return Prepare(session).Problem;
+    const TPrepared& p = Prepare(session);
+    if (!p.Problem.empty())
+        return p.Problem;
+    if (session.SavedBallsUsed > 0 && !p.Hall.Rules.Replay)
+        return "ホール「" + session.Hall +
+               "」は貯玉再プレイができないため、貯玉再プレイの玉数は0にしてください";
+    return CountProblem(session, p.Theory);
 }
 
 SessionFigures TFigureCalculator::Compute(const JournalSession& session)
@@ -186,16 +221,21 @@ SessionFigures TFigureCalculator::Compute(const JournalSession& session)
         f.ResultPerHour = f.Result / f.Hours;
 
     // Bought balls come from cash and from replayed saved balls, each LEND of them standing for
-    // 1000 yen, so the spin rate is spins per 1000 yen's worth of bought balls.
+    // 1000 yen, so the spin rate is spins per 1000 yen's worth of bought balls. When the balls
+    // fed in held play were counted, every spin counts over every ball fed.
+    const double lend = p.Theory.Lend;
     const double thousands = static_cast<double>(session.Cash) / 1000 +
-                             static_cast<double>(session.SavedBallsUsed) / p.Theory.Lend;
+                             static_cast<double>(session.SavedBallsUsed) / lend;
+    const double measuredThousands =
+        thousands + static_cast<double>(session.HeldBalls.value_or(0)) / lend;
+    const int64_t measuredSpins = session.HeldBalls ? spins : session.CashSpins;
     double s = 0, sLow = 0, sHigh = 0;
-    if (thousands > 0) {
-        const CountInterval count = PoissonMeanInterval95(session.CashSpins);
+    if (measuredThousands > 0) {
+        const CountInterval count = PoissonMeanInterval95(measuredSpins);
         f.SpinRateMeasured = true;
-        s = static_cast<double>(session.CashSpins) / thousands;
-        sLow = count.Low / thousands;
-        sHigh = count.High / thousands;
+        s = static_cast<double>(measuredSpins) / measuredThousands;
+        sLow = count.Low / measuredThousands;
+        sHigh = count.High / measuredThousands;
         f.SpinRate = s;
         f.SpinRateLow = sLow;
         f.SpinRateHigh = sHigh;
@@ -204,8 +244,16 @@ SessionFigures TFigureCalculator::Compute(const JournalSession& session)
         // 1000 yen stand in for the balls a spin takes.
         s = sLow = sHigh = hall.Set.Sennen;
     }
+    if (const std::string problem = CountProblem(session, p.Theory); !problem.empty()) {
+        f.WorkProblem = problem;
+        return f;
+    }
+    const auto& seat = p.Theory.SeatValue;
+    const double seatValue = seat.empty() ? 0.0
+                                          : seat[static_cast<size_t>(session.StartCount)] -
+                                                seat[static_cast<size_t>(session.EndCount)];
 
-    if (spins == 0) {
+    if (spins == 0 && seatValue == 0) {
         f.WorkKnown = true;
         f.Luck = f.Result;
         return f;
@@ -218,9 +266,9 @@ SessionFigures TFigureCalculator::Compute(const JournalSession& session)
         const double n = static_cast<double>(spins);
         const double savedBalls = static_cast<double>(session.SavedBallsUsed);
         const double replayed = thousands > 0 ? savedBalls / (thousands * p.Theory.Lend) : 0;
-        f.WorkDone = p.Theory.NetPerSpin(s, f.HeldShare, replayed) * n;
-        f.WorkDoneLow = p.Theory.NetPerSpin(sLow, f.HeldShare, replayed) * n;
-        f.WorkDoneHigh = p.Theory.NetPerSpin(sHigh, f.HeldShare, replayed) * n;
+        f.WorkDone = p.Theory.NetPerSpin(s, f.HeldShare, replayed) * n + seatValue;
+        f.WorkDoneLow = p.Theory.NetPerSpin(sLow, f.HeldShare, replayed) * n + seatValue;
+        f.WorkDoneHigh = p.Theory.NetPerSpin(sHigh, f.HeldShare, replayed) * n + seatValue;
     } catch (const ECalculationError& e) {
         f.WorkProblem = Cp932ToUtf8(e.Message);
         f.WorkDone = f.WorkDoneLow = f.WorkDoneHigh = 0;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "conditions/ConditionSet.h"
 #include "conditions/HallRules.h"
@@ -29,10 +30,16 @@ bool DecodeHallValues(const std::string& text, JournalHall& hall, std::string& p
 // machine has no result.
 // The money rules a session is judged by: a classic machine keeps the classic model (the set's
 // Rate, 250 balls per 1000 yen), a sheet uses the hall's rules.
+//
+// On a machine with a ceiling the spins are not all worth the same: sitting down at count c is
+// worth h(c) = V(c) − NetPerSpin × N(c) beyond the average spin (V and N from the ceiling
+// table: yen and spins to the cycle's end). h does not depend on the spin rate or the held
+// share (the cost of a spin is in both terms), so it is one table per machine and hall.
 struct JournalTheory {
     std::function<double(double s, double m, double replayed)> NetPerSpin;
-    double Exchange = 0; // yen per ball at exchange
-    double Lend = 250;   // balls per 1000 yen
+    double Exchange = 0;           // yen per ball at exchange
+    double Lend = 250;             // balls per 1000 yen
+    std::vector<double> SeatValue; // h(c) for c = 0 .. ceiling − 1; empty: no ceiling (h = 0)
 };
 
 // Computes figures, keeping each distinct machine and hall it has read, so that a list of
@@ -41,7 +48,9 @@ class TFigureCalculator
 {
 public:
     SessionFigures Compute(const JournalSession& session);
-    // Checks that the session's machine and hall can be read; "" or the Japanese reason.
+    // Checks that the session's machine and hall can be read and take the session (saved balls
+    // only where the hall replays them, data counters below the ceiling); "" or the Japanese
+    // reason.
     std::string SpecProblem(const JournalSession& session);
 
 private:

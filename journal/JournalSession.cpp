@@ -1,6 +1,9 @@
 // The checks a session passes before the journal keeps it.
 #include "journal/JournalSession.h"
 
+#include <string_view>
+#include <utility>
+
 namespace
 {
 
@@ -18,6 +21,43 @@ bool Digits(const std::string& text, size_t from, size_t count, int& value)
 // Amounts a session can hold: far beyond any day at a hall, small enough that no sum of a
 // lifetime's sessions leaves the exact range of a double.
 constexpr int64_t MaxAmount = 1'000'000'000;
+// A data counter shows at most this many spins since the last jackpot.
+constexpr int64_t MaxCount = 100'000;
+
+// Text a spreadsheet or a typed note brings in must be text: well-formed UTF-8 (no stray or
+// missing continuation byte, no overlong form, no surrogate) without NUL.
+bool IsCleanText(std::string_view text)
+{
+    const auto byte = [text](size_t i) { return static_cast<unsigned char>(text[i]); };
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char lead = byte(i);
+        const size_t length = lead == 0     ? 0
+                              : lead < 0x80 ? 1
+                              : lead < 0xC2 ? 0
+                              : lead < 0xE0 ? 2
+                              : lead < 0xF0 ? 3
+                              : lead < 0xF5 ? 4
+                                            : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((byte(i + k) & 0xC0) != 0x80)
+                return false;
+        const unsigned char second = length > 1 ? byte(i + 1) : 0;
+        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) ||
+            (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+int DaysInMonth(int year, int month)
+{
+    static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return lengths[month - 1] + (month == 2 && leap ? 1 : 0);
+}
 
 } // namespace
 
@@ -32,23 +72,47 @@ int ClockMinutes(const std::string& text)
     return hours * 60 + minutes;
 }
 
-bool IsCalendarDate(const std::string& text)
+std::string DateProblem(const std::string& text, const char* label)
 {
     int year = 0, month = 0, day = 0;
+    const std::string named = std::string(label) + "「" + text + "」";
     if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !Digits(text, 0, 4, year) ||
         !Digits(text, 5, 2, month) || !Digits(text, 8, 2, day))
-        return false;
-    if (year < 1900 || month < 1 || month > 12 || day < 1)
-        return false;
-    static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return day <= lengths[month - 1] + (month == 2 && leap ? 1 : 0);
+        return named + "は YYYY-MM-DD の形の日付ではありません";
+    if (year < 1900)
+        return named + "の年は1900年以降にしてください";
+    if (month < 1 || month > 12)
+        return named + "の月 " + std::to_string(month) + " は1から12までにしてください";
+    if (day < 1 || day > DaysInMonth(year, month))
+        return named + "は暦にない日付です（" + std::to_string(year) + "年" +
+               std::to_string(month) + "月は" + std::to_string(DaysInMonth(year, month)) +
+               "日までです）";
+    return {};
+}
+
+bool IsCalendarDate(const std::string& text)
+{
+    return DateProblem(text).empty();
+}
+
+std::string SameDayKey(const JournalSession& s)
+{
+    std::string key;
+    for (const std::string* text : {&s.Date, &s.Start, &s.End, &s.Hall, &s.Machine}) {
+        key += *text;
+        key += '\0';
+    }
+    for (const int64_t value :
+         {s.Cash, s.CashSpins, s.HeldSpins, s.Jackpots.value_or(-1), s.BallsOut, s.SavedBallsUsed,
+          s.StartCount, s.EndCount, s.HeldBalls.value_or(-1)})
+        key += std::to_string(value) + ',';
+    return key;
 }
 
 std::string SessionProblem(const JournalSession& s)
 {
-    if (!IsCalendarDate(s.Date))
-        return "日付「" + s.Date + "」は YYYY-MM-DD の形の日付ではありません";
+    if (std::string problem = DateProblem(s.Date); !problem.empty())
+        return problem;
     const int start = ClockMinutes(s.Start);
     if (start < 0)
         return "開始時刻「" + s.Start + "」は HH:MM の形の時刻ではありません";
@@ -72,10 +136,23 @@ std::string SessionProblem(const JournalSession& s)
                               {"持ち玉の回転数", s.HeldSpins},
                               {"交換した玉数", s.BallsOut},
                               {"貯玉再プレイの玉数", s.SavedBallsUsed},
-                              {"大当り回数", s.Jackpots.value_or(0)}};
+                              {"大当り回数", s.Jackpots.value_or(0)},
+                              {"持ち玉で打った玉数", s.HeldBalls.value_or(0)}};
     for (const Amount& a : amounts)
         if (a.Value < 0 || a.Value > MaxAmount)
             return std::string(a.Label) + "は0から1000000000までの整数にしてください";
+    const Amount counts[] = {{"座った時のデータカウンタ", s.StartCount},
+                             {"やめた時のデータカウンタ", s.EndCount}};
+    for (const Amount& c : counts)
+        if (c.Value < 0 || c.Value > MaxCount)
+            return std::string(c.Label) + "は0から100000までの整数にしてください";
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"メモ", &s.Note}, {"ホール名", &s.Hall}, {"機種名", &s.Machine}};
+    for (const auto& [label, text] : texts)
+        if (!IsCleanText(*text))
+            return std::string(label) + "に文字として読めないバイト（NULや壊れたUTF-8）があります";
+    if (s.HeldBalls && *s.HeldBalls == 0 && s.HeldSpins > 0)
+        return "持ち玉の回転数があるのに持ち玉で打った玉数が0です";
     if (s.CashSpins > 0 && s.Cash == 0 && s.SavedBallsUsed == 0)
         return "現金投資も貯玉再プレイもないのに現金の回転数があります";
     return {};

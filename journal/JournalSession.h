@@ -31,6 +31,12 @@ struct JournalSession {
     int64_t BallsOut = 0;       // balls exchanged at the end
     int64_t SavedBallsUsed = 0; // saved balls replayed
     std::string Note;
+    // The data counter's spins since the last jackpot when sitting down and when leaving (0
+    // when not known): on a machine with a ceiling they are what the seat was worth.
+    int64_t StartCount = 0;
+    int64_t EndCount = 0;
+    // Balls fed during held play, when counted: the spin rate then counts every spin.
+    std::optional<int64_t> HeldBalls;
 
     bool operator==(const JournalSession&) const = default;
 };
@@ -38,6 +44,15 @@ struct JournalSession {
 // What is wrong with a session before it is stored: a Japanese message naming the field, or
 // "" when it may be stored. The machine and the hall are checked by computing the figures.
 std::string SessionProblem(const JournalSession& session);
+
+// The same day as far as a duplicate goes: everything but the id, the note and the copies of
+// the hall and the machine, so an export whose notes were edited in a spreadsheet is still the
+// same days.
+std::string SameDayKey(const JournalSession& session);
+
+// What is wrong with a date text, as a Japanese sentence naming it; "" for a calendar day in
+// YYYY-MM-DD form.
+std::string DateProblem(const std::string& text, const char* label = "日付");
 
 // Minutes from 00:00 of an "HH:MM" text (00:00..24:00), or -1.
 int ClockMinutes(const std::string& text);

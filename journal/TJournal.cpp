@@ -1,8 +1,11 @@
 // The journal file in SQLite.
 #include "journal/TJournal.h"
 
+#include <chrono>
 #include <filesystem>
 #include <sqlite3.h>
+#include <thread>
+#include <unistd.h>
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
@@ -29,14 +32,6 @@ CREATE TABLE session(
   note TEXT NOT NULL DEFAULT '');
 )";
 
-const char* const Version2Indexes = R"(
-CREATE INDEX session_order ON session(date, start, id);
-CREATE INDEX session_hall ON session(hall);
-CREATE INDEX session_machine ON session(machine);
-CREATE INDEX session_hall_copy ON session(hall_copy);
-CREATE INDEX session_machine_copy ON session(machine_copy);
-)";
-
 const char* const Version1Aside = "ALTER TABLE session RENAME TO session_v1";
 const char* const Version1To2 = R"(
 INSERT INTO hall_copy(hall_values) SELECT DISTINCT hall_values FROM session_v1;
@@ -51,11 +46,67 @@ INSERT INTO session(id, date, start, "end", hall, hall_copy, machine, machine_co
 DROP TABLE session_v1;
 )";
 
-const char* const Columns = R"(id, date, start, "end", hall, hall_copy, machine, machine_copy,
-  cash, cash_spins, held_spins, jackpots, balls_out, saved_balls_used, note)";
+// Version 3 adds where the player sat down and left (the data counter), the balls fed in held
+// play, and ids that are never given again (AUTOINCREMENT): an old "delete 4" must not remove a
+// later day. The table is made anew, since a column's AUTOINCREMENT cannot be added in place.
+const char* const CreateVersion3Session = R"(
+CREATE TABLE session_v3(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  date TEXT NOT NULL, start TEXT NOT NULL, "end" TEXT NOT NULL,
+  hall TEXT NOT NULL, hall_copy INTEGER NOT NULL REFERENCES hall_copy(id),
+  machine TEXT NOT NULL, machine_copy INTEGER NOT NULL REFERENCES machine_copy(id),
+  cash INTEGER NOT NULL, cash_spins INTEGER NOT NULL, held_spins INTEGER NOT NULL,
+  jackpots INTEGER, balls_out INTEGER NOT NULL, saved_balls_used INTEGER NOT NULL DEFAULT 0,
+  note TEXT NOT NULL DEFAULT '', start_count INTEGER NOT NULL DEFAULT 0,
+  end_count INTEGER NOT NULL DEFAULT 0, held_balls INTEGER);
+)";
+const char* const Version2To3 = R"(
+INSERT INTO session_v3(id, date, start, "end", hall, hall_copy, machine, machine_copy, cash,
+    cash_spins, held_spins, jackpots, balls_out, saved_balls_used, note)
+  SELECT id, date, start, "end", hall, hall_copy, machine, machine_copy, cash, cash_spins,
+    held_spins, jackpots, balls_out, saved_balls_used, note FROM session;
+DROP TABLE session;
+ALTER TABLE session_v3 RENAME TO session;
+)";
+// session_same finds a duplicate day without walking every session of that date and start.
+const char* const Version3Indexes = R"(
+CREATE INDEX session_order ON session(date, start, id);
+CREATE INDEX session_hall ON session(hall);
+CREATE INDEX session_machine ON session(machine);
+CREATE INDEX session_hall_copy ON session(hall_copy);
+CREATE INDEX session_machine_copy ON session(machine_copy);
+CREATE INDEX session_same ON session(date, start, "end", hall, machine, cash, cash_spins,
+  held_spins, balls_out);
+)";
 
-// A write waits this long for the other program's transaction before it gives up.
-constexpr int BusyTimeoutMs = 5000;
+const char* const Columns = R"(id, date, start, "end", hall, hall_copy, machine, machine_copy,
+  cash, cash_spins, held_spins, jackpots, balls_out, saved_balls_used, note, start_count,
+  end_count, held_balls)";
+
+const char* const SameDayCondition = R"( WHERE date = ?1 AND start = ?2 AND "end" = ?3
+  AND hall = ?4 AND machine = ?5 AND cash = ?6 AND cash_spins = ?7 AND held_spins = ?8
+  AND jackpots IS ?9 AND balls_out = ?10 AND saved_balls_used = ?11 AND start_count = ?12
+  AND end_count = ?13 AND held_balls IS ?14)";
+
+// A write waits this long for the other program's transaction before it gives up: longer than
+// any import of a year's spreadsheet takes, so an add made meanwhile waits and succeeds.
+constexpr int BusyTimeoutMs = 30000;
+// Opening is tried again this often while another program is creating or bringing the file
+// forward (SQLite does not wait for every lock, e.g. the change to WAL mode).
+constexpr int OpenAttempts = 200;
+constexpr auto OpenRetryPause = std::chrono::milliseconds(25);
+
+// SQLite's own timeout sleeps ever longer steps (up to 100 ms), so programs taking turns at a
+// new file wait far longer than the other's write lasts; a short steady pause hands the file
+// on as soon as it is free.
+int WaitForTheOtherProgram(void*, int count)
+{
+    constexpr int PauseMs = 1;
+    if (count * PauseMs >= BusyTimeoutMs)
+        return 0;
+    sqlite3_sleep(PauseMs);
+    return 1;
+}
 
 JournalProblem ProblemOf(int code)
 {
@@ -77,7 +128,8 @@ class TJournal::TStatement
 public:
     TStatement(TJournal& journal, const std::string& sql) : FJournal(journal)
     {
-        if (sqlite3_prepare_v2(journal.FDb, sql.c_str(), -1, &FStmt, nullptr) != SQLITE_OK)
+        journal.FLastCode = sqlite3_prepare_v2(journal.FDb, sql.c_str(), -1, &FStmt, nullptr);
+        if (journal.FLastCode != SQLITE_OK)
             journal.Fail(ProblemOf(sqlite3_errcode(journal.FDb)), "prepare");
     }
     ~TStatement() { sqlite3_finalize(FStmt); }
@@ -110,6 +162,7 @@ public:
     bool Step()
     {
         const int code = sqlite3_step(FStmt);
+        FJournal.FLastCode = code;
         if (code == SQLITE_ROW)
             return true;
         if (code != SQLITE_DONE)
@@ -146,12 +199,17 @@ public:
         s.BallsOut = Int(12);
         s.SavedBallsUsed = Int(13);
         s.Note = Text(14);
+        s.StartCount = Int(15);
+        s.EndCount = Int(16);
+        if (!IsNull(17))
+            s.HeldBalls = Int(17);
         return s;
     }
 
 private:
     void Check(int code)
     {
+        FJournal.FLastCode = code;
         if (code != SQLITE_OK)
             FJournal.Fail(ProblemOf(code), "bind");
     }
@@ -159,24 +217,35 @@ private:
     sqlite3_stmt* FStmt = nullptr;
 };
 
-TJournal::TJournal(const std::string& path) : FPath(path)
+TJournal::TJournal(const std::string& path, JournalAccess access) : FPath(path), FAccess(access)
 {
-    std::error_code error;
-    const bool exists = std::filesystem::exists(path, error);
-    if (!exists) {
-        const auto folder = std::filesystem::path(path).parent_path();
-        if (!folder.empty())
-            std::filesystem::create_directories(folder, error);
-    }
-    const int flags = SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE);
-    if (sqlite3_open_v2(path.c_str(), &FDb, flags, nullptr) != SQLITE_OK) {
-        sqlite3_close(FDb);
-        FDb = nullptr;
-        throw EJournalError(JournalProblem::CannotOpen, path + " を開けません");
-    }
-    sqlite3_busy_timeout(FDb, BusyTimeoutMs);
     try {
-        CheckOpen();
+        if (access == JournalAccess::ReadOnly) {
+            OpenReadOnly();
+            return;
+        }
+        std::error_code error;
+        const bool exists = std::filesystem::exists(path, error);
+        if (!exists) {
+            const auto folder = std::filesystem::path(path).parent_path();
+            if (!folder.empty())
+                std::filesystem::create_directories(folder, error);
+        }
+        if (!OpenFile(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE))
+            throw EJournalError(JournalProblem::CannotOpen, path + " を開けません");
+        // Another program creating or bringing forward the same file holds it for a moment;
+        // the whole opening is tried again, and each try reads the file's state afresh.
+        for (int attempt = 1;; ++attempt) {
+            try {
+                CheckOpen();
+                break;
+            } catch (const EJournalError&) {
+                if (!Busy() || attempt == OpenAttempts)
+                    throw;
+                Rollback();
+                std::this_thread::sleep_for(OpenRetryPause);
+            }
+        }
     } catch (...) {
         sqlite3_close(FDb);
         FDb = nullptr;
@@ -207,6 +276,7 @@ void TJournal::Exec(const char* sql)
 {
     char* message = nullptr;
     const int code = sqlite3_exec(FDb, sql, nullptr, nullptr, &message);
+    FLastCode = code;
     sqlite3_free(message);
     if (code != SQLITE_OK)
         Fail(ProblemOf(code), sql);
@@ -229,74 +299,181 @@ void TJournal::Rollback()
     sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-void TJournal::CheckOpen()
+bool TJournal::OpenFile(int flags)
 {
-    // Reading the header is where a file that is no database shows itself.
-    int64_t appId = 0, version = 0, objects = 0;
-    {
-        TStatement s(*this, "PRAGMA application_id");
-        if (s.Step())
-            appId = s.Int(0);
+    sqlite3_close(FDb);
+    FDb = nullptr;
+    if (sqlite3_open_v2(FPath.c_str(), &FDb, flags, nullptr) != SQLITE_OK) {
+        sqlite3_close(FDb);
+        FDb = nullptr;
+        return false;
     }
-    {
-        TStatement s(*this, "PRAGMA user_version");
-        if (s.Step())
-            version = s.Int(0);
+    sqlite3_busy_handler(FDb, WaitForTheOtherProgram, nullptr);
+    return true;
+}
+
+bool TJournal::Busy() const
+{
+    const int code = FLastCode & 0xff;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+TJournal::THeader TJournal::ReadHeader()
+{
+    // One statement, so one state of the file: read in steps, a file another program is
+    // creating could show its tables without its application id yet.
+    TStatement s(*this, "SELECT (SELECT application_id FROM pragma_application_id), "
+                        "(SELECT user_version FROM pragma_user_version), "
+                        "(SELECT count(*) FROM sqlite_schema)");
+    THeader header;
+    if (s.Step()) {
+        header.AppId = s.Int(0);
+        header.Version = s.Int(1);
+        header.Objects = s.Int(2);
     }
-    {
-        TStatement s(*this, "SELECT count(*) FROM sqlite_schema");
-        if (s.Step())
-            objects = s.Int(0);
-    }
-    const bool empty = appId == 0 && version == 0 && objects == 0;
-    if (!empty && appId != ApplicationId)
+    return header;
+}
+
+void TJournal::CheckHeader(const THeader& header)
+{
+    if (!header.Empty() && header.AppId != ApplicationId)
         throw EJournalError(
             JournalProblem::NotAJournal,
             FPath + " は稼働記録のファイルではありません。ファイルはそのまま残してあります");
-    if (version > SchemaVersion)
+    if (header.Version > SchemaVersion)
         throw EJournalError(
             JournalProblem::Newer,
             FPath + " は新しい版のTessarynで作られた稼働記録です。この版では開けません");
-    if (!empty) {
+}
+
+void TJournal::CheckTables()
+{
+    // A journal without one of its tables cannot be read or written; it is damaged, not merely
+    // unwritable.
+    TStatement s(*this, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name IN "
+                        "('session', 'hall_copy', 'machine_copy') ORDER BY name");
+    std::unordered_set<std::string> found;
+    while (s.Step())
+        found.insert(s.Text(0));
+    for (const char* table : {"hall_copy", "machine_copy", "session"})
+        if (!found.count(table))
+            throw EJournalError(JournalProblem::Damaged,
+                                FPath + " は壊れています（表 " + table +
+                                    " がありません）。ファイルはそのまま残してあります");
+}
+
+void TJournal::EnsureWal()
+{
+    bool wal = false;
+    {
+        // Finished before the change: a statement still running holds a read transaction.
+        TStatement mode(*this, "PRAGMA journal_mode");
+        wal = mode.Step() && mode.Text(0) == "wal";
+    }
+    if (wal)
+        return;
+    TStatement change(*this, "PRAGMA journal_mode=WAL");
+    change.Step();
+}
+
+void TJournal::CheckOpen()
+{
+    const THeader header = ReadHeader();
+    CheckHeader(header);
+    if (!header.Empty()) {
         TStatement s(*this, "PRAGMA quick_check");
         if (!s.Step() || s.Text(0) != "ok")
             throw EJournalError(JournalProblem::Damaged,
                                 FPath + " は壊れています。ファイルはそのまま残してあります");
     }
-    Exec("PRAGMA journal_mode=WAL");
-    if (empty || version < SchemaVersion)
-        Migrate(empty ? 0 : static_cast<int>(version));
+    EnsureWal();
+    if (header.Empty() || header.Version < SchemaVersion)
+        Migrate();
+    CheckTables();
 }
 
-void TJournal::Migrate(int fromVersion)
+void TJournal::OpenReadOnly()
+{
+    std::error_code error;
+    const bool exists = std::filesystem::exists(FPath, error);
+    if (!exists || std::filesystem::file_size(FPath, error) == 0) {
+        OpenInMemoryCopy(false);
+        return;
+    }
+    if (!OpenFile(SQLITE_OPEN_READONLY))
+        throw EJournalError(JournalProblem::CannotOpen, FPath + " を開けません");
+    const THeader header = ReadHeader();
+    CheckHeader(header);
+    if (header.Empty()) {
+        OpenInMemoryCopy(false);
+        return;
+    }
+    TStatement check(*this, "PRAGMA quick_check");
+    if (!check.Step() || check.Text(0) != "ok")
+        throw EJournalError(JournalProblem::Damaged,
+                            FPath + " は壊れています。ファイルはそのまま残してあります");
+    if (header.Version < SchemaVersion)
+        OpenInMemoryCopy(true);
+    CheckTables();
+}
+
+void TJournal::OpenInMemoryCopy(bool copyFile)
+{
+    sqlite3* memory = nullptr;
+    if (sqlite3_open_v2(":memory:", &memory, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(memory);
+        throw EJournalError(JournalProblem::CannotOpen, FPath + " を開けません");
+    }
+    if (copyFile) {
+        sqlite3_backup* copy = sqlite3_backup_init(memory, "main", FDb, "main");
+        const int code = copy ? sqlite3_backup_step(copy, -1) : sqlite3_errcode(memory);
+        sqlite3_backup_finish(copy);
+        if (code != SQLITE_DONE) {
+            sqlite3_close(memory);
+            Fail(ProblemOf(code), "backup");
+        }
+    }
+    sqlite3_close(FDb);
+    FDb = memory;
+    Migrate();
+}
+
+void TJournal::Migrate()
 {
     Begin();
     try {
-        // Another program may have brought the file forward while this one waited.
-        int64_t version = 0;
-        {
-            TStatement s(*this, "PRAGMA user_version");
-            if (s.Step())
-                version = s.Int(0);
-        }
-        if (version == 0 && fromVersion == 0) {
+        // Read again under the write lock: another program may have made or brought the file
+        // forward while this one looked.
+        const THeader header = ReadHeader();
+        CheckHeader(header);
+        if (header.Empty()) {
             Exec(CreateVersion2);
-            Exec(Version2Indexes);
             Exec(("PRAGMA application_id=" + std::to_string(ApplicationId)).c_str());
-        } else if (version == 1) {
-            // The old indexes go with the old table; the new table gets its own.
-            Exec(Version1Aside);
-            Exec(CreateVersion2);
-            Exec(Version1To2);
-            Exec(Version2Indexes);
+            MigrateFrom(2);
+        } else if (header.Version < SchemaVersion) {
+            MigrateFrom(header.Version);
         }
-        if (version < SchemaVersion)
-            Exec(("PRAGMA user_version=" + std::to_string(SchemaVersion)).c_str());
         Commit();
     } catch (...) {
         Rollback();
         throw;
     }
+}
+
+void TJournal::MigrateFrom(int64_t version)
+{
+    if (version <= 1) {
+        // The old indexes go with the old table; the new table gets its own.
+        Exec(Version1Aside);
+        Exec(CreateVersion2);
+        Exec(Version1To2);
+    }
+    if (version <= 2) {
+        Exec(CreateVersion3Session);
+        Exec(Version2To3);
+        Exec(Version3Indexes);
+    }
+    Exec(("PRAGMA user_version=" + std::to_string(SchemaVersion)).c_str());
 }
 
 int64_t TJournal::CopyId(const char* table, const JournalSession& session)
@@ -335,12 +512,13 @@ int64_t TJournal::Insert(const JournalSession& session)
     const int64_t hallCopy = CopyId("hall_copy", session);
     const int64_t machineCopy = CopyId("machine_copy", session);
     TStatement s(*this, std::string("INSERT INTO session(") + Columns +
-                            ") VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                            ") VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     s.Bind(1, session.Date).Bind(2, session.Start).Bind(3, session.End).Bind(4, session.Hall);
     s.Bind(5, hallCopy).Bind(6, session.Machine).Bind(7, machineCopy);
     s.Bind(8, session.Cash).Bind(9, session.CashSpins).Bind(10, session.HeldSpins);
     s.Bind(11, session.Jackpots).Bind(12, session.BallsOut).Bind(13, session.SavedBallsUsed);
-    s.Bind(14, session.Note);
+    s.Bind(14, session.Note).Bind(15, session.StartCount).Bind(16, session.EndCount);
+    s.Bind(17, session.HeldBalls);
     s.Step();
     return sqlite3_last_insert_rowid(FDb);
 }
@@ -373,42 +551,104 @@ std::vector<int64_t> TJournal::AddAll(const std::vector<JournalSession>& session
     return ids;
 }
 
+namespace
+{
+
+// The parameters of SameDayCondition.
+template <class TStatementT> void BindSameDay(TStatementT& q, const JournalSession& s)
+{
+    q.Bind(1, s.Date).Bind(2, s.Start).Bind(3, s.End).Bind(4, s.Hall).Bind(5, s.Machine);
+    q.Bind(6, s.Cash).Bind(7, s.CashSpins).Bind(8, s.HeldSpins).Bind(9, s.Jackpots);
+    q.Bind(10, s.BallsOut).Bind(11, s.SavedBallsUsed).Bind(12, s.StartCount);
+    q.Bind(13, s.EndCount).Bind(14, s.HeldBalls);
+}
+
+} // namespace
+
 JournalImport TJournal::AddNew(const std::vector<JournalSession>& sessions)
 {
     CheckSessions(sessions);
     JournalImport added;
     Begin();
     try {
-        // The stored sessions already answering for a session given, and the ones this import
-        // added, which answer for none.
-        std::unordered_set<int64_t> taken;
-        TStatement same(*this, R"(SELECT id FROM session WHERE date = ? AND start = ?
-            AND "end" = ? AND hall = ? AND machine = ? AND cash = ? AND cash_spins = ?
-            AND held_spins = ? AND jackpots IS ? AND balls_out = ? AND saved_balls_used = ?
-            ORDER BY id)");
+        // For each day met, how many stored sessions are still free to answer for one given:
+        // counted once, before this import adds any session of that day, through the index.
+        std::unordered_map<std::string, int64_t> unmatched;
+        TStatement count(*this, std::string("SELECT count(*) FROM session") + SameDayCondition);
         for (const JournalSession& s : sessions) {
-            same.Reset();
-            same.Bind(1, s.Date).Bind(2, s.Start).Bind(3, s.End).Bind(4, s.Hall);
-            same.Bind(5, s.Machine).Bind(6, s.Cash).Bind(7, s.CashSpins).Bind(8, s.HeldSpins);
-            same.Bind(9, s.Jackpots).Bind(10, s.BallsOut).Bind(11, s.SavedBallsUsed);
-            bool held = false;
-            while (!held && same.Step())
-                held = taken.insert(same.Int(0)).second;
-            if (held) {
+            auto [free, fresh] = unmatched.try_emplace(SameDayKey(s), 0);
+            if (fresh) {
+                count.Reset();
+                BindSameDay(count, s);
+                if (count.Step())
+                    free->second = count.Int(0);
+                count.Reset();
+            }
+            if (free->second > 0) {
+                --free->second;
                 ++added.Skipped;
                 continue;
             }
-            const int64_t id = Insert(s);
-            taken.insert(id);
-            added.Ids.push_back(id);
+            added.Ids.push_back(Insert(s));
         }
-        same.Reset();
         Commit();
     } catch (...) {
         Rollback();
         throw;
     }
     return added;
+}
+
+std::vector<int64_t> TJournal::SameDays(const JournalSession& session)
+{
+    TStatement s(*this, std::string("SELECT id FROM session") + SameDayCondition + " ORDER BY id");
+    BindSameDay(s, session);
+    std::vector<int64_t> ids;
+    while (s.Step())
+        ids.push_back(s.Int(0));
+    return ids;
+}
+
+void TJournal::Backup(const std::string& target)
+{
+    std::error_code error;
+    if (std::filesystem::equivalent(FPath, target, error))
+        throw EJournalError(JournalProblem::WriteFailed,
+                            target + " は稼働記録そのものです。別のファイル名を指定してください");
+    const std::string temporary = target + ".tmp-" + std::to_string(::getpid());
+    sqlite3* copy = nullptr;
+    auto fail = [&](const std::string& detail) {
+        sqlite3_close(copy);
+        std::filesystem::remove(temporary, error);
+        throw EJournalError(JournalProblem::WriteFailed,
+                            target + " に書き込めません（" + detail + "）");
+    };
+    std::filesystem::remove(temporary, error);
+    if (sqlite3_open_v2(temporary.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK)
+        fail(copy ? sqlite3_errmsg(copy) : "open");
+    sqlite3_backup* backup = sqlite3_backup_init(copy, "main", FDb, "main");
+    if (!backup)
+        fail(sqlite3_errmsg(copy));
+    int code = SQLITE_OK;
+    // Another program's write in the middle restarts the copy; each step waits its turn.
+    do {
+        code = sqlite3_backup_step(backup, -1);
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            sqlite3_sleep(25);
+    } while (code == SQLITE_OK || code == SQLITE_BUSY || code == SQLITE_LOCKED);
+    sqlite3_backup_finish(backup);
+    if (code != SQLITE_DONE)
+        fail(sqlite3_errstr(code));
+    // One file that stands alone: no WAL file has to travel with it.
+    if (sqlite3_exec(copy, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(sqlite3_errmsg(copy));
+    if (sqlite3_close(copy) != SQLITE_OK)
+        fail("close");
+    copy = nullptr;
+    std::filesystem::rename(temporary, target, error);
+    if (error)
+        fail(error.message());
 }
 
 void TJournal::Update(const JournalSession& session)
@@ -421,13 +661,14 @@ void TJournal::Update(const JournalSession& session)
         const int64_t machineCopy = CopyId("machine_copy", session);
         TStatement s(*this, R"(UPDATE session SET date = ?, start = ?, "end" = ?, hall = ?,
             hall_copy = ?, machine = ?, machine_copy = ?, cash = ?, cash_spins = ?,
-            held_spins = ?, jackpots = ?, balls_out = ?, saved_balls_used = ?, note = ?
-            WHERE id = ?)");
+            held_spins = ?, jackpots = ?, balls_out = ?, saved_balls_used = ?, note = ?,
+            start_count = ?, end_count = ?, held_balls = ? WHERE id = ?)");
         s.Bind(1, session.Date).Bind(2, session.Start).Bind(3, session.End).Bind(4, session.Hall);
         s.Bind(5, hallCopy).Bind(6, session.Machine).Bind(7, machineCopy);
         s.Bind(8, session.Cash).Bind(9, session.CashSpins).Bind(10, session.HeldSpins);
         s.Bind(11, session.Jackpots).Bind(12, session.BallsOut).Bind(13, session.SavedBallsUsed);
-        s.Bind(14, session.Note).Bind(15, session.Id);
+        s.Bind(14, session.Note).Bind(15, session.StartCount).Bind(16, session.EndCount);
+        s.Bind(17, session.HeldBalls).Bind(18, session.Id);
         s.Step();
         if (sqlite3_changes(FDb) != 1)
             throw EJournalError(JournalProblem::BadSession,

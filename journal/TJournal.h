@@ -10,6 +10,11 @@
 // reported and never written; a fresh journal in its place is only made on the user's word
 // (SetAside).
 //
+// Opening or creating the file is one transaction, tried again while another program holds the
+// file, so two programs starting at once both get the same journal. A read-only opening (list,
+// totals, export) never creates or changes the file: a missing, empty or older file is read
+// through a copy in memory.
+//
 // Every statement is prepared with bound parameters; no text of the user's ever becomes SQL.
 #include <cstdint>
 #include <optional>
@@ -23,6 +28,7 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 enum class JournalProblem { CannotOpen, NotAJournal, Damaged, Newer, WriteFailed, BadSession };
+enum class JournalAccess { ReadWrite, ReadOnly };
 
 // Message in UTF-8 (Japanese), with the kind of problem for the caller to offer what fits.
 class EJournalError : public std::runtime_error
@@ -53,12 +59,14 @@ struct JournalImport {
 class TJournal
 {
 public:
-    static constexpr int SchemaVersion = 2;
+    static constexpr int SchemaVersion = 3;
     static constexpr int32_t ApplicationId = 0x54737279; // "Tsry"
 
     // Opens the journal, creating it (and its folder) when the file does not exist. Throws
     // EJournalError for a file that cannot be used; such a file is left exactly as it was.
-    explicit TJournal(const std::string& path);
+    // ReadOnly: nothing is created or written; a file that does not exist, or is empty, is an
+    // empty journal, and an older one is brought forward in memory only.
+    explicit TJournal(const std::string& path, JournalAccess access = JournalAccess::ReadWrite);
     ~TJournal();
     TJournal(const TJournal&) = delete;
     TJournal& operator=(const TJournal&) = delete;
@@ -79,6 +87,14 @@ public:
     // spreadsheet is still the same days. Each stored session answers for one session given,
     // so two equal days in the file match two stored ones.
     JournalImport AddNew(const std::vector<JournalSession>& sessions);
+    // The ids of the stored sessions that are the same day as `session` (SameDayKey), oldest
+    // first: a second `add` of one day is a duplicate unless the user says otherwise.
+    std::vector<int64_t> SameDays(const JournalSession& session);
+
+    // A consistent copy of the whole journal at `target` while it is in use (SQLite's backup),
+    // written beside it under a temporary name and renamed into place, one file with no WAL
+    // files beside it. The journal itself is never a target.
+    void Backup(const std::string& target);
 
     std::optional<JournalSession> Find(int64_t id);
     // Newest first: by date, then start, then the order they were added.
@@ -99,9 +115,22 @@ public:
 private:
     class TStatement;
     class TCopies;
+    struct THeader {
+        int64_t AppId = 0, Version = 0, Objects = 0;
+        bool Empty() const { return AppId == 0 && Version == 0 && Objects == 0; }
+    };
     void Exec(const char* sql);
+    bool OpenFile(int flags);
     void CheckOpen();
-    void Migrate(int fromVersion);
+    void OpenReadOnly();
+    THeader ReadHeader();
+    void CheckHeader(const THeader& header);
+    void CheckTables();
+    void EnsureWal();
+    void Migrate();
+    void MigrateFrom(int64_t version);
+    void OpenInMemoryCopy(bool copyFile);
+    bool Busy() const;
     void Begin();
     void Commit();
     void Rollback();
@@ -112,5 +141,7 @@ private:
     [[noreturn]] void Fail(JournalProblem problem, const std::string& what);
 
     std::string FPath;
+    JournalAccess FAccess = JournalAccess::ReadWrite;
     sqlite3* FDb = nullptr;
+    int FLastCode = 0; // the SQLite result of the last failure, to tell a busy file
 };

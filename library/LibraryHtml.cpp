@@ -70,21 +70,6 @@ bool CountFileLines(const std::string& nativePath, int64_t& count)
     return true;
 }
 
-std::vector<std::string> LibraryListPaths(const TIniFile& settings, const std::string& list)
-{
-    // The library number as the start reads it, so the page lists the library the program
-    // loads (a hand-written "03" or a word would otherwise name a section it never reads).
-    const std::string section = list + std::to_string(settings.ReadInteger("size", "LibNo", 0));
-    std::vector<std::string> paths;
-    for (int n = 0; n < LibrarySlots; ++n) {
-        std::string path = settings.ReadString(section, "file" + std::to_string(n), "");
-        if (path.empty())
-            break;
-        paths.push_back(std::move(path));
-    }
-    return paths;
-}
-
 std::string PathFileName(std::string_view path)
 {
     // Whole characters: "\" is also the second byte of some double-byte characters.
@@ -165,16 +150,17 @@ std::string FileCells(std::string_view path, int64_t count)
 
 } // namespace
 
-std::string BuildLibraryHtml(const TIniFile& settings, std::string_view dateText)
+std::string BuildLibraryHtml(const std::string& settingsPath, const std::vector<std::string>& paths,
+                             std::string_view dateText)
 {
     std::string page;
     AppendOpening(page);
 
     int64_t total = 0;
     bool rowOpen = false;
-    for (const std::string& path : LibraryListPaths(settings)) {
+    for (const std::string& path : paths) {
         int64_t count = 0;
-        if (!CountFileLines(TPFile::NativePathFor(settings.Path(), path), count) || count == 0)
+        if (!CountFileLines(TPFile::NativePathFor(settingsPath, path), count) || count == 0)
             continue;
         total += count;
         if (!rowOpen)

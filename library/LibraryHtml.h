@@ -11,8 +11,6 @@
 #include <string_view>
 #include <vector>
 
-class TIniFile;
-
 // The number of lines the library store takes from these bytes: pieces of at most
 // TPFile::LinePieceBytes bytes, each ending at a line end or at that limit. Every piece counts,
 // blank or not, valid machine or not. A CR not followed by LF ends a piece as LF does.
@@ -22,18 +20,14 @@ int64_t CountStoreLines(std::string_view bytes);
 // opened or read, or is a folder.
 bool CountFileLines(const std::string& nativePath, int64_t& count);
 
-// The machine file paths (CP932) listed for the current library: section "FileLib" followed by
-// the library number of key "LibNo" of "size", keys file0, file1, ... up to the first missing
-// or empty one (at most 256). With "SheetLib", the library's sheet files.
-std::vector<std::string> LibraryListPaths(const TIniFile& settings,
-                                          const std::string& section = "FileLib");
-
 // The part of a path after its last "\", ":" or "/" (walking whole characters).
 std::string PathFileName(std::string_view path);
 
 // & < > ' " as character references; every other byte as it is.
 std::string HtmlEscape(std::string_view text);
 
-// The page for `settings`, with `dateText` (CP932, normally ShortDateText()) as the date of
-// its last row.
-std::string BuildLibraryHtml(const TIniFile& settings, std::string_view dateText);
+// The page for the machine files `paths` (CP932, as the settings file `settingsPath` lists them;
+// a relative one is read against its folder), with `dateText` (CP932, normally
+// ShortDateText()) as the date of its last row.
+std::string BuildLibraryHtml(const std::string& settingsPath, const std::vector<std::string>& paths,
+                             std::string_view dateText);

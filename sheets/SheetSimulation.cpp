@@ -713,6 +713,8 @@ SheetPassResult RunPass(const TCompiledSheet& compiled, const SheetSimulationInp
         figures.Jackpots = day.Jackpots;
         figures.HeldBalls = held;
         figures.BoughtBalls = bought;
+        // A sheet day exchanges only at its end: all it paid was in play at once.
+        figures.MostCashInPlay = day.Cash;
         statistics.Add(figures);
         result.SupportSpins += day.SupportSpins;
         if (keepDays)

@@ -72,6 +72,7 @@ SheetCeilingTable CeilingTable(const Sheet& sheet, const SheetSolution& solution
         const double yen = BallsOut(x) * money.Rate - x.Spins * costPerSpin;
         table.Yen.push_back(yen);
         table.RestSpins.push_back(x.Spins);
+        table.Seconds.push_back(CycleSeconds(sheet, money, x));
         if (!table.BreakEven && yen > 0)
             table.BreakEven = c;
     }

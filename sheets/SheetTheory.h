@@ -98,6 +98,7 @@ struct SheetCeilingTable {
     std::optional<int32_t> BreakEven; // least count c with Yen[c] > 0
     std::vector<double> Yen;          // Yen[c]: sitting down at count c, c = 0 .. C − 1
     std::vector<double> RestSpins;    // spins without support from count c to the cycle's end
+    std::vector<double> Seconds;      // Seconds[c]: the expected play time of that visit
 };
 
 // What players check against a maker's sheet, per state (in sheet order).

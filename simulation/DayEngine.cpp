@@ -1,5 +1,6 @@
 #include "simulation/DayEngine.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "conditions/ConditionStore.h"
@@ -105,6 +106,7 @@ void DayEngine::SimulateDay()
     d.ExchangedBalls = 0;
     d.Seconds = 0;
     d.Jackpots = 0;
+    d.MostCashInPlay = 0;
     for (d.SlotIndex = 0; d.SlotIndex < HourSlots; ++d.SlotIndex) {
         const int slot = d.SlotIndex;
         if (slot < FIn.PlayStart || slot > FPlayEnd || FIn.SlotKind[slot] == 0)
@@ -278,6 +280,7 @@ void DayEngine::ExchangeRule()
 {
     DayState& d = FDay;
     if (!d.UnlimitedRight && !d.LuckyRight && !d.ServiceNow) {
+        d.MostCashInPlay = std::max(d.MostCashInPlay, d.Invested - d.Collected);
         d.Collected += d.Balls * FIn.Rate;
         d.ExchangedBalls += d.Balls;
         d.Balls = 0;
@@ -314,6 +317,7 @@ void DayEngine::JudgeSymbol(int32_t v)
 void DayEngine::EndDay()
 {
     DayState& d = FDay;
+    d.MostCashInPlay = std::max(d.MostCashInPlay, d.Invested - d.Collected);
     d.HeldPlay -= d.Leftover;
     if (d.HeldPlay < 0)
         d.HeldPlay = 0;

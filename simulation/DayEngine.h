@@ -89,6 +89,10 @@ struct DayState {
     double ExchangedBalls = 0; // balls taken to the exchange counter, at hit chains and at the end
     double Seconds = 0;        // seconds of the slots played this day
     int64_t Jackpots = 0;      // every payout, normal or probability-change
+    // Invested − Collected at its highest so far. Between two exchanges only purchases move
+    // it, upwards, so it peaks just before an exchange or at the end of the day: it is taken
+    // there and never in the spin loop.
+    double MostCashInPlay = 0;
 };
 
 class DayEngine

@@ -32,16 +32,18 @@ inline constexpr int GraphImageInset = 35;
 
 // The strip's painted buttons: each caption is written at its zone's left edge, and a press
 // with Left < x < Right and 2 < y < 18 is that button's.
-enum class GraphStripButton { None, Save, Print, Cancel };
+// Risk opens the risk of a day at the set's own pass once the wage graph is complete.
+enum class GraphStripButton { None, Save, Print, Risk, Cancel };
 struct GraphStripZone {
     GraphStripButton Button;
     const char* Caption;
     int Left;
     int Right;
 };
-inline constexpr std::array<GraphStripZone, 3> GraphStripZones{{
+inline constexpr std::array<GraphStripZone, 4> GraphStripZones{{
     {GraphStripButton::Save, "Save", 60, 85},
     {GraphStripButton::Print, "Print", 90, 115},
+    {GraphStripButton::Risk, "Risk", 165, 190},
     {GraphStripButton::Cancel, "Cancel", 120, 160},
 }};
 inline constexpr int GraphStripDaysX = 26; // the number of days of a run, left of Save

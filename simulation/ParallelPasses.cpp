@@ -19,6 +19,7 @@ DayFigures PlayDay(DayEngine& engine)
     day.Jackpots = d.Jackpots;
     day.HeldBalls = d.HeldPlay;
     day.BoughtBalls = d.BoughtBalls;
+    day.MostCashInPlay = d.MostCashInPlay;
     return day;
 }
 

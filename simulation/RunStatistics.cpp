@@ -9,6 +9,17 @@ namespace
 // The two-sided 95 % point of the normal distribution.
 constexpr double Z95 = 1.959963984540054;
 
+// The p-quantile (0..1) of sorted values, linear between the neighbouring order statistics at
+// p × (n − 1). `sorted` is not empty.
+double SortedQuantile(const std::vector<double>& sorted, double p)
+{
+    const double at = p * static_cast<double>(sorted.size() - 1);
+    const size_t below = static_cast<size_t>(at);
+    const size_t above = std::min(below + 1, sorted.size() - 1);
+    const double part = at - static_cast<double>(below);
+    return sorted[below] + part * (sorted[above] - sorted[below]);
+}
+
 } // namespace
 
 void RunStatistics::Add(const DayFigures& day)
@@ -18,6 +29,7 @@ void RunStatistics::Add(const DayFigures& day)
         FWorst = r;
     FResults.push_back(r);
     FHours.push_back(day.Hours);
+    FCashInPlay.push_back(day.MostCashInPlay);
     const double n = static_cast<double>(FResults.size());
     const double delta = r - FMean;
     FMean += delta / n;
@@ -63,13 +75,13 @@ RunSummary RunStatistics::Summarize() const
 
     std::vector<double> sorted = FResults;
     std::sort(sorted.begin(), sorted.end());
-    for (size_t i = 0; i < QuantilePercents.size(); ++i) {
-        const double at = QuantilePercents[i] / 100.0 * (n - 1);
-        const size_t below = static_cast<size_t>(at);
-        const size_t above = std::min(below + 1, sorted.size() - 1);
-        const double part = at - static_cast<double>(below);
-        s.Quantiles[i] = sorted[below] + part * (sorted[above] - sorted[below]);
-    }
+    for (size_t i = 0; i < QuantilePercents.size(); ++i)
+        s.Quantiles[i] = SortedQuantile(sorted, QuantilePercents[i] / 100.0);
+    sorted = FCashInPlay;
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 0; i < CashNeededPercents.size(); ++i)
+        s.CashNeeded[i] = SortedQuantile(sorted, CashNeededPercents[i] / 100.0);
+    s.MostCashNeeded = sorted.back();
 
     if (FHoursTotal > 0) {
         const double wage = FResultTotal / FHoursTotal;

@@ -19,10 +19,16 @@ struct DayFigures {
     int64_t Jackpots = 0;
     double HeldBalls = 0;   // balls played out of won balls
     double BoughtBalls = 0; // balls bought with cash
+    // The most cash in play at any moment of the day: yen spent on balls less yen fetched at
+    // the counter so far, at its highest. What the player must bring for that day.
+    double MostCashInPlay = 0;
 };
 
 // The quantiles reported, in percent.
 inline constexpr std::array<int, 5> QuantilePercents = {5, 25, 50, 75, 95};
+// The quantiles of the most cash in play reported as the cash a day needs, in percent: the
+// cash that is enough on nine days in ten, and on 99 in 100.
+inline constexpr std::array<int, 2> CashNeededPercents = {90, 99};
 
 struct RunSummary {
     int64_t Days = 0;
@@ -36,6 +42,10 @@ struct RunSummary {
     // A losing day is one that is not won (result ≤ 0), as the result table's win share counts.
     double LosingShare = 0;
     int64_t LongestLosingRun = 0; // days in a row
+    // The cash a day needs: the quantiles (CashNeededPercents) of the days' most cash in play,
+    // interpolated as Quantiles are; the most any day needed beside them.
+    std::array<double, CashNeededPercents.size()> CashNeeded{};
+    double MostCashNeeded = 0;
     // Held balls / (held + bought); empty when no ball was played.
     std::optional<double> HeldShare;
     // Total result / total hours, with the 95 % interval of that ratio (normal approximation of
@@ -74,6 +84,7 @@ public:
 private:
     std::vector<double> FResults;
     std::vector<double> FHours;
+    std::vector<double> FCashInPlay;
     // Welford's running mean and sum of squared deviations, stable over long runs.
     double FMean = 0;
     double FSquares = 0;

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "cli/CliRunner.h"
-#include "library/LibraryHtml.h"
+#include "app/LibraryList.h"
 #include "platform/Cp932.h"
 #include "platform/TIniFile.h"
 

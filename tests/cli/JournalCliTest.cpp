@@ -205,6 +205,79 @@ TEST_F(JournalCliTest, RefusedInputChangesNothing)
     EXPECT_EQ(Run("list --json").Out, "[]\n");
 }
 
+TEST_F(JournalCliTest, ADayTwiceIsOneDayUnlessForced)
+{
+    ASSERT_EQ(AddDay("2026-12-20").Status, 0);
+    const CliRun twice = AddDay("2026-12-20");
+    EXPECT_EQ(twice.Status, 1);
+    EXPECT_NE(twice.Err.find("同じ日の同じ記録がすでにあります（記録 1）"), std::string::npos)
+        << twice.Err;
+    EXPECT_NE(twice.Err.find("--force"), std::string::npos);
+    EXPECT_EQ(Json::parse(Run("list --json").Out).size(), 1u);
+    ASSERT_EQ(AddDay("2026-12-20", "--force").Status, 0);
+    EXPECT_EQ(Json::parse(Run("list --json").Out).size(), 2u);
+}
+
+TEST_F(JournalCliTest, SeatCountersAndHeldBallsAreKept)
+{
+    const CliRun added = AddDay("2026-12-20", "--start-count 120 --end-count 35 --held-balls 2400");
+    ASSERT_EQ(added.Status, 0) << added.Err;
+    const Json day = Json::parse(Run("list --json").Out)[0];
+    EXPECT_EQ(day["start_count"], 120);
+    EXPECT_EQ(day["end_count"], 35);
+    EXPECT_EQ(day["held_balls"], 2400);
+    // Every spin over every ball: 1340 spins for 5000 bought and 2400 held balls.
+    EXPECT_DOUBLE_EQ(day["spin_rate"].get<double>(), 1340 / (7400 / 250.0));
+    ASSERT_EQ(AddDay("2026-12-21").Status, 0);
+    const Json plain = Json::parse(Run("list --json").Out)[0];
+    EXPECT_EQ(plain["start_count"], 0);
+    EXPECT_TRUE(plain["held_balls"].is_null());
+}
+
+TEST_F(JournalCliTest, MessagesSayWhatIsWrong)
+{
+    const std::string machine = " '" + Samples + "/timeshort.csv' 現金機ハヤテ流星";
+    const CliRun february = Run("add --date 2026-02-30 --start 10:00 --end 18:00 --cash 1000 "
+                                "--cash-spins 20 --held-spins 0 --balls-out 0" +
+                                machine);
+    EXPECT_EQ(february.Status, 1);
+    EXPECT_NE(february.Err.find("2026-02-30"), std::string::npos) << february.Err;
+    EXPECT_NE(february.Err.find("2月は28日まで"), std::string::npos) << february.Err;
+    const CliRun filter = Run("list --from 2026-02-30");
+    EXPECT_EQ(filter.Status, 2);
+    EXPECT_NE(filter.Err.find("2月は28日まで"), std::string::npos) << filter.Err;
+
+    const CliRun help = Run("add --help");
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_NE(help.Out.find("--cond"), std::string::npos) << help.Out;
+
+    // The standard set replays no saved balls; the 3-yen hall does.
+    const CliRun saved = Run("add --date 2026-12-20 --start 10:00 --end 18:00 --cond 標準 "
+                             "--cash 1000 --cash-spins 20 --held-spins 0 --balls-out 0 "
+                             "--saved-balls-used 250" +
+                             machine);
+    EXPECT_EQ(saved.Status, 1);
+    EXPECT_NE(saved.Err.find("貯玉再プレイができない"), std::string::npos) << saved.Err;
+    EXPECT_EQ(AddDay("2026-12-20", "--saved-balls-used 250").Status, 0);
+
+    EXPECT_EQ(Run("export").Status, 2);
+}
+
+TEST_F(JournalCliTest, BackupCopiesTheJournalInUse)
+{
+    ASSERT_EQ(AddDay("2026-12-20").Status, 0);
+    ASSERT_EQ(AddDay("2026-12-21").Status, 0);
+    const fs::path copy = Folder / "copy.sqlite";
+    const CliRun backup = Run("backup '" + copy.string() + "'");
+    ASSERT_EQ(backup.Status, 0) << backup.Err;
+    EXPECT_NE(backup.Out.find("2 件"), std::string::npos) << backup.Out;
+    EXPECT_FALSE(fs::exists(copy.string() + "-wal"));
+    const std::string original = Run("list --json").Out;
+    Journal = copy.string();
+    EXPECT_EQ(Run("list --json").Out, original);
+    EXPECT_EQ(Run("backup '" + copy.string() + "'").Status, 1); // not onto itself
+}
+
 // Looking at a journal that does not exist yet prints an empty result and makes no file, in the
 // data folder as with --journal; only a change makes the journal.
 TEST_F(JournalCliTest, ReadingAMissingJournalMakesNoFile)
@@ -216,6 +289,13 @@ TEST_F(JournalCliTest, ReadingAMissingJournalMakesNoFile)
     const std::string settings = "--settings '" + Samples + "/Tsryn.ini' journal ";
     const std::string commands[] = {"list", "list --json", "stats --json", "export --csv",
                                     "delete 1"};
+    // An empty file and an empty SQLite file of another program stay as they are.
+    std::ofstream(Journal, std::ios::binary).flush();
+    for (const char* command : {"list", "stats", "export --csv"}) {
+        EXPECT_EQ(Run(command).Status, 0) << command;
+        EXPECT_EQ(fs::file_size(Journal), 0u) << command;
+    }
+    fs::remove(Journal);
     for (const std::string& command : commands) {
         const CliRun own = Run(command);
         const CliRun byDefault = RunCli(settings + command);

@@ -117,10 +117,11 @@ TEST(ListCli, HelpTextsShowNoRawMarkers)
         for (const char* marker : {"=[]", "REQUIRED", "=0", ":INT", ":FLOAT", ":UINT", ":POSITIVE",
                                    "TEXT=", "Tsryn.ini="})
             EXPECT_EQ(run.Out.find(marker), std::string::npos) << marker << " in\n" << run.Out;
-        const size_t listed = run.Out.find("Subcommands:\n");
+        const std::string heading = "コマンド:\n";
+        const size_t listed = run.Out.find(heading);
         if (listed == std::string::npos)
             continue;
-        std::istringstream lines(run.Out.substr(listed + 13));
+        std::istringstream lines(run.Out.substr(listed + heading.size()));
         for (std::string line; std::getline(lines, line) && !line.empty();)
             commands.push_back(commands[i] + " " + line.substr(2, line.find(' ', 2) - 2));
     }

@@ -108,11 +108,13 @@ TEST_F(OddInputCli, FailuresAreReportedAsFailures)
     }
     EXPECT_FALSE(fs::exists(Path("j.sqlite"))); // nothing was recorded
 
-    // A run that ends without any pass says so in the program's own error form.
-    const CliRun run = RunCli("--settings " + Quote(noSpins) + " --seed 1 simulate " +
+    // A set asked for by name that no editor could make is refused in the program's own
+    // error form, before any run.
+    const CliRun run = RunCli("--settings " + Quote(noSpins) + " --seed 1 --cond t simulate " +
                               Quote(Samples + "/standard.txt") + " CR銀河ランナーST --mode 0");
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Err, "tessaryn-cli: 回転数／千円が0以下なので、ｼﾐｭﾚｰｼｮﾝ出来ません。\n");
+    EXPECT_EQ(run.Err,
+              "tessaryn-cli: 条件セット「t」の回転数／千円 0.0 は 1 から 100 の範囲にありません\n");
 }
 
 TEST_F(OddInputCli, OutputNeverReplacesTheSettingsOrAMachineFile)
@@ -196,10 +198,10 @@ TEST_F(OddInputCli, ThreadsTheSystemRefusesLeaveTheWorkToTheOthers)
     }
 }
 
-TEST_F(OddInputCli, JsonOfATextThatIsNotUtf8IsStillJson)
+TEST_F(OddInputCli, ANoteThatIsNotTextIsRefusedOnImportAsOnTheCommandLine)
 {
-    // A note with a byte that is not UTF-8 comes in through a CSV file; the JSON listing
-    // shows U+FFFD in its place instead of failing halfway.
+    // A note with a byte that is not UTF-8, or a NUL, comes in through a CSV file: the row is
+    // refused as --note refuses it, and nothing is imported.
     const std::string journal = "--settings " + Quote(SampleSettings) + " journal --journal ";
     const std::string first = Quote(Path("first.sqlite"));
     ASSERT_EQ(RunCli(journal + first +
@@ -208,17 +210,19 @@ TEST_F(OddInputCli, JsonOfATextThatIsNotUtf8IsStillJson)
                      Quote(Samples + "/standard.txt") + " CR銀河ランナーST")
                   .Status,
               0);
-    std::string csv = RunCli(journal + first + " export --csv").Out;
+    const std::string csv = RunCli(journal + first + " export --csv").Out;
     const size_t note = csv.find(",NOTE,");
     ASSERT_NE(note, std::string::npos) << csv;
-    csv.replace(note, 6, ",bad\xff,");
-    const std::string second = Quote(Path("second.sqlite"));
-    ASSERT_EQ(RunCli(journal + second + " import " + Quote(Write("bad.csv", csv))).Status, 0);
-    const CliRun list = RunCli(journal + second + " list --json");
-    EXPECT_EQ(list.Status, 0) << list.Err;
-    const nlohmann::json out = nlohmann::json::parse(list.Out, nullptr, false);
-    ASSERT_FALSE(out.is_discarded()) << list.Out;
-    EXPECT_EQ(out[0]["note"], "bad\uFFFD");
+    for (const std::string& bad : {std::string("bad\xff"), std::string("bad\0x", 5)}) {
+        std::string changed = csv;
+        changed.replace(note, 6, "," + bad + ",");
+        const std::string second = Quote(Path("second.sqlite"));
+        const CliRun import =
+            RunCli(journal + second + " import " + Quote(Write("bad.csv", changed)));
+        EXPECT_EQ(import.Status, 1);
+        EXPECT_NE(import.Err.find("メモ"), std::string::npos) << import.Err;
+        EXPECT_EQ(RunCli(journal + second + " list --json").Out, "[]\n");
+    }
 }
 
 TEST_F(OddInputCli, DashAsTheHtmlFileIsStandardOutput)

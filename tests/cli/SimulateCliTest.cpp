@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,13 +42,30 @@ Json ParseOut(const CliRun& run)
     return out;
 }
 
+// The output's lines up to the blank line before the risk of a day.
 std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
+    for (std::string line; std::getline(in, line) && !line.empty();)
         lines.push_back(line);
     return lines;
+}
+
+// The risk of a day after that blank line, label to value.
+std::map<std::string, std::string> RiskLines(const std::string& text)
+{
+    std::map<std::string, std::string> risk;
+    const size_t blank = text.find("\n\n");
+    if (blank == std::string::npos)
+        return risk;
+    std::istringstream in(text.substr(blank + 2));
+    for (std::string line; std::getline(in, line);) {
+        const size_t tab = line.find('\t');
+        risk[line.substr(0, tab == std::string::npos ? 0 : tab)] =
+            tab == std::string::npos ? line : line.substr(tab + 1);
+    }
+    return risk;
 }
 
 // A settings file of our own in a temporary folder, with one condition set made current.
@@ -179,6 +197,39 @@ TEST_F(SimulateCli, Mode1PrintsNinePassesAroundTheSetsSpins)
     EXPECT_EQ(again.Out, json.Out);
 }
 
+// The plain output ends with the risk of a day at the set's own spins, the figures of the
+// middle pass's statistics; --json carries the cash a day needs under its own keys.
+TEST_F(SimulateCli, RiskOfADayAtTheSetsOwnPass)
+{
+    for (const char* mode : {"0", "1"}) {
+        CliRun plain = Simulate(Standard + " " + Machine + " --mode " + mode + " --days 200");
+        ASSERT_EQ(plain.Status, 0) << plain.Err;
+        CliRun json = Simulate(Standard + " " + Machine + " --mode " + mode + " --days 200 --json");
+        const Json out = ParseOut(json);
+        const Json& own = out["statistics"][std::string(mode) == "0" ? 0 : 4];
+        EXPECT_EQ(own["index"], 4);
+        const double cash90 = own["cash_needed"]["90"].get<double>();
+        const double cash99 = own["cash_needed"]["99"].get<double>();
+        EXPECT_GT(cash90, 0);
+        EXPECT_GE(cash99, cash90);
+        EXPECT_GE(own["most_cash_needed"].get<double>(), cash99);
+        // A day never needs more cash than it spent, and some day spent at least as much.
+        EXPECT_LE(own["most_cash_needed"].get<double>(), own["cash"].get<double>());
+
+        EXPECT_NE(plain.Out.find("\n\n# 1日のリスク (千円あたり 25回)\n"), std::string::npos)
+            << plain.Out;
+        std::map<std::string, std::string> risk = RiskLines(plain.Out);
+        auto yen = [](double v) { return FormatFloat("0,", v) + "円"; };
+        EXPECT_EQ(risk["標準偏差"], yen(own["standard_deviation"].get<double>())) << mode;
+        EXPECT_EQ(risk["収支の5%点"], yen(own["quantiles"]["5"].get<double>()));
+        EXPECT_EQ(risk["収支の95%点"], yen(own["quantiles"]["95"].get<double>()));
+        EXPECT_EQ(risk["最悪の日"], yen(own["worst_day"].get<double>()));
+        EXPECT_EQ(risk["最長の連敗"], std::to_string(own["longest_losing_run"].get<int>()) + "日");
+        EXPECT_EQ(risk["1日に要る現金 (90%の日はこれで足りる)"], yen(cash90));
+        EXPECT_EQ(risk["1日に要る現金 (99%の日はこれで足りる)"], yen(cash99));
+    }
+}
+
 TEST_F(SimulateCli, Mode2StopsAtClosingTimeKeepingItsPasses)
 {
     // Open 10:00-22:00 (last open slot 13), play slots 2..11: pass 7 would end at slot 14.
@@ -223,18 +274,22 @@ TEST_F(SimulateCli, PassesAtNoSpinsAreSkipped)
     EXPECT_EQ(lines[2], "0回\t-");
 }
 
-TEST_F(SimulateCli, RunWithoutAnyPassIsADataError)
+// A set no editor could make (spins 0 per 1000 yen) is said, and the run is the defaults' run.
+TEST_F(SimulateCli, ASetOutOfRangeNeverReachesTheEngine)
 {
     TempSettings settings("2.500,0.0,0011111111111100,2222222222222222,0000000000000000,2,9,0,1,3,"
                           "1,0,0");
-    CliRun json = Simulate(Standard + " " + Machine + " --mode 0 --days 20 --json", settings.Path);
-    EXPECT_EQ(json.Status, 1);
-    EXPECT_FALSE(json.Err.empty());
-    Json out = ParseOut(json);
-    EXPECT_EQ(out["report"], nullptr);
-    EXPECT_TRUE(out["stopped"].is_string());
-    ASSERT_EQ(out["passes"].size(), 1u);
-    EXPECT_EQ(out["passes"][0]["skipped"], true);
+    TempSettings defaults("2.500,25.0,0011111111111100,2222222222222222,0000000000000000,2,9,0,1,"
+                          "3,1,0,0");
+    const std::string args = Standard + " " + Machine + " --mode 0 --days 20 --json";
+    CliRun json = Simulate(args, settings.Path);
+    EXPECT_EQ(json.Status, 0);
+    EXPECT_EQ(json.Err, "tessaryn-cli: 条件セット「試験」の回転数／千円 0.0 は 1 から 100 の範囲に"
+                        "ありません。既定の条件を使います\n");
+    Json run = ParseOut(json);
+    Json expected = ParseOut(Simulate(args, defaults.Path));
+    run["report"][1] = expected["report"][1]; // the time the run took
+    EXPECT_EQ(run, expected);
 }
 
 TEST_F(SimulateCli, MachineWithoutWage)
@@ -398,8 +453,9 @@ TEST_F(SimulateCli, CsvErrors)
 // JSON still comes.
 TEST_F(SimulateCli, RunWithoutPlayIsADataError)
 {
-    TempSettings settings("2.500,25.0,0011111111111100,2222222222222222,0000000000000000,9999,"
-                          "9999,0,1,3,1,0,0");
+    // The play time lies where the hall is closed.
+    TempSettings settings("2.500,25.0,0000000000000000,2222222222222222,0000000000000000,2,9,0,"
+                          "1,3,1,0,0");
     for (const char* mode : {"0", "1"}) {
         CliRun run = Simulate(Standard + " " + Machine + " --mode " + mode + " --days 20 --json",
                               settings.Path);

@@ -304,3 +304,34 @@ TEST(TheoryCliConditions, CondLoadsOnTopOfTheStartSetAndWritesNothing)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
     fs::remove_all(dir);
 }
+
+TEST(TheoryCliConditions, ASetOutOfRangeNeverReachesTheFigures)
+{
+    fs::path dir = fs::temp_directory_path() / ("tsr-cond-range-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string settings = (dir / "Tsryn.ini").string();
+    std::ofstream(settings, std::ios::binary) << Utf8ToCp932(
+        "[size]\r\nCondName=手書き\r\n[cond]\r\n手書き=-2147483648,25.0,0011111111111100,"
+        "2222222222222222,0000000000000000,2,9,0,1,3,1,0,0\r\n");
+    const std::string machine = Samples + "/standard.txt CR銀河ランナーST --moti 1";
+    const std::string problem =
+        "条件セット「手書き」の両替レート -2147483648.000 は 1 から 4 の範囲にありません";
+
+    // The current set of the settings: said, and the defaults used.
+    CliRun current = RunCli("--settings " + Quote(settings) + " theory " + machine);
+    ASSERT_EQ(current.Status, 0) << current.Err;
+    EXPECT_EQ(current.Err, "tessaryn-cli: " + problem + "。既定の条件を使います\n");
+    Json figures = ParseOut(current);
+    EXPECT_EQ(figures["cost_per_ball"].get<double>(), 2.5);
+
+    CliRun days = RunCli("--settings " + Quote(settings) + " --seed 3 simulate " + Samples +
+                         "/standard.txt CR銀河ランナーST --mode 0 --days 5");
+    EXPECT_EQ(days.Status, 0) << days.Err;
+
+    // A set asked for by name is that set or nothing.
+    CliRun named = RunCli("--settings " + Quote(settings) + " --cond 手書き theory " + machine);
+    EXPECT_EQ(named.Status, 1);
+    EXPECT_EQ(named.Out, "");
+    EXPECT_EQ(named.Err, "tessaryn-cli: " + problem + "\n");
+    fs::remove_all(dir);
+}

@@ -35,12 +35,11 @@ TEST(UsageCli, BadCommandLinesGetJapaneseMessagesAndStatus2)
         {"--seed 1 frobnicate",
          "「frobnicate」というコマンドはありません（コマンド: " + Commands + "）", ""},
         {"journal",
-         "journal のコマンドを指定してください（add, list, stats, export, import, delete）",
+         "journal のコマンドを指定してください（add, list, stats, export, import, backup, delete）",
          "journal"},
         {"journal --journal x.sqlite frob",
          "journal に「frob」というコマンドはありません（コマンド: add, list, stats, export, "
-         "import, "
-         "delete）",
+         "import, backup, delete）",
          "journal"},
         // missing arguments and values
         {"list", "FILE を指定してください", "list"},
@@ -90,7 +89,7 @@ TEST(UsageCli, BadCommandLinesGetJapaneseMessagesAndStatus2)
         {"journal stats --by year", "--by の値「year」は month, hall, machine のどれでもありません",
          "journal stats"},
         {"journal list --from 2026-13-01",
-         "--from の値「2026-13-01」は YYYY-MM-DD の日付ではありません", "journal list"},
+         "--from の値「2026-13-01」の月 13 は1から12までにしてください", "journal list"},
         {journalAdd + "--cash 1 --note \"$(printf 'bad\\377')\" f n",
          "--note の値は UTF-8 の文字列ではありません", "journal add"},
         {"journal delete abc", "ID の値「abc」は整数ではありません", "journal delete"},

@@ -267,6 +267,77 @@ TEST_F(SettingsDir, AValueThatDoesNotConvertIsReplacedByTheDefaults)
     }
 }
 
+TEST_F(SettingsDir, ASetOutOfTheEditorsRangesIsNamedAndNeverTaken)
+{
+    struct Case {
+        const char* name;
+        const char* value;
+        const char* problem; // UTF-8
+    };
+    const Case cases[] = {
+        {"rateMin", "-2147483648,25.0,,,,2,9,0,1,3,1,0,0",
+         "両替レート -2147483648.000 は 1 から 4 の範囲にありません"},
+        {"rateLow", "0.999,25.0,,,,2,9,0,1,3,1,0,0",
+         "両替レート 0.999 は 1 から 4 の範囲にありません"},
+        {"spinsHigh", "2.5,100.5,,,,2,9,0,1,3,1,0,0",
+         "回転数／千円 100.5 は 1 から 100 の範囲にありません"},
+        {"spinsZero", "2.5,0,,,,2,9,0,1,3,1,0,0",
+         "回転数／千円 0.0 は 1 から 100 の範囲にありません"},
+        {"startLow", "2.5,25,,,,-1,9,0,1,3,1,0,0",
+         "遊技開始の時間枠 -1 は 0 から 15 の範囲にありません"},
+        {"endBeforeStart", "2.5,25,,,,9,2,0,1,3,1,0,0",
+         "遊技終了の時間枠 2 は 9 から 15 の範囲にありません"},
+        {"endHigh", "2.5,25,,,,2,16,0,1,3,1,0,0",
+         "遊技終了の時間枠 16 は 2 から 15 の範囲にありません"},
+        {"shareNegative", "2.5,25,,,,2,9,0,-1,3,1,0,0",
+         "ﾗｯｷｰﾅﾝﾊﾞｰの配分 -1 は 0 から 100 の範囲にありません"},
+        {"shareHuge", "2.5,25,,,,2,9,0,1,3,2147483647,0,0",
+         "ｱﾝﾗｯｷｰの配分 2147483647 は 0 から 100 の範囲にありません"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSettings(std::string("[size]\nCondName=other\n[cond]\nother=") + DefaultValue + "\n" +
+                      c.name + "=" + c.value + "\n");
+        const std::string before = FileBytes();
+        TConditionStore store(path);
+        store.CondName = "other";
+        store.CurrentConditions.Kakutei = 0;
+
+        EXPECT_FALSE(store.LoadConditionSet(c.name));
+        EXPECT_EQ(store.LastLoadProblem(),
+                  Utf8ToCp932(std::string("条件セット「") + c.name + "」の" + c.problem));
+        ConditionSet expected = DefaultConditions();
+        expected.Kakutei = 0;
+        EXPECT_EQ(store.CurrentConditions, expected);
+        // The set stays in the file as the user wrote it, to be mended there or in the editor.
+        EXPECT_EQ(FileBytes(), before);
+        EXPECT_EQ(store.CondName, "other");
+
+        // The next good load clears the report.
+        EXPECT_TRUE(store.LoadConditionSet("other"));
+        EXPECT_EQ(store.LastLoadProblem(), "");
+    }
+
+    // The edges themselves are taken, and a set that fails to convert is no range problem.
+    WriteSettings("[cond]\nedges=1,100,,,,0,15,100,0,0,100,0,0\nedges2=4,1,,,,15,15,0,0,0,0,0,"
+                  "0\nbad=2.5,x\n");
+    TConditionStore store(path);
+    EXPECT_TRUE(store.LoadConditionSet("edges"));
+    EXPECT_TRUE(store.LoadConditionSet("edges2"));
+    EXPECT_FALSE(store.LoadConditionSet("bad"));
+    EXPECT_EQ(store.LastLoadProblem(), "");
+}
+
+TEST_F(SettingsDir, AStartOnASetOutOfRangeUsesTheDefaultsAndSaysSo)
+{
+    WriteSettings("[size]\nCondName=手書き\n[cond]\n手書き=-2147483648,25.0,,,,2,9,0,1,3,1,0,0\n");
+    TestStore store(path, true);
+    store.LoadStartConditions();
+    EXPECT_EQ(store.CondName, Sj("手書き"));
+    EXPECT_EQ(store.CurrentConditions, DefaultConditions());
+    EXPECT_NE(store.LastLoadProblem().find(Sj("両替レート")), std::string::npos);
+}
+
 TEST_F(SettingsDir, AFailedSetWhoseNameNoKeyMayHoldKeepsTheDefaultsInMemory)
 {
     // A hand-edited key longer than a name may be, holding a value that does not convert.

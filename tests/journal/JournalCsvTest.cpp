@@ -24,15 +24,23 @@ TEST(JournalCsvTest, ExportReadsBackAsTheSameSessions)
     JournalSession b = ClassicSession();
     b.Id = 9;
     b.Date = "2026-12-21";
+    HallRules replay;
+    replay.Replay = true;
+    b.HallValues = EncodeHallValues(DefaultConditions(), &replay);
     b.SavedBallsUsed = 250;
+    b.StartCount = 120;
+    b.EndCount = 40;
+    b.HeldBalls = 3000;
     std::ostringstream out;
     WriteJournalCsv(out, Entries({a, b}));
     const std::string text = out.str();
-    EXPECT_EQ(text.substr(0, text.find("\r\n")),
-              "id,date,start,end,hall,hall_values,machine,machine_kind,machine_spec,cash,"
-              "cash_spins,held_spins,jackpots,balls_out,saved_balls_used,note,result,spin_rate,"
-              "spin_rate_low,spin_rate_high,held_share,work_done,work_done_low,work_done_high,"
-              "luck,hours");
+    EXPECT_EQ(
+        text.substr(0, text.find("\r\n")),
+        "id,date,start,end,hall,hall_values,machine,machine_kind,machine_spec,cash,"
+        "cash_spins,held_spins,jackpots,balls_out,saved_balls_used,note,start_count,end_count,"
+        "held_balls,result,spin_rate,"
+        "spin_rate_low,spin_rate_high,held_share,work_done,work_done_low,work_done_high,"
+        "luck,hours");
 
     TFigureCalculator calculator;
     const CsvImport read = ReadJournalCsv(text, calculator);
@@ -73,7 +81,7 @@ TEST(JournalCsvTest, BadRowsAreReportedWithTheirLines)
     std::string text = out.str();
     // A number a spreadsheet wrote as text in the last row.
     text += "0,2026-12-22,10:00,11:00,標準,\"" + ClassicSession().HallValues +
-            "\",CR新基準,classic,\"" + ClassicLine + "\",1万,10,0,,0,0,,,,,,,,,,,\r\n";
+            "\",CR新基準,classic,\"" + ClassicLine + "\",1万,10,0,,0,0,,,,,,,,,,,,,,\r\n";
 
     TFigureCalculator calculator;
     const CsvImport read = ReadJournalCsv(text, calculator);

@@ -51,6 +51,30 @@ TEST(PoissonIntervalTest, QuantilesInvertTheDistributionForLargeCounts)
     EXPECT_GT((few.High - few.Low) / 300, 3 * (many.High - many.Low) / 3000);
 }
 
+// The interval's bounds as the program gave them before its special functions came from a
+// library: a change of library must not move a figure a player has seen.
+TEST(PoissonIntervalTest, BoundsHoldTheirEarlierFigures)
+{
+    struct Case {
+        int64_t Count;
+        double Low, High;
+    };
+    const Case cases[] = {{0, 0, 3.6888794541139331},
+                          {1, 0.02531780798428987, 5.5716433909388634},
+                          {2, 0.24220927854396498, 7.2246876677239555},
+                          {3, 0.61867212289560591, 8.7672730697423287},
+                          {30, 20.240874021420932, 42.826865394807641},
+                          {330, 295.35189287894434, 367.59592016439024},
+                          {2130, 2040.4947396388447, 2222.4207345129857},
+                          {10000, 9804.9524672607076, 10197.951624661255},
+                          {250000, 249020.96550426545, 250981.93076110154}};
+    for (const Case& c : cases) {
+        const CountInterval interval = PoissonMeanInterval95(c.Count);
+        EXPECT_NEAR(interval.Low, c.Low, 1e-12 * c.Low) << c.Count;
+        EXPECT_NEAR(interval.High, c.High, 1e-12 * c.High) << c.Count;
+    }
+}
+
 TEST(JournalFiguresTest, ClassicSessionAsComputedByHand)
 {
     const SessionFigures f = ComputeFigures(ClassicSession());
@@ -142,6 +166,100 @@ TEST(JournalFiguresTest, SheetSessionsAsComputedByHand)
     EXPECT_FALSE(ComputeFigures(s).WorkKnown);
 }
 
+// A ceiling of 950 base spins into a time-short that always ends in the same jackpot: every
+// cycle pays exactly 1000 balls, so from count c the rest of the cycle is N(c) = 100 (1 −
+// 0.99^(950 − c)) spins and 1000 balls, and h(c) = 1000 × Rate × (1 − N(c) / N(0)).
+const char* const CeilingSheet = R"(
+[[machine]]
+name = "天井テスト機"
+heso_prize = 3
+support_net = 0.0
+
+[machine.states.normal]
+odds = 100.0
+table = "heso"
+ceiling = { spins = 950, to = "yutime" }
+
+[machine.states.yutime]
+odds = 10.0
+table = "heso"
+support = true
+
+[[machine.tables.heso]]
+share = 100
+balls = 1000
+to = "normal"
+)";
+
+TEST(JournalFiguresTest, ASeatOnACeilingMachineIsWorthWhatTheTableSays)
+{
+    JournalSession s = ClassicSession();
+    s.Kind = MachineKind::Sheet;
+    s.Machine = "天井テスト機";
+    s.MachineSpec = CeilingSheet;
+    const double cycle = 100 * (1 - std::pow(0.99, 950));
+    const double rest700 = 100 * (1 - std::pow(0.99, 250));
+    const double seat700 = 1000 * 2.5 * (1 - rest700 / cycle); // h(700); h(0) = 0
+    const double net = 1000 * 2.5 / cycle - 10 * (0.5 * 4 + 0.5 * 2.5);
+
+    const SessionFigures plain = ComputeFigures(s);
+    ASSERT_TRUE(plain.WorkKnown) << plain.WorkProblem;
+    EXPECT_NEAR(plain.WorkDone, net * 1000, 1e-6);
+
+    // Sat down at 700, left right after a jackpot (count 0): the seat's value comes on top.
+    s.StartCount = 700;
+    s.EndCount = 0;
+    const SessionFigures seated = ComputeFigures(s);
+    ASSERT_TRUE(seated.WorkKnown) << seated.WorkProblem;
+    EXPECT_NEAR(seated.WorkDone, net * 1000 + seat700, 1e-6);
+    EXPECT_NEAR(seat700, 202.5, 0.1); // about 2500 × 0.081
+    // The interval moves with it: the seat's value does not depend on the spin rate.
+    EXPECT_NEAR(seated.WorkDoneLow - plain.WorkDoneLow, seat700, 1e-6);
+    EXPECT_NEAR(seated.Luck, seated.Result - seated.WorkDone, 1e-9);
+
+    // Leaving at 700 gives the same value away.
+    s.StartCount = 0;
+    s.EndCount = 700;
+    EXPECT_NEAR(ComputeFigures(s).WorkDone, net * 1000 - seat700, 1e-6);
+
+    // A counter at the ceiling is no seat; a machine without a ceiling ignores the counters.
+    s.StartCount = 950;
+    TFigureCalculator calculator;
+    EXPECT_NE(calculator.SpecProblem(s).find("天井"), std::string::npos);
+    EXPECT_FALSE(ComputeFigures(s).WorkKnown);
+    JournalSession classic = ClassicSession();
+    const double classicWork = ComputeFigures(classic).WorkDone;
+    classic.StartCount = 700;
+    EXPECT_DOUBLE_EQ(ComputeFigures(classic).WorkDone, classicWork);
+}
+
+TEST(JournalFiguresTest, CountedHeldBallsMeasureTheRateOverEverySpin)
+{
+    JournalSession s = ClassicSession();
+    // 20000 yen is 5000 balls; with 4000 balls fed in held play 1000 spins took 9000 balls.
+    s.HeldBalls = 4000;
+    const SessionFigures f = ComputeFigures(s);
+    ASSERT_TRUE(f.WorkKnown) << f.WorkProblem;
+    EXPECT_DOUBLE_EQ(f.SpinRate, 1000 / 36.0);
+    EXPECT_NEAR(f.WorkDone, HandNetPerSpin(1000 / 36.0, 0.5) * 1000, 1e-9);
+    // The interval is that of 1000 spins, narrower than that of the 500 bought ones.
+    const SessionFigures cashOnly = ComputeFigures(ClassicSession());
+    EXPECT_LT((f.SpinRateHigh - f.SpinRateLow) / f.SpinRate,
+              (cashOnly.SpinRateHigh - cashOnly.SpinRateLow) / cashOnly.SpinRate);
+}
+
+TEST(JournalFiguresTest, SavedBallsOnlyWhereTheHallReplaysThem)
+{
+    JournalSession s = ClassicSession();
+    s.SavedBallsUsed = 1000;
+    TFigureCalculator calculator;
+    EXPECT_NE(calculator.SpecProblem(s).find("貯玉再プレイ"), std::string::npos);
+    HallRules rules;
+    rules.Replay = true;
+    s.HallValues = EncodeHallValues(DefaultConditions(), &rules);
+    EXPECT_EQ(calculator.SpecProblem(s), "");
+}
+
 TEST(JournalFiguresTest, SessionsWithoutAMeasuredRate)
 {
     // Only held balls: the hall's spins per 1000 yen stand in, and no interval is claimed.
@@ -199,7 +317,12 @@ TEST(JournalSessionTest, ProblemsNameTheField)
     };
     const Case cases[] = {
         {"good", [](JournalSession&) {}, ""},
-        {"no such day", [](JournalSession& s) { s.Date = "2026-02-29"; }, "日付"},
+        {"no such day", [](JournalSession& s) { s.Date = "2026-02-30"; }, "2月は28日まで"},
+        {"no such month", [](JournalSession& s) { s.Date = "2026-13-01"; }, "月 13"},
+        {"slashes", [](JournalSession& s) { s.Date = "2026/12/20"; }, "YYYY-MM-DD"},
+        {"note with NUL", [](JournalSession& s) { s.Note = std::string("a\0b", 3); }, "メモ"},
+        {"note not UTF-8", [](JournalSession& s) { s.Note = "\xff\xfe"; }, "メモ"},
+        {"counter", [](JournalSession& s) { s.StartCount = -1; }, "データカウンタ"},
         {"leap day", [](JournalSession& s) { s.Date = "2028-02-29"; }, ""},
         {"time", [](JournalSession& s) { s.Start = "9:00"; }, "開始時刻"},
         {"closing", [](JournalSession& s) { s.End = "24:00"; }, ""},

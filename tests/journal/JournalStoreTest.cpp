@@ -1,9 +1,13 @@
 // The journal file: sessions kept and found again, filters, older files brought forward,
 // unusable files left alone, and two programs writing at once.
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include "JournalTestSupport.h"
 #include "journal/TJournal.h"
@@ -160,6 +164,142 @@ TEST(JournalStoreTest, VersionOneFileIsBroughtForward)
     sqlite3_close(db);
 }
 
+TEST(JournalStoreTest, VersionTwoFileIsBroughtForwardAndIdsAreNeverGivenAgain)
+{
+    TScratchFolder folder;
+    const std::string path = folder.File("journal.sqlite");
+    // The second layout: copies kept once, ids that a delete could give again.
+    RawSql(path, R"(
+        CREATE TABLE hall_copy(id INTEGER PRIMARY KEY, hall_values TEXT NOT NULL UNIQUE);
+        CREATE TABLE machine_copy(id INTEGER PRIMARY KEY, machine_kind INTEGER NOT NULL,
+          machine_spec TEXT NOT NULL, UNIQUE(machine_kind, machine_spec));
+        CREATE TABLE session(id INTEGER PRIMARY KEY, date TEXT NOT NULL, start TEXT NOT NULL,
+          "end" TEXT NOT NULL, hall TEXT NOT NULL, hall_copy INTEGER NOT NULL,
+          machine TEXT NOT NULL, machine_copy INTEGER NOT NULL, cash INTEGER NOT NULL,
+          cash_spins INTEGER NOT NULL, held_spins INTEGER NOT NULL, jackpots INTEGER,
+          balls_out INTEGER NOT NULL, saved_balls_used INTEGER NOT NULL DEFAULT 0,
+          note TEXT NOT NULL DEFAULT '');
+        CREATE INDEX session_order ON session(date, start, id);
+        INSERT INTO hall_copy VALUES(1,
+          '2.500,25.0,0011111111111100,2222222222222222,0000000000000000,2,9,0,1,3,1,0,0');
+        INSERT INTO machine_copy VALUES(1, 0,
+          'CR新基準,359.0,2300,6,1.940,3,0.500,1,2300,0,1,0.500,5,0');
+        INSERT INTO session VALUES(3, '2026-01-02', '10:00', '18:00', '標準', 1, 'CR新基準', 1,
+          20000, 500, 500, 4, 6000, 0, '二版の記録');
+        INSERT INTO session VALUES(4, '2026-01-03', '10:00', '18:00', '標準', 1, 'CR新基準', 1,
+          20000, 500, 500, NULL, 6000, 0, '');
+        PRAGMA application_id=1416852089;
+        PRAGMA user_version=2;)");
+    TJournal journal(path);
+    const auto kept = journal.Find(3);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->Note, "二版の記録");
+    EXPECT_EQ(kept->Jackpots, 4);
+    EXPECT_EQ(kept->StartCount, 0);
+    EXPECT_FALSE(kept->HeldBalls);
+    EXPECT_TRUE(ComputeFigures(*kept).WorkKnown);
+
+    // The newest day deleted: its id goes with it, and an old "delete 4" cannot reach the next.
+    ASSERT_TRUE(journal.Delete(4));
+    JournalSession next = ClassicSession();
+    next.StartCount = 120;
+    next.EndCount = 35;
+    next.HeldBalls = 2600;
+    next.Id = journal.Add(next);
+    EXPECT_EQ(next.Id, 5);
+    EXPECT_EQ(journal.Find(next.Id), next);
+    EXPECT_FALSE(journal.Delete(4));
+}
+
+TEST(JournalStoreTest, ReadOnlyOpeningsNeverMakeOrChangeAFile)
+{
+    TScratchFolder folder;
+    const std::string empty = folder.File("empty.sqlite");
+    WriteBytes(empty, "");
+    const std::string foreign = folder.File("foreign.sqlite");
+    RawSql(foreign, "PRAGMA user_version=0;"); // an SQLite file with nothing in it
+    const std::string old = folder.File("old.sqlite");
+    RawSql(old, R"(
+        CREATE TABLE session(id INTEGER PRIMARY KEY, date TEXT NOT NULL, start TEXT NOT NULL,
+          "end" TEXT NOT NULL, hall TEXT NOT NULL, hall_values TEXT NOT NULL,
+          machine TEXT NOT NULL, machine_spec TEXT NOT NULL, cash INTEGER NOT NULL,
+          cash_spins INTEGER NOT NULL, held_spins INTEGER NOT NULL, jackpots INTEGER,
+          balls_out INTEGER NOT NULL, note TEXT NOT NULL DEFAULT '');
+        INSERT INTO session VALUES(5, '2026-01-02', '10:00', '18:00', '標準',
+          '2.500,25.0,0011111111111100,2222222222222222,0000000000000000,2,9,0,1,3,1,0,0',
+          'CR新基準', 'CR新基準,359.0,2300,6,1.940,3,0.500,1,2300,0,1,0.500,5,0',
+          20000, 500, 500, NULL, 6000, '古い記録');
+        PRAGMA application_id=1416852089;
+        PRAGMA user_version=1;)");
+    const std::string current = folder.File("current.sqlite");
+    {
+        TJournal journal(current);
+        journal.Add(ClassicSession());
+    }
+    const std::string missing = folder.File("missing.sqlite");
+
+    struct Case {
+        std::string Path;
+        int64_t Sessions;
+    };
+    for (const Case& c :
+         {Case{empty, 0}, Case{foreign, 0}, Case{old, 1}, Case{current, 1}, Case{missing, 0}}) {
+        const std::string before = ReadBytes(c.Path);
+        {
+            TJournal journal(c.Path, JournalAccess::ReadOnly);
+            EXPECT_EQ(journal.Count(), c.Sessions) << c.Path;
+            EXPECT_EQ(journal.List().size(), static_cast<size_t>(c.Sessions)) << c.Path;
+        }
+        EXPECT_EQ(ReadBytes(c.Path), before) << c.Path;
+        EXPECT_EQ(std::filesystem::exists(c.Path), c.Path != missing) << c.Path;
+    }
+    EXPECT_EQ(TJournal(old, JournalAccess::ReadOnly).Find(5)->Note, "古い記録");
+}
+
+TEST(JournalStoreTest, AJournalMissingATableIsDamaged)
+{
+    TScratchFolder folder;
+    const std::string path = folder.File("journal.sqlite");
+    {
+        TJournal journal(path);
+    }
+    RawSql(path, "DROP TABLE session;");
+    const std::string before = ReadBytes(path);
+    EXPECT_EQ(OpenProblem(path), JournalProblem::Damaged);
+    try {
+        TJournal journal(path, JournalAccess::ReadOnly);
+        ADD_FAILURE() << "opened";
+    } catch (const EJournalError& e) {
+        EXPECT_EQ(e.Problem, JournalProblem::Damaged);
+        EXPECT_NE(std::string(e.what()).find("壊れています"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
+TEST(JournalStoreTest, ABackupIsOneWholeFileWhileTheJournalIsInUse)
+{
+    TScratchFolder folder;
+    const std::string path = folder.File("journal.sqlite");
+    TJournal journal(path);
+    std::vector<int64_t> ids;
+    for (int i = 0; i < 50; ++i)
+        ids.push_back(journal.Add(ClassicSession()));
+    // The sessions are still in the WAL file: a plain copy of the journal would miss them.
+    const std::string copy = folder.File("copy.sqlite");
+    journal.Backup(copy);
+    EXPECT_FALSE(std::filesystem::exists(copy + "-wal"));
+    {
+        TJournal read(copy, JournalAccess::ReadOnly);
+        EXPECT_EQ(read.ListIds(), journal.ListIds());
+    }
+    // Written again over an older copy; never over the journal itself.
+    journal.Add(ClassicSession());
+    journal.Backup(copy);
+    EXPECT_EQ(TJournal(copy, JournalAccess::ReadOnly).Count(), 51);
+    EXPECT_THROW(journal.Backup(path), EJournalError);
+    EXPECT_EQ(journal.Count(), 51);
+}
+
 TEST(JournalStoreTest, UnusableFilesAreReportedAndLeftAsTheyWere)
 {
     TScratchFolder folder;
@@ -184,7 +324,7 @@ TEST(JournalStoreTest, UnusableFilesAreReportedAndLeftAsTheyWere)
     {
         TJournal journal(newer);
     }
-    RawSql(newer, "PRAGMA user_version=3;");
+    RawSql(newer, "PRAGMA user_version=4;");
 
     struct Case {
         std::string Path;
@@ -297,6 +437,70 @@ TEST(JournalStoreTest, TwoProgramsWriteAtOnce)
     cli.join();
     TJournal journal(path);
     EXPECT_EQ(journal.Count(), 2 * PerWriter);
+}
+
+TEST(JournalStoreTest, ProgramsCreatingTheJournalAtOnceLoseNoAdd)
+{
+    // Eight programs start on a journal that is not there yet and each add a day.
+    const int Trials = std::getenv("TRIALS") ? std::atoi(std::getenv("TRIALS")) : 1000;
+    constexpr int Programs = 8;
+    // In memory where the system has such a folder: the test is of the locks, and a thousand
+    // files made on a disk would take minutes of syncing.
+    std::error_code error;
+    TScratchFolder folder(std::filesystem::is_directory("/dev/shm", error)
+                              ? std::filesystem::path("/dev/shm")
+                              : std::filesystem::temp_directory_path());
+    int lost = 0;
+    for (int trial = 0; trial < Trials; ++trial) {
+        const std::string path = folder.File("journal-" + std::to_string(trial) + ".sqlite");
+        std::vector<pid_t> children;
+        for (int p = 0; p < Programs; ++p) {
+            const pid_t child = fork();
+            if (child == 0) {
+                int status = 0;
+                try {
+                    TJournal(path).Add(ClassicSession());
+                } catch (...) {
+                    status = 1;
+                }
+                _exit(status);
+            }
+            children.push_back(child);
+        }
+        int failed = 0;
+        for (pid_t child : children) {
+            int status = 0;
+            waitpid(child, &status, 0);
+            failed += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        if (failed > 0 || TJournal(path, JournalAccess::ReadOnly).Count() != Programs)
+            ++lost;
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(path + suffix);
+    }
+    EXPECT_EQ(lost, 0);
+}
+
+TEST(JournalStoreTest, AnAddDuringAnotherProgramsLongWriteWaitsAndSucceeds)
+{
+    TScratchFolder folder;
+    const std::string path = folder.File("journal.sqlite");
+    {
+        TJournal create(path);
+    }
+    // Another program holds the write lock longer than a write used to wait (5 s).
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(6000));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    TJournal journal(path);
+    EXPECT_NO_THROW(journal.Add(ClassicSession()));
+    release.join();
+    sqlite3_close(other);
+    EXPECT_EQ(journal.Count(), 1);
 }
 
 } // namespace

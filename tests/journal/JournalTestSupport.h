@@ -34,10 +34,11 @@ inline JournalSession ClassicSession()
 class TScratchFolder
 {
 public:
-    TScratchFolder()
+    // `under`: the folder to make it in (default: the system's temporary folder).
+    explicit TScratchFolder(
+        const std::filesystem::path& under = std::filesystem::temp_directory_path())
     {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tsr-journal-XXXXXX").string();
+        std::string pattern = (under / "tsr-journal-XXXXXX").string();
         Path = mkdtemp(pattern.data());
     }
     ~TScratchFolder()

@@ -253,10 +253,9 @@ TEST_F(FileSafetyTest, RelativePathsAreReadAgainstTheSettingsFolderAndKeptAsWrit
     EXPECT_EQ(ReadBytes(Dir.File("lib/a.txt")),
               MachineLine("A") + "\r\n" + MachineLine("B") + "\r\n");
 
-    // The library page reads the list the same way.
-    WriteBytes(Dir.File("page.ini"), "[FileLib0]\r\nfile0=lib/a.txt\r\n");
-    TIniFile settings(Dir.File("page.ini"), true);
-    EXPECT_NE(BuildLibraryHtml(settings, "d").find("TOTAL 2"), std::string::npos);
+    // The library page reads a listed path the same way.
+    EXPECT_NE(BuildLibraryHtml(Dir.File("page.ini"), {"lib/a.txt"}, "d").find("TOTAL 2"),
+              std::string::npos);
 }
 
 } // namespace

@@ -219,4 +219,62 @@ INSTANTIATE_TEST_SUITE_P(Halls, SimulatedWage,
                                            HallCase{"Unlimited", 1, 0.3, 0.9}),
                          [](const auto& row) { return row.param.Name; });
 
+// The cash a day needs: the 90 % and 99 % points of the days' most cash in play, interpolated
+// as the result quantiles are. 1000, 2000, …, 100000 yen: the 90 % point lies at 0.9 × 99 =
+// 89.1 between the 90th and 91st day.
+TEST(RunStatistics, CashNeededQuantiles)
+{
+    RunStatistics s;
+    for (int i = 100; i >= 1; --i) {
+        DayFigures day;
+        day.MostCashInPlay = 1000.0 * i;
+        s.Add(day);
+    }
+    const RunSummary summary = s.Summarize();
+    EXPECT_DOUBLE_EQ(summary.CashNeeded[0], 90100);
+    EXPECT_DOUBLE_EQ(summary.CashNeeded[1], 99010);
+    EXPECT_EQ(summary.MostCashNeeded, 100000);
+    EXPECT_EQ(RunStatistics().Summarize().MostCashNeeded, 0);
+}
+
+// The most cash in play of a classic day: where won balls are never exchanged before the end
+// of the day it is all the day spent; at a one-time exchange the cash fetched at the counter
+// pays for later balls, so some days need less than they spent, none more, and a day that
+// spent anything needed at least its first 500 yen.
+class CashInPlay : public ::testing::TestWithParam<HallCase>
+{
+};
+
+TEST_P(CashInPlay, IsTheHighestCashOutstanding)
+{
+    const HallCase& hall = GetParam();
+    ConditionSet conditions;
+    conditions.SlotKind = {0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0};
+    conditions.NRule.fill(hall.NRule);
+    EngineInputs inputs;
+    ASSERT_TRUE(MakeEngineInputs(CardReaderMachine(), conditions, 2000, inputs));
+    DayEngine engine(inputs);
+    engine.StartPass(conditions.Sennen, conditions.PlayEnd, 7);
+    int lessThanSpent = 0;
+    for (int day = 0; day < 2000; ++day) {
+        const DayFigures f = PlayDay(engine);
+        ASSERT_LE(f.MostCashInPlay, f.Cash) << day;
+        if (f.Cash > 0) {
+            ASSERT_GE(f.MostCashInPlay, 500) << day;
+        }
+        if (hall.NRule == 1) {
+            ASSERT_EQ(f.MostCashInPlay, f.Cash) << day;
+        }
+        lessThanSpent += f.MostCashInPlay < f.Cash;
+    }
+    if (hall.NRule == 0) {
+        EXPECT_GT(lessThanSpent, 100);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Halls, CashInPlay,
+                         ::testing::Values(HallCase{"OneTimeExchange", 0, 0, 0},
+                                           HallCase{"Unlimited", 1, 0, 0}),
+                         [](const auto& row) { return std::string(row.param.Name); });
+
 } // namespace

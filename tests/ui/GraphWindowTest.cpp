@@ -19,6 +19,7 @@
 #include "ui/graphs/GraphWindow.h"
 #include "ui/platform/ScriptedUiServices.h"
 #include "ui/platform/UiText.h"
+#include "ui/sheets/TSheetCharts.h"
 
 namespace
 {
@@ -111,6 +112,7 @@ private slots:
     void runWithoutWageSaysWhy();
     void mode0WithoutPassClosesAfterItsMessage();
     void mode1RunDrawsNinePoints();
+    void riskOfADayAtTheOwnPass();
     void mode2StopsAtClosingTime();
 };
 
@@ -402,6 +404,7 @@ void GraphWindowTest::stripHitZones_data()
     QTest::newRow("Cancel's right edge") << 160 << 10 << "";
     QTest::newRow("above Cancel") << 140 << 2 << "";
     QTest::newRow("below Cancel") << 140 << 18 << "";
+    QTest::newRow("Risk without a run") << 175 << 10 << "";
 }
 
 void GraphWindowTest::stripHitZones()
@@ -897,6 +900,52 @@ void GraphWindowTest::mode1RunDrawsNinePoints()
     QVERIFY(AnyIn(w.timeImage->Picture, QRect(1, 1, 18, 18),
                   [](const QColor& c) { return c == QColor(Qt::blue); }));
     QVERIFY(f.Ui.Services.Messages.empty());
+    w.done(0);
+}
+
+// Once the wage graph is complete, Risk (the strip's button or R) opens the middle pass's daily
+// results with the risk of a day beside them; before that it does nothing.
+void GraphWindowTest::riskOfADayAtTheOwnPass()
+{
+    TGraphWindowFixture f(1, false);
+    TForm2& w = f.W();
+    w.show();
+    QTest::keyClick(&w, Qt::Key_R); // the run has only begun
+    QTRY_VERIFY_WITH_TIMEOUT(w.GraphDone, 60000);
+    QTRY_VERIFY(!w.RunActive());
+    QVERIFY(w.HasRisk());
+    QVERIFY(AnyIn(w.timeImage->Picture, QRect(165, 3, 25, 14), Yellowish));
+    for (bool byKey : {false, true}) {
+        QString title;
+        FigureTable figures;
+        auto* timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [&, timer] {
+            if (auto* chart = qobject_cast<TSheetChartWindow*>(QApplication::activeModalWidget())) {
+                timer->stop();
+                timer->deleteLater();
+                title = chart->windowTitle();
+                figures = chart->Figures();
+                if (!byKey && qEnvironmentVariableIsSet("TSR_SCREENSHOTS"))
+                    chart->grab().save(QDir::temp().filePath(QStringLiteral("figures-risk.png")));
+                chart->reject();
+            }
+        });
+        timer->start();
+        if (byKey)
+            QTest::keyClick(&w, Qt::Key_R);
+        else
+            QTest::mouseClick(w.timeImage, Qt::LeftButton, {}, QPoint(175, 10));
+        QVERIFY2(title.contains(U("1日のﾘｽｸ（千円あたり 25回）")), qPrintable(title));
+        QCOMPARE(figures.Headers, (std::vector<std::string>{"項目", "値"}));
+        QCOMPARE(figures.Rows[0][1], std::string("100日")); // the host's days per pass
+        bool cash = false;
+        for (const auto& row : figures.Rows)
+            cash = cash || row[0].rfind("1日に要る現金 (99%", 0) == 0;
+        QVERIFY(cash);
+    }
+    if (qEnvironmentVariableIsSet("TSR_SCREENSHOTS"))
+        w.grab().save(QDir::temp().filePath(QStringLiteral("figures-graph.png")));
     w.done(0);
 }
 

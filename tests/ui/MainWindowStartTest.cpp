@@ -456,6 +456,7 @@ private slots:
             QVERIFY(first.AcquireLock());
             qputenv("XDG_RUNTIME_DIR", runtimeB.path().toUtf8());
             TProgramStart second(folder.Dir.path().toStdString());
+            second.HandOverTimeoutMs = 300; // no program listens in this runtime folder
             QVERIFY(!second.AcquireLock());
             QCOMPARE(folder.Script().Messages.size(), size_t(1));
             QCOMPARE(folder.Script().Messages[0].Text, U("二重に起動できません。"));
@@ -507,6 +508,52 @@ private slots:
         QVERIFY(QFile::exists(root.Path(QStringLiteral("config/tessaryn/Tsryn.ini"))));
         qputenv("XDG_CONFIG_HOME", config);
         qputenv("XDG_DATA_HOME", data);
+    }
+
+    // A hand-edited set out of the editor's ranges is named at the start, and never used.
+    void ASetOutOfRangeIsNamedAtTheStartAndTheDefaultsUsed()
+    {
+        TMainWindowFolder folder;
+        folder.WriteSetting("size", "CondName", "hand");
+        folder.WriteSetting("cond", "hand",
+                            "-2147483648,25.0,0011111111111100,2222222222222222,"
+                            "0000000000000000,2,9,0,1,3,1,0,0");
+        TForm1& form = folder.Start();
+        QTRY_COMPARE(folder.Script().Messages.size(), size_t(1));
+        QCOMPARE(folder.Script().Messages[0].Text,
+                 U("条件セット「hand」の両替レート -2147483648.000 は 1 から 4 の範囲に"
+                   "ありません。\n既定の条件を使います。"));
+        QVERIFY(form.PFile->CurrentConditions == DefaultConditions());
+        QVERIFY(form.close());
+        // The user's text stays in the file to be mended.
+        QCOMPARE(folder.Setting("cond", "hand"),
+                 QStringLiteral("-2147483648,25.0,0011111111111100,2222222222222222,"
+                                "0000000000000000,2,9,0,1,3,1,0,0"));
+    }
+
+    // The window's base takes its controls down after the window's own part is gone; the list
+    // drops its model and selection as it goes. No handler of the window may answer then.
+    void NoHandlerOfTheWindowRunsWhileItIsTakenDown()
+    {
+        TMainWindowFolder folder;
+        folder.WriteFile(QStringLiteral("a.txt"), {MachineLine("Alpha"), MachineLine("Beta")});
+        folder.ListFiles({QStringLiteral("a.txt")});
+        TForm1& form = folder.Start();
+        form.LV->topLevelItem(1)->setSelected(true);
+        TMachineList* list = form.LV;
+        const QObject* window = &form;
+        int signalled = 0;
+        int windowStillListening = 0;
+        QObject probe;
+        connect(list, &TMachineList::itemSelectionChanged, &probe, [&] {
+            ++signalled;
+            // (A pointer compared, nothing of the window read.)
+            if (QObject::disconnect(list, &TMachineList::itemSelectionChanged, window, nullptr))
+                ++windowStillListening;
+        });
+        folder.Form.reset();
+        QVERIFY(signalled > 0);
+        QCOMPARE(windowStillListening, 0);
     }
 };
 

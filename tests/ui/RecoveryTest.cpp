@@ -127,6 +127,36 @@ private slots:
         QCOMPARE(folder.ReadFile(RecoveryName), bytes);
     }
 
+    // A crafted recovery file with a sound checksum: only the lines a machine file could hold
+    // come back, and the others are named in the question, escaped.
+    void RefusedLinesAreNamedAndNotRestored()
+    {
+        TMainWindowFolder folder;
+        TForm1& first = Library(folder);
+        TPFile crafted(folder.SettingsPath(), true);
+        crafted.FileCount = 1;
+        crafted.FilePaths[0] = first.PFile->FilePaths[0];
+        folder.Form.reset();
+        std::vector<TLineEntry> entries;
+        for (const std::string& line :
+             {MachineLine("Alpha"), std::string("Broken,1,2"), MachineLine("Delta", "-5"),
+              MachineLine("Evil\x1b[2J\nZeta"), MachineLine("Alpha", "99.9")})
+            entries.push_back({line, Cp932SortKey(line)});
+        crafted.FileLines[0].AddMany(std::move(entries));
+        folder.WriteBytes(RecoveryName, FormatRecovery(crafted, folder.SettingsPath(), "0"));
+
+        folder.Script().MessageAnswers = {MsgResult::Yes};
+        TForm1& form = folder.Start();
+        QCOMPARE(folder.Script().Messages.size(), size_t(1));
+        const QString& question = folder.Script().Messages[0].Text;
+        QVERIFY2(question.contains(U("（1ﾌｧｲﾙ、1機種）")), qPrintable(question));
+        QVERIFY(question.contains(U("次の4行は機種ﾃﾞｰﾀとして正しくないので、復元しません。")));
+        QVERIFY(question.contains(QStringLiteral("Evil\\x1b[2J\\nZeta")));
+        QVERIFY(!question.contains(QChar(0x1b)));
+        QCOMPARE(Names(form, 0), QStringList({QStringLiteral("Alpha")}));
+        QCOMPARE(form.PFile->FileLines[0][0], MachineLine("Alpha"));
+    }
+
     // An undo back to what the disk holds leaves no recovery file for a later kill to keep.
     void UndoneEditLeavesNoFile()
     {

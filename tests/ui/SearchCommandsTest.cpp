@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "library/LibraryHtml.h"
+#include "app/LibraryList.h"
 #include "platform/Clock.h"
 #include "platform/Cp932.h"
 #include "platform/TIniFile.h"

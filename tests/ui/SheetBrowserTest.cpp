@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
+#include <string_view>
 
 #include "SheetWindowSupport.h"
 #include "platform/NumberText.h"
@@ -15,9 +16,12 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QMenu>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
@@ -93,7 +97,7 @@ QString Found(const TForm1& form)
         return QStringLiteral("sheet, nothing selected");
     const int file = form.Sheets->RootNode()->indexOfChild(node);
     const int index = form.Sheets->List->indexOfTopLevelItem(row);
-    if (file != form.Sheets->CurrentFile || index != form.Sheets->CurrentMachine)
+    if (file != form.Sheets->CurrentFile() || index != form.Sheets->CurrentMachine())
         return QStringLiteral("sheet, list and selection differ");
     return QStringLiteral("sheet %1:%2").arg(file).arg(index);
 }
@@ -223,6 +227,42 @@ private slots:
         }
     }
 
+    // A sheet file listed again under another path (a link to it) is the same file: it is
+    // listed once, opening it again adds nothing, and every edit made through it is saved.
+    void FileUnderTwoPathsIsOneFileAndKeepsEveryEdit()
+    {
+        TSheetFolder folder;
+        folder.ListSampleSheets();
+        QVERIFY(QFile::link(folder.Path(QStringLiteral("sheets.toml")),
+                            folder.Path(QStringLiteral("link.toml"))));
+        folder.WriteSetting("SheetLib0", "file1",
+                            folder.Path(QStringLiteral("link.toml")).toStdString());
+        TForm1& form = folder.StartOnSheets();
+        QCOMPARE(form.Sheets->Files().size(), size_t(1));
+        QCOMPARE(form.Sheets->RootNode()->childCount(), 1);
+
+        Sheet first = form.Sheets->Files()[0].Machines[0];
+        first.Name = "Through the file";
+        QVERIFY(form.Sheets->StoreMachine(0, 0, first));
+        folder.Script().OpenAnswers.push_back({folder.Path(QStringLiteral("link.toml"))});
+        form.Sheets->OpenFiles();
+        QCOMPARE(form.Sheets->Files().size(), size_t(1));
+        QVERIFY(folder.Script().Messages.back().Text.contains(QStringLiteral("sheets")));
+        Sheet second = form.Sheets->Files()[0].Machines[1];
+        second.Name = "Through the link";
+        QVERIFY(form.Sheets->StoreMachine(0, 1, second));
+
+        folder.Script().MessageAnswers.push_back(MsgResult::Yes);
+        QVERIFY(form.close());
+        const std::vector<Sheet> onDisk =
+            ReadSheetFile(folder.Path(QStringLiteral("sheets.toml")).toStdString()).Machines;
+        QCOMPARE(onDisk.size(), size_t(5));
+        QCOMPARE(onDisk[0], first);
+        QCOMPARE(onDisk[1], second);
+        QVERIFY(QFileInfo(folder.Path(QStringLiteral("link.toml"))).isSymLink());
+        QCOMPARE(folder.Setting("SheetLib0", "file1"), QStringLiteral("<none>"));
+    }
+
     void FileWithProblemsLoadsTheRestAndIsNotOverwrittenUnasked()
     {
         TSheetFolder folder;
@@ -236,7 +276,7 @@ private slots:
         const QString report = folder.Script().Messages.back().Text;
         QVERIFY2(report.contains(QStringLiteral("mixed.toml:15")), qPrintable(report));
         QVERIFY2(report.contains(QStringLiteral("gone.toml")), qPrintable(report));
-        QCOMPARE(form.Sheets->Files.size(), size_t(1));
+        QCOMPARE(form.Sheets->Files().size(), size_t(1));
         QCOMPARE(ListRow(form, 0)[0], QStringLiteral("Good"));
 
         // The first change says once that the comments go.
@@ -275,10 +315,10 @@ private slots:
         // Removing a changed file: Cancel keeps it, Yes saves it first.
         folder.Script().MessageAnswers.push_back(MsgResult::Cancel);
         form.Sheets->RemoveFile();
-        QCOMPARE(form.Sheets->Files.size(), size_t(1));
+        QCOMPARE(form.Sheets->Files().size(), size_t(1));
         folder.Script().MessageAnswers.push_back(MsgResult::Yes);
         form.Sheets->RemoveFile();
-        QVERIFY(form.Sheets->Files.empty());
+        QVERIFY(form.Sheets->Files().empty());
         QVERIFY(form.Sheets->RootNode() == nullptr);
         QVERIFY(!form.Sheets->Active());
         QCOMPARE(
@@ -317,15 +357,16 @@ private slots:
         QVERIFY(sheets.FilePopup->isVisible());
         QVERIFY(!form.fcPop->isVisible());
         QVERIFY(sheets.Active());
-        QCOMPARE(sheets.CurrentFile, 1);
+        QCOMPARE(sheets.CurrentFile(), 1);
         QCOMPARE(captions(sheets.FilePopup),
                  QStringList({U("別名保存して追加..."), QStringLiteral(""), U("ﾗｲﾌﾞﾗﾘから削除"),
-                              QStringLiteral(""), U("機種を新規作成...")}));
+                              QStringLiteral(""), U("機種を新規作成..."),
+                              U("かんたん入力で新規作成...")}));
         sheets.FilePopup->hide();
         // Its removal takes the file clicked, not the first one.
         sheets.FilePopup->actions()[2]->trigger();
-        QCOMPARE(sheets.Files.size(), size_t(1));
-        QCOMPARE(Utf8(sheets.Files[0].Path), folder.Path(QStringLiteral("sheets.toml")));
+        QCOMPARE(sheets.Files().size(), size_t(1));
+        QCOMPARE(Utf8(sheets.Files()[0].Path), folder.Path(QStringLiteral("sheets.toml")));
 
         // The Menu key on the node that is current.
         form.TV->setCurrentItem(sheets.FileNode(0));
@@ -337,7 +378,7 @@ private slots:
         sheets.FilePopup->hide();
         WhenShown<TSheetEditor>([](TSheetEditor& editor) { editor.OkButton->click(); });
         sheets.FilePopup->actions()[4]->trigger();
-        QCOMPARE(sheets.Files[0].Machines.size(), size_t(6));
+        QCOMPARE(sheets.Files()[0].Machines.size(), size_t(6));
 
         rightClick(sheets.RootNode());
         QVERIFY(sheets.RootPopup->isVisible());
@@ -345,7 +386,7 @@ private slots:
         sheets.RootPopup->hide();
         folder.Script().OpenAnswers.push_back({folder.Path(QStringLiteral("two.toml"))});
         sheets.RootPopup->actions()[0]->trigger();
-        QCOMPARE(sheets.Files.size(), size_t(2));
+        QCOMPARE(sheets.Files().size(), size_t(2));
 
         rightClick(form.TV->topLevelItem(0)->child(0));
         QVERIFY(form.fcPop->isVisible());
@@ -388,7 +429,10 @@ private slots:
         QVERIFY(!form.HakoMenu->isEnabled());
         form.KisyuMenuClick();
         QVERIFY(form.UpdateDataMenu->isEnabled());
-        QVERIFY(!form.CopyMenu->isEnabled());
+        // The clipboard commands take sheet machines; the classic list's own ones stay off.
+        QVERIFY(form.CopyMenu->isEnabled());
+        QVERIFY(!form.CloneMenu->isEnabled());
+        QVERIFY(!form.SelectAll->isEnabled());
 
         // Delete asks, and takes the machine on a yes.
         script.MessageAnswers.push_back(MsgResult::No);
@@ -419,20 +463,20 @@ private slots:
         QTest::keySequence(&form, QKeySequence::Undo);
         QCOMPARE(form.Sheets->List->topLevelItemCount(), 5);
         QCOMPARE(ListRow(form, 0)[0], U("Pスターダスト航路 ST"));
-        QVERIFY(!form.Sheets->Files[0].Modified);
+        QVERIFY(!form.Sheets->Files()[0].Modified);
         QVERIFY(!form.Undo1->isEnabled());
 
-        Sheet changed = form.Sheets->Files[0].Machines[1];
+        Sheet changed = form.Sheets->Files()[0].Machines[1];
         changed.Name = "P雷鳴ドラゴン 改";
         QVERIFY(form.Sheets->StoreMachine(0, 1, changed));
         QVERIFY(form.Sheets->StoreMachine(0, -1, NewSheetTemplate()));
-        QCOMPARE(form.Sheets->Files[0].Machines.size(), size_t(6));
+        QCOMPARE(form.Sheets->Files()[0].Machines.size(), size_t(6));
         form.Undo1Click(); // only the last change: the new machine goes, the edit stays
-        QCOMPARE(form.Sheets->Files[0].Machines.size(), size_t(5));
-        QCOMPARE(form.Sheets->Files[0].Machines[1].Name, std::string("P雷鳴ドラゴン 改"));
-        QVERIFY(form.Sheets->Files[0].Modified);
+        QCOMPARE(form.Sheets->Files()[0].Machines.size(), size_t(5));
+        QCOMPARE(form.Sheets->Files()[0].Machines[1].Name, std::string("P雷鳴ドラゴン 改"));
+        QVERIFY(form.Sheets->Files()[0].Modified);
         form.Undo1Click(); // nothing more to take back
-        QCOMPARE(form.Sheets->Files[0].Machines[1].Name, std::string("P雷鳴ドラゴン 改"));
+        QCOMPARE(form.Sheets->Files()[0].Machines[1].Name, std::string("P雷鳴ドラゴン 改"));
         script.MessageAnswers.push_back(MsgResult::No);
     }
 
@@ -455,8 +499,8 @@ private slots:
         folder.Script().MessageAnswers.push_back(MsgResult::Yes);
         TForm1& again = folder.Start();
         QTRY_VERIFY(again.Sheets->Modified());
-        QCOMPARE(again.Sheets->Files[0].Machines[0], changed);
-        QCOMPARE(again.Sheets->Files[0].Machines.size(), size_t(5));
+        QCOMPARE(again.Sheets->Files()[0].Machines[0], changed);
+        QCOMPARE(again.Sheets->Files()[0].Machines.size(), size_t(5));
         QVERIFY(!QFile::exists(QString::fromStdString(again.Sheets->RecoveryPath())));
         QCOMPARE(folder.ReadFile(QStringLiteral("sheets.toml")), onDisk);
         folder.Script().MessageAnswers.push_back(MsgResult::No);
@@ -508,7 +552,7 @@ private slots:
         QVERIFY(std::any_of(messages.begin(), messages.end(),
                             [](const auto& m) { return m.Text.contains(U("同じ名前")); }));
         QCOMPARE(ListRow(form, 0)[0], U("Pスターダスト航路 改"));
-        QCOMPARE(form.Sheets->Files[0].Machines[0].HesoPrize, 4);
+        QCOMPARE(form.Sheets->Files()[0].Machines[0].HesoPrize, 4);
         QCOMPARE(ListRow(form, 1)[0], other);
         QVERIFY(form.Sheets->Modified());
 
@@ -535,16 +579,22 @@ private slots:
                               {[&] { form.JikyuMenuClick(2); }, " の1日の収支"},
                               {[&] { form.Graph3MenuClick(); }, " の遊ﾀｲﾑ期待値"}};
         for (const Case& c : cases) {
-            QString title;
-            int series = 0;
-            WhenShown<TSheetChartWindow>([&](TSheetChartWindow& window) {
-                title = window.windowTitle();
-                series = static_cast<int>(window.View->chart()->series().size());
-                window.reject();
-            });
             c.Open();
-            QCOMPARE(title, QString(U("Pさくら並木 遊タイム") + U(c.Title)));
-            QVERIFY(series > 0);
+            TSheetChartWindow* window = ShownWindow<TSheetChartWindow>();
+            QVERIFY(window);
+            QVERIFY(!window->isModal());
+            QCOMPARE(window->windowTitle(), QString(U("Pさくら並木 遊タイム") + U(c.Title)));
+            QVERIFY(!window->View->chart()->series().empty());
+            // The daily results and the ceiling have their table beside them.
+            QCOMPARE(window->Table != nullptr, std::string_view(c.Title) != " の回転数と時給");
+            if (qEnvironmentVariableIsSet("TSR_SCREENSHOTS")) {
+                window->resize(1100, 560);
+                window->grab().save(
+                    QDir::temp().filePath(QStringLiteral("figures-chart-%1.png").arg(&c - cases)));
+            }
+            QPointer<TSheetChartWindow> gone(window);
+            CloseShown(window);
+            QVERIFY(gone.isNull());
         }
     }
 

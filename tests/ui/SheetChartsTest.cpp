@@ -3,6 +3,9 @@
 #include <QChart>
 #include <QChartView>
 #include <QFile>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QPushButton>
 #include <QTest>
 #include <cmath>
 
@@ -10,6 +13,7 @@
 #include "sheets/SheetFile.h"
 #include "ui/sheets/TSheetCharts.h"
 #include "ui/platform/ScriptedUiServices.h"
+#include "ui/platform/UiText.h"
 
 namespace
 {
@@ -127,6 +131,40 @@ private slots:
         const double wage =
             SheetWageOf(run.Inputs.Machine, SolveSheet(run.Inputs.Machine), at).HourlyWage;
         QVERIFY(ColorNear(window, image, {24, wage}, SheetChartColors::Theory));
+    }
+
+    // The table beside a chart: copied whole or by its selected rows, with the header, and
+    // saved as CSV over an old file only when the write succeeds.
+    void FiguresTableCopiesAndSavesCsv()
+    {
+        const SheetTheory theory = ComputeSheetTheory(CeilingSheet(), SheetMoney{});
+        TSheetChartWindow window(NewCeilingChart(*theory.Ceiling), QStringLiteral("ceiling"));
+        FigureTable table;
+        table.Headers = {"a", "b"};
+        table.Rows = {{"1", "x,y"}, {"2", "z"}};
+        window.SetTable(table, QStringLiteral("t.csv"));
+        Painted(window);
+        ScopedScriptedUi ui;
+        window.CopyButton->click();
+        QCOMPARE(ui.Services.Clipboard, QStringLiteral("a\tb\n1\tx,y\n2\tz\n"));
+        window.Table->item(1, 0)->setSelected(true);
+        window.CopyButton->click();
+        QCOMPARE(ui.Services.Clipboard, QStringLiteral("a\tb\n2\tz\n"));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.csv"));
+        ui.Services.SaveAnswers.push_back(path);
+        window.CsvButton->click();
+        QCOMPARE(ui.Services.Dialogs.back().FileName, QStringLiteral("t.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().toStdString(), FigureTableCsv(table));
+        file.close();
+        // A folder that does not exist: the message, and nothing half-written.
+        ui.Services.SaveAnswers.push_back(dir.filePath(QStringLiteral("no/t.csv")));
+        window.CsvButton->click();
+        QCOMPARE(ui.Services.Messages.size(), size_t(1));
+        QVERIFY(ui.Services.Messages[0].Text.contains(U("に書き込めません")));
     }
 
     void SavesAndPrints()

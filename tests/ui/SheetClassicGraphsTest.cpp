@@ -2,7 +2,7 @@
 // kept in the settings) and the histogram of its daily results.
 #include <QApplication>
 #include <QTest>
-#include <QTimer>
+#include <QTableWidget>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 
@@ -96,23 +96,17 @@ private slots:
         TGraphHost host;
         ScopedScriptedUi ui;
         host.Form->SimulationDays = 50;
-        QString title;
-        int series = 0;
-        auto* timer = new QTimer;
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, [&, timer] {
-            if (auto* w = qobject_cast<TSheetChartWindow*>(QApplication::activeModalWidget())) {
-                timer->stop();
-                timer->deleteLater();
-                title = w->windowTitle();
-                series = static_cast<int>(w->View->chart()->series().size());
-                w->reject();
-            }
-        });
-        timer->start();
         ShowDailyResults(*host.Form);
-        QVERIFY2(title.endsWith(U(" の1日の収支")), qPrintable(title));
-        QVERIFY(series > 0);
+        TSheetChartWindow* window = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* chart = qobject_cast<TSheetChartWindow*>(widget); chart && chart->isVisible())
+                window = chart;
+        QVERIFY(window);
+        QVERIFY2(window->windowTitle().endsWith(U(" の1日の収支")),
+                 qPrintable(window->windowTitle()));
+        QVERIFY(!window->View->chart()->series().empty());
+        QVERIFY(window->Table && window->Table->rowCount() > 10); // the risk of a day
+        window->close();
     }
 };
 

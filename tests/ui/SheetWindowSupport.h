@@ -41,6 +41,24 @@ public:
     }
 };
 
+// The newest visible window of type T that its command left open (the chart windows are
+// windows of their own), or null.
+template <typename T> T* ShownWindow()
+{
+    T* found = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<T*>(widget); window && window->isVisible())
+            found = window;
+    return found;
+}
+
+// Closes `window` and lets it go, as a window closed by its user goes.
+inline void CloseShown(QWidget* window)
+{
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Runs `act` on the next modal window of type T once it is up (the windows under test run
 // exec()).
 template <typename T> void WhenShown(const std::function<void(T&)>& act)

@@ -30,7 +30,12 @@ private slots:
         form.Sheets->List->setCurrentItem(form.Sheets->List->topLevelItem(2)); // has a ceiling
 
         QCOMPARE(TopicOfNext<TSheetEditor>([&] { form.Sheets->EditMachine(); }), HelpTopic::Sheets);
-        QCOMPARE(TopicOfNext<TSheetChartWindow>([&] { form.Sheets->Graph(3); }), HelpTopic::Sheets);
+        // The charts are windows of their own: each is there once its command returns.
+        form.Sheets->Graph(3);
+        TSheetChartWindow* chart = ShownWindow<TSheetChartWindow>();
+        QVERIFY(chart);
+        QCOMPARE(HelpTopicOf(chart), HelpTopic::Sheets);
+        CloseShown(chart);
         QCOMPARE(TopicOfNext<TRankWindow>([&] { OpenRankWindow(form); }), HelpTopic::Calculators);
     }
 };

@@ -1,6 +1,8 @@
 // The condition-set editor.
 #include "ui/editors/ConditionEditor.h"
 
+#include "app/SettingsSchema.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -277,8 +279,8 @@ void TForm3::FillConditionNames()
     for (const std::string& name : names)
         condCombo->addItem(Qs(name), QByteArray::fromStdString(name));
 
-    const std::string stored =
-        Owner->PFile->Settings().ReadString("size", "CondName", Sj(u8"標準"));
+    const std::string stored = Owner->PFile->Settings().ReadString(
+        Settings::CurrentSet.Section, Settings::CurrentSet.Name, Settings::CurrentSet.Default);
     int selected = -1;
     for (int i = 0; i < condCombo->count() && selected < 0; ++i) {
         if (condCombo->itemData(i).toByteArray().toStdString() == stored)
@@ -499,8 +501,7 @@ void TForm3::CloseWithCurrentSet()
         // The defaults could not be stored for an unreadable set; they are current anyway.
         TApplication::ShowCurrentError();
     }
-    Owner->StatusRefresh();
-    Owner->BrowserRefresh(1);
+    Owner->ConditionSetChanged();
     hide();
 }
 
@@ -509,8 +510,7 @@ void TForm3::OKBtnClick()
     // A refused value keeps the window open with every edit, to be corrected or cancelled.
     if (!StoreEditor(SelectedName()))
         return;
-    Owner->StatusRefresh();
-    Owner->BrowserRefresh(1);
+    Owner->ConditionSetChanged();
     hide();
 }
 
@@ -532,6 +532,8 @@ void TForm3::condComboChange()
         TApplication::ShowCurrentError();
     }
     LoadEditor();
+    if (!Owner->PFile->LastLoadProblem().empty())
+        ShowMessage(Qs(Owner->PFile->LastLoadProblem()) + U("。\n既定の条件を表示しています。"));
 }
 
 bool TForm3::AskNewName(std::string& name)

@@ -2,6 +2,8 @@
 #include "ui/platform/TApplication.h"
 #include "ui/graphs/GraphWindow.h"
 
+#include "app/SettingsSchema.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -26,6 +28,7 @@
 #include "ui/platform/HandOverChannel.h"
 #include "ui/platform/UiServices.h"
 #include "ui/platform/UiText.h"
+#include "ui/sheets/TSheetCharts.h"
 
 namespace
 {
@@ -98,15 +101,16 @@ QFont FitHeight(const QFont& base, int height)
     return font;
 }
 
-// The threads a run's passes may use: key "SimThreads" of section "size", by default (and for
-// a value that is missing, not a number or below 1) the machine's cores.
+// The threads a run's passes may use (Settings::SimulationThreads): by default (and for a value
+// that is missing, not a number or below 1) the machine's cores.
 int SimulationThreads(const std::string& settingsPath)
 {
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     int threads = cores;
     try {
         TIniFile ini(settingsPath, true);
-        threads = ini.ReadInteger("size", "SimThreads", cores);
+        const Settings::TIntKey& key = Settings::SimulationThreads;
+        threads = ini.ReadInteger(key.Section, key.Name, cores);
     } catch (...) {
         // An unreadable settings file leaves the default; the run itself does not need it.
     }
@@ -632,6 +636,14 @@ void TForm2::ReportShown(const std::string& machineName, const ReportTable& tabl
 
 void TForm2::PassEnded(const PassResult& pass)
 {
+    // The middle pass is the one at the set's own spins or play end.
+    constexpr int ownPass = 4;
+    if (pass.PassIndex == ownPass && !pass.Skipped && GraphMode != GraphMode::Report) {
+        FOwnPass = OwnPass{{}, pass.Statistics};
+        FOwnPass->Results.reserve(pass.Days.size());
+        for (const DayFigures& day : pass.Days)
+            FOwnPass->Results.push_back(day.Result);
+    }
     // The pass's point follows at once; its interval goes with it.
     FPassSimulated = pass.Statistics.Wage;
     FPassLow = pass.Statistics.WageLow;
@@ -673,6 +685,8 @@ void TForm2::RunFinished()
     GraphDone = true;
     DrawStripButton(GraphStripButton::Save);
     DrawStripButton(GraphStripButton::Print);
+    if (FOwnPass)
+        DrawStripButton(GraphStripButton::Risk);
     timeImage->update();
 }
 
@@ -692,6 +706,10 @@ void TForm2::timeImageMouseDown(Qt::MouseButton, int x, int y)
     case GraphStripButton::Print:
         if (GraphDone)
             PrintClick();
+        break;
+    case GraphStripButton::Risk:
+        if (GraphDone && FOwnPass)
+            RiskClick();
         break;
     case GraphStripButton::None:
         break;
@@ -716,6 +734,12 @@ void TForm2::keyPressEvent(QKeyEvent* event)
     // Esc is the strip's Cancel, not the dialog's own reject.
     if (event->key() == Qt::Key_Escape) {
         FormKeyDown(event->key());
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_R && event->modifiers() == Qt::NoModifier) {
+        if (GraphDone && FOwnPass)
+            RiskClick();
         event->accept();
         return;
     }
@@ -760,6 +784,20 @@ void TForm2::Tell(const QString& text)
 }
 
 // ---- Save and Print -------------------------------------------------------------------------
+
+void TForm2::RiskClick()
+{
+    if (!FOwnPass)
+        return;
+    const ConditionSet& conditions = CurrentConditions();
+    const QString at = GraphMode == GraphMode::WageByPlayTime
+                           ? U("ﾌﾟﾚｰ時間 %1").arg(Qs(PassAxisLabel(2, conditions, 4)))
+                           : U("千円あたり %1").arg(Qs(PassAxisLabel(1, conditions, 4)));
+    std::unique_ptr<TSheetChartWindow> window(
+        NewDailyResultWindow(FOwnPass->Results, FOwnPass->Statistics,
+                             Qs(CurrentMachine().Name) + U(" の1日のﾘｽｸ（%1）").arg(at), this));
+    window->exec();
+}
 
 void TForm2::SaveClick()
 {

@@ -62,6 +62,10 @@ public:
     void CancelClick();
     void SaveClick();
     void PrintClick();
+    // The risk of a day at the set's own spins (mode 1) or play end (mode 2): that pass's
+    // daily results with their figures, in a chart window.
+    void RiskClick();
+    bool HasRisk() const { return FOwnPass.has_value(); }
 
     // The run, for the owner and tests: the engine while it exists, and whether its worker
     // may still hand anything over.
@@ -119,6 +123,11 @@ private:
     };
     std::optional<double> FPassSimulated, FPassLow, FPassHigh; // of the pass that ended last
     std::vector<PlottedWage> FPoints;
+    struct OwnPass {
+        std::vector<double> Results; // yen, one per day
+        RunSummary Statistics;
+    };
+    std::optional<OwnPass> FOwnPass;
     WageScale FScale;
     QPoint FPrevPoint;
     bool FActivated = false;

@@ -8,11 +8,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <atomic>
 
-#include "conditions/Calculators.h"
-#include "conditions/Theory.h"
-#include "platform/ConvertError.h"
+#include "platform/Cp932.h"
 #include "platform/NumberText.h"
 #include "simulation/WorkerPool.h"
 #include "ui/widgets/TProgressBox.h"
@@ -24,39 +21,6 @@
 
 namespace
 {
-
-// One machine to rank: a classic machine to estimate, or a sheet whose exact theory is cheap.
-struct TRankJob {
-    MachineRecord Machine;
-    const Sheet* SheetMachine = nullptr;
-    QString File;
-};
-
-void RankClassic(MachineRecord& machine, const ConditionSet& conditions,
-                 const std::atomic<bool>* stop, TRankRow& row)
-{
-    try {
-        // One estimate serves the border and the wage; a stopped estimate's row is dropped
-        // with the whole ranking.
-        if (!EstimateBairitsu(machine, stop, {}))
-            return;
-        row.Border = BorderSpins(machine, conditions);
-        row.Wage = TheoreticalWage(machine, conditions, false, conditions.Sennen, 0);
-    } catch (const ETsrError& e) {
-        row.Problem = Qs(e.Message);
-    }
-}
-
-void RankSheet(const Sheet& sheet, const SheetMoney& money, TRankRow& row)
-{
-    try {
-        const SheetTheory theory = ComputeSheetTheory(sheet, money);
-        row.Border = theory.Borders[0].Cash;
-        row.Wage = theory.Wage.HourlyWage;
-    } catch (const ETsrError& e) {
-        row.Problem = Qs(e.Message);
-    }
-}
 
 QTableWidgetItem* Cell(const QString& text, bool number)
 {
@@ -72,62 +36,25 @@ QTableWidgetItem* Cell(const QString& text, bool number)
 std::optional<std::vector<TRankRow>> RankMachines(QWidget* parent, TPFile& lib,
                                                   const TSheetBrowser& sheets)
 {
-    std::vector<TRankJob> jobs;
-    std::vector<TRankRow> rows;
-    // The machines are read through the library's own line parser, which fills the current
-    // machine; it is put back afterwards, so the window's selection and edits stay as they were.
-    const MachineRecord current = lib.CurrentMachine;
-    for (int file = 0; file < lib.FileCount; ++file) {
-        const QString stem = Qs(TPFile::FileStem(lib.FilePaths[static_cast<size_t>(file)]));
-        const TLineList& lines = lib.FileLines[static_cast<size_t>(file)];
-        for (int i = 0; i < lines.Count(); ++i) {
-            lib.ParseMachineLine(lines[i]);
-            jobs.push_back({lib.CurrentMachine, nullptr, stem});
-        }
-    }
-    lib.CurrentMachine = current;
-    for (const TSheetFileEntry& entry : sheets.Files) {
-        const QString stem = Qs(TPFile::FileStem(entry.Path));
-        for (const Sheet& sheet : entry.Machines)
-            jobs.push_back({MachineRecord{}, &sheet, stem});
-    }
-    rows.resize(jobs.size());
-    for (size_t i = 0; i < jobs.size(); ++i) {
-        TRankRow& row = rows[i];
-        row.File = jobs[i].File;
-        if (const Sheet* sheet = jobs[i].SheetMachine) {
-            row.Name = QString::fromStdString(sheet->Name);
-            row.IsSheet = true;
-            row.Ratio = sheet->States[static_cast<size_t>(sheet->StateIndex(sheet->Base))].Odds;
-        } else {
-            row.Name = Qs(jobs[i].Machine.Name);
-            row.Ratio = jobs[i].Machine.Ratio;
-        }
-    }
-
-    const ConditionSet conditions = lib.CurrentConditions;
-    const SheetMoney money = sheets.Money();
+    std::vector<TRankEntry> entries;
+    for (int file = 0; file < lib.FileCount; ++file)
+        AddLibraryMachines(lib, file, entries);
+    for (const TSheetFileEntry& entry : sheets.Files())
+        AddSheetMachines(entry.Machines, Cp932ToUtf8(TPFile::FileStem(entry.Path)), entries);
+    const ConditionSet& set = lib.CurrentConditions;
+    const TRankConditions conditions{set, sheets.Money(), set.Sennen, 0};
+    std::optional<std::vector<TRankRow>> rows;
     auto work = [&](TWorkControl& control) {
-        std::atomic<size_t> done{0};
-        ParallelFor(
-            jobs.size(), DefaultThreadCount(),
-            [&](size_t i) {
-                if (jobs[i].SheetMachine != nullptr)
-                    RankSheet(*jobs[i].SheetMachine, money, rows[i]);
-                else
-                    RankClassic(jobs[i].Machine, conditions, &control.Stop(), rows[i]);
-                control.Progress(static_cast<double>(++done) / static_cast<double>(jobs.size()));
-            },
-            &control.Stop());
+        const size_t total = entries.size();
+        rows = RankEntries(std::move(entries), conditions, DefaultThreadCount(), &control.Stop(),
+                           [&control, total](size_t done) {
+                               control.Progress(static_cast<double>(done) /
+                                                static_cast<double>(total));
+                           });
     };
-    if (!TProgressBox::Run(parent, U("時給ﾗﾝｷﾝｸﾞ"), U("割増率を計算しています..."), work))
+    if (!TProgressBox::Run(parent, U("時給ﾗﾝｷﾝｸﾞ"), U("割増率を計算しています..."), work) || !rows)
         return std::nullopt;
-
-    std::stable_sort(rows.begin(), rows.end(), [](const TRankRow& a, const TRankRow& b) {
-        if (a.Wage && b.Wage)
-            return *a.Wage > *b.Wage;
-        return a.Wage.has_value() && !b.Wage.has_value();
-    });
+    SortByWage(*rows);
     return rows;
 }
 
@@ -150,8 +77,8 @@ TRankWindow::TRankWindow(QWidget* parent, const std::vector<TRankRow>& rows, con
     Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() + 6);
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const TRankRow& row = rows[static_cast<size_t>(r)];
-        Table->setItem(r, 0, Cell(row.Name, false));
-        Table->setItem(r, 1, Cell(row.File, false));
+        Table->setItem(r, 0, Cell(QString::fromStdString(row.Name), false));
+        Table->setItem(r, 1, Cell(QString::fromStdString(row.File), false));
         Table->setItem(r, 2, Cell(row.IsSheet ? U("スペック表") : U("従来機"), false));
         Table->setItem(r, 3,
                        Cell(QString::fromStdString("1/" + FormatFloat("0.0", row.Ratio)), true));
@@ -160,7 +87,9 @@ TRankWindow::TRankWindow(QWidget* parent, const std::vector<TRankRow>& rows, con
                                        : QStringLiteral("-"),
                             true));
         // A machine without a wage shows why in its place.
-        Table->setItem(r, 5, row.Wage ? Cell(WageText(*row.Wage), true) : Cell(row.Problem, false));
+        Table->setItem(r, 5,
+                       row.Wage ? Cell(WageText(*row.Wage), true)
+                                : Cell(QString::fromStdString(row.Problem), false));
     }
     Table->resizeColumnsToContents();
     Table->horizontalHeader()->setStretchLastSection(true);

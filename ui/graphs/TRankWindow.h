@@ -8,25 +8,17 @@
 #include <optional>
 #include <vector>
 
+#include "app/Ranking.h"
+
 class QLabel;
 class QTableWidget;
 class TForm1;
 class TPFile;
 class TSheetBrowser;
 
-struct TRankRow {
-    QString Name;
-    QString File; // the file's stem
-    bool IsSheet = false;
-    double Ratio = 0;             // 1/N of the jackpot (a sheet's base state)
-    std::optional<double> Border; // cash border at the set's rate, spins per 1000 yen
-    std::optional<double> Wage;   // yen per hour
-    QString Problem;              // why the wage is missing
-};
-
-// Ranks the machines of `lib` and `sheets` under the library's current set, best wage first and
-// machines without a wage last (each group in file order). Empty when the user cancelled. The
-// library is left as it was: its current machine, file and lines stay untouched.
+// Ranks the machines of `lib` and `sheets` under the library's current set (app/Ranking.h)
+// behind a progress box. Empty when the user cancelled. The library is left as it was: its
+// current machine, file and lines stay untouched.
 std::optional<std::vector<TRankRow>> RankMachines(QWidget* parent, TPFile& lib,
                                                   const TSheetBrowser& sheets);
 

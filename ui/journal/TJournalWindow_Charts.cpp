@@ -50,11 +50,14 @@ double WholeStep(double sessions)
                 return unit * scale;
 }
 
+// removeAllSeries deletes the series; a removed axis is the caller's to delete.
 void ClearChart(QChart* chart)
 {
     chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes())
+    for (QAbstractAxis* axis : chart->axes()) {
         chart->removeAxis(axis);
+        delete axis;
+    }
 }
 
 } // namespace

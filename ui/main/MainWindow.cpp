@@ -15,10 +15,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/LibraryList.h"
+#include "app/SettingsSchema.h"
 #include "platform/ConvertError.h"
 #include "platform/FreeMemory.h"
 #include "platform/TIniFile.h"
 #include "platform/NumberText.h"
+#include "platform/ShownText.h"
 #include "ui/main/StatusPanels.h"
 #include "ui/sheets/TSheetBrowser.h"
 #include "ui/main/TRecovery.h"
@@ -49,22 +52,14 @@ enum SizeKey {
     KeySimDays,
     SizeKeyCount
 };
-struct TSizeKey {
-    const char* ReadName;
-    const char* WriteName; // the file has always been read as "Simdays", written as "SimDays"
-    int Default;
+// The keys in that order (the settings schema's).
+constexpr const Settings::TIntKey* SizeKeys[SizeKeyCount] = {
+    &Settings::FontSize,       &Settings::GraphSize,   &Settings::WindowWidth,
+    &Settings::WindowHeight,   &Settings::TreeWidth,   &Settings::TreeHeight,
+    &Settings::ListColumn1,    &Settings::ListColumn2, &Settings::ListColumn3,
+    &Settings::LibraryNumber,  &Settings::WindowLeft,  &Settings::WindowTop,
+    &Settings::SimulationDays,
 };
-constexpr TSizeKey SizeKeys[SizeKeyCount] = {
-    {"FontSize", "FontSize", 10}, {"Graph", "Graph", 7},       {"FWidth", "FWidth", 674},
-    {"FHeight", "FHeight", 481},  {"TVWidth", "TVWidth", 349}, {"TVHeight", "TVHeight", 217},
-    {"LVcol", "LVcol", 168},      {"LVcol2", "LVcol2", 150},   {"LVcol3", "LVcol3", 150},
-    {"LibNo", "LibNo", 0},        {"fLeft", "fLeft", 80},      {"fTop", "fTop", 80},
-    {"Simdays", "SimDays", 1000},
-};
-
-// The wage graphs' intervals: a section of its own beside the classic ones.
-constexpr const char* IntervalSection = "graph";
-constexpr const char* IntervalKey = "Intervals";
 
 } // namespace
 
@@ -93,7 +88,18 @@ TForm1::TForm1(const std::string& settingsPath, QWidget* parent)
     Recovery = new TRecovery(*this);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // The controls are taken down by the window's base, after this body and after the members
+    // it holds (PFile): a view signals as it goes (the list drops its model and so its
+    // selection, the tree its items). No handler of the window, of its sheet browser or of its
+    // recovery may run on a window that is half gone, so none stays connected to them.
+    const QObject* const handlers[] = {this, Sheets, Recovery};
+    for (QObject* sender : findChildren<QObject*>())
+        for (const QObject* receiver : handlers)
+            if (receiver != nullptr)
+                QObject::disconnect(sender, nullptr, receiver, nullptr);
+}
 
 void TForm1::CreateControls()
 {
@@ -156,17 +162,14 @@ void TForm1::FormShow()
     TIniFile& ini = PFile->Settings();
     setWindowTitle(AppTitle());
 
-    int values[SizeKeyCount];
-    for (int i = 0; i < SizeKeyCount; ++i)
-        values[i] = ini.ReadInteger("size", SizeKeys[i].ReadName, SizeKeys[i].Default);
     // Values the window cannot use (a hand-edited file) count as missing.
-    auto usable = [&values](int key, int least, int most) {
-        if (values[key] < least || values[key] > most)
-            values[key] = SizeKeys[key].Default;
-        return values[key];
-    };
-    ApplyFontSize(usable(KeyFontSize, 6, 72));
-    GraphSize = usable(KeyGraph, 1, 12);
+    int values[SizeKeyCount];
+    for (int i = 0; i < SizeKeyCount; ++i) {
+        const Settings::TIntKey& key = *SizeKeys[i];
+        values[i] = key.Usable(ini.ReadInteger(key.Section, key.Name, key.Default));
+    }
+    ApplyFontSize(values[KeyFontSize]);
+    GraphSize = values[KeyGraph];
     // The window's place is its client area, written and read alike: the frame is known only
     // once the desktop has decorated the window, and counting it at one end only moved the
     // window by the title bar's height at every start.
@@ -175,8 +178,8 @@ void TForm1::FormShow()
         const QScreen* screen = QGuiApplication::screenAt(place.topLeft() + QPoint(40, 10));
         if (screen == nullptr || place.width() <= 0 || place.height() <= 0) {
             // Off every screen (a screen since removed, a hand-edited file): the defaults.
-            place = QRect(SizeKeys[KeyfLeft].Default, SizeKeys[KeyfTop].Default,
-                          SizeKeys[KeyFWidth].Default, SizeKeys[KeyFHeight].Default);
+            place = QRect(Settings::WindowLeft.Default, Settings::WindowTop.Default,
+                          Settings::WindowWidth.Default, Settings::WindowHeight.Default);
         } else {
             // Larger than its screen: fitted to it, and moved so that it is seen whole, with
             // the frame as far as the desktop has told it.
@@ -201,18 +204,15 @@ void TForm1::FormShow()
     LV->setColumnWidth(2, values[KeyLVcol3]);
     LibraryNumber = std::to_string(values[KeyLibNo]);
     NextLibraryNumber = LibraryNumber;
-    SimulationDays = usable(KeySimDays, 1, 1000000);
-    WageIntervals = ini.ReadInteger(IntervalSection, IntervalKey, 0) == 1;
+    SimulationDays = values[KeySimDays];
+    const Settings::TIntKey& intervals = Settings::WageIntervals;
+    WageIntervals = ini.ReadInteger(intervals.Section, intervals.Name, intervals.Default) == 1;
     IntervalMenu->setChecked(WageIntervals);
 
     // The library list: file0, file1, ... up to the first missing key.
-    const std::string section = "FileLib" + LibraryNumber;
     std::vector<SkippedFileLines> skipped;
     bool listChanged = false;
-    for (int k = 0; k < LibrarySlots; ++k) {
-        std::string path = ini.ReadString(section, "file" + std::to_string(k), "");
-        if (path.empty())
-            break;
+    for (const std::string& path : ReadFileList(ini, Settings::ClassicFiles, LibraryNumber)) {
         // A file that cannot be read (or is listed twice, or one too many) drops out of the
         // list if the user saves at close.
         if (!LoadMachineFile(path))
@@ -225,7 +225,8 @@ void TForm1::FormShow()
     if (listChanged)
         PFile->Modified = true;
 
-    PFile->SearchText = ini.ReadString("size", "LKName", "");
+    PFile->SearchText = ini.ReadString(Settings::SearchText.Section, Settings::SearchText.Name,
+                                       Settings::SearchText.Default);
     PFile->FindNextByName();
 
     Sheets->LoadSettings();
@@ -236,6 +237,12 @@ void TForm1::FormShow()
     // After the window has come up, so the message stands over a finished window.
     if (!skipped.empty())
         QTimer::singleShot(0, this, [this, skipped] { ReportSkippedLines(skipped); });
+    if (!PFile->LastLoadProblem().empty()) {
+        const QString problem = Qs(PFile->LastLoadProblem()) + U("。\n既定の条件を使います。");
+        QTimer::singleShot(0, this, [this, problem] {
+            Ui().MessageBox(this, problem, AppTitle(), MsgIcon::Warning, MsgButtons::Ok);
+        });
+    }
     QTimer::singleShot(0, Recovery, &TRecovery::OfferRestore);
 }
 
@@ -257,7 +264,9 @@ void TForm1::ReportSkippedLines(const std::vector<SkippedFileLines>& files)
         text << QString();
         text << U("%1: %2行").arg(Qs(file.Path)).arg(file.Lines.size());
         for (size_t i = 0; i < file.Lines.size() && i < ShownPerFile; ++i)
-            text << U("  %1行目: %2").arg(file.Lines[i].LineNumber).arg(Qs(file.Lines[i].Reason));
+            text << U("  %1行目: %2")
+                        .arg(file.Lines[i].LineNumber)
+                        .arg(Qs(ShownText(file.Lines[i].Reason, TextCode::Cp932)));
         if (file.Lines.size() > ShownPerFile)
             text << U("  ほか%1行").arg(file.Lines.size() - ShownPerFile);
     }
@@ -284,29 +293,8 @@ bool TForm1::FormCloseQuery()
         if (answer == MsgResult::Cancel)
             return false;
         if (answer == MsgResult::Yes) {
-            // Each file that cannot be written is named with the system's reason; Ignore
-            // leaves that one file as it is on the disk and goes on with the rest.
-            const bool saved =
-                !PFile->Modified ||
-                PFile->SaveAllFiles([this](const std::string& path, const std::string& reason) {
-                    MsgResult failed = Ui().MessageBox(
-                        this, U("保存に失敗しました。\n%1\n%2").arg(Qs(path), Qs(reason)),
-                        U("ドライブが使えない?"), MsgIcon::Error, MsgButtons::AbortRetryIgnore);
-                    if (failed == MsgResult::Retry)
-                        return SaveAnswer::Retry;
-                    return failed == MsgResult::Ignore ? SaveAnswer::Ignore : SaveAnswer::Abort;
-                });
-            if (!saved)
+            if (!SaveChangedFiles())
                 return false;
-            while (!Sheets->WriteAll()) {
-                MsgResult failed = Ui().MessageBox(this, U("ｽﾍﾟｯｸ表の保存に失敗しました。"),
-                                                   U("ドライブが使えない?"), MsgIcon::Error,
-                                                   MsgButtons::AbortRetryIgnore);
-                if (failed == MsgResult::Abort)
-                    return false;
-                if (failed == MsgResult::Ignore)
-                    break;
-            }
         } else {
             writeLibraryList = false;
         }
@@ -348,18 +336,19 @@ void TForm1::SaveSettings(bool writeLibraryList)
     ini.BeginBatch();
     try {
         for (int i = 0; i < SizeKeyCount; ++i)
-            ini.WriteInteger("size", SizeKeys[i].WriteName, values[i]);
+            ini.WriteInteger(SizeKeys[i]->Section, SizeKeys[i]->WriteName(), values[i]);
         if (writeLibraryList) {
-            const std::string section = "FileLib" + LibraryNumber;
-            ini.EraseSection(section);
-            for (int i = 0; i < PFile->FileCount; ++i)
-                ini.WriteString(section, "file" + std::to_string(i), PFile->FilePaths[i]);
+            WriteFileList(ini, Settings::ClassicFiles, LibraryNumber,
+                          std::vector<std::string>(PFile->FilePaths.begin(),
+                                                   PFile->FilePaths.begin() + PFile->FileCount));
             Sheets->SaveSettings(ini);
         }
-        ini.WriteString("size", "LKName", PFile->CurrentMachine.Name);
+        ini.WriteString(Settings::SearchText.Section, Settings::SearchText.Name,
+                        PFile->CurrentMachine.Name);
         // Written once the user has turned it on, so a classic settings file stays as it was.
-        if (WageIntervals || ini.ValueExists(IntervalSection, IntervalKey))
-            ini.WriteInteger(IntervalSection, IntervalKey, WageIntervals ? 1 : 0);
+        const Settings::TIntKey& intervals = Settings::WageIntervals;
+        if (WageIntervals || ini.ValueExists(intervals.Section, intervals.Name))
+            ini.WriteInteger(intervals.Section, intervals.Name, WageIntervals ? 1 : 0);
     } catch (...) {
         ini.EndBatch();
         throw;

@@ -16,6 +16,7 @@
 // A handler reads its controls, calls one core operation and shows the result; dialogs go
 // through Ui() (ui/platform/UiServices.h).
 #include <QMainWindow>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <string>
@@ -107,6 +108,7 @@ public:
     QMenu* HelpMenu = nullptr;
     QAction* OpenMenu = nullptr;
     QAction* CreateMenu = nullptr;
+    QAction* SaveMenu = nullptr;
     QAction* AnotherMenu = nullptr;
     QAction* HTMLmenu = nullptr;
     QAction* MoveUpMenu = nullptr;
@@ -172,6 +174,9 @@ public:
     // Browser (MainWindow_Browser.cpp).
     void BrowserRefresh(int rebuildTree);
     void StatusRefresh();
+    // The current condition set or its values changed: the status bar, the tree and the
+    // figures follow, and the list in view stays.
+    void ConditionSetChanged();
     void TVMouseDown(Qt::MouseButton button, const QPoint& pos);
     bool TVKeyDown(int key); // true when the key was taken (the tree must not move)
     void HintStatusMouseDown(Qt::MouseButton button, int x);
@@ -194,14 +199,23 @@ public:
 
     // File commands (MainWindow_File.cpp).
     void OpenMenuClick();
+    // Files from the command line or a second start (absolute paths): machine files are added
+    // as OpenMenuClick adds them, sheet files (.toml) as the sheets' open command does; a file
+    // that is not there is named in a message.
+    void OpenGivenFiles(const QStringList& files);
     void CreateMenuClick();
     void AnotherMenuClick();
     void MoveUpMenuClick(int tag);
     void DeleLibMenuClick();
     void Exit1Click();
+    // Writes every changed machine and sheet file, asking on a failure (Abort: false), as the
+    // close's save does.
+    bool SaveChangedFiles();
+    void SaveMenuClick(); // the save command: the changed files and the library list
     // Adds a machine file to the library (LoadLibraryFile), asking to convert a UTF-8 file and
     // naming the library file that another path to it already is. False when nothing was added.
     bool LoadMachineFile(const std::string& path);
+    void AddMachineFiles(const QStringList& files); // as the open dialog adds them
     // After a refused duplicate: names the library file that `path` is under another path.
     void ExplainDuplicate(const std::string& path);
     // The folder a file dialog starts in: the current library file's, else DataFolder's.
@@ -281,5 +295,6 @@ private:
                          void (TForm1::*enabling)(), const std::function<void()>& handler);
     bool FShown = false;
     bool FClosed = false;
-    bool FInListPress = false; // the list is handling a press the window passed on
+    bool FInListPress = false;      // the list is handling a press the window passed on
+    bool FKeepSheetsInView = false; // a tree rebuild leaves the sheets' node current
 };

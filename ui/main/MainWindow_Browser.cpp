@@ -109,9 +109,13 @@ void TForm1::BrowserRefresh(int rebuildTree)
         AddNode(graphs, U("ﾌﾟﾚｰ時間と時給"), ImageGraph);
         Sheets->AddTreeNodes();
         TV->expandAll();
-        // The current file's node, or the library's when there is no current file.
+        // The current file's node, or the library's when there is no current file; the sheets'
+        // node when they are to stay in view.
         QTreeWidgetItem* selected =
             file >= 0 && file < lib.FileCount ? library->child(file) : library;
+        if (FKeepSheetsInView && Sheets->Active())
+            selected = Sheets->CurrentFile() >= 0 ? Sheets->FileNode(Sheets->CurrentFile())
+                                                  : Sheets->RootNode();
         TV->setCurrentItem(selected);
     }
 
@@ -137,6 +141,16 @@ void TForm1::BrowserRefresh(int rebuildTree)
     Sheets->Refresh();
     if (Recovery != nullptr)
         Recovery->Changed();
+}
+
+void TForm1::ConditionSetChanged()
+{
+    // The tree names the set. While the sheets are shown they stay in view, on the same
+    // machine: their figures are what the new set changed.
+    StatusRefresh();
+    FKeepSheetsInView = true;
+    BrowserRefresh(1);
+    FKeepSheetsInView = false;
 }
 
 void TForm1::StatusRefresh()

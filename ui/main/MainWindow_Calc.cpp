@@ -66,7 +66,10 @@ void ShowEstimatedAnswer(TForm1& form, const EstimatingCalculation& calculation)
 
 bool TForm1::MachineGuard()
 {
-    if (MachineSelected(PFile->CurrentMachine, LV->topLevelItemCount()))
+    const bool selected = Sheets->Active()
+                              ? Sheets->Selected() != nullptr
+                              : MachineSelected(PFile->CurrentMachine, LV->topLevelItemCount());
+    if (selected)
         return true;
     Ui().MessageBox(this, Qs(NoMachineMessage()), AppTitle(), MsgIcon::None, MsgButtons::Ok);
     return false;

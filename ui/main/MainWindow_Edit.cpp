@@ -100,10 +100,14 @@ void TForm1::CloneMenuClick()
 
 void TForm1::CutMenuClick()
 {
+    if (Sheets->Active())
+        return Sheets->CutMachine();
     ProcessSelection(SelectionMode::Cut);
 }
 void TForm1::CopyMenuClick()
 {
+    if (Sheets->Active())
+        return Sheets->CopyMachine();
     ProcessSelection(SelectionMode::Copy);
 }
 void TForm1::DeleteDataMenuClick()
@@ -146,6 +150,8 @@ void TForm1::ProcessSelection(SelectionMode mode)
 
 void TForm1::PasteMenuClick()
 {
+    if (Sheets->Active())
+        return Sheets->PasteMachines();
     if (PFile->CurrentFile < 0)
         return;
     const std::string text = PasteText(Ui().ClipboardText());

@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "platform/ConvertError.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/TRecovery.h"
+#include "ui/sheets/TSheetBrowser.h"
 #include "ui/platform/TApplication.h"
 #include "ui/platform/UiServices.h"
 #include "ui/platform/UiText.h"
@@ -104,6 +107,52 @@ QString TForm1::DialogFolder() const
     return QFileInfo(QString::fromStdString(SettingsPath)).absolutePath();
 }
 
+bool TForm1::SaveChangedFiles()
+{
+    // Each file that cannot be written is named with the system's reason; Ignore leaves that
+    // one file as it is on the disk and goes on with the rest.
+    bool ignored = false;
+    const bool saved =
+        !PFile->Modified ||
+        PFile->SaveAllFiles([this, &ignored](const std::string& path, const std::string& reason) {
+            MsgResult failed = Ui().MessageBox(
+                this, U("保存に失敗しました。\n%1\n%2").arg(Qs(path), Qs(reason)),
+                U("ドライブが使えない?"), MsgIcon::Error, MsgButtons::AbortRetryIgnore);
+            if (failed == MsgResult::Retry)
+                return SaveAnswer::Retry;
+            ignored = ignored || failed == MsgResult::Ignore;
+            return failed == MsgResult::Ignore ? SaveAnswer::Ignore : SaveAnswer::Abort;
+        });
+    if (!saved)
+        return false;
+    if (!ignored)
+        PFile->Modified = false;
+    while (!Sheets->WriteAll()) {
+        MsgResult failed =
+            Ui().MessageBox(this, U("ｽﾍﾟｯｸ表の保存に失敗しました。"), U("ドライブが使えない?"),
+                            MsgIcon::Error, MsgButtons::AbortRetryIgnore);
+        if (failed == MsgResult::Abort)
+            return false;
+        if (failed == MsgResult::Ignore)
+            break;
+    }
+    return true;
+}
+
+void TForm1::SaveMenuClick()
+{
+    // The files and the library list as the close's save writes them; the window goes on.
+    if (!SaveChangedFiles())
+        return;
+    try {
+        SaveSettings(true);
+    } catch (const EWriteError& error) {
+        Ui().MessageBox(this, Qs(error.Message), AppTitle(), MsgIcon::Error, MsgButtons::Ok);
+    }
+    // What the disk holds now needs no recovery; an edit left unsaved keeps its own.
+    Recovery->Write();
+}
+
 void TForm1::OpenMenuClick()
 {
     FileDialogOptions options =
@@ -112,8 +161,33 @@ void TForm1::OpenMenuClick()
     options.MustExist = true;
     const QStringList files = Ui().OpenFiles(this, options);
     OpenFilterIndex = options.FilterIndex;
-    if (files.isEmpty())
-        return;
+    if (!files.isEmpty())
+        AddMachineFiles(files);
+}
+
+void TForm1::OpenGivenFiles(const QStringList& files)
+{
+    QStringList machineFiles;
+    QStringList sheetFiles;
+    QStringList missing;
+    for (const QString& file : files) {
+        if (!QFileInfo(file).isFile())
+            missing.append(file);
+        else if (file.endsWith(QStringLiteral(".toml"), Qt::CaseInsensitive))
+            sheetFiles.append(file);
+        else
+            machineFiles.append(file);
+    }
+    if (!missing.isEmpty())
+        Tell(this, U("次のﾌｧｲﾙはありません:\n%1").arg(missing.join(QLatin1Char('\n'))));
+    if (!machineFiles.isEmpty())
+        AddMachineFiles(machineFiles);
+    if (!sheetFiles.isEmpty())
+        Sheets->AddFiles(sheetFiles);
+}
+
+void TForm1::AddMachineFiles(const QStringList& files)
+{
     // A file that cannot be read, or is in the library already, adds nothing, silently.
     std::vector<SkippedFileLines> skipped;
     for (const QString& file : files) {

@@ -1,6 +1,6 @@
 // The library list as an HTML page.
 
-#include "library/LibraryHtml.h"
+#include "app/LibraryList.h"
 #include "platform/Clock.h"
 #include "platform/Cp932.h"
 #include "platform/FileIo.h"

@@ -7,6 +7,7 @@
 #include <QShortcut>
 #include <QTreeWidget>
 
+#include "ui/graphs/TCompareWindow.h"
 #include "ui/graphs/TDailyResults.h"
 #include "ui/sheets/TSheetBrowser.h"
 #include "ui/journal/TJournalWindow.h"
@@ -68,6 +69,8 @@ void TForm1::CreateFileMenu()
                            [this] { OpenMenuClick(); });
     CreateMenu = AddMenuItem(FileMenu, "新規で追加(&N)...", nullptr, HelpTopic::FileMenu, on,
                              [this] { CreateMenuClick(); });
+    SaveMenu = AddMenuItem(FileMenu, "上書き保存(&S)", "Ctrl+S", HelpTopic::FileMenu, on,
+                           [this] { SaveMenuClick(); });
     AnotherMenu = AddMenuItem(FileMenu, "別名保存して追加(&A)...", nullptr, HelpTopic::FileMenu, on,
                               [this] { AnotherMenuClick(); });
     HTMLmenu = AddMenuItem(FileMenu, "一覧表をHTML保存", nullptr, HelpTopic::None, on,
@@ -165,6 +168,8 @@ void TForm1::CreateToolMenu()
                                HelpTopic::Calculators, on, [this] { doubleborderClick(); });
     AddMenuItem(ToolMenu, "時給ﾗﾝｷﾝｸﾞ(&W)...", nullptr, HelpTopic::Calculators, nullptr,
                 [this] { OpenRankWindow(*this); });
+    AddMenuItem(ToolMenu, "機種を比較(&C)...", nullptr, HelpTopic::Comparison, nullptr,
+                [this] { OpenCompareWindow(*this); });
     ToolMenu->addSeparator();
     AddMenuItem(ToolMenu, "稼働記録(&R)...", "Ctrl+J", HelpTopic::Journal, nullptr,
                 [this] { OpenJournalWindow(*this); });
@@ -262,6 +267,7 @@ void TForm1::KisyuMenuClick()
     for (QAction* a : {CutMenu, CopyMenu, DeleteDataMenu, SelectAll, UpdateDataMenu, CloneMenu})
         a->setEnabled(machine);
     PasteMenu->setEnabled(fileSelected && Ui().ClipboardHasText());
+    SaveMenu->setEnabled(PFile->Modified || Sheets->Modified());
     Sheets->EnableMenus();
 }
 

@@ -10,6 +10,7 @@
 
 #include "library/LineList.h"
 #include "platform/FileIo.h"
+#include "platform/ShownText.h"
 #include "app/RecoveryFormat.h"
 #include "ui/main/TQuitSignals.h"
 #include "ui/sheets/TSheetBrowser.h"
@@ -47,6 +48,31 @@ void RestoreLibrary(TPFile& lib, RecoveredLibrary& recovered)
         lib.CurrentMachine = MachineRecord();
     // Not on the disk yet: the close asks to save.
     lib.Modified = true;
+}
+
+// The refused lines, for the restore's question: the first few tell what is wrong.
+QString RefusedLinesText(const RecoveredLibrary& recovered,
+                         const std::vector<RefusedRecoveredLine>& refused)
+{
+    if (refused.empty())
+        return QString();
+    constexpr size_t Shown = 10;
+    // A line's text is the file's, whatever it holds: escaped, and cut to a glance.
+    constexpr size_t ShownLineChars = 40;
+    QStringList text;
+    text << QString()
+         << U("次の%1行は機種ﾃﾞｰﾀとして正しくないので、復元しません。").arg(refused.size());
+    for (size_t i = 0; i < refused.size() && i < Shown; ++i) {
+        const RefusedRecoveredLine& line = refused[i];
+        text << U("  %1 %2行目「%3」: %4")
+                    .arg(Qs(ShownText(recovered.Files[size_t(line.File)].Path, TextCode::Cp932)))
+                    .arg(line.Position)
+                    .arg(Qs(ShownText(line.Line, TextCode::Cp932, ShownLineChars)))
+                    .arg(Qs(ShownText(line.Reason, TextCode::Cp932)));
+    }
+    if (refused.size() > Shown)
+        text << U("  ほか%1行").arg(refused.size() - Shown);
+    return text.join(u'\n');
 }
 
 } // namespace
@@ -141,6 +167,8 @@ void TRecovery::OfferRestore()
                         AppTitle(), MsgIcon::Warning, MsgButtons::Ok);
         return;
     }
+    // Only lines a machine file could hold come back; the others are named in the question.
+    const std::vector<RefusedRecoveredLine> refused = CheckRecoveredLines(recovered);
     size_t machines = 0;
     for (const RecoveredFile& file : recovered.Files)
         machines += file.Lines.size();
@@ -148,8 +176,9 @@ void TRecovery::OfferRestore()
         Ui().MessageBox(&FForm,
                         U("前回、保存されずに終了したﾗｲﾌﾞﾗﾘの変更があります（%1ﾌｧｲﾙ、%2機種）。\n"
                           "復元しますか？")
-                            .arg(recovered.Files.size())
-                            .arg(machines),
+                                .arg(recovered.Files.size())
+                                .arg(machines) +
+                            RefusedLinesText(recovered, refused),
                         U("変更の復元"), MsgIcon::Question, MsgButtons::YesNo);
     Remove();
     if (answer == MsgResult::Yes) {

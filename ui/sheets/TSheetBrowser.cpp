@@ -22,6 +22,7 @@
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
 #include "platform/NumberText.h"
+#include "platform/ShownText.h"
 #include "platform/TIniFile.h"
 #include "platform/TypedNumber.h"
 #include "sheets/SheetFile.h"
@@ -29,7 +30,10 @@
 #include "sheets/SheetSimulation.h"
 #include "ui/main/StatusPanels.h"
 #include "ui/widgets/TProgressBox.h"
+#include "app/CeilingFigures.h"
+#include "app/DayRisk.h"
 #include "ui/sheets/TSheetCharts.h"
+#include "ui/sheets/TQuickEntry.h"
 #include "ui/sheets/TSheetEditor.h"
 #include "ui/main/TRecovery.h"
 #include "app/TSheetFigures.h"
@@ -46,16 +50,6 @@ namespace
 constexpr int RootMark = 0x5348; // the data of the "スペック表" node
 constexpr int FileFilterIndex = 1;
 const char* const SheetFilter = "ｽﾍﾟｯｸ表|*.toml|すべてのﾌｧｲﾙ|*";
-
-std::string SectionOf(const TForm1& form)
-{
-    return "SheetLib" + form.LibraryNumber;
-}
-
-std::string Utf8Path(const std::string& cp932)
-{
-    return Cp932ToUtf8(cp932);
-}
 
 QString FileStem(const std::string& cp932)
 {
@@ -104,32 +98,6 @@ bool AskValue(QWidget* parent, const QString& caption, const QString& prompt, QS
         Tell(parent, refusal);
     }
     return false;
-}
-
-// True when the sheet name (UTF-8) holds `upperKey` (CP932, upper-cased). A character CP932
-// cannot hold can be in no search text: the name is matched in the runs between such
-// characters.
-bool NameHolds(const std::string& name, const std::string& upperKey)
-{
-    std::string cp932;
-    if (TryUtf8ToCp932(name, cp932))
-        return Cp932Find(Cp932Upper(cp932), upperKey) != std::string::npos;
-    std::string run;
-    for (size_t i = 0; i < name.size();) {
-        const auto lead = static_cast<unsigned char>(name[i]);
-        size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        length = std::min(length, name.size() - i);
-        std::string one;
-        if (TryUtf8ToCp932(std::string_view(name).substr(i, length), one)) {
-            run += one;
-        } else {
-            if (Cp932Find(Cp932Upper(run), upperKey) != std::string::npos)
-                return true;
-            run.clear();
-        }
-        i += length;
-    }
-    return Cp932Find(Cp932Upper(run), upperKey) != std::string::npos;
 }
 
 } // namespace
@@ -190,17 +158,7 @@ bool TSheetBrowser::WriteRecovery()
         RemoveRecovery();
         return true;
     }
-    TRecoveredSheets sheets;
-    sheets.SettingsPath = F.SettingsPath;
-    sheets.LibraryNumber = F.LibraryNumber;
-    for (const TSheetFileEntry& file : Files) {
-        TRecoveredSheetFile entry;
-        entry.Path = file.Path;
-        entry.Changed = file.Modified;
-        if (file.Modified)
-            entry.Text = WriteSheetText(file.Machines);
-        sheets.Files.push_back(std::move(entry));
-    }
+    const TRecoveredSheets sheets = FLib.ToRecovery(F.SettingsPath, F.LibraryNumber);
     const std::string path = RecoveryPath();
     QDir().mkpath(QFileInfo(QString::fromStdString(path)).path());
     int error = 0;
@@ -248,54 +206,12 @@ void TSheetBrowser::OfferRecovery()
     RemoveRecovery();
     if (answer != MsgResult::Yes)
         return;
-    std::vector<TSheetFileEntry> files;
     std::vector<std::string> problems;
-    for (const TRecoveredSheetFile& file : sheets.Files) {
-        TSheetFileEntry entry;
-        entry.Path = file.Path;
-        SheetFileContents contents =
-            file.Changed ? ParseSheetText(file.Text) : ReadSheetFile(Utf8Path(file.Path));
-        if (!file.Changed && !contents.Opened) {
-            problems.push_back(Utf8Path(file.Path) + ": ファイルを読めません");
-            continue;
-        }
-        for (const SheetFileProblem& problem : contents.Problems)
-            problems.push_back(FormatSheetProblem(Utf8Path(file.Path), problem));
-        entry.Machines = std::move(contents.Machines);
-        entry.HasComments = !file.Changed && contents.HasComments;
-        entry.HadProblems = HasSheetErrors(contents);
-        // Not on the disk yet: the close asks to save.
-        entry.Modified = file.Changed;
-        files.push_back(std::move(entry));
-    }
-    Files = std::move(files);
-    ListModified = true;
-    CurrentFile = -1;
-    CurrentMachine = -1;
-    RebuildNodes(Files.empty() ? -1 : 0);
+    FLib.Restore(sheets, problems);
+    RebuildNodes(FLib.FileCount() == 0 ? -1 : 0);
     FillList();
     ReportProblems(&F, problems);
     Changed();
-}
-
-bool TSheetBrowser::Modified() const
-{
-    if (ListModified)
-        return true;
-    for (const TSheetFileEntry& file : Files)
-        if (file.Modified)
-            return true;
-    return false;
-}
-
-const Sheet* TSheetBrowser::Selected() const
-{
-    if (CurrentFile < 0 || CurrentFile >= static_cast<int>(Files.size()))
-        return nullptr;
-    const auto& machines = Files[static_cast<size_t>(CurrentFile)].Machines;
-    if (CurrentMachine < 0 || CurrentMachine >= static_cast<int>(machines.size()))
-        return nullptr;
-    return &machines[static_cast<size_t>(CurrentMachine)];
 }
 
 HallRules TSheetBrowser::Rules() const
@@ -316,52 +232,11 @@ SheetMoney TSheetBrowser::Money() const
 
 // ---- start and close
 
-bool TSheetBrowser::FileIsListed(const std::string& path) const
-{
-    for (const TSheetFileEntry& file : Files)
-        if (file.Path == path)
-            return true;
-    return false;
-}
-
-bool TSheetBrowser::AddFile(const std::string& path, std::vector<std::string>& problems)
-{
-    if (FileIsListed(path))
-        return false;
-    const std::string utf8 = Utf8Path(path);
-    SheetFileContents contents = ReadSheetFile(utf8);
-    if (!contents.Opened) {
-        problems.push_back(utf8 + ": ファイルを読めません");
-        return false;
-    }
-    TSheetFileEntry entry;
-    entry.Path = path;
-    entry.Machines = std::move(contents.Machines);
-    entry.HasComments = contents.HasComments;
-    entry.HadProblems = HasSheetErrors(contents);
-    // A file can hold hundreds of problems; the first few tell the user what is wrong.
-    constexpr size_t Shown = 10;
-    for (size_t i = 0; i < contents.Problems.size() && i < Shown; ++i)
-        problems.push_back(FormatSheetProblem(utf8, contents.Problems[i]));
-    if (contents.Problems.size() > Shown)
-        problems.push_back(utf8 + Format(": ほか%zu件", contents.Problems.size() - Shown));
-    Files.push_back(std::move(entry));
-    return true;
-}
-
 void TSheetBrowser::LoadSettings()
 {
-    const TIniFile& ini = F.PFile->Settings();
-    const std::string section = SectionOf(F);
     std::vector<std::string> problems;
-    for (int k = 0;; ++k) {
-        const std::string path = ini.ReadString(section, "file" + std::to_string(k), "");
-        if (path.empty())
-            break;
-        // A file that cannot be read drops out of the list if the user saves at close.
-        if (!AddFile(path, problems))
-            ListModified = true;
-    }
+    // A file that cannot be read drops out of the list if the user saves at close.
+    FLib.LoadList(F.PFile->Settings(), F.LibraryNumber, problems);
     if (!problems.empty())
         QTimer::singleShot(0, &F, [this, problems] { ReportProblems(&F, problems); });
     QTimer::singleShot(0, this, [this] { OfferRecovery(); });
@@ -369,38 +244,30 @@ void TSheetBrowser::LoadSettings()
 
 void TSheetBrowser::SaveSettings(TIniFile& ini) const
 {
-    const std::string section = SectionOf(F);
-    ini.EraseSection(section);
-    for (size_t i = 0; i < Files.size(); ++i)
-        ini.WriteString(section, "file" + std::to_string(i), Files[i].Path);
+    FLib.SaveList(ini, F.LibraryNumber);
 }
 
 bool TSheetBrowser::WriteAll()
 {
-    bool written = true;
-    for (TSheetFileEntry& file : Files) {
-        if (!file.Modified)
-            continue;
-        if (file.HadProblems) {
-            // The machines the reader left out are still in the file on the disk; writing
-            // over it would lose them, so only the user's word does that.
-            MsgResult answer = Ui().MessageBox(
-                &F,
-                U("「%1」には読み込めなかった機種があります。上書きすると、それらの機種はﾌｧｲﾙから"
-                  "消えます。上書きしますか？\n（いいえ: このﾌｧｲﾙは保存しません）")
-                    .arg(Qs(file.Path)),
-                U("変更の保存確認"), MsgIcon::Question, MsgButtons::YesNo);
-            if (answer != MsgResult::Yes)
-                continue;
-        }
-        if (SaveSheetFile(Utf8Path(file.Path), file.Machines)) {
-            file.Modified = false;
-            file.HadProblems = false;
-        } else {
-            written = false;
-        }
-    }
-    return written;
+    return FLib.WriteAll([this](const TSheetFileEntry& file) {
+        const MsgResult answer = Ui().MessageBox(
+            &F,
+            U("「%1」には読み込めなかった機種があります。上書きすると、それらの機種はﾌｧｲﾙから"
+              "消えます。上書きしますか？\n（いいえ: このﾌｧｲﾙは保存しません）")
+                .arg(Qs(file.Path)),
+            U("変更の保存確認"), MsgIcon::Question, MsgButtons::YesNo);
+        return answer == MsgResult::Yes;
+    });
+}
+
+void TSheetBrowser::ExplainListed(const std::string& path) const
+{
+    // The same path twice adds nothing, silently; another path to a listed file (a link,
+    // another spelling) would be written twice at close, one over the other.
+    const int index = FLib.IndexOfFile(path);
+    if (index >= 0 && FLib.File(index).Path != path)
+        Tell(&F, U("「%1」は、ﾗｲﾌﾞﾗﾘにある「%2」と同じﾌｧｲﾙです。")
+                     .arg(Qs(path), Qs(FLib.File(index).Path)));
 }
 
 // ---- the tree
@@ -424,7 +291,7 @@ QTreeWidgetItem* TSheetBrowser::FileNode(int file) const
 void TSheetBrowser::AddTreeNodes()
 {
     // A library without sheet files keeps the classic tree as it always was.
-    if (Files.empty())
+    if (FLib.FileCount() == 0)
         return;
     auto* root = new QTreeWidgetItem(F.TV, QStringList(U("スペック表")));
     root->setData(0, Qt::UserRole, RootMark);
@@ -437,7 +304,7 @@ void TSheetBrowser::AddTreeNodes()
     const QPixmap file = QIcon(QStringLiteral(":/icons/tree-file.png")).pixmap(16, 16);
     fileIcon.addPixmap(file, QIcon::Normal);
     fileIcon.addPixmap(file, QIcon::Selected);
-    for (const TSheetFileEntry& entry : Files) {
+    for (const TSheetFileEntry& entry : FLib.Files()) {
         auto* node = new QTreeWidgetItem(root, QStringList(FileStem(entry.Path)));
         node->setIcon(0, fileIcon);
         node->setToolTip(0, Qs(entry.Path));
@@ -455,7 +322,7 @@ void TSheetBrowser::RebuildNodes(int select)
     AddTreeNodes();
     root = RootNode();
     if (root == nullptr) {
-        CurrentFile = -1;
+        FLib.SelectFile(-1);
         if (wasCurrent) {
             F.TV->setCurrentItem(F.TV->topLevelItem(0));
             SetActive(false);
@@ -463,10 +330,10 @@ void TSheetBrowser::RebuildNodes(int select)
         return;
     }
     if (select >= 0 && select < root->childCount()) {
-        CurrentFile = select;
+        FLib.SelectFile(select);
         F.TV->setCurrentItem(root->child(select));
     } else if (wasCurrent) {
-        CurrentFile = -1;
+        FLib.SelectFile(-1);
         F.TV->setCurrentItem(root);
     }
 }
@@ -479,12 +346,9 @@ void TSheetBrowser::CurrentNodeChanged(QTreeWidgetItem* node)
     }
     if (node == root || node->parent() == root) {
         const int file = node == root ? -1 : root->indexOfChild(node);
-        if (file != CurrentFile || !FActive) {
-            CurrentFile = file;
-            CurrentMachine = -1;
-            if (file >= 0 && !Files[static_cast<size_t>(file)].Machines.empty())
-                CurrentMachine = 0;
-        }
+        if (!FActive)
+            FLib.SelectFile(-1); // coming back to a file starts at its first machine
+        FLib.SelectFile(file);
         SetActive(true);
         FillList();
     } else if (node == F.TV->topLevelItem(0) || node->parent() == F.TV->topLevelItem(0)) {
@@ -517,13 +381,12 @@ void TSheetBrowser::FillList()
 {
     QSignalBlocker quiet(List);
     List->clear();
-    if (CurrentFile < 0 || CurrentFile >= static_cast<int>(Files.size())) {
-        CurrentMachine = -1;
+    if (!FLib.HasFile(FLib.CurrentFile())) {
         Refresh();
         return;
     }
     const SheetMoney money = Money();
-    for (const Sheet& sheet : Files[static_cast<size_t>(CurrentFile)].Machines) {
+    for (const Sheet& sheet : FLib.File(FLib.CurrentFile()).Machines) {
         const TSheetFigures figures = ComputeSheetFigures(sheet, money);
         const int base = sheet.StateIndex(sheet.Base);
         const SheetState& state = sheet.States[static_cast<size_t>(base)];
@@ -547,12 +410,10 @@ void TSheetBrowser::FillList()
         for (int c = 1; c < texts.size(); ++c)
             item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     }
-    const int rows = List->topLevelItemCount();
-    if (CurrentMachine >= rows)
-        CurrentMachine = rows - 1;
-    if (CurrentMachine >= 0) {
-        List->setCurrentItem(List->topLevelItem(CurrentMachine));
-        List->topLevelItem(CurrentMachine)->setSelected(true);
+    FLib.SelectMachine(FLib.CurrentMachine());
+    if (const int row = FLib.CurrentMachine(); row >= 0) {
+        List->setCurrentItem(List->topLevelItem(row));
+        List->topLevelItem(row)->setSelected(true);
     }
     Refresh();
 }
@@ -565,7 +426,7 @@ void TSheetBrowser::RefreshFigures()
 
 void TSheetBrowser::SelectRow(int row)
 {
-    CurrentMachine = row;
+    FLib.SelectMachine(row);
     Refresh();
 }
 
@@ -584,10 +445,10 @@ void TSheetBrowser::Refresh()
             text = QString::fromStdString(figures.Problem);
     } else {
         size_t machines = 0;
-        for (const TSheetFileEntry& file : Files)
+        for (const TSheetFileEntry& file : FLib.Files())
             machines += file.Machines.size();
         const size_t shown =
-            CurrentFile >= 0 ? Files[static_cast<size_t>(CurrentFile)].Machines.size() : 0;
+            FLib.HasFile(FLib.CurrentFile()) ? FLib.File(FLib.CurrentFile()).Machines.size() : 0;
         text = QString::fromStdString(Format("Sheet %zu/%zu", shown, machines));
     }
     F.HintStatus->SetPanelText(0, text);
@@ -633,30 +494,12 @@ bool TSheetBrowser::ListKey(int key)
 
 // ---- find by name
 
-void TSheetBrowser::StartSearch(const std::string& text)
-{
-    FSearch = {true, 0, 0, text};
-}
-
 bool TSheetBrowser::FindNextByName()
 {
-    if (FSearch.On && !FSearch.Text.empty()) {
-        const std::string key = Cp932Upper(FSearch.Text);
-        for (int f = std::max(FSearch.File, 0); f < static_cast<int>(Files.size()); ++f) {
-            const std::vector<Sheet>& machines = Files[static_cast<size_t>(f)].Machines;
-            for (int i = f == FSearch.File ? std::max(FSearch.Machine, 0) : 0;
-                 i < static_cast<int>(machines.size()); ++i) {
-                if (!NameHolds(machines[static_cast<size_t>(i)].Name, key))
-                    continue;
-                FSearch.File = f;
-                FSearch.Machine = i + 1;
-                ShowMachine(f, i);
-                return true;
-            }
-        }
-    }
-    StopSearch();
-    return false;
+    const auto found = FLib.FindNextByName();
+    if (found)
+        ShowMachine(found->first, found->second);
+    return found.has_value();
 }
 
 void TSheetBrowser::ShowMachine(int file, int machine)
@@ -690,6 +533,8 @@ void TSheetBrowser::AddMenu(QMenu* fileMenu)
     FRemove = add("ﾗｲﾌﾞﾗﾘから削除(&D)", &TSheetBrowser::RemoveFile);
     FMenu->addSeparator();
     FNew = add("機種を新規作成(&C)...", &TSheetBrowser::NewMachine);
+    FQuick = add("かんたん入力で新規作成(&Q)...", &TSheetBrowser::QuickEntry);
+    FQuick->setData(HelpTopic::QuickEntry);
     FEdit = add("機種を編集(&E)...", &TSheetBrowser::EditMachine);
     FDelete = add("機種を削除(&X)", &TSheetBrowser::DeleteMachine);
     connect(FMenu, &QMenu::aboutToShow, this, [this] { EnableMenus(); });
@@ -711,6 +556,7 @@ void TSheetBrowser::AddPopups()
     add(FilePopup, "ﾗｲﾌﾞﾗﾘから削除", &TSheetBrowser::RemoveFile);
     FilePopup->addSeparator();
     add(FilePopup, "機種を新規作成...", &TSheetBrowser::NewMachine);
+    add(FilePopup, "かんたん入力で新規作成...", &TSheetBrowser::QuickEntry);
     RootPopup = new QMenu(&F);
     add(RootPopup, "開いて追加...", &TSheetBrowser::OpenFiles);
     add(RootPopup, "新規で追加...", &TSheetBrowser::CreateFile);
@@ -728,19 +574,23 @@ bool TSheetBrowser::NodePopup(QTreeWidgetItem* node, const QPoint& global)
 
 void TSheetBrowser::EnableMenus()
 {
-    const bool file = FActive && CurrentFile >= 0;
+    const bool file = FActive && FLib.CurrentFile() >= 0;
     FSaveAs->setEnabled(file);
     FRemove->setEnabled(file);
     FNew->setEnabled(file);
+    FQuick->setEnabled(file);
     FEdit->setEnabled(file && Selected() != nullptr);
     FDelete->setEnabled(file && Selected() != nullptr);
     if (!FActive)
         return;
     // The classic commands act on the classic list, which is out of sight. The search goes
     // through the sheets too.
-    for (QAction* a : {F.CloneMenu, F.CutMenu, F.CopyMenu, F.PasteMenu, F.SelectAll, F.AnotherMenu,
-                       F.DeleLibMenu, F.MoveUpMenu, F.MoveBelowMenu})
+    for (QAction* a :
+         {F.CloneMenu, F.SelectAll, F.AnotherMenu, F.DeleLibMenu, F.MoveUpMenu, F.MoveBelowMenu})
         a->setEnabled(false);
+    F.CutMenu->setEnabled(FDelete->isEnabled());
+    F.CopyMenu->setEnabled(FDelete->isEnabled());
+    F.PasteMenu->setEnabled(file && Ui().ClipboardHasText());
     F.Undo1->setEnabled(CanUndo());
     F.SearchMenu->setEnabled(true);
     F.FindNext->setEnabled(true);
@@ -780,18 +630,23 @@ void TSheetBrowser::OpenFiles()
     options.MultiSelect = true;
     options.MustExist = true;
     const QStringList files = Ui().OpenFiles(&F, options);
-    if (files.isEmpty())
-        return;
+    if (!files.isEmpty())
+        AddFiles(files);
+}
+
+void TSheetBrowser::AddFiles(const QStringList& files)
+{
     std::vector<std::string> problems;
     int added = -1;
     for (const QString& file : files) {
         std::string path;
         if (!LibraryPath(&F, file, path))
             continue;
-        if (AddFile(path, problems)) {
-            ListModified = true;
-            added = static_cast<int>(Files.size()) - 1;
-        }
+        const TSheetLibrary::AddResult result = FLib.AddFile(path, problems);
+        if (result == TSheetLibrary::AddResult::Added)
+            added = FLib.FileCount() - 1;
+        else if (result == TSheetLibrary::AddResult::Listed)
+            ExplainListed(path);
     }
     if (added >= 0) {
         RebuildNodes(added);
@@ -809,7 +664,7 @@ void TSheetBrowser::CreateFile()
     std::string path;
     if (file.isEmpty() || !LibraryPath(&F, file, path))
         return;
-    if (FileIsListed(path)) {
+    if (FLib.IndexOfFile(path) >= 0) {
         Tell(&F, U("「%1」はすでにﾗｲﾌﾞﾗﾘにあります。").arg(file));
         return;
     }
@@ -819,57 +674,51 @@ void TSheetBrowser::CreateFile()
         Tell(&F, U("%1 に書き込めません").arg(file));
         return;
     }
-    TSheetFileEntry entry;
-    entry.Path = path;
-    Files.push_back(std::move(entry));
-    ListModified = true;
-    RebuildNodes(static_cast<int>(Files.size()) - 1);
+    FLib.AddWrittenFile(path, {});
+    RebuildNodes(FLib.FileCount() - 1);
     Changed();
 }
 
 void TSheetBrowser::SaveFileAs()
 {
-    if (CurrentFile < 0 || CurrentFile >= static_cast<int>(Files.size()))
+    const int current = FLib.CurrentFile();
+    if (!FLib.HasFile(current))
         return;
     FileDialogOptions options = SheetDialog("ｽﾍﾟｯｸ表を別名保存して追加", F.DialogFolder());
-    options.FileName = Qs(Files[static_cast<size_t>(CurrentFile)].Path);
+    options.FileName = Qs(FLib.File(current).Path);
     options.OverwritePrompt = true;
     const QString file = Ui().SaveFile(&F, options);
     std::string path;
     if (file.isEmpty() || !LibraryPath(&F, file, path))
         return;
-    for (size_t i = 0; i < Files.size(); ++i) {
-        if (static_cast<int>(i) != CurrentFile && Files[i].Path == path) {
-            Tell(&F, U("「%1」はﾗｲﾌﾞﾗﾘにある別のﾌｧｲﾙです。別の名前を選んでください。").arg(file));
-            return;
-        }
+    const int listed = FLib.IndexOfFile(path);
+    if (listed >= 0 && listed != current) {
+        Tell(&F, U("「%1」はﾗｲﾌﾞﾗﾘにある別のﾌｧｲﾙです。別の名前を選んでください。").arg(file));
+        return;
     }
-    TSheetFileEntry& current = Files[static_cast<size_t>(CurrentFile)];
-    if (!SaveSheetFile(file.toStdString(), current.Machines)) {
+    if (listed == current) {
+        // Saved under its own name (or another path to it): the file now holds what the
+        // window shows.
+        if (!FLib.SaveFile(current))
+            Tell(&F, U("%1 に書き込めません").arg(file));
+        return;
+    }
+    const std::vector<Sheet> machines = FLib.File(current).Machines;
+    if (!SaveSheetFile(file.toStdString(), machines)) {
         Tell(&F, U("%1 に書き込めません").arg(file));
         return;
     }
-    if (path == current.Path) {
-        // Saved under its own name: the file now holds what the window shows.
-        current.Modified = false;
-        current.HadProblems = false;
-        current.HasComments = false;
-        return;
-    }
-    TSheetFileEntry copy;
-    copy.Path = path;
-    copy.Machines = current.Machines;
-    Files.push_back(std::move(copy));
-    ListModified = true;
-    RebuildNodes(static_cast<int>(Files.size()) - 1);
+    FLib.AddWrittenFile(path, machines);
+    RebuildNodes(FLib.FileCount() - 1);
     Changed();
 }
 
 void TSheetBrowser::RemoveFile()
 {
-    if (CurrentFile < 0 || CurrentFile >= static_cast<int>(Files.size()))
+    const int current = FLib.CurrentFile();
+    if (!FLib.HasFile(current))
         return;
-    TSheetFileEntry& file = Files[static_cast<size_t>(CurrentFile)];
+    const TSheetFileEntry& file = FLib.File(current);
     if (file.Modified) {
         MsgResult answer = Ui().MessageBox(
             &F,
@@ -877,16 +726,12 @@ void TSheetBrowser::RemoveFile()
             U("変更の保存確認"), MsgIcon::Question, MsgButtons::YesNoCancel);
         if (answer == MsgResult::Cancel)
             return;
-        if (answer == MsgResult::Yes && !SaveSheetFile(Utf8Path(file.Path), file.Machines)) {
+        if (answer == MsgResult::Yes && !FLib.SaveFile(current)) {
             Tell(&F, U("%1 に書き込めません").arg(Qs(file.Path)));
             return;
         }
     }
-    Files.erase(Files.begin() + CurrentFile);
-    FUndo.reset(); // the files after it moved up
-    ListModified = true;
-    CurrentFile = -1;
-    CurrentMachine = -1;
+    FLib.RemoveFile(current);
     RebuildNodes(-1);
     FillList();
     Changed();
@@ -894,60 +739,30 @@ void TSheetBrowser::RemoveFile()
 
 // ---- machine commands
 
-bool TSheetBrowser::StoreMachine(int file, int index, const Sheet& sheet, std::string* problem)
+void TSheetBrowser::MachinesChanged(int file)
 {
-    TSheetFileEntry& entry = Files[static_cast<size_t>(file)];
-    for (size_t i = 0; i < entry.Machines.size(); ++i) {
-        if (static_cast<int>(i) != index && entry.Machines[i].Name == sheet.Name) {
-            if (problem)
-                *problem = "このﾌｧｲﾙには同じ名前の機種があります";
-            return false;
-        }
-    }
-    KeepUndo(file);
-    if (index < 0) {
-        entry.Machines.push_back(sheet);
-        index = static_cast<int>(entry.Machines.size()) - 1;
-    } else {
-        entry.Machines[static_cast<size_t>(index)] = sheet;
-    }
-    entry.Modified = true;
-    if (entry.HasComments && !entry.CommentsTold) {
-        entry.CommentsTold = true;
-        Tell(&F, U("「%1」のｺﾒﾝﾄは、保存するときに失われます。").arg(Qs(entry.Path)),
+    if (FLib.TakeCommentsNotice(file))
+        Tell(&F, U("「%1」のｺﾒﾝﾄは、保存するときに失われます。").arg(Qs(FLib.File(file).Path)),
              MsgIcon::Information);
-    }
-    if (file == CurrentFile) {
-        CurrentMachine = index;
+    if (file == FLib.CurrentFile())
         FillList();
-    }
     Changed();
     EnableMenus();
+}
+
+bool TSheetBrowser::StoreMachine(int file, int index, const Sheet& sheet, std::string* problem)
+{
+    if (!FLib.StoreMachine(file, index, sheet, problem))
+        return false;
+    MachinesChanged(file);
     return true;
-}
-
-void TSheetBrowser::KeepUndo(int file)
-{
-    const TSheetFileEntry& entry = Files[static_cast<size_t>(file)];
-    FUndo =
-        TUndoPoint{file, entry.Machines, file == CurrentFile ? CurrentMachine : -1, entry.Modified};
-}
-
-bool TSheetBrowser::CanUndo() const
-{
-    return FActive && FUndo && FUndo->File == CurrentFile;
 }
 
 void TSheetBrowser::Undo()
 {
     if (!CanUndo())
         return;
-    TSheetFileEntry& entry = Files[static_cast<size_t>(FUndo->File)];
-    entry.Machines = std::move(FUndo->Machines);
-    // Written meanwhile, the file on the disk holds the change: it differs from the window now.
-    entry.Modified = FUndo->Modified || !entry.Modified;
-    CurrentMachine = FUndo->CurrentMachine;
-    FUndo.reset();
+    FLib.Undo();
     FillList();
     Changed();
     EnableMenus();
@@ -955,7 +770,7 @@ void TSheetBrowser::Undo()
 
 void TSheetBrowser::RunEditor(const Sheet& start, int index, const QString& caption)
 {
-    const int file = CurrentFile;
+    const int file = FLib.CurrentFile();
     Sheet sheet = start;
     // A sheet the file cannot take (another machine has its name) brings the editor back with
     // everything the user typed.
@@ -976,9 +791,25 @@ void TSheetBrowser::RunEditor(const Sheet& start, int index, const QString& capt
 
 void TSheetBrowser::NewMachine()
 {
-    if (CurrentFile < 0 || CurrentFile >= static_cast<int>(Files.size()))
+    if (!FLib.HasFile(FLib.CurrentFile()))
         return;
     RunEditor(NewSheetTemplate(), -1, U("ｽﾍﾟｯｸ表の新規作成"));
+}
+
+void TSheetBrowser::QuickEntry()
+{
+    const int file = FLib.CurrentFile();
+    if (!FLib.HasFile(file))
+        return;
+    TQuickEntry dialog(F.PFile->CurrentConditions, Rules(), F.FontSize, &F);
+    // A name the file already has brings the dialog back with everything typed.
+    while (dialog.exec() == QDialog::Accepted) {
+        std::string problem;
+        if (StoreMachine(file, -1, dialog.Result(), &problem))
+            return;
+        Tell(&F,
+             U("「%1」: %2").arg(QString::fromStdString(dialog.Result().Name), U(problem.c_str())));
+    }
 }
 
 void TSheetBrowser::EditMachine()
@@ -986,7 +817,7 @@ void TSheetBrowser::EditMachine()
     const Sheet* sheet = Selected();
     if (sheet == nullptr)
         return;
-    RunEditor(*sheet, CurrentMachine, QString::fromStdString(sheet->Name) + U(" の編集"));
+    RunEditor(*sheet, FLib.CurrentMachine(), QString::fromStdString(sheet->Name) + U(" の編集"));
 }
 
 void TSheetBrowser::DeleteMachine()
@@ -1001,23 +832,55 @@ void TSheetBrowser::DeleteMachine()
         AppTitle(), MsgIcon::Question, MsgButtons::YesNo);
     if (answer != MsgResult::Yes)
         return;
-    KeepUndo(CurrentFile);
-    TSheetFileEntry& entry = Files[static_cast<size_t>(CurrentFile)];
-    entry.Machines.erase(entry.Machines.begin() + CurrentMachine);
-    entry.Modified = true;
-    FillList();
-    Changed();
-    EnableMenus();
+    FLib.DeleteMachine(FLib.CurrentFile(), FLib.CurrentMachine());
+    MachinesChanged(FLib.CurrentFile());
+}
+
+void TSheetBrowser::CopyMachine()
+{
+    if (const Sheet* sheet = Selected())
+        Ui().SetClipboardText(QString::fromStdString(WriteSheetText({*sheet})));
+}
+
+void TSheetBrowser::CutMachine()
+{
+    if (Selected() == nullptr)
+        return;
+    CopyMachine();
+    FLib.DeleteMachine(FLib.CurrentFile(), FLib.CurrentMachine());
+    MachinesChanged(FLib.CurrentFile());
+}
+
+void TSheetBrowser::PasteMachines()
+{
+    const int file = FLib.CurrentFile();
+    if (!FLib.HasFile(file))
+        return;
+    SheetFileContents contents = ParseSheetText(Ui().ClipboardText().toStdString());
+    std::vector<std::string> problems;
+    for (const SheetFileProblem& problem : contents.Problems)
+        problems.push_back(FormatSheetProblem(
+            U("ｸﾘｯﾌﾟﾎﾞｰﾄﾞ").toStdString(),
+            {problem.Line, problem.Column, ShownText(problem.Message, TextCode::Utf8)}));
+    if (contents.Machines.empty()) {
+        // Any other text (a classic machine's line, nothing) is no sheet machine: it says so
+        // and changes nothing.
+        if (problems.empty())
+            Tell(&F, U("ｸﾘｯﾌﾟﾎﾞｰﾄﾞにｽﾍﾟｯｸ表の機種がありません。"), MsgIcon::None);
+        else
+            ReportProblems(&F, problems);
+        return;
+    }
+    FLib.AddMachines(file, std::move(contents.Machines));
+    MachinesChanged(file);
+    ReportProblems(&F, problems);
 }
 
 // ---- graphs and calculators
 
 bool TSheetBrowser::Guard() const
 {
-    if (Selected() != nullptr)
-        return true;
-    Tell(&F, U("機種を選択しないと計算出来ません。"), MsgIcon::None);
-    return false;
+    return F.MachineGuard();
 }
 
 std::vector<double> TSheetBrowser::GraphSennens(int kind) const
@@ -1042,6 +905,7 @@ void TSheetBrowser::Graph(int kind)
     const QString name = QString::fromStdString(sheet.Name);
     QChart* chart = nullptr;
     QString title;
+    std::optional<FigureTable> figures; // beside the chart
     try {
         if (kind == 3) {
             const SheetTheory theory = ComputeSheetTheory(sheet, money);
@@ -1050,6 +914,7 @@ void TSheetBrowser::Graph(int kind)
                 return;
             }
             chart = NewCeilingChart(*theory.Ceiling);
+            figures = CeilingFigureTable(*theory.Ceiling);
             title = name + U(" の遊ﾀｲﾑ期待値");
         } else {
             SheetSimulationInputs inputs;
@@ -1076,6 +941,7 @@ void TSheetBrowser::Graph(int kind)
                 for (const SheetDay& day : passes.front().Days)
                     results.push_back(day.Result);
                 chart = NewDailyResultChart(results, passes.front().Summary);
+                figures = DayRiskTable(passes.front().Summary);
                 title = name + U(" の1日の収支");
             }
         }
@@ -1083,9 +949,12 @@ void TSheetBrowser::Graph(int kind)
         Tell(&F, Qs(error.Message));
         return;
     }
-    TSheetChartWindow window(chart, title, &F);
-    SetHelpTopic(&window, HelpTopic::Sheets);
-    window.exec();
+    // A window of its own, so that machines can be looked at side by side.
+    auto* window = new TSheetChartWindow(chart, title, &F);
+    SetHelpTopic(window, kind == 2 ? HelpTopic::DayRisk : HelpTopic::Sheets);
+    if (figures)
+        window->SetTable(*figures, QLatin1StringView(kind == 3 ? "ceiling.csv" : "dayRisk.csv"));
+    ShowChartWindow(window);
 }
 
 void TSheetBrowser::WageBox()

@@ -3,7 +3,8 @@
 // library number, keys file0, file1, ..., beside the classic list, which it never touches),
 // their node "スペック表" in the tree, the list of a sheet file's machines shown in place of
 // the classic list while a sheet node is current, the status line's figures, and the commands
-// on sheet files and sheets. Files are written at close, after the window's save question.
+// on sheet files and sheets. The files themselves are the library's (app/TSheetLibrary.h);
+// they are written at close, after the window's save question, or by the save command.
 #include <QObject>
 #include <QTimer>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "conditions/HallRules.h"
 #include "sheets/Sheet.h"
 #include "sheets/SheetTheory.h"
+#include "app/TSheetLibrary.h"
 
 class QAction;
 class QMenu;
@@ -24,15 +26,6 @@ class QTreeWidgetItem;
 class TForm1;
 class TIniFile;
 
-struct TSheetFileEntry {
-    std::string Path; // CP932, as the settings file keeps it
-    std::vector<Sheet> Machines;
-    bool Modified = false;
-    bool HasComments = false; // a rewrite drops them; the user is told once
-    bool CommentsTold = false;
-    bool HadProblems = false; // some machines did not load: a rewrite would lose them
-};
-
 class TSheetBrowser : public QObject
 {
     Q_OBJECT
@@ -41,15 +34,15 @@ public:
     explicit TSheetBrowser(TForm1& form);
 
     QTreeWidget* List = nullptr; // the machines of the current sheet file
-    std::vector<TSheetFileEntry> Files;
-    int CurrentFile = -1;
-    int CurrentMachine = -1;
-    bool ListModified = false; // a file was added or removed
 
+    const TSheetLibrary& Library() const { return FLib; }
+    const std::vector<TSheetFileEntry>& Files() const { return FLib.Files(); }
+    int CurrentFile() const { return FLib.CurrentFile(); }
+    int CurrentMachine() const { return FLib.CurrentMachine(); }
     // True while a sheet node is current: the list and the machine commands are the sheets'.
     bool Active() const { return FActive; }
-    bool Modified() const;
-    const Sheet* Selected() const;
+    bool Modified() const { return FLib.Modified(); }
+    const Sheet* Selected() const { return FLib.Selected(); }
     // The money side under the window's current condition set and its hall rules.
     HallRules Rules() const;
     SheetMoney Money(double sennen) const;
@@ -58,7 +51,8 @@ public:
     // Start and close.
     void LoadSettings();
     void SaveSettings(TIniFile& ini) const;
-    // Writes every changed file; false when one could not be written (it stays changed).
+    // Writes every changed file; false when one could not be written (it stays changed). A
+    // file that did not load whole is written only when the user agrees.
     bool WriteAll();
 
     // The recovery file of the sheets (TSheetRecovery.h): written a few seconds after each
@@ -86,16 +80,25 @@ public:
 
     // File commands.
     void OpenFiles();
+    // Adds sheet files (absolute paths) as OpenFiles does; the last one added is shown.
+    void AddFiles(const QStringList& files);
     void CreateFile();
     void SaveFileAs();
     void RemoveFile();
     // Machine commands on the current file.
     void NewMachine();
+    void QuickEntry(); // a new machine from its spec sheet's numbers (TQuickEntry)
     void EditMachine();
     void DeleteMachine();
-    // The last machine change of a sheet file (new, edit, delete) taken back, once; only while
-    // that file is current.
-    bool CanUndo() const;
+    // The clipboard: the selected machine as a sheet file's text (so it pastes into any sheet
+    // file, or a text editor), cut takes it out of its file; paste adds the clipboard's
+    // machines to the current file, a name the file has with "~ｺﾋﾟｰ" after it.
+    void CopyMachine();
+    void CutMachine();
+    void PasteMachines();
+    // The last machine change of a sheet file (new, edit, delete, cut, paste) taken back, once;
+    // only while that file is current.
+    bool CanUndo() const { return FActive && FLib.CanUndo(); }
     void Undo();
     // Stores `sheet` as machine `index` of file `file` (-1: a new machine at the end). False,
     // with the reason in `problem`, when the file has another machine of its name.
@@ -119,9 +122,9 @@ public:
     // FindNextByName selects the next machine whose name holds `text` (CP932, letter case as
     // the classic search ignores it) and goes on after it. At the end it answers false and the
     // search is over, so the next search starts again with the classic files.
-    void StartSearch(const std::string& text);
-    void StopSearch() { FSearch = {}; }
-    bool Searching(const std::string& text) const { return FSearch.On && FSearch.Text == text; }
+    void StartSearch(const std::string& text) { FLib.StartSearch(text); }
+    void StopSearch() { FLib.StopSearch(); }
+    bool Searching(const std::string& text) const { return FLib.Searching(text); }
     bool FindNextByName();
     // Makes machine `machine` of file `file` current: its file's node in the tree, its row in
     // the list.
@@ -136,9 +139,10 @@ private:
     void FillList();
     void SelectRow(int row);
     bool ListKey(int key);
-    bool AddFile(const std::string& path, std::vector<std::string>& problems);
-    bool FileIsListed(const std::string& path) const;
-    bool Guard() const; // says so when no sheet is selected
+    // After a refused add: names the listed file that `path` is under another path.
+    void ExplainListed(const std::string& path) const;
+    void MachinesChanged(int file); // the list, the menus and the recovery follow an edit
+    bool Guard() const;             // says so when no sheet is selected
     void RunEditor(const Sheet& start, int index, const QString& caption);
     // The spin rates of the simulated passes behind graph `kind`.
     std::vector<double> GraphSennens(int kind) const;
@@ -151,24 +155,11 @@ private:
     QAction* FSaveAs = nullptr;
     QAction* FRemove = nullptr;
     QAction* FNew = nullptr;
+    QAction* FQuick = nullptr;
     QAction* FEdit = nullptr;
     QAction* FDelete = nullptr;
     QTimer FRecoveryDelay;
-    // The machines of a file before its last machine change.
-    struct TUndoPoint {
-        int File = -1;
-        std::vector<Sheet> Machines;
-        int CurrentMachine = -1;
-        bool Modified = false;
-    };
-    std::optional<TUndoPoint> FUndo;
-    void KeepUndo(int file);
-    struct TSearchPosition {
-        bool On = false;
-        int File = 0;
-        int Machine = 0; // the first machine of File not yet looked at
-        std::string Text;
-    } FSearch;
+    TSheetLibrary FLib;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -3,6 +3,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegendMarker>
@@ -10,14 +11,20 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScatterSeries>
+#include <QStyle>
+#include <QTableWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
+#include "app/DayRisk.h"
 #include "platform/ConvertError.h"
+#include "ui/platform/HelpContext.h"
 #include "ui/platform/UiServices.h"
 #include "ui/platform/UiText.h"
 
@@ -248,6 +255,61 @@ QChart* NewCeilingChart(const SheetCeilingTable& table)
     return chart;
 }
 
+QColor ComparisonColor(size_t index)
+{
+    static const QColor colors[] = {{0, 90, 200},  {220, 60, 0},  {0, 150, 60},  {150, 0, 170},
+                                    {200, 150, 0}, {0, 160, 180}, {120, 80, 40}, {230, 0, 120}};
+    return colors[index % std::size(colors)];
+}
+
+QChart* NewComparisonChart(const WageComparison& comparison, const QString& conditions)
+{
+    QChart* chart = NewChart(U("機種の比較: 千円あたりの回転数と時給<br>%1").arg(conditions));
+    double yLow = 0, yHigh = 0;
+    for (const WageCurve& curve : comparison.Curves)
+        for (const auto& [s, wage] : curve.Points) {
+            yLow = std::min(yLow, wage);
+            yHigh = std::max(yHigh, wage);
+        }
+    const double margin = std::max(100.0, (yHigh - yLow) * 0.05);
+    yLow -= margin;
+    yHigh += margin;
+    QValueAxis* x = Axis(U("千円あたりの回転数 (回転)"), comparison.Low, comparison.High);
+    QValueAxis* y = Axis(U("時給 (円)"), yLow, yHigh);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    QLineSeries* zero = Line(U("0円"), Qt::gray, 1);
+    zero->append(comparison.Low, 0);
+    zero->append(comparison.High, 0);
+    Attach(chart, zero, x, y);
+    chart->legend()->markers(zero).front()->setVisible(false);
+    for (size_t i = 0; i < comparison.Curves.size(); ++i) {
+        const WageCurve& curve = comparison.Curves[i];
+        if (curve.Points.empty())
+            continue;
+        const QColor color = ComparisonColor(i);
+        const QString name = QString::fromStdString(curve.Name);
+        QLineSeries* line =
+            Line(curve.Border ? U("%1 (ﾎﾞｰﾀﾞｰ %2回)").arg(name).arg(*curve.Border, 0, 'f', 1)
+                              : U("%1 (ﾎﾞｰﾀﾞｰなし)").arg(name),
+                 color);
+        for (const auto& [s, wage] : curve.Points)
+            line->append(s, wage);
+        Attach(chart, line, x, y);
+        ShowValues(line, U("回転"), U("円"));
+        if (curve.Border && *curve.Border >= comparison.Low && *curve.Border <= comparison.High) {
+            QLineSeries* mark = Mark(name, color, *curve.Border, yLow, yHigh);
+            QPen pen = mark->pen();
+            pen.setWidth(2);
+            pen.setStyle(Qt::DashLine);
+            mark->setPen(pen);
+            Attach(chart, mark, x, y);
+            chart->legend()->markers(mark).front()->setVisible(false);
+        }
+    }
+    return chart;
+}
+
 TSheetChartWindow::TSheetChartWindow(QChart* chart, const QString& title, QWidget* parent)
     : QDialog(parent)
 {
@@ -256,8 +318,8 @@ TSheetChartWindow::TSheetChartWindow(QChart* chart, const QString& title, QWidge
     View->setRenderHint(QPainter::Antialiasing);
     View->setMinimumSize(560, 400);
     ValueLabel = new QLabel;
-    auto* save = new QPushButton(U("保存"));
-    auto* print = new QPushButton(U("印刷"));
+    auto* save = new QPushButton(U("保存(&S)"));
+    auto* print = new QPushButton(U("印刷(&P)"));
     auto* close = new QPushButton(U("閉じる"));
     connect(save, &QPushButton::clicked, this, &TSheetChartWindow::SaveButtonClick);
     connect(print, &QPushButton::clicked, this, &TSheetChartWindow::PrintButtonClick);
@@ -267,9 +329,122 @@ TSheetChartWindow::TSheetChartWindow(QChart* chart, const QString& title, QWidge
     buttons->addWidget(save);
     buttons->addWidget(print);
     buttons->addWidget(close);
+    FBody = new QHBoxLayout;
+    FBody->addWidget(View, 1);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(View);
+    layout->addLayout(FBody, 1);
     layout->addLayout(buttons);
+}
+
+void TSheetChartWindow::SetTable(const FigureTable& table, const QString& csvName)
+{
+    FFigures = table;
+    FCsvName = csvName;
+    if (!Table) {
+        Table = new QTableWidget;
+        Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        Table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        Table->verticalHeader()->hide();
+        CopyButton = new QPushButton(U("表をコピー(&C)"));
+        CsvButton = new QPushButton(U("CSVで保存(&V)"));
+        connect(CopyButton, &QPushButton::clicked, this, &TSheetChartWindow::CopyButtonClick);
+        connect(CsvButton, &QPushButton::clicked, this, &TSheetChartWindow::CsvButtonClick);
+        auto* tableButtons = new QHBoxLayout;
+        tableButtons->addWidget(CopyButton);
+        tableButtons->addWidget(CsvButton);
+        auto* side = new QVBoxLayout;
+        side->addWidget(Table, 1);
+        side->addLayout(tableButtons);
+        FBody->addLayout(side);
+    }
+    Table->clear();
+    Table->setColumnCount(static_cast<int>(table.Headers.size()));
+    Table->setRowCount(static_cast<int>(table.Rows.size()));
+    QStringList headers;
+    for (const std::string& header : table.Headers)
+        headers << QString::fromStdString(header);
+    Table->setHorizontalHeaderLabels(headers);
+    for (size_t r = 0; r < table.Rows.size(); ++r)
+        for (size_t c = 0; c < table.Rows[r].size(); ++c) {
+            const QString text = QString::fromStdString(table.Rows[r][c]);
+            auto* item = new QTableWidgetItem(text);
+            // Figures line up on the right, words on the left.
+            if (!text.isEmpty() && (text[0].isDigit() || text[0] == u'-'))
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            Table->setItem(static_cast<int>(r), static_cast<int>(c), item);
+        }
+    Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() + 6);
+    Table->resizeColumnsToContents();
+    // Wide enough for every column and a vertical scroll bar, so that no figure is cut.
+    int width = Table->frameWidth() * 2 + 8 + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int c = 0; c < Table->columnCount(); ++c)
+        width += Table->columnWidth(c);
+    Table->setFixedWidth(std::min(width, 560));
+}
+
+void TSheetChartWindow::CopyButtonClick()
+{
+    // The selected rows when some are, else the whole table, with its header.
+    FigureTable copied = FFigures;
+    if (Table && !Table->selectedItems().isEmpty()) {
+        copied.Rows.clear();
+        for (size_t r = 0; r < FFigures.Rows.size(); ++r) {
+            bool selected = false;
+            for (int c = 0; c < Table->columnCount() && !selected; ++c)
+                selected = Table->item(static_cast<int>(r), c) &&
+                           Table->item(static_cast<int>(r), c)->isSelected();
+            if (selected)
+                copied.Rows.push_back(FFigures.Rows[r]);
+        }
+    }
+    Ui().SetClipboardText(QString::fromStdString(FigureTableText(copied)));
+}
+
+bool TSheetChartWindow::SaveCsvTo(const QString& path) const
+{
+    const std::string csv = FigureTableCsv(FFigures);
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) &&
+           file.write(csv.data(), static_cast<qint64>(csv.size())) ==
+               static_cast<qint64>(csv.size()) &&
+           file.commit();
+}
+
+void TSheetChartWindow::CsvButtonClick()
+{
+    FileDialogOptions options;
+    options.Title = U("表をCSVで保存");
+    options.Filter = U("CSVファイル|*.csv");
+    options.DefaultExt = QStringLiteral("csv");
+    options.FileName = FCsvName;
+    options.OverwritePrompt = true;
+    const QString path = Ui().SaveFile(this, options);
+    if (path.isEmpty())
+        return;
+    if (!SaveCsvTo(path))
+        Ui().MessageBox(this, U("%1 に書き込めません").arg(path), windowTitle(), MsgIcon::Error,
+                        MsgButtons::Ok);
+}
+
+void ShowChartWindow(TSheetChartWindow* window)
+{
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setModal(false);
+    // Minimise and maximise like any window of its own.
+    window->setWindowFlag(Qt::WindowMinMaxButtonsHint);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+TSheetChartWindow* NewDailyResultWindow(const std::vector<double>& results,
+                                        const RunSummary& summary, const QString& title,
+                                        QWidget* parent)
+{
+    auto* window = new TSheetChartWindow(NewDailyResultChart(results, summary), title, parent);
+    window->SetTable(DayRiskTable(summary), QStringLiteral("dayRisk.csv"));
+    SetHelpTopic(window, HelpTopic::DayRisk);
+    return window;
 }
 
 QImage TSheetChartWindow::Picture(const QSize& size) const
@@ -287,7 +462,11 @@ QImage TSheetChartWindow::Picture(const QSize& size) const
 bool TSheetChartWindow::SaveTo(const QString& path) const
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    return Picture(QSize(800, 600)).save(path, suffix == QStringLiteral("bmp") ? "BMP" : "PNG");
+    // Written beside the target and renamed over it, so a failed write leaves the old file.
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) &&
+           Picture(QSize(800, 600)).save(&file, suffix == QStringLiteral("bmp") ? "BMP" : "PNG") &&
+           file.commit();
 }
 
 void TSheetChartWindow::SaveButtonClick()

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "LibraryTestSupport.h"
+#include "library/LibraryTestSupport.h"
+#include "app/LibraryList.h"
 #include "library/LibraryHtml.h"
 #include "platform/TIniFile.h"
 

@@ -1,0 +1,116 @@
+// The sheet library: one file under two paths, the store and its names, undo, and the save.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/TSheetLibrary.h"
+#include "platform/FileIo.h"
+#include "platform/TIniFile.h"
+#include "sheets/SheetFile.h"
+#include "support/ScratchDir.h"
+
+namespace
+{
+
+std::string SheetFileOf(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names)
+        text += "[[machine]]\nname = \"" + name +
+                "\"\n[machine.states.normal]\nodds = 319.7\ntable = \"heso\"\n"
+                "[[machine.tables.heso]]\nshare = 100\nballs = 1500\nto = \"normal\"\n\n";
+    return text;
+}
+
+std::vector<std::string> Names(const std::vector<Sheet>& machines)
+{
+    std::vector<std::string> names;
+    for (const Sheet& sheet : machines)
+        names.push_back(sheet.Name);
+    return names;
+}
+
+class SheetLibraryTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(WriteFileAtomically(Dir.File("a.toml"), SheetFileOf({"A", "B"})));
+        std::filesystem::create_symlink(Dir.File("a.toml"), Dir.File("link.toml"));
+    }
+    TScratchDir Dir;
+    std::vector<std::string> Problems;
+};
+
+TEST_F(SheetLibraryTest, FileUnderTwoPathsIsListedOnceAndTheListDropsTheSecond)
+{
+    const std::string ini = Dir.File("Tsryn.ini");
+    {
+        TIniFile settings(ini);
+        settings.WriteString("SheetLib3", "file0", Dir.File("a.toml"));
+        settings.WriteString("SheetLib3", "file1", Dir.File("link.toml"));
+        settings.WriteString("SheetLib3", "file2", Dir.File("b.toml/../a.toml"));
+    }
+    TSheetLibrary lib;
+    lib.LoadList(TIniFile(ini), "3", Problems);
+    EXPECT_EQ(lib.FileCount(), 1);
+    EXPECT_TRUE(lib.ListModified());
+    EXPECT_EQ(lib.IndexOfFile(Dir.File("link.toml")), 0);
+    EXPECT_EQ(lib.AddFile(Dir.File("link.toml"), Problems), TSheetLibrary::AddResult::Listed);
+    EXPECT_EQ(lib.IndexOfFile(Dir.File("none.toml")), -1);
+    TIniFile settings(ini);
+    lib.SaveList(settings, "3");
+    EXPECT_EQ(settings.ReadString("SheetLib3", "file0", ""), Dir.File("a.toml"));
+    EXPECT_FALSE(settings.ValueExists("SheetLib3", "file1"));
+}
+
+TEST_F(SheetLibraryTest, StoreRefusesATakenNameAndAddedMachinesGetAFreeOne)
+{
+    TSheetLibrary lib;
+    ASSERT_EQ(lib.AddFile(Dir.File("a.toml"), Problems), TSheetLibrary::AddResult::Added);
+    lib.SelectFile(0);
+    Sheet b = lib.File(0).Machines[1];
+    b.Name = "A";
+    std::string problem;
+    EXPECT_FALSE(lib.StoreMachine(0, 1, b, &problem));
+    EXPECT_FALSE(problem.empty());
+    EXPECT_FALSE(lib.File(0).Modified);
+
+    Sheet longName = b;
+    longName.Name = std::string(38, 'x') + "あい"; // 40 characters
+    lib.AddMachines(0, {b, b, longName, longName});
+    EXPECT_EQ(Names(lib.File(0).Machines),
+              (std::vector<std::string>{"A", "B", "A~ｺﾋﾟｰ", "A~ｺﾋﾟｰ2", longName.Name,
+                                        std::string(35, 'x') + "~ｺﾋﾟｰ"}));
+    for (const Sheet& sheet : lib.File(0).Machines)
+        EXPECT_TRUE(IsValidSheetName(sheet.Name)) << sheet.Name;
+    EXPECT_EQ(lib.CurrentMachine(), 5);
+    // One undo takes the whole paste back.
+    ASSERT_TRUE(lib.CanUndo());
+    lib.Undo();
+    EXPECT_EQ(Names(lib.File(0).Machines), (std::vector<std::string>{"A", "B"}));
+    EXPECT_FALSE(lib.File(0).Modified);
+    EXPECT_FALSE(lib.CanUndo());
+}
+
+TEST_F(SheetLibraryTest, WriteAllAsksBeforeOverwritingAFileThatDidNotLoadWhole)
+{
+    ASSERT_TRUE(WriteFileAtomically(Dir.File("bad.toml"),
+                                    SheetFileOf({"A"}) + "[[machine]]\nname = \"X\"\n"));
+    TSheetLibrary lib;
+    ASSERT_EQ(lib.AddFile(Dir.File("bad.toml"), Problems), TSheetLibrary::AddResult::Added);
+    ASSERT_EQ(lib.AddFile(Dir.File("link.toml"), Problems), TSheetLibrary::AddResult::Added);
+    EXPECT_FALSE(Problems.empty());
+    lib.DeleteMachine(0, 0);
+    lib.DeleteMachine(1, 0);
+    int asked = 0;
+    EXPECT_TRUE(lib.WriteAll([&asked](const TSheetFileEntry&) { return ++asked > 1; }));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(lib.File(0).Modified);
+    EXPECT_FALSE(lib.File(1).Modified);
+    EXPECT_EQ(Names(ReadSheetFile(Dir.File("a.toml")).Machines), std::vector<std::string>{"B"});
+    EXPECT_TRUE(std::filesystem::is_symlink(Dir.File("link.toml")));
+    EXPECT_EQ(ReadSheetFile(Dir.File("bad.toml")).Problems.size(), size_t(1));
+}
+
+} // namespace

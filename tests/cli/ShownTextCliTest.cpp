@@ -1,0 +1,81 @@
+// Text from files in the CLI's messages: the names a sheet file gives, the fields of a machine
+// line and of an imported row reach the terminal with their controls escaped and cut at a
+// readable length, never raw.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "cli/CliRunner.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+const std::string Samples = TSR_SAMPLES_DIR;
+const std::string Settings = "--settings '" + Samples + "/Tsryn.ini' ";
+
+class ShownTextCli : public ::testing::Test
+{
+protected:
+    ShownTextCli()
+    {
+        Folder = fs::temp_directory_path() / ("tsr-shown-" + std::to_string(::getpid()));
+        fs::create_directories(Folder);
+    }
+    ~ShownTextCli() override { fs::remove_all(Folder); }
+    std::string Write(const std::string& name, const std::string& bytes) const
+    {
+        std::string path = (Folder / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    fs::path Folder;
+};
+
+// A sheet whose table name is `name` (a TOML basic string's contents) and whose shares miss 100.
+std::string SheetWithTable(const std::string& name)
+{
+    return "[[machine]]\nname = \"m\"\n\n[machine.states.normal]\nodds = 99.5\ntable = \"" + name +
+           "\"\n\n[[machine.tables.\"" + name + "\"]]\nshare = 90\nballs = 10\nto = \"normal\"\n";
+}
+
+TEST_F(ShownTextCli, CheckEscapesNamesAndCutsLongOnes)
+{
+    const std::string escape = Write("escape.toml", SheetWithTable("\\u001b[2J\\u0007"));
+    const CliRun run = RunCli(Settings + "check '" + escape + "'");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Out.find("出玉テーブル '\\x1b[2J\\x07' の share"), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Out.find('\x1b'), std::string::npos);
+
+    const std::string huge = Write("huge.toml", SheetWithTable(std::string(100000, 'x')));
+    const CliRun cut = RunCli(Settings + "check '" + huge + "'");
+    EXPECT_EQ(cut.Status, 1);
+    EXPECT_LT(cut.Out.size(), 2000u);
+    EXPECT_NE(cut.Out.find("文字）"), std::string::npos) << cut.Out.substr(0, 400);
+
+    // A machine line's field quoted in the reason.
+    const std::string classic =
+        Write("lines.txt", "Bad,\x1b]0;title\x07,1500,4,1.000,3,0.500,1,0,0,1,0.500,9999,0\r\n");
+    const CliRun line = RunCli(Settings + "check '" + classic + "'");
+    EXPECT_EQ(line.Status, 1);
+    EXPECT_NE(line.Out.find("\\x1b]0;title\\x07"), std::string::npos) << line.Out;
+    EXPECT_EQ(line.Out.find('\x1b'), std::string::npos);
+}
+
+TEST_F(ShownTextCli, ImportMessagesEscapeTheRowsText)
+{
+    const std::string csv =
+        Write("bad.csv", "date,start,end,hall,hall_values,machine,machine_spec,cash,cash_spins,"
+                         "held_spins,balls_out\r\n2026-12-20,10:00,18:00,h,,m,,\x1b[2J,10,0,0\r\n");
+    const CliRun run =
+        RunCli("journal --journal '" + (Folder / "j.sqlite").string() + "' import '" + csv + "'");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Err.find("cash の値「\\x1b[2J」"), std::string::npos) << run.Err;
+    EXPECT_EQ(run.Err.find('\x1b'), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,191 @@
+// The library commands on sheet machines: copy, cut and paste (within a file and between
+// files), the save command for every changed file, and the condition-set editor's OK leaving
+// the sheets in view.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "SheetWindowSupport.h"
+#include "ui/editors/ConditionEditor.h"
+#include "ui/main/StatusPanels.h"
+
+namespace
+{
+
+// A sheet file of sound machines with these names (UTF-8).
+std::string SheetFileOf(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names)
+        text += "[[machine]]\nname = \"" + name +
+                "\"\n[machine.states.normal]\nodds = 319.7\ntable = \"heso\"\n"
+                "[[machine.tables.heso]]\nshare = 100\nballs = 1500\nto = \"normal\"\n\n";
+    return text;
+}
+
+std::vector<std::string> Names(const std::vector<Sheet>& machines)
+{
+    std::vector<std::string> names;
+    for (const Sheet& sheet : machines)
+        names.push_back(sheet.Name);
+    return names;
+}
+
+std::vector<std::string> NamesOf(const TForm1& form, int file)
+{
+    return Names(form.Sheets->Files()[static_cast<size_t>(file)].Machines);
+}
+
+std::vector<std::string> NamesOnDisk(const TSheetFolder& folder, const char* file)
+{
+    return Names(ReadSheetFile(folder.Path(QString::fromUtf8(file)).toStdString()).Machines);
+}
+
+// The sample sheets as file 0 and a file of two machines "A", "B" as file 1.
+class TTwoSheetFiles : public TSheetFolder
+{
+public:
+    TTwoSheetFiles()
+    {
+        ListSampleSheets();
+        WriteBytes(QStringLiteral("two.toml"), SheetFileOf({"A", "B"}));
+        WriteSetting("SheetLib0", "file1", Path(QStringLiteral("two.toml")).toStdString());
+    }
+    void ShowFile(TForm1& form, int file) { form.TV->setCurrentItem(form.Sheets->FileNode(file)); }
+    void SelectRow(TForm1& form, int row)
+    {
+        form.Sheets->List->setCurrentItem(form.Sheets->List->topLevelItem(row));
+    }
+};
+
+} // namespace
+
+class SheetLibraryCommandsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void CopyPastesIntoAnotherFileAndIntoItsOwnUnderAFreeName()
+    {
+        TTwoSheetFiles folder;
+        TForm1& form = folder.StartOnSheets();
+        const Sheet copied = form.Sheets->Files()[0].Machines[1];
+        folder.SelectRow(form, 1);
+        QTest::keySequence(&form, QKeySequence::Copy);
+        // The clipboard holds a sheet file's text, which reads back as the machine.
+        const SheetFileContents clip = ParseSheetText(folder.Script().Clipboard.toStdString());
+        QCOMPARE(clip.Machines.size(), size_t(1));
+        QCOMPARE(clip.Machines[0], copied);
+        QVERIFY(!form.Sheets->Files()[0].Modified);
+
+        folder.ShowFile(form, 1);
+        QTest::keySequence(&form, QKeySequence::Paste);
+        QCOMPARE(NamesOf(form, 1), (std::vector<std::string>{"A", "B", copied.Name}));
+        QCOMPARE(form.Sheets->Files()[1].Machines[2], copied);
+        QCOMPARE(form.Sheets->CurrentMachine(), 2);
+        QCOMPARE(form.Sheets->List->topLevelItemCount(), 3);
+        QVERIFY(form.Sheets->Files()[1].Modified);
+        // A second paste into the same file, and a paste into the file it came from, name the
+        // copy as a classic copy is named.
+        QTest::keySequence(&form, QKeySequence::Paste);
+        QCOMPARE(NamesOf(form, 1).back(), copied.Name + "~ｺﾋﾟｰ");
+        QTest::keySequence(&form, QKeySequence::Paste);
+        QCOMPARE(NamesOf(form, 1).back(), copied.Name + "~ｺﾋﾟｰ2");
+        // Undo takes back the last paste only.
+        QTest::keySequence(&form, QKeySequence::Undo);
+        QCOMPARE(NamesOf(form, 1).size(), size_t(4));
+
+        folder.Script().MessageAnswers.push_back(MsgResult::No);
+    }
+
+    void CutMovesAMachineAndTheSaveCommandWritesEveryChangedFile()
+    {
+        TTwoSheetFiles folder;
+        folder.WriteFile(QStringLiteral("one.txt"), {MachineLine("Alpha")});
+        folder.ListFiles({QStringLiteral("one.txt")});
+        TForm1& form = folder.StartOnSheets();
+        const std::vector<std::string> before = NamesOf(form, 0);
+        folder.SelectRow(form, 0);
+        form.KisyuMenuClick();
+        QVERIFY(form.CutMenu->isEnabled());
+        QVERIFY(form.CopyMenu->isEnabled());
+        QVERIFY(!form.SaveMenu->isEnabled());
+        QTest::keySequence(&form, QKeySequence::Cut);
+        QCOMPARE(NamesOf(form, 0), std::vector<std::string>(before.begin() + 1, before.end()));
+        folder.ShowFile(form, 1);
+        QTest::keySequence(&form, QKeySequence::Paste);
+        QCOMPARE(NamesOf(form, 1), (std::vector<std::string>{"A", "B", before[0]}));
+        // A classic edit too: the save command writes both kinds.
+        folder.Script().Clipboard = QString::fromStdString(MachineLine("Beta"));
+        form.TV->setCurrentItem(form.TV->topLevelItem(0)->child(0));
+        QVERIFY(!form.Sheets->Active());
+        QTest::keySequence(&form, QKeySequence::Paste);
+        QCOMPARE(form.LV->topLevelItemCount(), 2);
+
+        form.KisyuMenuClick();
+        QVERIFY(form.SaveMenu->isEnabled());
+        const size_t asked = folder.Script().Messages.size();
+        QTest::keySequence(&form, QKeySequence(QStringLiteral("Ctrl+S")));
+        QCOMPARE(folder.Script().Messages.size(), asked); // nothing to ask
+        QCOMPARE(NamesOnDisk(folder, "sheets.toml"), NamesOf(form, 0));
+        QCOMPARE(NamesOnDisk(folder, "two.toml"), (std::vector<std::string>{"A", "B", before[0]}));
+        QVERIFY(folder.ReadFile(QStringLiteral("one.txt")).contains("Beta"));
+        QVERIFY(!form.Sheets->Modified());
+        QVERIFY(!form.PFile->Modified);
+        form.KisyuMenuClick();
+        QVERIFY(!form.SaveMenu->isEnabled());
+        // Saved, the close asks nothing.
+        QVERIFY(form.close());
+        QCOMPARE(folder.Script().Messages.size(), asked);
+    }
+
+    void PasteOfTextThatIsNoSheetChangesNothing_data()
+    {
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("a classic line")
+            << QString::fromStdString(MachineLine("Alpha")) << U("ｽﾍﾟｯｸ表");
+        QTest::newRow("a broken machine")
+            << QStringLiteral("[[machine]]\nname = \"X\"\n[machine.states.normal]\nodds = 0.5\n")
+            << U("ｸﾘｯﾌﾟﾎﾞｰﾄﾞ");
+    }
+    void PasteOfTextThatIsNoSheetChangesNothing()
+    {
+        QFETCH(QString, clipboard);
+        QFETCH(QString, told);
+        TTwoSheetFiles folder;
+        TForm1& form = folder.StartOnSheets();
+        folder.Script().Clipboard = clipboard;
+        const std::vector<std::string> before = NamesOf(form, 0);
+        form.PasteMenuClick();
+        QCOMPARE(NamesOf(form, 0), before);
+        QVERIFY(!form.Sheets->Modified());
+        QVERIFY2(folder.Script().Messages.back().Text.contains(told),
+                 qPrintable(folder.Script().Messages.back().Text));
+    }
+
+    // F4 and OK: the sheet list stays in view on its machine, its figures at the new set.
+    void ConditionEditorOkLeavesTheSheetsInView()
+    {
+        TTwoSheetFiles folder;
+        TForm1& form = folder.StartOnSheets();
+        folder.ShowFile(form, 0);
+        folder.SelectRow(form, 2);
+        const QString wageBefore = form.Sheets->List->topLevelItem(2)->text(1);
+        QTest::keyClick(&form, Qt::Key_F4);
+        QVERIFY(form.Form3->isVisible());
+        form.Form3->SennenEdit->setText(QStringLiteral("18"));
+        form.Form3->OKBtn->click();
+        QVERIFY(!form.Form3->isVisible());
+        QVERIFY(form.Sheets->Active());
+        QCOMPARE(form.TV->currentItem(), form.Sheets->FileNode(0));
+        QCOMPARE(form.Sheets->CurrentMachine(), 2);
+        QCOMPARE(form.Sheets->List->currentItem(), form.Sheets->List->topLevelItem(2));
+        QVERIFY(form.Sheets->List->topLevelItem(2)->text(1) != wageBefore);
+        QVERIFY(form.HintStatus->PanelText(0).contains(U("時給")));
+        folder.Script().MessageAnswers.push_back(MsgResult::No);
+    }
+};
+
+QTEST_MAIN(SheetLibraryCommandsTest)
+#include "SheetLibraryCommandsTest.moc"
