@@ -30,6 +30,9 @@
 namespace
 {
 
+// The machines of samples/sheets.toml.
+constexpr int SampleCount = 11;
+
 QStringList ListRow(const TForm1& form, int row)
 {
     QStringList texts;
@@ -198,7 +201,7 @@ private slots:
         QCOMPARE(folder.Setting("FileLib0", "file0"), classicList);
         folder.Form.reset();
         TForm1& again = folder.StartOnSheets();
-        QCOMPARE(again.Sheets->List->topLevelItemCount(), 5);
+        QCOMPARE(again.Sheets->List->topLevelItemCount(), SampleCount);
         QVERIFY(!again.Sheets->Modified());
     }
 
@@ -219,7 +222,7 @@ private slots:
             const std::vector<Sheet> onDisk =
                 ReadSheetFile(folder.Path(QStringLiteral("sheets.toml")).toStdString()).Machines;
             if (answer == MsgResult::Yes) {
-                QCOMPARE(onDisk.size(), size_t(5));
+                QCOMPARE(onDisk.size(), size_t(SampleCount));
                 QCOMPARE(onDisk[0], changed);
             } else {
                 QCOMPARE(folder.ReadFile(QStringLiteral("sheets.toml")), before);
@@ -256,7 +259,7 @@ private slots:
         QVERIFY(form.close());
         const std::vector<Sheet> onDisk =
             ReadSheetFile(folder.Path(QStringLiteral("sheets.toml")).toStdString()).Machines;
-        QCOMPARE(onDisk.size(), size_t(5));
+        QCOMPARE(onDisk.size(), size_t(SampleCount));
         QCOMPARE(onDisk[0], first);
         QCOMPARE(onDisk[1], second);
         QVERIFY(QFileInfo(folder.Path(QStringLiteral("link.toml"))).isSymLink());
@@ -378,7 +381,7 @@ private slots:
         sheets.FilePopup->hide();
         WhenShown<TSheetEditor>([](TSheetEditor& editor) { editor.OkButton->click(); });
         sheets.FilePopup->actions()[4]->trigger();
-        QCOMPARE(sheets.Files()[0].Machines.size(), size_t(6));
+        QCOMPARE(sheets.Files()[0].Machines.size(), size_t(SampleCount + 1));
 
         rightClick(sheets.RootNode());
         QVERIFY(sheets.RootPopup->isVisible());
@@ -437,10 +440,10 @@ private slots:
         // Delete asks, and takes the machine on a yes.
         script.MessageAnswers.push_back(MsgResult::No);
         QTest::keyClick(form.Sheets->List, Qt::Key_Delete);
-        QCOMPARE(form.Sheets->List->topLevelItemCount(), 5);
+        QCOMPARE(form.Sheets->List->topLevelItemCount(), SampleCount);
         script.MessageAnswers.push_back(MsgResult::Yes);
         form.DeleteDataMenuClick();
-        QCOMPARE(form.Sheets->List->topLevelItemCount(), 4);
+        QCOMPARE(form.Sheets->List->topLevelItemCount(), SampleCount - 1);
         QCOMPARE(ListRow(form, 0)[0], U("P雷鳴ドラゴン 一撃"));
         script.MessageAnswers.push_back(MsgResult::No);
     }
@@ -457,11 +460,11 @@ private slots:
 
         script.MessageAnswers.push_back(MsgResult::Yes);
         QTest::keyClick(form.Sheets->List, Qt::Key_Delete);
-        QCOMPARE(form.Sheets->List->topLevelItemCount(), 4);
+        QCOMPARE(form.Sheets->List->topLevelItemCount(), SampleCount - 1);
         form.KisyuMenuClick();
         QVERIFY(form.Undo1->isEnabled());
         QTest::keySequence(&form, QKeySequence::Undo);
-        QCOMPARE(form.Sheets->List->topLevelItemCount(), 5);
+        QCOMPARE(form.Sheets->List->topLevelItemCount(), SampleCount);
         QCOMPARE(ListRow(form, 0)[0], U("Pスターダスト航路 ST"));
         QVERIFY(!form.Sheets->Files()[0].Modified);
         QVERIFY(!form.Undo1->isEnabled());
@@ -470,9 +473,9 @@ private slots:
         changed.Name = "P雷鳴ドラゴン 改";
         QVERIFY(form.Sheets->StoreMachine(0, 1, changed));
         QVERIFY(form.Sheets->StoreMachine(0, -1, NewSheetTemplate()));
-        QCOMPARE(form.Sheets->Files()[0].Machines.size(), size_t(6));
+        QCOMPARE(form.Sheets->Files()[0].Machines.size(), size_t(SampleCount + 1));
         form.Undo1Click(); // only the last change: the new machine goes, the edit stays
-        QCOMPARE(form.Sheets->Files()[0].Machines.size(), size_t(5));
+        QCOMPARE(form.Sheets->Files()[0].Machines.size(), size_t(SampleCount));
         QCOMPARE(form.Sheets->Files()[0].Machines[1].Name, std::string("P雷鳴ドラゴン 改"));
         QVERIFY(form.Sheets->Files()[0].Modified);
         form.Undo1Click(); // nothing more to take back
@@ -500,7 +503,7 @@ private slots:
         TForm1& again = folder.Start();
         QTRY_VERIFY(again.Sheets->Modified());
         QCOMPARE(again.Sheets->Files()[0].Machines[0], changed);
-        QCOMPARE(again.Sheets->Files()[0].Machines.size(), size_t(5));
+        QCOMPARE(again.Sheets->Files()[0].Machines.size(), size_t(SampleCount));
         QVERIFY(!QFile::exists(QString::fromStdString(again.Sheets->RecoveryPath())));
         QCOMPARE(folder.ReadFile(QStringLiteral("sheets.toml")), onDisk);
         folder.Script().MessageAnswers.push_back(MsgResult::No);
@@ -559,8 +562,8 @@ private slots:
         // A new machine from nothing goes to the end of the file.
         WhenShown<TSheetEditor>([](TSheetEditor& editor) { editor.OkButton->click(); });
         form.AddDataMenuClick();
-        QCOMPARE(form.Sheets->List->topLevelItemCount(), 6);
-        QCOMPARE(ListRow(form, 5)[0], U("新しい機種"));
+        QCOMPARE(form.Sheets->List->topLevelItemCount(), SampleCount + 1);
+        QCOMPARE(ListRow(form, SampleCount)[0], U("新しい機種"));
         folder.Script().MessageAnswers.push_back(MsgResult::No);
     }
 
