@@ -72,7 +72,7 @@ void PrintText(const Sheet& sheet, int32_t days, const std::vector<SheetPassResu
     if (sheet.DayCap)
         std::cout << "上限で打ち止めの日の割合\t"
                   << Format("%0.1f", s.Days > 0 ? 100.0 * static_cast<double>(centre.CappedDays) /
-                                                     static_cast<double>(s.Days)
+                                                      static_cast<double>(s.Days)
                                                 : 0.0)
                   << "%\n";
     std::cout << "完了したサイクル\t" << centre.Cycles.Completed << " (平均出玉 "
@@ -166,8 +166,9 @@ void RunSheetSimulate(const std::string& pathUtf8, const std::string& nameUtf8, 
     out["cycles"] = cycles;
     out["support_spins"] = pass.SupportSpins;
     out["capped_share"] =
-        days > 0 ? Json(static_cast<double>(pass.CappedDays) / static_cast<double>(pass.Summary.Days))
-                 : Json(nullptr);
+        days > 0
+            ? Json(static_cast<double>(pass.CappedDays) / static_cast<double>(pass.Summary.Days))
+            : Json(nullptr);
     out["passes"] = PassesJson(passes);
     std::cout << DumpJson(out) << "\n";
 }

@@ -232,16 +232,16 @@ void CheckCeiling(const Sheet& sheet, int s, const SheetCeiling& ceiling, TIssue
     const std::string& holder = sheet.States[static_cast<size_t>(s)].Name;
     for (const std::string& name : *ceiling.Counts)
         if (sheet.StateIndex(name) < 0)
-            issues.State(s, "ceiling.counts", "ceiling の counts の状態 " + Quoted(name) +
-                                                  " がありません");
-    if (std::find(ceiling.Counts->begin(), ceiling.Counts->end(), holder) ==
-        ceiling.Counts->end())
+            issues.State(s, "ceiling.counts",
+                         "ceiling の counts の状態 " + Quoted(name) + " がありません");
+    if (std::find(ceiling.Counts->begin(), ceiling.Counts->end(), holder) == ceiling.Counts->end())
         issues.State(s, "ceiling.counts",
                      "ceiling の counts にはこの状態 " + Quoted(holder) + " を含めます");
     // Without once, a counter already past the ceiling would fire again at every entry.
     if (ceiling.To == holder && !ceiling.Once)
-        issues.State(s, "ceiling",
-                     "counts のある ceiling の to には、once = true でなければ自分の状態を指定できません");
+        issues.State(
+            s, "ceiling",
+            "counts のある ceiling の to には、once = true でなければ自分の状態を指定できません");
 }
 
 void CheckOutcomes(const Sheet& sheet, int s, TIssueList& issues)
@@ -288,7 +288,8 @@ void CheckState(const Sheet& sheet, int s, TIssueList& issues)
     const SheetState& state = sheet.States[static_cast<size_t>(s)];
     const bool isBase = state.Name == sheet.Base;
     if (!IsValidStateName(state.Name))
-        issues.State(s, "", "状態名 " + Quoted(state.Name) + " は1〜20文字で、制御文字を含められません");
+        issues.State(s, "",
+                     "状態名 " + Quoted(state.Name) + " は1〜20文字で、制御文字を含められません");
     else if (sheet.StateIndex(state.Name) != s)
         issues.State(s, "", "状態名 " + Quoted(state.Name) + " が重複しています");
     if (!ValidOdds(state.Odds))

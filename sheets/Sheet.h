@@ -55,11 +55,11 @@ struct SheetMove {
 
 struct SheetState {
     std::string Name;
-    double Odds = 0;                     // a jackpot comes with probability 1/Odds per spin
-    std::string Table;                   // the outcome table drawn at a jackpot here
-    bool Support = false;                // electric support: spins cost no bought balls
-    std::optional<int32_t> Spins;        // the state ends after this many spins without a jackpot
-    std::string After;                   // entered when Spins run out
+    double Odds = 0;              // a jackpot comes with probability 1/Odds per spin
+    std::string Table;            // the outcome table drawn at a jackpot here
+    bool Support = false;         // electric support: spins cost no bought balls
+    std::optional<int32_t> Spins; // the state ends after this many spins without a jackpot
+    std::string After;            // entered when Spins run out
     std::optional<SheetCeiling> Ceiling;
     std::optional<double> SupportNet; // net balls per spin here (support only); else the machine's
     std::optional<double> Seconds;    // seconds per spin here; else the machine's
@@ -84,11 +84,11 @@ struct SheetTable {
 
 struct Sheet {
     std::string Name;
-    int32_t HesoPrize = 3;          // balls paid per ball entering the start pocket without support
-    double SupportNet = 0.0;        // net balls per spin with support (negative: lost)
-    double SupportSeconds = 4.0;    // seconds per spin with support
-    std::string Base = "normal";    // the state a day starts in and every chain returns to
-    std::optional<int32_t> DayCap;  // コンプリート機能: balls paid in a day that stop the machine
+    int32_t HesoPrize = 3;       // balls paid per ball entering the start pocket without support
+    double SupportNet = 0.0;     // net balls per spin with support (negative: lost)
+    double SupportSeconds = 4.0; // seconds per spin with support
+    std::string Base = "normal"; // the state a day starts in and every chain returns to
+    std::optional<int32_t> DayCap; // コンプリート機能: balls paid in a day that stop the machine
     std::vector<SheetState> States; // in file order
     std::vector<SheetTable> Tables; // in file order
 

@@ -158,7 +158,8 @@ int TSheetChain::NodeOf(int state, int32_t count, uint32_t fired, int32_t offset
 
 void TSheetChain::Visit(int index)
 {
-    const SheetState& state = FSheet.States[static_cast<size_t>(FNodes[static_cast<size_t>(index)].State)];
+    const SheetState& state =
+        FSheet.States[static_cast<size_t>(FNodes[static_cast<size_t>(index)].State)];
     const int s = FNodes[static_cast<size_t>(index)].State;
     const int32_t count = FNodes[static_cast<size_t>(index)].Count;
     const uint32_t fired = FNodes[static_cast<size_t>(index)].Fired;
@@ -211,9 +212,8 @@ void TSheetChain::Visit(int index)
             const int to = FSheet.StateIndex(move.To);
             const double mass = ended * (pm / e);
             if (move.Resets || !counted || FCountMax == 0) {
-                moveExits.emplace_back(move.Resets ? NodeOf(to, 0, 0, 0)
-                                                   : NodeOf(to, count, fired, 0),
-                                       mass);
+                moveExits.emplace_back(
+                    move.Resets ? NodeOf(to, 0, 0, 0) : NodeOf(to, count, fired, 0), mass);
                 continue;
             }
             // The counter leaves with the spins played: one exit per count below the ceiling,
@@ -239,8 +239,7 @@ void TSheetChain::Visit(int index)
     }
 
     // Exits by the lottery's jackpot rows, and at the horizon.
-    const SheetTable& table =
-        FSheet.Tables[static_cast<size_t>(FSheet.TableIndex(state.Table))];
+    const SheetTable& table = FSheet.Tables[static_cast<size_t>(FSheet.TableIndex(state.Table))];
     double balls = 0;
     for (const SheetRow& row : table.Rows) {
         const double w = hit * (row.Share / 100.0);
@@ -257,10 +256,9 @@ void TSheetChain::Visit(int index)
     if (horizon != INT64_MAX && survive > 0) {
         const int32_t leaving =
             counted ? static_cast<int32_t>(std::min<int64_t>(FCountMax, count + horizon)) : count;
-        const int to =
-            byCeiling ? NodeOf(FSheet.StateIndex(state.Ceiling->To), leaving,
-                               bit >= 0 ? fired | (1u << bit) : fired, 0)
-                      : NodeOf(FSheet.StateIndex(state.After), leaving, fired, 0);
+        const int to = byCeiling ? NodeOf(FSheet.StateIndex(state.Ceiling->To), leaving,
+                                          bit >= 0 ? fired | (1u << bit) : fired, 0)
+                                 : NodeOf(FSheet.StateIndex(state.After), leaving, fired, 0);
         edges.push_back({to, survive, false});
     }
 
@@ -369,8 +367,7 @@ TAffine BackwardAffine(const std::vector<SheetChainNode>& nodes,
             TDenseLu(matrix, k).Solve(rhs, w);
         }
         for (size_t i = 0; i < k; ++i) {
-            std::copy(&rhs[i * w], &rhs[i * w] + w,
-                      &a.Values[static_cast<size_t>(level[i]) * w]);
+            std::copy(&rhs[i * w], &rhs[i * w] + w, &a.Values[static_cast<size_t>(level[i]) * w]);
             place[static_cast<size_t>(level[i])] = -1;
         }
     }

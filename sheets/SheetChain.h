@@ -20,19 +20,19 @@
 
 // The totals a visit adds, per component.
 enum SheetTotal : int {
-    TotalBalls = 0,     // paid: jackpots and prizes
-    TotalSpins,         // without support
-    TotalSupportSpins,  // with support
-    TotalJackpots,      //
-    TotalSupportNet,    // balls gained or lost by spins with support
-    TotalSpinsAtT1,     // spins without support in states without their own seconds
-    TotalFixedSeconds,  // seconds of every other spin
+    TotalBalls = 0,    // paid: jackpots and prizes
+    TotalSpins,        // without support
+    TotalSupportSpins, // with support
+    TotalJackpots,     //
+    TotalSupportNet,   // balls gained or lost by spins with support
+    TotalSpinsAtT1,    // spins without support in states without their own seconds
+    TotalFixedSeconds, // seconds of every other spin
     TotalCount
 };
 
 struct SheetChainEdge {
-    int To = 0;         // node
-    double P = 0;       // probability
+    int To = 0;   // node
+    double P = 0; // probability
     bool Jackpot = false;
 };
 
@@ -47,14 +47,14 @@ struct SheetChainRun {
 
 struct SheetChainNode {
     int State = 0;
-    int32_t Count = 0;    // the counted ceiling's counter at entry
-    uint32_t Fired = 0;   // once ceilings fired since the last reset
-    int32_t Offset = 0;   // spins of the visit already played (rows of a ceiling table only)
-    int64_t Level = 0;    // exits never go to a lower level
-    bool Reset = false;   // entered by jackpots and resetting moves
+    int32_t Count = 0;  // the counted ceiling's counter at entry
+    uint32_t Fired = 0; // once ceilings fired since the last reset
+    int32_t Offset = 0; // spins of the visit already played (rows of a ceiling table only)
+    int64_t Level = 0;  // exits never go to a lower level
+    bool Reset = false; // entered by jackpots and resetting moves
     double Own[TotalCount] = {};
-    double Hit = 0;       // probability that the visit ends in a jackpot
-    double Spins = 0;     // expected spins of the visit
+    double Hit = 0;   // probability that the visit ends in a jackpot
+    double Spins = 0; // expected spins of the visit
     std::vector<SheetChainEdge> Edges;
     std::vector<SheetChainRun> Runs;
 };
@@ -92,8 +92,8 @@ private:
 
     const Sheet& FSheet;
     int FBase = 0;
-    int FCounted = -1;      // holder of the counted ceiling
-    int32_t FCountMax = 0;  // its spins
+    int FCounted = -1;         // holder of the counted ceiling
+    int32_t FCountMax = 0;     // its spins
     std::vector<char> FCounts; // per state: spins here raise the counter
     std::vector<int> FOnceBit; // per state: bit of its once ceiling, -1 without
     std::vector<SheetChainNode> FNodes;

@@ -225,8 +225,7 @@ private:
                 int32_t cap = 0;
                 if (GetInteger(node, place, cap))
                     sheet.DayCap = cap;
-            }
-            else if (name == "states") {
+            } else if (name == "states") {
                 if (!(states = node.as_table()))
                     Bad(place, PosOf(node.source()), "states は表で指定します");
             } else if (name == "tables") {
@@ -709,8 +708,8 @@ std::string KeyText(const std::string& key)
 
 std::string CeilingText(const SheetCeiling& ceiling)
 {
-    std::string text = "{ spins = " + std::to_string(ceiling.Spins) +
-                       ", to = " + QuotedString(ceiling.To);
+    std::string text =
+        "{ spins = " + std::to_string(ceiling.Spins) + ", to = " + QuotedString(ceiling.To);
     if (ceiling.Counts) {
         text += ", counts = [";
         for (size_t i = 0; i < ceiling.Counts->size(); ++i)
@@ -751,8 +750,8 @@ void WriteMachine(const Sheet& sheet, std::string& out)
         if (!state.Prizes.empty()) {
             out += "prizes = [";
             for (size_t i = 0; i < state.Prizes.size(); ++i)
-                out += std::string(i ? ", " : " ") + "{ odds = " +
-                       SheetNumberText(state.Prizes[i].Odds) +
+                out += std::string(i ? ", " : " ") +
+                       "{ odds = " + SheetNumberText(state.Prizes[i].Odds) +
                        ", balls = " + std::to_string(state.Prizes[i].Balls) + " }";
             out += " ]\n";
         }

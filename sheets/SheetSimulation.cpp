@@ -134,7 +134,8 @@ std::vector<TSegment> Segments(const SheetState& state)
         std::vector<std::pair<TEvent, double>> slices;
         slices.push_back({{TOutcome::Jackpot, 0, 0}, 1.0 / state.Odds});
         for (size_t i = 0; i < state.Prizes.size(); ++i)
-            slices.push_back({{TOutcome::Prize, static_cast<int>(i), 0}, 1.0 / state.Prizes[i].Odds});
+            slices.push_back(
+                {{TOutcome::Prize, static_cast<int>(i), 0}, 1.0 / state.Prizes[i].Odds});
         for (size_t i = 0; i < state.Moves.size(); ++i)
             if (state.Moves[i].From <= from)
                 slices.push_back(
@@ -147,10 +148,10 @@ std::vector<TSegment> Segments(const SheetState& state)
         for (size_t i = 0; i < slices.size(); ++i) {
             cumulative += slices[i].second;
             TEvent event = slices[i].first;
-            event.Threshold =
-                i + 1 == slices.size()
-                    ? UINT32_MAX
-                    : static_cast<uint32_t>(std::floor(TwoTo31 * std::min(1.0, cumulative / segment.E)));
+            event.Threshold = i + 1 == slices.size()
+                                  ? UINT32_MAX
+                                  : static_cast<uint32_t>(std::floor(
+                                        TwoTo31 * std::min(1.0, cumulative / segment.E)));
             segment.Events.push_back(event);
         }
         segments.push_back(std::move(segment));
@@ -234,8 +235,8 @@ TCompiledSheet Compile(const Sheet& sheet)
             if (holder.Ceiling && holder.Ceiling->Counts)
                 for (const std::string& name : *holder.Ceiling->Counts)
                     out.Counted = out.Counted || name == state.Name;
-        out.LooksBase = static_cast<int>(s) != c.Base &&
-                        ShownState(sheet, static_cast<int>(s)) == c.Base;
+        out.LooksBase =
+            static_cast<int>(s) != c.Base && ShownState(sheet, static_cast<int>(s)) == c.Base;
         const int table = sheet.TableIndex(state.Table);
         out.FirstRow = tableFirst[static_cast<size_t>(table)];
         out.LastRow = tableLast[static_cast<size_t>(table)];
@@ -448,8 +449,8 @@ private:
     // ceiling, or (on the record) closing time or the daily cap. `at` becomes the state entered
     // next; on the record, money and time are kept.
     template <bool OnRecord>
-    TVisitEnd PlayVisit(TRandom& gen, TPosition& at, TCycle& cycle, TDayBalls* balls,
-                        double& time, double& paid, SheetDay& day, int64_t resume = 0)
+    TVisitEnd PlayVisit(TRandom& gen, TPosition& at, TCycle& cycle, TDayBalls* balls, double& time,
+                        double& paid, SheetDay& day, int64_t resume = 0)
     {
         const TCompiledState& state = FSheet.States[static_cast<size_t>(at.State)];
         const double seconds = state.Seconds < 0 ? FSecondsPerSpin : state.Seconds;

@@ -131,7 +131,8 @@ void EntryFigures(const Sheet& sheet, const TSheetChain& chain, const std::vecto
             stopValue[i * 2] = 1.0;
             own[i * 2 + 1] = 0.0;
             for (const SheetChainEdge& edge : nodes[i].Edges)
-                if (edge.Jackpot && nodes[static_cast<size_t>(edge.To)].State != static_cast<int>(s))
+                if (edge.Jackpot &&
+                    nodes[static_cast<size_t>(edge.To)].State != static_cast<int>(s))
                     own[i * 2 + 1] += edge.P;
         }
         const std::vector<double> values = chain.Backward(2, own, stop, stopValue, true);
@@ -139,8 +140,8 @@ void EntryFigures(const Sheet& sheet, const TSheetChain& chain, const std::vecto
         for (size_t i = 0; i < n; ++i)
             if (entry[i] > 0) {
                 reached += entry[i] * values[i * 2];
-                after += entry[i] *
-                         (chain.ToBase()[i * TotalCount + TotalJackpots] - values[i * 2 + 1]);
+                after +=
+                    entry[i] * (chain.ToBase()[i * TotalCount + TotalJackpots] - values[i * 2 + 1]);
             }
         solution.Reach[s] = reached / entries;
         if (reached > 0)

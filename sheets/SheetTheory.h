@@ -42,9 +42,9 @@ struct SheetCycleTotals {
     double SupportSpins = 0; // spins with support
     double Jackpots = 0;
     double Seconds = 0;
-    double SupportNet = 0;    // balls gained (lost) by the spins with support
-    double SpinsAtT1 = 0;     // spins without support in states without their own seconds
-    double FixedSeconds = 0;  // seconds of every other spin
+    double SupportNet = 0;   // balls gained (lost) by the spins with support
+    double SpinsAtT1 = 0;    // spins without support in states without their own seconds
+    double FixedSeconds = 0; // seconds of every other spin
 };
 
 // The money-free part of the theory, solved once per sheet.
@@ -103,11 +103,11 @@ struct SheetCeilingTable {
 
 // What players check against a maker's sheet, per state (in sheet order).
 struct SheetStateFigures {
-    double HitProbability = 0;                    // 継続率 of a fresh visit (ST継続率)
-    double ReachProbability = 0;                  // RUSH突入率: a cycle visits it
-    std::optional<double> MeanJackpotsFromEntry;  // 平均連チャン from its first entry
-    std::optional<double> EffectiveContinuation;  // 実質継続率: 1 − 1 / that mean
-    std::optional<double> HiddenShare;            // 潜伏 share, for looks_like states
+    double HitProbability = 0;                   // 継続率 of a fresh visit (ST継続率)
+    double ReachProbability = 0;                 // RUSH突入率: a cycle visits it
+    std::optional<double> MeanJackpotsFromEntry; // 平均連チャン from its first entry
+    std::optional<double> EffectiveContinuation; // 実質継続率: 1 − 1 / that mean
+    std::optional<double> HiddenShare;           // 潜伏 share, for looks_like states
 };
 
 struct SheetTheory {

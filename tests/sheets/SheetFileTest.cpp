@@ -146,13 +146,15 @@ const RefusalCase RefusalCases[] = {
      "spins = 163\nceiling = { spins = 10, to = \"normal\", counts = [\"st\", \"stt\"] }",
      "f.toml:17:49: ceiling の counts の状態 'stt' がありません"},
     {"prize paying too much", "support = true\nspins = 163",
-     "support = true\nprizes = [{ odds = 2, balls = 10 }, { odds = 5, balls = 10001 }]\nspins = 163",
+     "support = true\nprizes = [{ odds = 2, balls = 10 }, { odds = 5, balls = 10001 }]\nspins = "
+     "163",
      "f.toml:16:57: prizes の balls は 0〜10000 の整数です"},
     {"move to no state", "support = true\nspins = 163",
      "support = true\nmoves = [{ odds = 300, to = \"tenraku\", from = 10 }]\nspins = 163",
      "f.toml:16:29: moves の状態 'tenraku' がありません"},
     {"outcomes above 1", "support = true\nspins = 163",
-     "support = true\nprizes = [{ odds = 1.5, balls = 10 }]\nmoves = [{ odds = 2, to = \"normal\" }]\nspins = 163",
+     "support = true\nprizes = [{ odds = 1.5, balls = 10 }]\nmoves = [{ odds = 2, to = \"normal\" "
+     "}]\nspins = 163",
      "f.toml:13:8: 大当り・小当り・移行の確率の合計が 1 を超えています（1.176727028839705）"},
     {"support net without support", "table = \"heso\"\nceiling",
      "table = \"heso\"\nsupport_net = 1.5\nceiling",

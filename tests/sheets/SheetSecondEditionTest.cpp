@@ -153,7 +153,10 @@ struct Recursion {
     }
     std::pair<double, double> Get(int s, int c, int f, int t) { return At(s, c, f, t); }
     // Entering state s afresh (the base: the end of the road, value 0).
-    std::pair<double, double> Enter(int s, int c, int f) { return s == 0 ? std::make_pair(0.0, 0.0) : Get(s, c, f, 0); }
+    std::pair<double, double> Enter(int s, int c, int f)
+    {
+        return s == 0 ? std::make_pair(0.0, 0.0) : Get(s, c, f, 0);
+    }
 
     // One sweep over every tuple; returns the largest change.
     double Sweep(bool fromBase)

@@ -68,7 +68,8 @@ private slots:
         states->item(0, TSheetEditor::StOnce)->setCheckState(Qt::Checked);
         Type(states, 2, TSheetEditor::StLooksLike, QStringLiteral("normal"));
         editor.DayCapEdit->setText(QStringLiteral("60000"));
-        QVERIFY2(editor.OkButton->isEnabled(), qPrintable(editor.Problems().join(QStringLiteral("; "))));
+        QVERIFY2(editor.OkButton->isEnabled(),
+                 qPrintable(editor.Problems().join(QStringLiteral("; "))));
         const Sheet& result = editor.Result();
         const SheetState& st = result.States[1];
         QCOMPARE(st.Prizes.size(), size_t(2));
@@ -80,8 +81,7 @@ private slots:
         QCOMPARE(*st.SupportNet, -0.8);
         QCOMPARE(*st.Seconds, 3.5);
         QVERIFY(result.States[0].Ceiling && result.States[0].Ceiling->Once);
-        QCOMPARE(*result.States[0].Ceiling->Counts,
-                 (std::vector<std::string>{"normal", "jitan"}));
+        QCOMPARE(*result.States[0].Ceiling->Counts, (std::vector<std::string>{"normal", "jitan"}));
         QCOMPARE(result.States[2].LooksLike, std::string("normal"));
         QCOMPARE(*result.DayCap, 60000);
         const QString preview = editor.PreviewLabel->text();

@@ -92,11 +92,10 @@ void TSheetEditor::BuildWidgets()
     constants->addRow(U("1日の出玉の上限 (玉)"), DayCapEdit);
 
     StatesTable = new QTableWidget(0, StColumns);
-    StatesTable->setHorizontalHeaderLabels({U("状態名"), U("確率 1/"), U("出玉テーブル"),
-                                            U("電サポ"), U("回転数"), U("終了後"), U("天井"),
-                                            U("天井後"), U("電サポ増減"), U("1回転 (秒)"),
-                                            U("小当り 確率:玉"), U("移行 確率:先:から:r"),
-                                            U("天井の計数"), U("天井1回"), U("見た目")});
+    StatesTable->setHorizontalHeaderLabels(
+        {U("状態名"), U("確率 1/"), U("出玉テーブル"), U("電サポ"), U("回転数"), U("終了後"),
+         U("天井"), U("天井後"), U("電サポ増減"), U("1回転 (秒)"), U("小当り 確率:玉"),
+         U("移行 確率:先:から:r"), U("天井の計数"), U("天井1回"), U("見た目")});
     StatesTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     auto* addState = new QPushButton(U("状態を追加"));
     auto* removeState = new QPushButton(U("状態を削除"));
@@ -251,7 +250,8 @@ Sheet TSheetEditor::ReadSheet(std::vector<Problem>& problems) const
         if (!ceiling.isEmpty()) {
             int32_t value = 0;
             if (ReadWhole(ceiling, value))
-                state.Ceiling = SheetCeiling::Of(value, CellText(StatesTable, r, StCeilingTo).trimmed().toStdString());
+                state.Ceiling = SheetCeiling::Of(
+                    value, CellText(StatesTable, r, StCeilingTo).trimmed().toStdString());
             else
                 notNumber(nullptr, StatesTable->item(r, StCeiling), "天井は整数で入力してください");
         }
