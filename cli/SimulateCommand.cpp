@@ -17,6 +17,7 @@
 #include "platform/Cp932.h"
 #include "platform/NumberText.h"
 #include "simulation/ParallelPasses.h"
+#include "simulation/RunPrediction.h"
 #include "simulation/TMsimu.h"
 
 namespace
@@ -31,6 +32,7 @@ struct SimulateOptions {
     bool JsonOutput = false;
     std::string CsvPath; // "-": stdout, in place of the usual output
     std::optional<int> Threads;
+    bool Yes = false; // a run predicted to be long starts without asking
 };
 
 // The days the settings give, as the main window takes them.
@@ -181,6 +183,29 @@ void PrintPlain(const TCliHost& host, int mode, const ConditionSet& conditions)
     PrintRisk(host.Passes, mode, conditions);
 }
 
+// A run predicted to pass a minute goes ahead with --yes, or when the user answers yes on a
+// terminal; a script without --yes gets status 1 and the predicted time, not hours of work.
+void AgreeToLongRun(const TPFile& library, int mode, int32_t days, int threads, bool yes)
+{
+    EngineInputs inputs;
+    if (yes || !MakeEngineInputs(library.CurrentMachine, library.CurrentConditions, days, inputs))
+        return;
+    const double seconds = PredictedRunSeconds(inputs, mode == 0 ? 1 : 9, threads);
+    if (seconds <= LongRunSeconds)
+        return;
+    const std::string told = "この実行（" + std::to_string(days) + "日）には" +
+                             U8(DurationText(seconds)) + "かかる見込みです";
+    if (::isatty(STDIN_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1) {
+        std::cerr << told << "。実行しますか？ [y/N] " << std::flush;
+        std::string answer;
+        std::getline(std::cin, answer);
+        if (answer == "y" || answer == "Y" || answer == "yes")
+            return;
+        throw CliError("実行しませんでした");
+    }
+    throw CliError(told + "（実行するには --yes）");
+}
+
 void RunSimulate(const SimulateOptions& options, CliContext& context)
 {
     if (options.CsvPath == "-" && options.JsonOutput)
@@ -203,11 +228,13 @@ void RunSimulate(const SimulateOptions& options, CliContext& context)
     SelectMachineByName(*library, options.File, name);
     const int32_t days = options.Days.value_or(SettingsDays(*library));
     const int passCount = options.Mode == 0 ? 1 : 9;
+    const int threads = options.Threads.value_or(DefaultThreadCount());
+    AgreeToLongRun(*library, options.Mode, days, threads, options.Yes);
 
     TCliHost host(*library, days, passCount, ::isatty(STDERR_FILENO) == 1);
     host.KeepDays = !options.CsvPath.empty();
     TMsimu engine(static_cast<GraphMode>(options.Mode), GridStepX, GridStepY, GraphMargin, host);
-    engine.SetThreads(options.Threads.value_or(DefaultThreadCount()));
+    engine.SetThreads(threads);
     engine.RunHere();
     host.ClearProgress();
     if (!engine.FailureText().empty())
@@ -291,6 +318,7 @@ void SetupSimulate(CLI::App& app, CliContext& context)
                      "同時に行う試行の数 (省略時: CPU のコア数、1: ひとつずつ)")
         ->check(WholeNumberIn(1, 1024));
     command->add_flag("--json", options.JsonOutput, "試行を JSON で出す");
+    command->add_flag("--yes", options.Yes, "1分を超える見込みの試行も確かめずに始める");
     command->add_option("--csv", options.CsvPath,
                         "1日1行を FILE に書く (\"-\": 通常の出力の代わりに標準出力)");
     command->callback([&context] { RunSimulate(options, context); });

@@ -502,6 +502,17 @@ void ClearEstimateCache()
     EstimateCache().Clear();
 }
 
+double JackpotSecondsPerSpin(const MachineRecord& machine)
+{
+    const double e = Money::ExtraSecondsPerJackpot(machine.Type, machine.Ratio);
+    const double dedama = machine.Dedama;
+    const double kakuhen = machine.Kakuhen;
+    const double jackpotSeconds =
+        (kakuhen * Money::SecondsPerBallPaid + e) * ((dedama / kakuhen) * (machine.Bairitsu - 1)) +
+        dedama * Money::SecondsPerBallPaid;
+    return jackpotSeconds / machine.Ratio;
+}
+
 int32_t SpinsPerHour(const MachineRecord& machine, double s)
 {
     if (machine.Kakuhen == 0)
@@ -512,13 +523,7 @@ int32_t SpinsPerHour(const MachineRecord& machine, double s)
     if (t1 < Money::LeastSecondsPerSpin)
         t1 = Money::LeastSecondsPerSpin;
     t1 = t1 + Money::SecondsAddedPerSpin;
-    const double e = Money::ExtraSecondsPerJackpot(machine.Type, machine.Ratio);
-    const double dedama = machine.Dedama;
-    const double kakuhen = machine.Kakuhen;
-    const double jackpotSeconds =
-        (kakuhen * Money::SecondsPerBallPaid + e) * ((dedama / kakuhen) * (machine.Bairitsu - 1)) +
-        dedama * Money::SecondsPerBallPaid;
-    const double secondsPerSpin = jackpotSeconds / machine.Ratio + t1;
+    const double secondsPerSpin = JackpotSecondsPerSpin(machine) + t1;
     // A multiplier below 1 can make the jackpot seconds negative; a spin that takes no time
     // or less has no spins per hour.
     const double spins = Money::SecondsPerHour / secondsPerSpin;

@@ -61,6 +61,10 @@ bool EstimateBairitsu(MachineRecord& machine, const std::atomic<bool>* stop,
 // Forgets every kept estimate (benchmarks that time the estimate itself).
 void ClearEstimateCache();
 
+// The seconds that jackpots add to each spin on average, at the machine's Bairitsu: the part of
+// the time per spin that does not depend on the spin rate. Kakuhen must not be 0.
+double JackpotSecondsPerSpin(const MachineRecord& machine);
+
 // Spins in one hour of play at s spins per 1000 yen. Throws ECalculationError when the machine
 // has no result: Kakuhen 0, s not above 0, or jackpot times that leave no positive time per spin.
 int32_t SpinsPerHour(const MachineRecord& machine, double s);

@@ -195,7 +195,6 @@ def main():
     folder = os.path.dirname(os.path.abspath(__file__))
     pictures = [
         ("tessaryn.png", 64, application_icon),
-        ("tessaryn-256.png", 256, application_icon),
         ("tree-library.png", 16, library_icon),
         ("tree-conditions.png", 16, conditions_icon),
         ("tree-graph.png", 16, graph_icon),

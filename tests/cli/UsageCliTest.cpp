@@ -14,7 +14,7 @@ namespace
 
 const std::string Samples = TSR_SAMPLES_DIR;
 const std::string Standard = Samples + "/standard.txt";
-const std::string Commands = "list, theory, simulate, rank, html, ceiling, journal, check";
+const std::string Commands = "list, theory, simulate, rank, html, ceiling, journal, check, pocket";
 
 struct UsageRow {
     std::string Arguments;

@@ -100,8 +100,26 @@ metainfo)
     command -v appstreamcli >/dev/null || { echo "appstreamcli is not installed"; exit 77; }
     metainfo=$prefix/share/metainfo/org.tessaryn.tessaryn.metainfo.xml
     [ -f "$metainfo" ] || { [ -x "$prefix/bin/tessaryn" ] || exit 77; fail "no metainfo installed"; }
-    [ -f "$prefix/share/applications/tessaryn.desktop" ] || fail "no desktop entry beside the metainfo"
-    appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
+    desktop=$prefix/share/applications/org.tessaryn.tessaryn.desktop
+    [ -f "$desktop" ] || fail "no desktop entry named by the AppStream id beside the metainfo"
+    appstreamcli validate --pedantic --no-net "$metainfo" || fail "appstreamcli validate --pedantic"
+    if command -v desktop-file-validate >/dev/null; then
+        desktop-file-validate "$desktop" || fail "desktop-file-validate"
+    fi
+    grep -qx 'Exec=tessaryn %F' "$desktop" || fail "the desktop entry passes no files"
+    grep -q '^Keywords\[ja\]=.*パチンコ;時給;ボーダー;期待値;' "$desktop" || fail "no Japanese keywords"
+    icon=$(sed -n 's/^Icon=//p' "$desktop")
+    [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "no scalable icon $icon"
+    if command -v rsvg-convert >/dev/null; then
+        for size in 48 128; do
+            file "$prefix/share/icons/hicolor/${size}x$size/apps/$icon.png" | grep -q "$size x $size" ||
+                fail "no $size px icon"
+        done
+    fi
+    for shot in library sheets journal; do
+        grep -q "screenshots/$shot.png" "$metainfo" || fail "no screenshot $shot in the metainfo"
+        [ -f "$source/docs/screenshots/$shot.png" ] || fail "scripts/screenshots made no $shot.png"
+    done
     ;;
 *)
     echo "unknown step $step" >&2

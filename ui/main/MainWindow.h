@@ -56,6 +56,7 @@ inline constexpr int Conditions = 70;
 inline constexpr int Options = 260;
 inline constexpr int HelpMenu = 270;
 inline constexpr int Sheets = 290;
+inline constexpr int Pocket = 340;
 } // namespace HelpTopic
 
 // The machine list's short type names, by Type (UTF-8).
@@ -111,6 +112,7 @@ public:
     QAction* SaveMenu = nullptr;
     QAction* AnotherMenu = nullptr;
     QAction* HTMLmenu = nullptr;
+    QAction* PocketMenu = nullptr;
     QAction* MoveUpMenu = nullptr;
     QAction* MoveBelowMenu = nullptr;
     QAction* DeleLibMenu = nullptr;
@@ -266,6 +268,7 @@ public:
 
     // HTML list (MainWindow_Html.cpp).
     void HTMLmenuClick();
+    void PocketMenuClick(); // the pocket page: choose halls and files, then where to write it
 
 signals:
     // The font size setting changed; the windows that follow it take the new size.

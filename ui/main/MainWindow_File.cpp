@@ -6,8 +6,13 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "app/PocketLibrary.h"
+#include "app/PocketPage.h"
 #include "platform/ConvertError.h"
+#include "platform/Cp932.h"
+#include "platform/FileIo.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/TPocketDialog.h"
 #include "ui/main/TRecovery.h"
 #include "ui/sheets/TSheetBrowser.h"
 #include "ui/platform/TApplication.h"
@@ -282,4 +287,62 @@ void TForm1::DeleLibMenuClick()
     PFile->RemoveFile();
     BrowserRefresh(1);
     PFile->Modified = true;
+}
+
+void TForm1::PocketMenuClick()
+{
+    // The page carries the library as held here, unsaved edits included.
+    TPFile& lib = *PFile;
+    const std::vector<std::string> halls = lib.ConditionSetNames();
+    const auto& sheetFiles = Sheets->Files();
+    QStringList hallTexts, fileTexts;
+    for (const std::string& name : halls)
+        hallTexts << Qs(name);
+    for (int i = 0; i < lib.FileCount; ++i)
+        fileTexts << Qs(lib.FilePaths[static_cast<size_t>(i)]);
+    for (const TSheetFileEntry& file : sheetFiles)
+        fileTexts << Qs(file.Path);
+    TPocketDialog dialog(hallTexts, fileTexts, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+
+    PocketSources sources;
+    std::vector<std::string> chosenHalls;
+    for (int i : dialog.ChosenHalls())
+        chosenHalls.push_back(halls[static_cast<size_t>(i)]);
+    std::string unknown;
+    if (!ReadPocketHalls(lib, chosenHalls, sources.Halls, unknown))
+        return; // the names came from the settings a moment ago
+    for (int i : dialog.ChosenFiles()) {
+        if (i < lib.FileCount) {
+            const auto file = static_cast<size_t>(i);
+            AddPocketClassicFile(sources, lib.FilePaths[file], lib.FileLines[file]);
+        } else {
+            const TSheetFileEntry& file = sheetFiles[static_cast<size_t>(i - lib.FileCount)];
+            AddPocketSheetFile(sources, Cp932ToUtf8(file.Path), file.Machines);
+        }
+    }
+
+    FileDialogOptions options;
+    options.Title = U("携帯用ページを書き出す");
+    options.Filter = U("HTMLﾄﾞｷｭﾒﾝﾄ|*.html");
+    options.DefaultExt = QStringLiteral("html");
+    options.FileName = QStringLiteral("tessaryn-pocket.html");
+    options.OverwritePrompt = true;
+    const QString path = Ui().SaveFile(this, options);
+    if (path.isEmpty())
+        return;
+    // Written whole or not at all, so a refused write never leaves half a page on the phone.
+    if (!WriteFileAtomically(path.toStdString(), BuildPocketPage(sources, PocketTimestamp()))) {
+        Ui().MessageBox(this, U("%1 に書き込めません").arg(path), AppTitle(), MsgIcon::Error,
+                        MsgButtons::Ok);
+        return;
+    }
+    Ui().MessageBox(this,
+                    U("%1 に書き出しました（%2 ホール、%3 機種）。\n"
+                      "このﾌｧｲﾙを携帯電話に移して、ﾌﾞﾗｳｻﾞで開いてください。")
+                        .arg(path)
+                        .arg(sources.Halls.size())
+                        .arg(sources.Classic.size() + sources.Sheets.size()),
+                    AppTitle(), MsgIcon::Information, MsgButtons::Ok);
 }

@@ -3,6 +3,9 @@
 #include <QTreeWidget>
 #include <cmath>
 
+#include "app/SettingsSchema.h"
+#include "simulation/RunPrediction.h"
+#include "simulation/WorkerPool.h"
 #include "ui/platform/TApplication.h"
 #include "ui/sheets/TSheetBrowser.h"
 #include "ui/main/MainWindow.h"
@@ -27,9 +30,36 @@ bool PlayTimeLongEnough(TForm1& form)
     return false;
 }
 
+// A run predicted to take more than a minute says how long, and starts only if the user agrees.
+bool LongRunAgreed(TForm1& form)
+{
+    EngineInputs inputs;
+    if (!Simulates(form.GraphMode) ||
+        !MakeEngineInputs(form.PFile->CurrentMachine, form.PFile->CurrentConditions,
+                          form.SimulationDays, inputs))
+        return true;
+    const Settings::TIntKey& key = Settings::SimulationThreads;
+    int threads = key.Usable(form.PFile->Settings().ReadInteger(key.Section, key.Name, 0));
+    if (threads < 1)
+        threads = DefaultThreadCount();
+    const int passes = form.GraphMode == GraphMode::Report ? 1 : 9;
+    const double seconds = PredictedRunSeconds(inputs, passes, threads);
+    if (seconds <= LongRunSeconds)
+        return true;
+    const QString question =
+        U("この機種のｼﾐｭﾚｰｼｮﾝ（%1日）には%2かかる見込みです（大当りの連チャンが長い機種です）。\n"
+          "計算しますか？")
+            .arg(form.SimulationDays)
+            .arg(Qs(DurationText(seconds)));
+    return Ui().MessageBox(&form, question, AppTitle(), MsgIcon::Question, MsgButtons::YesNo) ==
+           MsgResult::Yes;
+}
+
 // Shows the graph window modally; it is destroyed, its run ended, when it closes.
 void ShowGraphWindow(TForm1& form, const char* captionUtf8)
 {
+    if (!LongRunAgreed(form))
+        return;
     TForm2 window(&form);
     window.setWindowTitle(Qs(form.PFile->CurrentMachine.Name) + U(captionUtf8));
     window.exec();

@@ -73,6 +73,8 @@ void TForm1::CreateFileMenu()
                            [this] { SaveMenuClick(); });
     AnotherMenu = AddMenuItem(FileMenu, "別名保存して追加(&A)...", nullptr, HelpTopic::FileMenu, on,
                               [this] { AnotherMenuClick(); });
+    PocketMenu = AddMenuItem(FileMenu, "携帯用ページを書き出す(&P)…", nullptr, HelpTopic::Pocket,
+                             on, [this] { PocketMenuClick(); });
     HTMLmenu = AddMenuItem(FileMenu, "一覧表をHTML保存", nullptr, HelpTopic::None, on,
                            [this] { HTMLmenuClick(); });
     HTMLmenu->setVisible(false);

@@ -1,0 +1,296 @@
+// The pocket page in a real browser: Debian's chromium, headless, driven by playwright-core
+// (which downloads no browser of its own). The page is written by the CLI for the sample
+// library, opened from file://, and every figure it shows is checked against the CLI's theory
+// and journal for the same inputs.
+"use strict";
+
+const { test } = require("node:test");
+const assert = require("node:assert/strict");
+const { execFileSync } = require("node:child_process");
+const fs = require("node:fs");
+const path = require("node:path");
+const os = require("node:os");
+
+const Skip = 77; // CTest's SKIP_RETURN_CODE for this test
+
+function FindOnPath(name) {
+  for (const dir of (process.env.PATH || "").split(path.delimiter)) {
+    const candidate = path.join(dir, name);
+    try {
+      fs.accessSync(candidate, fs.constants.X_OK);
+      return candidate;
+    } catch (e) { /* not here */ }
+  }
+  return null;
+}
+
+const chromiumPath = FindOnPath("chromium");
+if (!chromiumPath) {
+  console.log("SKIP: chromium is not installed (scripts/setup installs Debian's chromium)");
+  process.exit(Skip);
+}
+let chromium;
+try {
+  ({ chromium } = require("playwright-core"));
+} catch (e) {
+  console.log("SKIP: playwright-core is not installed in tests/pocket (scripts/setup runs npm ci there)");
+  process.exit(Skip);
+}
+
+const Cli = process.env.TSR_CLI;
+const Settings = process.env.TSR_SETTINGS;
+const Samples = process.env.TSR_SAMPLES;
+const Artefacts = process.env.TSR_ARTEFACTS || fs.mkdtempSync(path.join(os.tmpdir(), "tsr-pocket-art-"));
+const SheetFile = path.join(Samples, "sheets.toml");
+const Scratch = fs.mkdtempSync(path.join(os.tmpdir(), "tsr-pocket-"));
+const PagePath = path.join(Scratch, "pocket.html");
+const PageUrl = "file://" + PagePath;
+fs.mkdirSync(Artefacts, { recursive: true });
+
+function RunCli(args) {
+  return execFileSync(Cli, ["--settings", Settings, ...args], { encoding: "utf8" });
+}
+function CliJson(args) {
+  return JSON.parse(RunCli(args));
+}
+
+// Relative agreement to 1e-9, as the page promises.
+function Agrees(actual, expected, what) {
+  assert.ok(typeof actual === "number" && isFinite(actual), what + ": the page shows no figure");
+  const scale = Math.max(1, Math.abs(expected));
+  assert.ok(Math.abs(actual - expected) <= 1e-9 * scale,
+    what + ": page " + actual + ", program " + expected);
+}
+
+// P(Poisson(x) ≤ n), summed term by term: an independent reading of Q(n + 1, x).
+function PoissonAtMost(n, x) {
+  let logFactorial = 0;
+  let sum = 0;
+  for (let k = 0; k <= n; ++k) {
+    if (k > 0) logFactorial += Math.log(k);
+    sum += Math.exp(-x + k * Math.log(x) - logFactorial);
+  }
+  return sum;
+}
+
+async function Value(page, selector) {
+  const text = await page.getAttribute(selector, "data-value");
+  return text === null || text === "" ? null : Number(text);
+}
+
+async function NoSidewaysScroll(page, what) {
+  const widths = await page.evaluate(() => ({
+    scroll: document.documentElement.scrollWidth, view: window.innerWidth,
+  }));
+  assert.ok(widths.scroll <= widths.view, what + ": " + widths.scroll + " px wide in " + widths.view);
+}
+
+async function TouchTargetsAreLarge(page, what) {
+  const small = await page.evaluate(() => {
+    const out = [];
+    for (const el of document.querySelectorAll("button, input, select, summary")) {
+      const r = el.getBoundingClientRect();
+      if (r.width === 0 || r.height === 0) continue; // not shown
+      if (r.height < 44) out.push((el.id || el.textContent.trim()) + " " + Math.round(r.height));
+    }
+    return out;
+  });
+  assert.deepEqual(small, [], what + ": controls lower than 44 px");
+}
+
+const Machine = "Pさくら並木 遊タイム"; // a 950-spin ceiling
+const Hall = "標準";
+
+test("the pocket page in chromium", async (t) => {
+  RunCli(["pocket", "--out", PagePath]);
+  const browser = await chromium.launch({
+    executablePath: chromiumPath,
+    args: process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [],
+  });
+  t.after(() => browser.close());
+  const context = await browser.newContext({
+    viewport: { width: 360, height: 740 }, locale: "ja-JP", acceptDownloads: true, hasTouch: true,
+  });
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  page.on("request", (r) => { if (!r.url().startsWith("file:") && !r.url().startsWith("blob:")) errors.push("request " + r.url()); });
+  await page.goto(PageUrl);
+
+  await t.test("the machines list shows the theory's figures under each hall", async () => {
+    for (const hall of ["標準", "駅前3円交換"]) {
+      await page.selectOption("#hall", { label: hall });
+      const rows = await page.$$eval("#machine-rows tr", (trs) => trs.map((tr) => ({
+        name: tr.firstChild.firstChild.textContent,
+        file: tr.querySelector(".file").textContent,
+        values: Object.fromEntries([...tr.querySelectorAll("td[data-key]")].map((td) =>
+          [td.dataset.key, td.hasAttribute("data-value") ? Number(td.getAttribute("data-value")) : null])),
+      })));
+      const machines = await page.evaluate(() =>
+        JSON.parse(document.getElementById("pocket-data").textContent).machines.length);
+      assert.equal(rows.length, machines, "every machine is listed");
+      let checked = 0;
+      for (const row of rows.filter((r) => r.file.includes("スペック表"))) {
+        const theory = CliJson(["--cond", hall, "theory", SheetFile, "--name", row.name, "--json"]);
+        Agrees(row.values.wage, theory.hourly_wage, hall + " " + row.name + " 時給");
+        Agrees(row.values.cash, theory.borders[0].cash, hall + " " + row.name + " 現金ボーダー");
+        Agrees(row.values.held, theory.borders[0].held, hall + " " + row.name + " 持玉ボーダー");
+        const equal = theory.borders.slice(1).find((b) => b.rate === 4);
+        Agrees(row.values.eq, equal.cash, hall + " " + row.name + " 等価ボーダー");
+        ++checked;
+      }
+      assert.ok(checked > 0, "the sample sheets are listed");
+    }
+  });
+
+  await t.test("the list sorts by every column and filters by name", async () => {
+    await page.selectOption("#hall", { label: Hall });
+    for (const key of ["wage", "odds", "eq", "cash", "held"]) {
+      for (const dir of [1, 2]) {
+        await page.click(`th button[data-sort="${key}"]`);
+        const values = await page.$$eval(`#machine-rows td[data-key="${key}"]`, (tds) =>
+          tds.map((td) => td.hasAttribute("data-value") ? Number(td.getAttribute("data-value")) : parseFloat(td.textContent.replace("1/", ""))));
+        const sorted = values.slice().sort((a, b) => a - b);
+        const descending = sorted.slice().reverse();
+        const matches = (x) => JSON.stringify(values) === JSON.stringify(x);
+        assert.ok(matches(sorted) || matches(descending), key + " is sorted (tap " + dir + ")");
+      }
+    }
+    await page.click('th button[data-sort="name"]');
+    await page.fill("#filter", "ｸｼﾞﾗ"); // half-width kana finds the full-width name
+    const names = await page.$$eval("#machine-rows tr td:first-child", (tds) => tds.map((td) => td.firstChild.textContent));
+    assert.ok(names.length >= 1 && names.every((n) => n.includes("クジラ")), names.join(","));
+    await page.fill("#filter", "");
+  });
+
+  let live = {};
+  await t.test("sitting down shows the ceiling's value at the counter's count", async () => {
+    await page.selectOption("#hall", { label: Hall });
+    await page.click('.tabs button[data-page="sit"]');
+    await page.fill("#sit-search", "さくら");
+    await page.click(`#sit-results button:has-text("${Machine}")`);
+    await page.fill("#sit-count", "600");
+    const ceiling = CliJson(["--cond", Hall, "ceiling", SheetFile, "--name", Machine, "--json"]);
+    const row = ceiling.table.find((r) => r.count === 600);
+    Agrees(await Value(page, "#sit-value"), row.yen, "V(600)");
+    assert.equal(await Value(page, "#sit-break-even"), ceiling.break_even);
+    await page.click("#sit-start");
+    assert.equal(await page.isVisible("#play"), true);
+  });
+
+  // The day: ten 1000-yen steps read off the counter, a reload in the middle, a jackpot, held
+  // play with the balls fed counted, then leaving.
+  const cashReadings = [18, 22, 19, 25, 17, 20, 23, 16, 21, 19];
+  const heldReadings = [24, 21];
+  await t.test("a scripted day is stored at every tap", async () => {
+    let counter = 600;
+    for (let i = 0; i < cashReadings.length; ++i) {
+      await page.click("#step");
+      counter += cashReadings[i];
+      await page.fill("#reading", String(counter));
+      await page.click("#read");
+      if (i === 4) {
+        await page.reload();
+        assert.equal(await Value(page, "#live-cash"), 5000, "the cash survives a reload");
+        assert.equal(await Value(page, "#live-spins"), 101, "the spins survive a reload");
+      }
+    }
+    assert.equal(await Value(page, "#live-cash"), 10000);
+    await page.fill("#reading", String(counter + 7));
+    await page.click("#jackpot");
+    await page.click("#mode-held");
+    let held = 0;
+    for (const n of heldReadings) {
+      await page.click("#step"); // 250 balls fed
+      held += n;
+      await page.fill("#reading", String(held));
+      await page.click("#read");
+    }
+    await page.click("#leave summary");
+    await page.fill("#balls-out", "1830");
+    await page.fill("#day-date", "2026-12-20");
+    await page.fill("#day-start", "10:00");
+    await page.fill("#day-end", "13:30");
+    await page.fill("#day-note", "携帯から");
+    live = {
+      rate: await Value(page, "#live-rate"),
+      low: Number(await page.getAttribute("#live-interval", "data-low")),
+      high: Number(await page.getAttribute("#live-interval", "data-high")),
+      border: await Value(page, "#live-border"),
+      above: Number(await page.getAttribute("#live-above", "data-value")),
+      work: await Value(page, "#live-work"),
+      wage: await Value(page, "#live-wage"),
+      result: await Value(page, "#leave-result"),
+      luck: await Value(page, "#leave-luck"),
+      spins: await Value(page, "#live-spins"),
+    };
+    await NoSidewaysScroll(page, "playing");
+    await page.screenshot({ path: path.join(Artefacts, "pocket-play.png"), fullPage: true });
+    await page.click("#finish");
+    assert.equal(await page.isVisible("#page-days"), true);
+  });
+
+  const cashSpins = cashReadings.reduce((a, b) => a + b, 0) + 7;
+  const heldSpins = heldReadings.reduce((a, b) => a + b, 0);
+  const csvPath = path.join(Scratch, "days.csv");
+  await t.test("the CSV export imports into the journal with the same figures", async () => {
+    await page.reload();
+    await page.click('.tabs button[data-page="days"]');
+    const card = page.locator(".day").first();
+    assert.equal(await card.count(), 1, "the day is found again after a reload");
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#export")]);
+    await download.saveAs(csvPath);
+    const csv = fs.readFileSync(csvPath, "utf8");
+    assert.ok(csv.startsWith("\uFEFFdate,"), "UTF-8 with a byte-order mark");
+    const journal = path.join(Scratch, "journal.sqlite");
+    const said = RunCli(["journal", "--journal", journal, "import", csvPath]);
+    assert.match(said, /^1 件を取り込みました/);
+    const [s] = CliJson(["journal", "--journal", journal, "list", "--json"]);
+    assert.equal(s.hall, Hall);
+    assert.equal(s.machine, Machine);
+    assert.equal(s.cash, 10000);
+    assert.equal(s.cash_spins, cashSpins);
+    assert.equal(s.held_spins, heldSpins);
+    assert.equal(s.jackpots, 1);
+    assert.equal(s.balls_out, 1830);
+    assert.equal(s.start_count, 600);
+    assert.equal(s.end_count, heldSpins);
+    assert.equal(s.held_balls, 500);
+    assert.equal(s.note, "携帯から");
+    assert.equal(s.hours, 3.5);
+    Agrees(live.rate, s.spin_rate, "回転率");
+    Agrees(live.low, s.spin_rate_low, "回転率の下限");
+    Agrees(live.high, s.spin_rate_high, "回転率の上限");
+    Agrees(live.work, s.work_done, "仕事量");
+    Agrees(live.result, s.result, "収支");
+    Agrees(live.luck, s.luck, "余剰");
+    for (const [key, field] of [["result", "result"], ["work", "work_done"], ["luck", "luck"], ["rate", "spin_rate"]])
+      Agrees(Number(await page.getAttribute(`.day dd[data-key="${key}"]`, "data-value")), s[field], "記録の " + key);
+
+    // The wage and the border at the day's rate and held share, from the theory.
+    const theory = CliJson(["--cond", Hall, "theory", SheetFile, "--name", Machine, "--json",
+      "--sennen", String(s.spin_rate), "--moti", String(s.held_share)]);
+    Agrees(live.wage, theory.hourly_wage, "時給");
+    const m = s.held_share;
+    Agrees(live.border, (1 - m) * theory.borders[0].cash + m * theory.borders[0].held, "ボーダー");
+    // The chance that the true rate is above the border, from the same Poisson model.
+    const thousands = 10 + 500 / 250;
+    Agrees(live.above, PoissonAtMost(live.spins, live.border * thousands), "上回る確率");
+  });
+
+  await t.test("every page fits 360 × 740 in light and dark, with large targets", async () => {
+    for (const scheme of ["light", "dark"]) {
+      await page.emulateMedia({ colorScheme: scheme });
+      const background = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+      const [r, g, b] = background.match(/\d+/g).map(Number);
+      assert.ok(scheme === "dark" ? r + g + b < 150 : r + g + b > 600, scheme + " background " + background);
+      for (const name of ["list", "sit", "play", "days"]) {
+        await page.click(`.tabs button[data-page="${name}"]`);
+        await NoSidewaysScroll(page, scheme + " " + name);
+        await TouchTargetsAreLarge(page, scheme + " " + name);
+        await page.screenshot({ path: path.join(Artefacts, `pocket-${name}-${scheme}.png`) });
+      }
+    }
+    assert.deepEqual(errors, [], "no script error and no request outside the file");
+  });
+});
