@@ -156,6 +156,46 @@ int TSheetChain::NodeOf(int state, int32_t count, uint32_t fired, int32_t offset
     return static_cast<int>(FNodes.size()) - 1;
 }
 
+void TSheetChain::SetOwn(SheetChainNode& node, const SheetState& state, double hit, double spins,
+                         double balls) const
+{
+    double prizeBalls = 0;
+    for (const SheetPrize& prize : state.Prizes)
+        prizeBalls += prize.Balls / prize.Odds;
+    node.Hit = hit;
+    node.Spins = spins;
+    node.Own[TotalBalls] = balls + spins * prizeBalls;
+    node.Own[state.Support ? TotalSupportSpins : TotalSpins] = spins;
+    node.Own[TotalJackpots] = hit;
+    if (state.Support) {
+        node.Own[TotalSupportNet] = spins * state.SupportNet.value_or(FSheet.SupportNet);
+        node.Own[TotalFixedSeconds] = spins * state.Seconds.value_or(FSheet.SupportSeconds);
+    } else if (state.Seconds) {
+        node.Own[TotalFixedSeconds] = spins * *state.Seconds;
+    } else {
+        node.Own[TotalSpinsAtT1] = spins;
+    }
+}
+
+int64_t TSheetChain::Horizon(const SheetChainNode& node, bool& byCeiling) const
+{
+    const SheetState& state = FSheet.States[static_cast<size_t>(node.State)];
+    int64_t horizon = INT64_MAX;
+    byCeiling = false;
+    if (state.Spins && node.State != FBase)
+        horizon = *state.Spins;
+    const int bit = FOnceBit[static_cast<size_t>(node.State)];
+    if (state.Ceiling && !(bit >= 0 && (node.Fired >> bit & 1u))) {
+        const int64_t from = node.State == FCounted ? node.Count : node.Offset;
+        const int64_t at = std::max<int64_t>(0, int64_t(state.Ceiling->Spins) - from);
+        if (at <= horizon) {
+            horizon = at;
+            byCeiling = true;
+        }
+    }
+    return horizon;
+}
+
 void TSheetChain::Visit(int index)
 {
     const SheetState& state =
@@ -163,25 +203,12 @@ void TSheetChain::Visit(int index)
     const int s = FNodes[static_cast<size_t>(index)].State;
     const int32_t count = FNodes[static_cast<size_t>(index)].Count;
     const uint32_t fired = FNodes[static_cast<size_t>(index)].Fired;
-    const int32_t offset = FNodes[static_cast<size_t>(index)].Offset;
     const bool counted = FCounts[static_cast<size_t>(s)] != 0;
     const double p = 1.0 / state.Odds;
 
-    // The spin at which the visit ends without an outcome of the lottery, and by what.
-    int64_t horizon = INT64_MAX;
     bool byCeiling = false;
-    if (state.Spins && s != FBase)
-        horizon = *state.Spins;
+    const int64_t horizon = Horizon(FNodes[static_cast<size_t>(index)], byCeiling);
     const int bit = FOnceBit[static_cast<size_t>(s)];
-    if (state.Ceiling && !(bit >= 0 && (fired >> bit & 1u))) {
-        const int64_t at = s == FCounted
-                               ? std::max<int64_t>(0, int64_t(state.Ceiling->Spins) - count)
-                               : std::max<int64_t>(0, int64_t(state.Ceiling->Spins) - offset);
-        if (at <= horizon) {
-            horizon = at;
-            byCeiling = true;
-        }
-    }
 
     std::vector<int64_t> cuts{0};
     for (const SheetMove& move : state.Moves)
@@ -262,23 +289,8 @@ void TSheetChain::Visit(int index)
         edges.push_back({to, survive, false});
     }
 
-    double prizeBalls = 0;
-    for (const SheetPrize& prize : state.Prizes)
-        prizeBalls += prize.Balls / prize.Odds;
     SheetChainNode& node = FNodes[static_cast<size_t>(index)];
-    node.Hit = hit;
-    node.Spins = spins;
-    node.Own[TotalBalls] = balls + spins * prizeBalls;
-    node.Own[state.Support ? TotalSupportSpins : TotalSpins] = spins;
-    node.Own[TotalJackpots] = hit;
-    if (state.Support) {
-        node.Own[TotalSupportNet] = spins * state.SupportNet.value_or(FSheet.SupportNet);
-        node.Own[TotalFixedSeconds] = spins * state.Seconds.value_or(FSheet.SupportSeconds);
-    } else if (state.Seconds) {
-        node.Own[TotalFixedSeconds] = spins * *state.Seconds;
-    } else {
-        node.Own[TotalSpinsAtT1] = spins;
-    }
+    SetOwn(node, state, hit, spins, balls);
     node.Edges = std::move(edges);
     node.Runs = std::move(runs);
 }
@@ -480,7 +492,7 @@ void TSheetChain::Solve()
     std::vector<char> stop(n, 0);
     for (size_t i = 0; i < n; ++i) {
         std::copy(FNodes[i].Own, FNodes[i].Own + TotalCount, &own[i * TotalCount]);
-        stop[i] = FNodes[i].State == FBase && FNodes[i].Offset == 0;
+        stop[i] = static_cast<char>(FNodes[i].State == FBase && FNodes[i].Offset == 0);
     }
     const std::vector<double> zero(n * TotalCount, 0.0);
     // A base node ends the cycle when it is entered; its own value is its visit and what
@@ -497,8 +509,8 @@ std::vector<double> TSheetChain::Backward(size_t d, const std::vector<double>& o
     std::vector<char> stops(n);
     std::vector<char> bases(n, 0);
     for (size_t i = 0; i < n; ++i) {
-        bases[i] = FNodes[i].State == FBase && FNodes[i].Offset == 0;
-        stops[i] = stop[i] || bases[i];
+        bases[i] = static_cast<char>(FNodes[i].State == FBase && FNodes[i].Offset == 0);
+        stops[i] = static_cast<char>(stop[i] != 0 || bases[i] != 0);
     }
     std::vector<double> values(n * d, 0.0);
     for (size_t i = 0; i < n; ++i)

@@ -88,6 +88,11 @@ public:
 private:
     int NodeOf(int state, int32_t count, uint32_t fired, int32_t offset);
     void Visit(int node);
+    // The spin at which a node's visit ends without an outcome of its lottery (the state's
+    // `spins` or a ceiling; INT64_MAX: none), and whether by the ceiling.
+    int64_t Horizon(const SheetChainNode& node, bool& byCeiling) const;
+    void SetOwn(SheetChainNode& node, const SheetState& state, double hit, double spins,
+                double balls) const;
     void Solve();
 
     const Sheet& FSheet;

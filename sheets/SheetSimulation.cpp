@@ -379,7 +379,7 @@ public:
         day.ExchangedBalls = std::max(0.0, balls.Held + balls.Bought);
         day.Cash = balls.Cash;
         day.Result = day.ExchangedBalls * FRate - balls.Cash;
-        heldPlayed += FPaidSpinsToday * FBallsPerSpin - balls.PaidFromBought;
+        heldPlayed += static_cast<double>(FPaidSpinsToday) * FBallsPerSpin - balls.PaidFromBought;
         boughtPlayed += balls.PaidFromBought;
         FPaidSpinsToday = 0;
         return day;
@@ -508,19 +508,11 @@ private:
             if (event->Kind != TOutcome::Prize)
                 break;
             const double prize = state.PrizeBalls[static_cast<size_t>(event->Index)];
-            cycle.Balls += prize;
             event = nullptr;
-            if (OnRecord) {
-                balls->Held += prize;
-                paid += prize;
-                time += prize * Money::SecondsPerBallPaid;
-                if (FSheet.DayCap > 0 && paid >= FSheet.DayCap) {
-                    day.Capped = true;
-                    return Cut(played);
-                }
-            }
-            if (StopAsked(n))
+            if (!Pay<OnRecord>(prize, cycle, balls, time, paid) || StopAsked(n)) {
+                day.Capped = day.Capped || (FSheet.DayCap > 0 && paid >= FSheet.DayCap);
                 return Cut(played);
+            }
         }
         if (StopAsked(played - resume))
             return Cut(played);
@@ -546,18 +538,26 @@ private:
             return TVisitEnd::Entered;
         }
         const size_t row = DrawRow(gen, state);
-        const double prize = FSheet.RowBalls[row];
-        cycle.Balls += prize;
+        Pay<OnRecord>(FSheet.RowBalls[row], cycle, balls, time, paid);
         at.State = FSheet.RowTo[row];
         at.Count = 0;
         at.Fired = 0;
-        if (OnRecord) {
-            balls->Held += prize;
-            paid += prize;
-            time += prize * Money::SecondsPerBallPaid;
+        if (OnRecord)
             ++day.Jackpots;
-        }
         return TVisitEnd::Entered;
+    }
+
+    // Balls paid by a jackpot or a small prize; false when they reach the daily cap.
+    template <bool OnRecord>
+    bool Pay(double prize, TCycle& cycle, TDayBalls* balls, double& time, double& paid) const
+    {
+        cycle.Balls += prize;
+        if (!OnRecord)
+            return true;
+        balls->Held += prize;
+        paid += prize;
+        time += prize * Money::SecondsPerBallPaid;
+        return !(FSheet.DayCap > 0 && paid >= FSheet.DayCap);
     }
 
     // n spins of a state: their balls (held first, then bought) and their time.

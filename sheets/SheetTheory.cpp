@@ -127,7 +127,7 @@ void EntryFigures(const Sheet& sheet, const TSheetChain& chain, const std::vecto
         if (static_cast<int>(s) == base)
             continue;
         for (size_t i = 0; i < n; ++i) {
-            stop[i] = nodes[i].State == static_cast<int>(s);
+            stop[i] = static_cast<char>(nodes[i].State == static_cast<int>(s));
             stopValue[i * 2] = 1.0;
             own[i * 2 + 1] = 0.0;
             for (const SheetChainEdge& edge : nodes[i].Edges)

@@ -149,7 +149,12 @@ struct Recursion {
 
     std::pair<double, double>& At(int s, int c, int f, int t)
     {
-        return V[static_cast<size_t>(((s * (C + 1) + std::min(c, C)) * 2 + f) * (T + 1) + t)];
+        const size_t at =
+            ((static_cast<size_t>(s) * (C + 1) + static_cast<size_t>(std::min(c, C))) * 2 +
+             static_cast<size_t>(f)) *
+                (T + 1) +
+            static_cast<size_t>(t);
+        return V[at];
     }
     std::pair<double, double> Get(int s, int c, int f, int t) { return At(s, c, f, t); }
     // Entering state s afresh (the base: the end of the road, value 0).
