@@ -388,8 +388,11 @@ QuickBuild BuildQuickSheet(const QuickSpec& spec)
     normal.Name = names.Normal;
     normal.Odds = spec.NormalOdds;
     normal.Table = names.HesoTable;
-    if (spec.Yutime)
+    if (spec.Yutime) {
+        // Once between two jackpots: a 遊タイム that ends without one gives no second.
         normal.Ceiling = SheetCeiling::Of(spec.Yutime->Trigger, names.Yutime);
+        normal.Ceiling->Once = true;
+    }
     sheet.States.push_back(normal);
 
     const std::optional<int32_t> rushSpins =
@@ -409,7 +412,14 @@ QuickBuild BuildQuickSheet(const QuickSpec& spec)
     if (jitan) {
         const SheetState state =
             SupportState(names.Jitan, supportOdds, names.RushTable, spec.Jitan, names.Normal);
-        AddWithRest(sheet, state, names.JitanRest, mixed ? spec.Remaining : 0);
+        const int rest = AddWithRest(sheet, state, names.JitanRest, mixed ? spec.Remaining : 0);
+        // The 時短 spins after a jackpot count towards the 遊タイム, as normal spins do.
+        if (spec.Yutime && spec.Yutime->CountsJitan) {
+            std::vector<std::string> counts = {names.Normal, names.Jitan};
+            if (rest >= 0)
+                counts.push_back(names.JitanRest);
+            sheet.States.front().Ceiling->Counts = counts;
+        }
     }
     if (spec.Yutime)
         sheet.States.push_back(SupportState(names.Yutime, supportOdds, names.RushTable,
@@ -422,10 +432,6 @@ QuickBuild BuildQuickSheet(const QuickSpec& spec)
         sheet.Tables.push_back(
             {names.UpperTable, TableRows(spec.Upper->Rows, spec.Cut, names, normalGoal)});
 
-    if (spec.Yutime && spec.Yutime->CountsJitan && jitan) {
-        check.Add(QuickField::YutimeTrigger,
-                  "時短中も数える遊タイムは、この版の機種表ではまだ表せません");
-    }
     for (const SheetIssue& issue : ValidateSheet(sheet))
         check.Add(QuickField::Sheet, issue.Message);
     if (check.FProblems.empty()) {

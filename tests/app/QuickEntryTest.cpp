@@ -81,6 +81,33 @@ TEST(QuickEntry, StMachineBuildsItsStatesAndNetBalls)
     EXPECT_EQ(TableOf(sheet, jitan).Name, TableOf(sheet, rush).Name);
 }
 
+// 遊タイム counting the 時短 spins: 時短 100 after a normal hit leaves 850 normal spins to it.
+TEST(QuickEntry, YutimeCountsTheJitanSpinsWhenTheSpecSaysSo)
+{
+    QuickSpec spec = IssueMachine();
+    spec.Yutime = QuickYutime{950, 1214, false};
+    const QuickBuild plain = BuildQuickSheet(spec);
+    ASSERT_TRUE(plain.Sheet) << plain.Problems[0].Message;
+    const SheetCeiling& once = *plain.Sheet->States.front().Ceiling;
+    EXPECT_TRUE(once.Once);
+    EXPECT_FALSE(once.Counts);
+    spec.Yutime->CountsJitan = true;
+    const QuickBuild counted = BuildQuickSheet(spec);
+    ASSERT_TRUE(counted.Sheet) << counted.Problems[0].Message;
+    const SheetCeiling& ceiling = *counted.Sheet->States.front().Ceiling;
+    ASSERT_TRUE(ceiling.Counts);
+    const Sheet& sheet = *counted.Sheet;
+    const std::string jitan = sheet.Tables[0].Rows[1].To;
+    EXPECT_EQ(*ceiling.Counts, (std::vector<std::string>{sheet.Base, jitan}));
+    EXPECT_TRUE(ceiling.Once);
+    // Nearer to the 遊タイム after every 時短, the machine needs fewer spins per 1000 yen.
+    const QuickFigures a = ComputeQuickFigures(plain, SheetMoney{});
+    const QuickFigures b = ComputeQuickFigures(counted, SheetMoney{});
+    ASSERT_TRUE(a.EqualBorder && b.EqualBorder);
+    EXPECT_LT(*b.EqualBorder, *a.EqualBorder);
+    EXPECT_NEAR(b.Continuation, a.Continuation, 1e-12);
+}
+
 TEST(QuickEntry, NormalHitsGoStraightToNormalWithoutJitan)
 {
     QuickSpec spec = IssueMachine();
