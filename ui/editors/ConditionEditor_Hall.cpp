@@ -44,11 +44,13 @@ QWidget* TForm3::CreateHallPage()
 
     LendEdit = new QSpinBox(page);
     LendEdit->setRange(1, HallRulesLimits::MaxLend);
-    grid->addWidget(new QLabel(U("貸玉数"), page), 0, 0);
+    auto* lendLabel = new QLabel(U("貸玉数(&L)"), page);
+    lendLabel->setBuddy(LendEdit);
+    grid->addWidget(lendLabel, 0, 0);
     grid->addWidget(LendEdit, 0, 1);
     grid->addWidget(new QLabel(U("玉／千円（1円ﾊﾟﾁﾝｺは1000）"), page), 0, 2, 1, 2);
 
-    ExchangeChk = new QCheckBox(U("交換率を指定"), page);
+    ExchangeChk = new QCheckBox(U("交換率を指定(&X)"), page);
     ExchangeEdit = new QLineEdit(page);
     ExchangeEdit->setMaximumWidth(
         ExchangeEdit->fontMetrics().horizontalAdvance(QStringLiteral("0000.0000")) + 12);
@@ -59,21 +61,25 @@ QWidget* TForm3::CreateHallPage()
     grid->addWidget(ExchangeUnitCombo, 1, 2);
     grid->addWidget(new QLabel(U("（指定しなければ両替レート）"), page), 1, 3);
 
-    ReplayChk = new QCheckBox(U("貯玉再プレイ"), page);
+    ReplayChk = new QCheckBox(U("貯玉再プレイ(&R)"), page);
     ReplayCapEdit = new QSpinBox(page);
     ReplayCapEdit->setRange(0, HallRulesLimits::MaxReplayCap);
     ReplayFeeEdit = new QLineEdit(page);
     ReplayFeeEdit->setMaximumWidth(
         ReplayFeeEdit->fontMetrics().horizontalAdvance(QStringLiteral("000.00")) + 12);
     grid->addWidget(ReplayChk, 2, 0);
-    grid->addWidget(new QLabel(U("上限（玉／日、0は無制限）"), page), 2, 1, 1, 2);
+    auto* capLabel = new QLabel(U("上限（玉／日、0は無制限）(&M)"), page);
+    capLabel->setBuddy(ReplayCapEdit);
+    grid->addWidget(capLabel, 2, 1, 1, 2);
     grid->addWidget(ReplayCapEdit, 2, 3);
-    grid->addWidget(new QLabel(U("手数料（％）"), page), 3, 1, 1, 2);
+    auto* feeLabel = new QLabel(U("手数料（％）(&F)"), page);
+    feeLabel->setBuddy(ReplayFeeEdit);
+    grid->addWidget(feeLabel, 3, 1, 1, 2);
     grid->addWidget(ReplayFeeEdit, 3, 3);
     layout->addLayout(grid);
     layout->addStretch(1);
 
-    HallBackButton = new QPushButton(U("<<戻る"), page);
+    HallBackButton = new QPushButton(U("<<戻る(&B)"), page);
     HallBackButton->setAutoDefault(false);
     layout->addWidget(HallBackButton, 0, Qt::AlignRight);
 

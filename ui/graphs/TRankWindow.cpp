@@ -157,7 +157,7 @@ TRankWindow::TRankWindow(QWidget* parent, const std::vector<TRankRow>& rows, con
     layout->addWidget(Table);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttons->button(QDialogButtonBox::Close)->setText(U("閉じる"));
+    buttons->button(QDialogButtonBox::Close)->setText(U("閉じる(&C)"));
     JumpButton = buttons->addButton(U("機種へ移動(&J)"), QDialogButtonBox::ActionRole);
     connect(JumpButton, &QPushButton::clicked, this, &TRankWindow::JumpButtonClick);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
