@@ -82,7 +82,12 @@ fail() {
     echo "FAIL: $*"
     failures=$((failures + 1))
 }
-in_root dpkg -s tessaryn >/dev/null 2>&1 && fail "tessaryn is installed before the test"
+# A tessaryn this machine has installed is not the one under test: away with it, in the
+# throw-away root only.
+if in_root dpkg -s tessaryn >/dev/null 2>&1; then
+    in_root env DEBIAN_FRONTEND=noninteractive dpkg --purge tessaryn >/dev/null 2>&1 ||
+        fail "the installed tessaryn cannot be removed in the throw-away root"
+fi
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
     /tmp/tessaryn_test.deb >"$scratch/apt-install.log" 2>&1 ||
     { cat "$scratch/apt-install.log"; fail "apt-get install ./tessaryn_*.deb"; }
