@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
@@ -117,7 +118,7 @@ void TJournalWindow::SizeToFont()
     int list = SessionView->frameWidth() * 2 + SessionView->verticalScrollBar()->sizeHint().width();
     for (int c = 0; c < TJournalWindowModel::Count; ++c)
         list += SessionView->columnWidth(c);
-    const int form = FFormBox->minimumWidth();
+    const int form = FFormScroll->minimumWidth();
     const QFontMetrics metrics(font());
     QSize size(list + form + 4 * metrics.height(), 46 * metrics.height());
     if (const QScreen* shown = screen())
@@ -159,6 +160,8 @@ void TJournalWindow::FitToFont()
     const int figures = QFontMetrics(bold).horizontalAdvance(U("-00000円（-00000〜-00000）"));
     const int labels = metrics.horizontalAdvance(U("持ち玉の回転数"));
     FFormBox->setMinimumWidth(labels + figures + 3 * padding);
+    FFormScroll->setMinimumWidth(FFormBox->minimumWidth() +
+                                 FFormScroll->verticalScrollBar()->sizeHint().width());
     FitChartsToFont();
 }
 
@@ -264,7 +267,13 @@ QWidget* TJournalWindow::CreateListPage()
     FSplitter = new QSplitter;
     FSplitter->addWidget(SessionView);
     FFormBox = CreateFormBox();
-    FSplitter->addWidget(FFormBox);
+    // The form scrolls when the window is lower than its fields at a large font.
+    FFormScroll = new QScrollArea;
+    FFormScroll->setWidget(FFormBox);
+    FFormScroll->setWidgetResizable(true);
+    FFormScroll->setFrameShape(QFrame::NoFrame);
+    FFormScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FSplitter->addWidget(FFormScroll);
     FSplitter->setStretchFactor(0, 1);
     FSplitter->setStretchFactor(1, 0);
     FSplitter->setChildrenCollapsible(false);

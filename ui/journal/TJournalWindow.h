@@ -25,6 +25,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QSplitter;
 class QTabWidget;
 class QTableView;
@@ -200,6 +201,7 @@ private:
 
     QSplitter* FSplitter = nullptr;
     QWidget* FFormBox = nullptr;
+    QScrollArea* FFormScroll = nullptr;
     std::string FPath;
     std::function<JournalStart()> FCurrent;
     std::unique_ptr<TJournal> FJournal;
