@@ -905,10 +905,10 @@ void OpenJournalWindow(TForm1& owner)
             JournalStart start;
             TPFile& file = *form->PFile();
             StartAtHall(file.Settings(), file.CondName, file.CurrentConditions, start);
-            if (form->Sheets && form->Sheets->Active()) {
+            if (form->Controls().Sheets && form->Controls().Sheets->Active()) {
                 // A sheet node is current: the day is played on its selected sheet, stored as
                 // the sheet's own text so a later edit of the file changes no stored day.
-                if (const Sheet* sheet = form->Sheets->Selected())
+                if (const Sheet* sheet = form->Controls().Sheets->Selected())
                     StartOnSheet(*sheet, start);
             } else if (form->MachineAvailable() && file.CurrentFile >= 0 &&
                        file.CurrentRecord >= 0 &&
