@@ -321,6 +321,28 @@ template <typename Each> void ForEachExit(const SheetChainNode& node, Each each)
     }
 }
 
+// Σ p_i × value of a run's i-th target into `row` (w numbers; a stopping target gives its d
+// stop values instead).
+void AddRun(const SheetChainRun& run, const std::vector<char>& stop,
+            const std::vector<double>& stopValue, size_t d, const std::vector<double>& values,
+            size_t w, double* __restrict row)
+{
+    double p = run.P;
+    for (int to : run.To) {
+        const size_t t = static_cast<size_t>(to);
+        if (stop[t]) {
+            const double* __restrict value = &stopValue[t * d];
+            for (size_t c = 0; c < d; ++c)
+                row[c] += p * value[c];
+        } else {
+            const double* __restrict value = &values[t * w];
+            for (size_t c = 0; c < w; ++c)
+                row[c] += p * value[c];
+        }
+        p *= run.Ratio;
+    }
+}
+
 TAffine BackwardAffine(const std::vector<SheetChainNode>& nodes,
                        const std::vector<std::vector<int>>& levels, size_t d,
                        const std::vector<double>& own, const std::vector<char>& stop,
@@ -351,10 +373,11 @@ TAffine BackwardAffine(const std::vector<SheetChainNode>& nodes,
             double* row = &rhs[i * w];
             for (size_t c = 0; c < d; ++c)
                 row[c] = own[n * d + c];
-            ForEachExit(nodes[n], [&](int to, double p, bool jackpot) {
-                if (jackpot && !followJackpots)
-                    return;
-                const size_t t = static_cast<size_t>(to);
+            for (const SheetChainEdge& edge : nodes[n].Edges) {
+                if (edge.Jackpot && !followJackpots)
+                    continue;
+                const size_t t = static_cast<size_t>(edge.To);
+                const double p = edge.P;
                 if (stop[t]) {
                     for (size_t c = 0; c < d; ++c)
                         row[c] += p * stopValue[t * d + c];
@@ -371,7 +394,10 @@ TAffine BackwardAffine(const std::vector<SheetChainNode>& nodes,
                     for (size_t c = 0; c < w; ++c)
                         row[c] += p * value[c];
                 }
-            });
+            }
+            // A run's targets lie at higher counts: never in this level, never reset nodes.
+            for (const SheetChainRun& run : nodes[n].Runs)
+                AddRun(run, stop, stopValue, d, a.Values, w, row);
         }
         if (coupled) {
             for (size_t i = 0; i < k; ++i)
@@ -460,14 +486,15 @@ void TSheetChain::Solve()
         for (size_t i = 0; i < k; ++i) {
             const size_t m = static_cast<size_t>(level[i]);
             x[i] = inflow[m];
-            ForEachExit(FNodes[m], [&](int to, double p, bool) {
-                const size_t t = static_cast<size_t>(to);
+            for (const SheetChainEdge& edge : FNodes[m].Edges) {
+                const size_t t = static_cast<size_t>(edge.To);
+                const double p = edge.P;
                 if (!FNodes[t].Reset && place[t] >= 0 && FNodes[t].Level == FNodes[m].Level) {
                     if (matrix.empty())
                         matrix.assign(k * k, 0.0);
                     matrix[static_cast<size_t>(place[t]) * k + i] -= p;
                 }
-            });
+            }
         }
         if (!matrix.empty()) {
             for (size_t i = 0; i < k; ++i)
