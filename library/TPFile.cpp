@@ -80,6 +80,28 @@ void RemoveStaleTemporaries(const std::string& nativePath)
     }
 }
 
+// Writes the commit record of the renames (when there are two or more), asking `ask` on a
+// failure: false on Abort; `recorded` tells whether the record is on the disk.
+template <class Ask>
+bool WriteCommitRecordOrAsk(const std::string& record, const CommitRenames& renames, Ask&& ask,
+                            bool& recorded)
+{
+    recorded = false;
+    while (renames.size() >= 2) {
+        int error = 0;
+        if (WriteCommitRecord(record, renames, &error)) {
+            recorded = true;
+            return true;
+        }
+        const SaveAnswer answer = ask(Utf8ToCp932Lossy(record), error);
+        if (answer == SaveAnswer::Abort)
+            return false;
+        if (answer == SaveAnswer::Ignore)
+            return true;
+    }
+    return true;
+}
+
 // Reads a machine file whole; a folder is not a file that can be opened.
 bool ReadMachineFile(const std::string& nativePath, std::string& bytes)
 {
@@ -421,18 +443,8 @@ bool TPFile::SaveAllFiles(const SaveFailureHandler& onFailure, const std::vector
     for (const TPending& item : pending)
         renames.emplace_back(item.Write.Temp(), item.Write.Target());
     bool recorded = false;
-    while (renames.size() >= 2) {
-        int error = 0;
-        if (WriteCommitRecord(record, renames, &error)) {
-            recorded = true;
-            break;
-        }
-        const SaveAnswer answer = ask(Utf8ToCp932Lossy(record), error);
-        if (answer == SaveAnswer::Abort)
-            return false;
-        if (answer == SaveAnswer::Ignore)
-            break;
-    }
+    if (!WriteCommitRecordOrAsk(record, renames, ask, recorded))
+        return false;
     // Step 3: the renames, then the folders synced so the renames last, then the record goes.
     std::map<std::string, std::string> folders; // folder -> a file in it
     const bool done = [&] {
