@@ -1,8 +1,9 @@
 // Journal sessions started from the settings' condition sets and the library's machines.
 #include "app/JournalStart.h"
 
+#include <cmath>
+
 #include "app/LibraryList.h"
-#include <cstdio>
 
 #include "conditions/ConditionStore.h"
 #include "conditions/HallRules.h"
@@ -14,40 +15,18 @@
 #include "platform/FileIo.h"
 #include "sheets/SheetFile.h"
 
-namespace
-{
-
-// Slot i of the hall's day covers (i + 8):00 to (i + 9):00; a session ends at 24:00 at the
-// latest.
-std::string SlotClock(int32_t slot, bool end)
-{
-    int hour = 8 + slot + (end ? 1 : 0);
-    if (hour > 24)
-        hour = 24;
-    if (hour < 0)
-        hour = 0;
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d:00", hour);
-    return text;
-}
-
-} // namespace
-
 void StartAtHall(const TIniFile& settings, const std::string& setCp932, const ConditionSet& set,
                  JournalStart& start)
 {
     start.Hall = Cp932ToUtf8(setCp932);
     const HallRules rules = LoadHallRules(settings, setCp932);
     start.HallValues = EncodeHallValues(set, &rules);
-    if (set.PlayStart >= 0 && set.PlayEnd >= set.PlayStart && set.PlayEnd < 16) {
-        start.Opens = SlotClock(set.PlayStart, false);
-        start.Closes = SlotClock(set.PlayEnd, true);
-    }
+    PlayClock(set, start.Opens, start.Closes);
 }
 
 bool StartAtHall(const TIniFile& settings, const std::string& setCp932, JournalStart& start)
 {
-    const std::string value = settings.ReadString("cond", setCp932, "");
+    const std::string value = settings.ReadString(Settings::ConditionSets, setCp932, "");
     if (value.empty())
         return false;
     JournalHall hall;
@@ -89,6 +68,35 @@ JournalSession SessionFrom(const JournalStart& start, const std::string& date)
     s.Start = start.Opens;
     s.End = start.Closes;
     return s;
+}
+
+bool MakeQuickMachine(const std::string& name, double odds, double border, Sheet& sheet,
+                      std::string& problem)
+{
+    problem.clear();
+    if (!(odds > 1 && odds <= SheetLimits::MaxOdds))
+        problem = "大当り確率の分母は1より大きく100000以下にしてください";
+    else if (!(border >= 1 && border <= 100))
+        problem = "ボーダーは1から100までの回転数にしてください";
+    if (!problem.empty())
+        return false;
+    // At the border a cycle of `odds` spins costs odds × 1000 / border yen, which the jackpot's
+    // balls return at 4 yen each.
+    const double balls = std::round(250.0 * odds / border);
+    sheet = Sheet{};
+    sheet.Name = name;
+    SheetState normal;
+    normal.Name = "normal";
+    normal.Odds = odds;
+    normal.Table = "heso";
+    sheet.States.push_back(normal);
+    sheet.Tables.push_back({"heso", {{100, static_cast<int32_t>(balls), "normal"}}});
+    const std::vector<SheetIssue> issues = ValidateSheet(sheet);
+    if (!issues.empty()) {
+        problem = issues.front().Message;
+        return false;
+    }
+    return true;
 }
 
 TJournalNames::TJournalNames(const TIniFile& settings)

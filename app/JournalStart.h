@@ -41,6 +41,14 @@ JournalSession SessionFrom(const JournalStart& start, const std::string& date);
 // The start's copies put into a session that has its amounts already.
 void ApplyStart(const JournalStart& start, JournalSession& session);
 
+// A machine not in the library, made on the spot from what a player knows of it: its jackpot
+// odds (1/odds) and its 等価 border (spins per 1000 yen at which it breaks even at 4 yen a ball
+// and 250 balls per 1000 yen). The sheet is the simplest machine with those figures: one state,
+// every jackpot paying the same balls. False (with the reason in Japanese) for figures no machine
+// has.
+bool MakeQuickMachine(const std::string& name, double odds, double border, Sheet& sheet,
+                      std::string& problem);
+
 // The condition sets and the library's machines by name, as a spreadsheet names them: every set
 // of the settings file and every machine of the library's classic files and sheet files.
 class TJournalNames

@@ -103,7 +103,7 @@ void WindowStart(benchmark::State& state)
         // What the C library still holds of the load's freed memory shows as the difference.
         malloc_trim(0);
         state.counters["TrimmedMB"] = ProcessMegabytes("VmRSS:");
-        form->PFile->Modified = false;
+        form->PFile()->Modified = false;
         form.reset();
         state.ResumeTiming();
     }
@@ -113,7 +113,7 @@ BENCHMARK(WindowStart)->Unit(benchmark::kMillisecond)->Iterations(1);
 // Makes the machine in the middle the current and only selected row, as a click would.
 void SelectMiddle(TForm1& form)
 {
-    form.PFile->SelectMachine(0, Machines / 2);
+    form.PFile()->SelectMachine(0, Machines / 2);
     form.BrowserRefresh(0);
     QApplication::processEvents();
 }
@@ -144,9 +144,9 @@ void DeleteOrUndo(benchmark::State& state)
             form->Undo1Click();
         state.ResumeTiming();
     }
-    if (form->PFile->FileLines[0].Count() != Machines)
+    if (form->PFile()->FileLines[0].Count() != Machines)
         state.SkipWithError("the undo did not bring the machine back");
-    form->PFile->Modified = false;
+    form->PFile()->Modified = false;
 }
 BENCHMARK(DeleteOrUndo)->Arg(0)->ArgName("undo")->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(DeleteOrUndo)->Arg(1)->ArgName("undo")->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -156,12 +156,12 @@ void RecoveryWrite(benchmark::State& state)
 {
     ScopedScriptedUi ui;
     std::unique_ptr<TForm1> form = StartWindow();
-    form->PFile->Modified = true;
+    form->PFile()->Modified = true;
     for (auto _ : state)
-        if (!form->Recovery->Write())
+        if (!form->Recovery()->Write())
             state.SkipWithError("the recovery file was not written");
-    form->Recovery->Remove();
-    form->PFile->Modified = false;
+    form->Recovery()->Remove();
+    form->PFile()->Modified = false;
 }
 BENCHMARK(RecoveryWrite)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -82,12 +82,12 @@ struct TSampleProgram {
         QFile::copy(QString::fromUtf8(TSR_SAMPLES_DIR "/Tsryn.ini"), ini);
         QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
         Form = std::make_unique<TForm1>(ini.toStdString());
-        Form->PFile->LoadLibraryFile(std::string(TSR_SAMPLES_DIR) + "/standard.txt",
-                                     OpenMode::Read);
-        Form->PFile->SelectMachine(0, 0);
+        Form->PFile()->LoadLibraryFile(std::string(TSR_SAMPLES_DIR) + "/standard.txt",
+                                       OpenMode::Read);
+        Form->PFile()->SelectMachine(0, 0);
         Form->LV->ShowRows({{QStringLiteral("machine")}});
-        Form->SimulationDays = 20000;
-        Form->GraphMode = GraphMode::WageBySpins;
+        Form->SetSimulationDays(20000);
+        Form->SetGraphMode(GraphMode::WageBySpins);
     }
     ScopedScriptedUi Ui;
     QTemporaryDir Dir;
@@ -99,9 +99,9 @@ class TDirectHost : public TSimHost
 {
 public:
     explicit TDirectHost(TForm1& form) : FForm(form) {}
-    MachineRecord& CurrentMachine() override { return FForm.PFile->CurrentMachine; }
-    const ConditionSet& CurrentConditions() override { return FForm.PFile->CurrentConditions; }
-    int32_t SimulationDays() override { return FForm.SimulationDays; }
+    MachineRecord& CurrentMachine() override { return FForm.PFile()->CurrentMachine; }
+    const ConditionSet& CurrentConditions() override { return FForm.PFile()->CurrentConditions; }
+    int32_t SimulationDays() override { return FForm.SimulationDays(); }
 
 private:
     TForm1& FForm;

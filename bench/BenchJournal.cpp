@@ -107,6 +107,39 @@ void BM_ImportOfDaysHeld(benchmark::State& state)
 }
 BENCHMARK(BM_ImportOfDaysHeld)->Unit(benchmark::kMillisecond);
 
+// 20 000 days of one date and start time (a spreadsheet whose times were all filled in the
+// same), imported into a fresh journal and then again into the journal that holds them: the
+// duplicate check finds its day through an index, not by walking every day of that date.
+void BM_ImportOfSameDayRows(benchmark::State& state)
+{
+    std::vector<JournalSession> sessions;
+    for (int i = 0; i < 20000; ++i) {
+        JournalSession s;
+        s.Date = "2026-12-20";
+        s.Start = "10:00";
+        s.End = "18:00";
+        s.Hall = "標準";
+        s.HallValues = EncodeHallValues(DefaultConditions());
+        s.MachineSpec = Machines[2];
+        s.Machine = "CR新基準";
+        s.Cash = 1000 * (1 + i % 40);
+        s.CashSpins = s.Cash / 1000 * 20 + i % 7;
+        s.HeldSpins = i;
+        s.BallsOut = i % 20000;
+        sessions.push_back(std::move(s));
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        TBenchFolder folder;
+        TJournal journal((folder.Path / "journal.sqlite").string());
+        state.ResumeTiming();
+        if (journal.AddNew(sessions).Ids.size() != sessions.size() ||
+            journal.AddNew(sessions).Skipped != sessions.size())
+            state.SkipWithError("the duplicate check went wrong");
+    }
+}
+BENCHMARK(BM_ImportOfSameDayRows)->Unit(benchmark::kMillisecond);
+
 // The spin-rate intervals of 10 000 different counts, none of them known yet: the cost the
 // first list of a journal pays once.
 void BM_IntervalsOfNewCounts(benchmark::State& state)

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/JournalStart.h"
 #include "cli/CliCommon.h"
 #include "cli/SheetCommands.h"
 #include "cli/UsageErrors.h"
@@ -14,6 +15,7 @@
 #include "platform/Cp932.h"
 #include "platform/FileIo.h"
 #include "platform/SettingsLocation.h"
+#include "platform/TypedNumber.h"
 #include "sheets/SheetFile.h"
 
 namespace
@@ -34,6 +36,10 @@ struct JournalOptions {
     bool Csv = false;
     std::string CsvFile;
     bool GoodRows = false;
+    std::vector<std::string> Maps; // import: FIELD=HEADER
+    int Year = 0;
+    std::vector<std::string> HallAs, MachineAs, QuickMachines;
+    bool SkipUnmatched = false;
     int64_t Id = 0;
     bool Force = false;     // add: store a day the journal holds already
     std::string BackupFile; // backup
@@ -163,30 +169,26 @@ void RunAdd(CliContext& context)
 {
     CheckConditionSetExists(context);
     auto library = context.OpenLibrary();
-    JournalSession s = options.Session;
+    JournalStart start;
     if (IsSheetFilePath(options.File)) {
         if (options.SheetName.empty())
             throw CLI::ValidationError(
                 "台の諸元表の機種は FILE.toml --name NAME の形で指定してください");
         const SheetFileContents contents = LoadSheetFileOrThrow(options.File);
-        const Sheet* sheet = &SelectSheetByName(contents, options.File, options.SheetName);
-        s.Kind = MachineKind::Sheet;
-        s.Machine = sheet->Name;
-        s.MachineSpec = WriteSheetText({*sheet});
+        StartOnSheet(SelectSheetByName(contents, options.File, options.SheetName), start);
     } else {
         if (options.Name.empty())
             throw CLI::ValidationError("機種を FILE NAME の形で指定してください");
         SelectMachineByName(*library, options.File, options.Name);
-        s.Kind = MachineKind::Classic;
-        s.Machine = options.Name;
-        s.MachineSpec = U8(
-            library->FileLines[static_cast<size_t>(library->CurrentFile)][library->CurrentRecord]);
+        StartOnClassic(
+            library->FileLines[static_cast<size_t>(library->CurrentFile)][library->CurrentRecord],
+            start);
     }
     const std::string hall =
         context.CondName.empty() ? library->CondName : Utf8ToCp932(context.CondName);
-    s.Hall = U8(hall);
-    const HallRules rules = LoadHallRules(library->Settings(), hall);
-    s.HallValues = EncodeHallValues(library->CurrentConditions, &rules);
+    StartAtHall(library->Settings(), hall, library->CurrentConditions, start);
+    JournalSession s = options.Session;
+    ApplyStart(start, s);
     if (const std::string problem = SessionProblem(s); !problem.empty())
         throw CliError(problem);
     TFigureCalculator calculator;
@@ -273,24 +275,123 @@ void RunExport(CliContext& context)
     WriteJournalCsv(std::cout, Entries(context, options.Filter));
 }
 
-void RunImport(CliContext& context)
+// "LEFT=RIGHT" of a --map, --hall-as, --machine-as or --quick-machine value.
+std::pair<std::string, std::string> Pair(const std::string& option, const std::string& text)
+{
+    const size_t at = text.find('=');
+    if (at == std::string::npos || at == 0)
+        throw CLI::ValidationError(option + " の値「" + text + "」は 名前=値 の形にしてください");
+    return {text.substr(0, at), text.substr(at + 1)};
+}
+
+CsvImportOptions ImportOptions(TJournal& journal)
+{
+    CsvImportOptions read;
+    // The mapping the last import used, then the one given now.
+    read.Mapping = journal.ImportMapping();
+    for (const std::string& map : options.Maps) {
+        auto [field, header] = Pair("--map", map);
+        if (!IsCsvFieldKey(field)) {
+            std::string keys;
+            for (const CsvFieldName& f : CsvFields())
+                keys += std::string(keys.empty() ? "" : ", ") + f.Key;
+            throw CLI::ValidationError("--map の項目「" + field + "」はありません（項目: " + keys +
+                                       "）");
+        }
+        read.Mapping[field] = header;
+    }
+    read.Year = options.Year;
+    for (const std::string& as : options.HallAs)
+        read.HallAs.insert(Pair("--hall-as", as));
+    for (const std::string& as : options.MachineAs)
+        read.MachineAs.insert(Pair("--machine-as", as));
+    read.SkipUnmatched = options.SkipUnmatched;
+    return read;
+}
+
+// The machines --quick-machine makes: NAME=ODDS,BORDER ("P新台=1/319.7,18.5").
+void AddQuickMachines(TJournalNames& names)
+{
+    for (const std::string& quick : options.QuickMachines) {
+        const auto [name, figures] = Pair("--quick-machine", quick);
+        const size_t comma = figures.rfind(',');
+        double odds = 0, border = 0;
+        if (comma == std::string::npos || !TryReadTypedOdds(figures.substr(0, comma), odds) ||
+            !TryReadTypedFloat(figures.substr(comma + 1), border))
+            throw CLI::ValidationError("--quick-machine の値「" + quick +
+                                       "」は 機種名=確率,ボーダー の形にしてください（例: "
+                                       "P新台=1/319.7,18.5）");
+        Sheet sheet;
+        std::string problem;
+        if (!MakeQuickMachine(name, odds, border, sheet, problem))
+            throw CliError("--quick-machine「" + name + "」: " + problem);
+        JournalStart start;
+        StartOnSheet(sheet, start);
+        names.AddMachine(start);
+    }
+}
+
+CsvNames NamesOf(const TJournalNames& names)
+{
+    CsvNames found;
+    found.Hall = [&names](const std::string& name) -> std::optional<CsvHallCopy> {
+        if (const auto hall = names.Hall(name))
+            return CsvHallCopy{hall->HallValues};
+        return std::nullopt;
+    };
+    found.Machine = [&names](const std::string& name) -> std::optional<CsvMachineCopy> {
+        if (const auto machine = names.Machine(name))
+            return CsvMachineCopy{machine->Kind, machine->MachineSpec};
+        return std::nullopt;
+    };
+    return found;
+}
+
+// What matched nothing, and the options that say what to do with it.
+std::string UnmatchedReport(const CsvImport& read)
 {
     std::string text;
-    if (!ReadWholeFile(options.CsvFile, text))
+    for (const auto& [name, rows] : read.UnmatchedHalls)
+        text +=
+            "条件セットにないホール「" + Shown(name) + "」（" + std::to_string(rows) + " 行）\n";
+    for (const auto& [name, rows] : read.UnmatchedMachines)
+        text += "ライブラリにない機種「" + Shown(name) + "」（" + std::to_string(rows) + " 行）\n";
+    text += "取り込みませんでした。ホールは --hall-as '名前=条件セット'、機種は --machine-as "
+            "'名前=機種' か --quick-machine '名前=確率,ボーダー' で対応づけるか、--skip-unmatched "
+            "でその行を飛ばしてください";
+    return text;
+}
+
+void RunImport(CliContext& context)
+{
+    std::string bytes;
+    if (!ReadWholeFile(options.CsvFile, bytes))
         throw CliError(options.CsvFile + " を開けません");
+    TJournal journal = OpenJournal(context);
+    const CsvImportOptions readOptions = ImportOptions(journal);
+    const std::unique_ptr<TIniFile> settings = context.OpenSettings();
+    TJournalNames names(*settings);
+    AddQuickMachines(names);
     TFigureCalculator calculator;
-    const CsvImport read = ReadJournalCsv(text, calculator);
+    const CsvImport read = ReadJournalCsv(bytes, readOptions, NamesOf(names), calculator);
     for (const CsvRowError& error : read.Errors)
         std::cerr << options.CsvFile << ":" << error.Line << ": " << Shown(error.Message) << "\n";
+    if (read.FileProblem)
+        throw CliError("取り込みませんでした");
+    if (read.Unmatched())
+        throw CliError(UnmatchedReport(read));
     if (!read.Errors.empty() && (!options.GoodRows || read.Sessions.empty()))
         throw CliError("取り込みませんでした（" + std::to_string(read.Errors.size()) +
                        " 行に誤りがあります。正しい行だけを取り込むには --good-rows）");
-    TJournal journal = OpenJournal(context);
     const JournalImport added = journal.AddNew(read.Sessions);
+    journal.KeepImportMapping(read.Mapping);
     std::cout << added.Ids.size() << " 件を取り込みました";
     std::string left;
     if (added.Skipped > 0)
         left = "すでに記録にある " + std::to_string(added.Skipped) + " 件";
+    if (read.Skipped > 0)
+        left += (left.empty() ? "" : "と") + std::string("対応づけのない ") +
+                std::to_string(read.Skipped) + " 行";
     if (!read.Errors.empty())
         left += (left.empty() ? "" : "と") + std::string("誤りのある ") +
                 std::to_string(read.Errors.size()) + " 行";
@@ -397,6 +498,22 @@ void SetupJournal(CLI::App& app, CliContext& context)
     import->add_option("FILE", options.CsvFile, "CSV ファイル（UTF-8 または Shift-JIS）")
         ->required();
     import->add_flag("--good-rows", options.GoodRows, "誤りのある行があっても正しい行を取り込む");
+    import->add_option("--map", options.Maps, "列の対応づけ 項目=見出し（例: cash=投資）")
+        ->type_name("項目=見出し");
+    import->add_option("--year", options.Year, "年のない日付（12/20）の年")
+        ->check(CLI::Range(1900, 9999));
+    import->add_option("--hall-as", options.HallAs, "ファイルのホール名を条件セットとして読む")
+        ->type_name("名前=条件セット");
+    import
+        ->add_option("--machine-as", options.MachineAs,
+                     "ファイルの機種名をライブラリの機種として読む")
+        ->type_name("名前=機種");
+    import
+        ->add_option("--quick-machine", options.QuickMachines,
+                     "ライブラリにない機種をその場で作る 機種名=確率,ボーダー（等価）")
+        ->type_name("名前=確率,ボーダー");
+    import->add_flag("--skip-unmatched", options.SkipUnmatched,
+                     "ホールか機種が対応づかない行を飛ばす");
     import->callback([&context] { RunImport(context);
 });
 

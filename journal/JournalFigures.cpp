@@ -2,7 +2,9 @@
 // classic line, the theoretical wage's NetPerSpin at the stored Bairitsu.
 #include "journal/JournalFigures.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "conditions/ConditionStore.h"
@@ -71,6 +73,19 @@ std::string CountProblem(const JournalSession& session, const JournalTheory& the
 }
 
 } // namespace
+
+void PlayClock(const ConditionSet& set, std::string& opens, std::string& closes)
+{
+    if (set.PlayStart < 0 || set.PlayEnd < set.PlayStart || set.PlayEnd >= HourSlots)
+        return;
+    auto clock = [](int hour) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d:00", std::min(hour, 24));
+        return std::string(text);
+    };
+    opens = clock(8 + set.PlayStart);
+    closes = clock(9 + set.PlayEnd);
+}
 
 std::string EncodeHallValues(const ConditionSet& set, const HallRules* rules)
 {

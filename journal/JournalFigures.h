@@ -24,6 +24,11 @@ std::string EncodeHallValues(const ConditionSet& set, const HallRules* rules = n
 // False (with a Japanese message in `problem`) for a text that is not such a copy.
 bool DecodeHallValues(const std::string& text, JournalHall& hall, std::string& problem);
 
+// The player's hours of the set as clock times ("HH:MM"): slot i of the hall's day covers
+// (i + 8):00 to (i + 9):00, and a session ends at 24:00 at the latest. Left as they are for a
+// set whose hours are out of the day.
+void PlayClock(const ConditionSet& set, std::string& opens, std::string& closes);
+
 // The machine side of the theory, ready to value spins: NetPerSpin(s, m, r) in yen per spin at s
 // spins per 1000 yen, held share m and share r of the bought balls that were replayed saved
 // balls (the classic model knows no replay and ignores r). Throws ECalculationError when the

@@ -24,20 +24,23 @@ constexpr int64_t MaxAmount = 1'000'000'000;
 // A data counter shows at most this many spins since the last jackpot.
 constexpr int64_t MaxCount = 100'000;
 
-// Text a spreadsheet or a typed note brings in must be text: well-formed UTF-8 (no stray or
-// missing continuation byte, no overlong form, no surrogate) without NUL.
-bool IsCleanText(std::string_view text)
+int DaysInMonth(int year, int month);
+
+} // namespace
+
+// Text a spreadsheet or a typed note brings in must be text.
+bool IsUtf8Text(std::string_view text, bool nulAllowed)
 {
     const auto byte = [text](size_t i) { return static_cast<unsigned char>(text[i]); };
     for (size_t i = 0; i < text.size();) {
         const unsigned char lead = byte(i);
-        const size_t length = lead == 0     ? 0
-                              : lead < 0x80 ? 1
-                              : lead < 0xC2 ? 0
-                              : lead < 0xE0 ? 2
-                              : lead < 0xF0 ? 3
-                              : lead < 0xF5 ? 4
-                                            : 0;
+        const size_t length = lead == 0 && !nulAllowed ? 0
+                              : lead < 0x80            ? 1
+                              : lead < 0xC2            ? 0
+                              : lead < 0xE0            ? 2
+                              : lead < 0xF0            ? 3
+                              : lead < 0xF5            ? 4
+                                                       : 0;
         if (length == 0 || i + length > text.size())
             return false;
         for (size_t k = 1; k < length; ++k)
@@ -51,6 +54,9 @@ bool IsCleanText(std::string_view text)
     }
     return true;
 }
+
+namespace
+{
 
 int DaysInMonth(int year, int month)
 {
@@ -149,7 +155,7 @@ std::string SessionProblem(const JournalSession& s)
     const std::pair<const char*, const std::string*> texts[] = {
         {"メモ", &s.Note}, {"ホール名", &s.Hall}, {"機種名", &s.Machine}};
     for (const auto& [label, text] : texts)
-        if (!IsCleanText(*text))
+        if (!IsUtf8Text(*text))
             return std::string(label) + "に文字として読めないバイト（NULや壊れたUTF-8）があります";
     if (s.HeldBalls && *s.HeldBalls == 0 && s.HeldSpins > 0)
         return "持ち玉の回転数があるのに持ち玉で打った玉数が0です";

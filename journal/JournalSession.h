@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 enum class MachineKind { Classic = 0, Sheet = 1 };
 
@@ -53,6 +54,10 @@ std::string SameDayKey(const JournalSession& session);
 // What is wrong with a date text, as a Japanese sentence naming it; "" for a calendar day in
 // YYYY-MM-DD form.
 std::string DateProblem(const std::string& text, const char* label = "日付");
+
+// Well-formed UTF-8 (no stray or missing continuation byte, no overlong form, no surrogate),
+// and without NUL unless `nulAllowed`.
+bool IsUtf8Text(std::string_view text, bool nulAllowed = false);
 
 // Minutes from 00:00 of an "HH:MM" text (00:00..24:00), or -1.
 int ClockMinutes(const std::string& text);

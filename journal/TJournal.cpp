@@ -609,6 +609,41 @@ std::vector<int64_t> TJournal::SameDays(const JournalSession& session)
     return ids;
 }
 
+std::map<std::string, std::string> TJournal::ImportMapping()
+{
+    std::map<std::string, std::string> mapping;
+    {
+        TStatement exists(*this, "SELECT 1 FROM sqlite_schema WHERE name = 'import_map'");
+        if (!exists.Step())
+            return mapping;
+    }
+    TStatement s(*this, "SELECT field, header FROM import_map");
+    while (s.Step())
+        mapping[s.Text(0)] = s.Text(1);
+    return mapping;
+}
+
+void TJournal::KeepImportMapping(const std::map<std::string, std::string>& mapping)
+{
+    Begin();
+    try {
+        // Made on first use: a journal that never imported has no such table.
+        Exec("CREATE TABLE IF NOT EXISTS import_map(field TEXT PRIMARY KEY, header TEXT NOT NULL);"
+             "DELETE FROM import_map;");
+        TStatement s(*this, "INSERT INTO import_map(field, header) VALUES (?, ?)");
+        for (const auto& [field, header] : mapping) {
+            s.Reset();
+            s.Bind(1, field).Bind(2, header);
+            s.Step();
+        }
+        s.Reset();
+        Commit();
+    } catch (...) {
+        Rollback();
+        throw;
+    }
+}
+
 void TJournal::Backup(const std::string& target)
 {
     std::error_code error;

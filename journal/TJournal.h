@@ -17,6 +17,7 @@
 //
 // Every statement is prepared with bound parameters; no text of the user's ever becomes SQL.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -90,6 +91,11 @@ public:
     // The ids of the stored sessions that are the same day as `session` (SameDayKey), oldest
     // first: a second `add` of one day is a duplicate unless the user says otherwise.
     std::vector<int64_t> SameDays(const JournalSession& session);
+
+    // The mapping of a spreadsheet's columns (field → header) the last import used, so that the
+    // next file of the same spreadsheet reads without asking again.
+    std::map<std::string, std::string> ImportMapping();
+    void KeepImportMapping(const std::map<std::string, std::string>& mapping);
 
     // A consistent copy of the whole journal at `target` while it is in use (SQLite's backup),
     // written beside it under a temporary name and renamed into place, one file with no WAL

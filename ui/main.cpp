@@ -63,8 +63,8 @@ int main(int argc, char** argv)
     start.PrepareFirstStart(InstalledSamplesFolder(executableFolder));
 
     TForm1 form(start.Place.SettingsFile);
-    form.DataFolder = start.Place.DataFolder;
-    form.StateFolder = start.Place.StateFolder;
+    form.SetDataFolder(start.Place.DataFolder);
+    form.SetStateFolder(start.Place.StateFolder);
     form.show();
     start.ServeSecondStarts(form);
     if (!arguments.Files.isEmpty())

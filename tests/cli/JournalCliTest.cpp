@@ -278,6 +278,80 @@ TEST_F(JournalCliTest, BackupCopiesTheJournalInUse)
     EXPECT_EQ(Run("backup '" + copy.string() + "'").Status, 1); // not onto itself
 }
 
+// A settings file listing the sample library, as the window program's first start writes it.
+std::string LibrarySettings(const fs::path& folder)
+{
+    std::ifstream in(Samples + "/Tsryn.ini", std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), {}};
+    text += "[FileLib0]\r\nfile0=" + Samples + "/timeshort.csv\r\n[SheetLib0]\r\nfile0=" + Samples +
+            "/sheets.toml\r\n";
+    const fs::path path = folder / "Tsryn.ini";
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+}
+
+TEST_F(JournalCliTest, APlayersSpreadsheetComesInWithAMapping)
+{
+    const std::string settings = LibrarySettings(Folder);
+    auto run = [&](const std::string& arguments) {
+        return RunCli("--settings '" + settings + "' journal --journal '" + Journal + "' " +
+                      arguments);
+    };
+    // Shift-JIS, Japanese headers, a cash column of the player's own name, one hall spelled
+    // short and a machine the library lacks.
+    const std::string rows = "日付,ホール,機種,使った金額,回転数,持ち玉回転数,出玉,メモ\r\n"
+                             "2026/12/20,駅前3円交換,現金機ハヤテ流星,\"20,000\",540,800,6000,\r\n"
+                             "2026/12/21,駅前,現金機ハヤテ流星,10000,270,0,0,\r\n"
+                             "2026/12/22,駅前3円交換,P新台,10000,180,0,0,=1+1\r\n";
+    const fs::path file = Folder / "year.csv";
+    std::ofstream(file, std::ios::binary) << rows; // UTF-8 here; Shift-JIS below
+    const std::string quoted = " '" + file.string() + "'";
+
+    const CliRun missing = run("import" + quoted);
+    EXPECT_EQ(missing.Status, 1);
+    EXPECT_NE(missing.Err.find("投資（cash）"), std::string::npos) << missing.Err;
+    EXPECT_EQ(missing.Err.find("--good-rows"), std::string::npos) << missing.Err;
+
+    const CliRun unmatched = run("import --map cash=使った金額" + quoted);
+    EXPECT_EQ(unmatched.Status, 1);
+    EXPECT_NE(unmatched.Err.find("条件セットにないホール「駅前」（1 行）"), std::string::npos)
+        << unmatched.Err;
+    EXPECT_NE(unmatched.Err.find("ライブラリにない機種「P新台」（1 行）"), std::string::npos);
+    EXPECT_EQ(run("list --json").Out, "[]\n");
+
+    const CliRun imported = run("import --map cash=使った金額 --hall-as 駅前=駅前3円交換 "
+                                "--quick-machine 'P新台=1/319.7,18.5'" +
+                                quoted);
+    ASSERT_EQ(imported.Status, 0) << imported.Err;
+    EXPECT_EQ(imported.Out, "3 件を取り込みました\n");
+    const Json days = Json::parse(run("list --json").Out);
+    ASSERT_EQ(days.size(), 3u);
+    EXPECT_EQ(days[0]["machine"], "P新台");
+    EXPECT_EQ(days[0]["machine_kind"], "sheet");
+    EXPECT_EQ(days[0]["note"], "=1+1");
+    EXPECT_EQ(days[1]["hall"], "駅前3円交換");
+    EXPECT_EQ(days[2]["cash"], 20000);
+    EXPECT_EQ(days[2]["start"], "10:00"); // the hall's play hours
+    EXPECT_EQ(days[2]["end"], "19:00");
+
+    // The same spreadsheet again, in Shift-JIS: the mapping is remembered, and the days the
+    // journal holds are not added twice.
+    ASSERT_EQ(std::system(
+                  ("iconv -f UTF-8 -t CP932 '" + file.string() + "' > '" + file.string() + ".sjis'")
+                      .c_str()),
+              0);
+    const CliRun again =
+        run("import --hall-as 駅前=駅前3円交換 --skip-unmatched '" + file.string() + ".sjis'");
+    ASSERT_EQ(again.Status, 0) << again.Err;
+    EXPECT_EQ(again.Out, "0 件を取り込みました（すでに記録にある 2 件と対応づけのない 1 "
+                         "行は取り込んでいません）\n");
+
+    // The export opens right in a spreadsheet and guards the formula.
+    const CliRun exported = run("export --csv");
+    EXPECT_EQ(exported.Out.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_NE(exported.Out.find(",'=1+1,"), std::string::npos);
+}
+
 // Looking at a journal that does not exist yet prints an empty result and makes no file, in the
 // data folder as with --journal; only a change makes the journal.
 TEST_F(JournalCliTest, ReadingAMissingJournalMakesNoFile)

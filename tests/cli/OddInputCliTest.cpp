@@ -213,14 +213,17 @@ TEST_F(OddInputCli, ANoteThatIsNotTextIsRefusedOnImportAsOnTheCommandLine)
     const std::string csv = RunCli(journal + first + " export --csv").Out;
     const size_t note = csv.find(",NOTE,");
     ASSERT_NE(note, std::string::npos) << csv;
-    for (const std::string& bad : {std::string("bad\xff"), std::string("bad\0x", 5)}) {
+    // A byte that is neither UTF-8 nor Shift-JIS is named by its line; a NUL by its field.
+    const std::pair<std::string, const char*> cases[] = {{"bad\xff", "2 行目"},
+                                                         {std::string("bad\0x", 5), "メモ"}};
+    for (const auto& [bad, message] : cases) {
         std::string changed = csv;
         changed.replace(note, 6, "," + bad + ",");
         const std::string second = Quote(Path("second.sqlite"));
         const CliRun import =
             RunCli(journal + second + " import " + Quote(Write("bad.csv", changed)));
         EXPECT_EQ(import.Status, 1);
-        EXPECT_NE(import.Err.find("メモ"), std::string::npos) << import.Err;
+        EXPECT_NE(import.Err.find(message), std::string::npos) << import.Err;
         EXPECT_EQ(RunCli(journal + second + " list --json").Out, "[]\n");
     }
 }

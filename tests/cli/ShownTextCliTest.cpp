@@ -74,7 +74,7 @@ TEST_F(ShownTextCli, ImportMessagesEscapeTheRowsText)
     const CliRun run =
         RunCli("journal --journal '" + (Folder / "j.sqlite").string() + "' import '" + csv + "'");
     EXPECT_EQ(run.Status, 1);
-    EXPECT_NE(run.Err.find("cash の値「\\x1b[2J」"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("投資 の値「\\x1b[2J」"), std::string::npos) << run.Err;
     EXPECT_EQ(run.Err.find('\x1b'), std::string::npos);
 }
 

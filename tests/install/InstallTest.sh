@@ -49,7 +49,7 @@ case $step in
 install)
     rm -rf "$prefix"
     cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install"
-    for f in bin/tessaryn-cli share/man/man1/tessaryn-cli.1 share/doc/tessaryn/LICENSE \
+    for f in bin/tessaryn-cli share/man/man1/tessaryn-cli.1.gz share/doc/tessaryn/copyright \
         share/tessaryn/samples/Tsryn.ini share/tessaryn/samples/standard.txt; do
         [ -e "$prefix/$f" ] || fail "not installed: $f"
     done

@@ -133,8 +133,8 @@ private slots:
         folder.WriteFile(QStringLiteral("long.txt"), {LongStreakLine});
         folder.ListFiles({QStringLiteral("long.txt")});
         TForm1& form = folder.Start();
-        MachineRecord machine = form.PFile->CurrentMachine;
-        ConditionSet conditions = form.PFile->CurrentConditions;
+        MachineRecord machine = form.PFile()->CurrentMachine;
+        ConditionSet conditions = form.PFile()->CurrentConditions;
         const std::string expected = standard ? StandardBorderText(machine, conditions)
                                               : OneTimeBorderBoxText(machine, conditions);
         ClearEstimateCache(); // else the menu takes the kept estimate at once, with no box
@@ -149,7 +149,7 @@ private slots:
         QVERIFY(watch.Paints > 0);
         QCOMPARE(folder.Script().Messages.size(), size_t(1));
         QCOMPARE(folder.Script().Messages[0].Text, Qs(expected));
-        QCOMPARE(form.PFile->CurrentMachine.Bairitsu, machine.Bairitsu);
+        QCOMPARE(form.PFile()->CurrentMachine.Bairitsu, machine.Bairitsu);
     }
 
     // A calculation without a result answers with its reason, never with a bare "-"; the
@@ -187,7 +187,7 @@ private slots:
                          {"Alpha,359.0,2300,6,1.94,3,0.5,1,2300,0,1,0.5,5,0"});
         folder.ListFiles({QStringLiteral("a.txt")});
         TForm1& form = folder.Start();
-        TPFile& lib = *form.PFile;
+        TPFile& lib = *form.PFile();
         if (setup == QStringLiteral("dedama 0"))
             lib.CurrentMachine.Dedama = 0;
         if (setup == QStringLiteral("rate 0"))
@@ -221,14 +221,14 @@ private slots:
         folder.WriteFile(QStringLiteral("long.txt"), {LongStreakLine});
         folder.ListFiles({QStringLiteral("long.txt")});
         TForm1& form = folder.Start();
-        const MachineRecord before = form.PFile->CurrentMachine;
-        const ConditionSet conditions = form.PFile->CurrentConditions;
+        const MachineRecord before = form.PFile()->CurrentMachine;
+        const ConditionSet conditions = form.PFile()->CurrentConditions;
         TBoxWatch watch(form.LV->viewport(), true);
         form.doubleborderClick();
         QVERIFY(watch.BoxShown);
         QVERIFY(folder.Script().Messages.empty());
-        QVERIFY(form.PFile->CurrentMachine == before);
-        QCOMPARE(form.PFile->CurrentConditions.Rate, conditions.Rate);
+        QVERIFY(form.PFile()->CurrentMachine == before);
+        QCOMPARE(form.PFile()->CurrentConditions.Rate, conditions.Rate);
     }
 };
 

@@ -38,7 +38,7 @@ QStringList ShareTexts(const TForm3* e)
 QStringList Rates(const TEditorFixture& f)
 {
     QStringList rates;
-    for (const std::string& rate : f.Form->PFile->colRates.Items())
+    for (const std::string& rate : f.Form->PFile()->colRates.Items())
         rates << Qs(rate);
     return rates;
 }
@@ -200,11 +200,11 @@ void ConditionEditorTest::cancelAfterSwitchingSetsChangesNothing()
 
     QVERIFY(!e->isVisible());
     QVERIFY(f.FileBytes() == before);
-    QCOMPARE(Qs(f.Form->PFile->CondName), U("標準"));
+    QCOMPARE(Qs(f.Form->PFile()->CondName), U("標準"));
     QVERIFY(f.Form->HintStatus->PanelText(1).startsWith(U("25.0回転、2.500円、1日8h、")));
     ConditionSet standard = DefaultConditions();
-    standard.Kakutei = f.Form->PFile->CurrentConditions.Kakutei;
-    QVERIFY(f.Form->PFile->CurrentConditions == standard);
+    standard.Kakutei = f.Form->PFile()->CurrentConditions.Kakutei;
+    QVERIFY(f.Form->PFile()->CurrentConditions == standard);
 }
 
 void ConditionEditorTest::okStoresUnderTheSelectedSet()
@@ -220,8 +220,8 @@ void ConditionEditorTest::okStoresUnderTheSelectedSet()
         QStringLiteral("3.000,31.0,0000111111111110,0000000000000000,1111111111111111,4,11,1,1,1,1,"
                        "2,0"));
     QCOMPARE(f.Stored("size", "CondName"), U("ホール"));
-    QCOMPARE(Qs(f.Form->PFile->CondName), U("ホール"));
-    QCOMPARE(f.Form->PFile->CurrentConditions.Sennen, 31.0);
+    QCOMPARE(Qs(f.Form->PFile()->CondName), U("ホール"));
+    QCOMPARE(f.Form->PFile()->CurrentConditions.Sennen, 31.0);
     QCOMPARE(f.Form->HintStatus->PanelText(1), U("31.0回転、3.000円、1日8h、ｻｰﾋﾞｽ0h、1回交換"));
 }
 
@@ -236,7 +236,7 @@ void ConditionEditorTest::reopeningWhileOpenKeepsTheSetBeingEdited()
     QCOMPARE(e->RateCombo->currentText(), QStringLiteral("3.000"));
     e->OKBtn->click();
     QCOMPARE(f.Stored("cond", "標準"), standard);
-    QCOMPARE(Qs(f.Form->PFile->CondName), U("ホール"));
+    QCOMPARE(Qs(f.Form->PFile()->CondName), U("ホール"));
 }
 
 void ConditionEditorTest::editsOutliveMinimising()
@@ -264,9 +264,9 @@ void ConditionEditorTest::addingAnExistingNameReplacesIt()
     QCOMPARE(f.Ui.Inputs[0].Caption, U("新しい条件セットの追加"));
     QCOMPARE(f.Ui.Inputs[0].Prompt, U("全角20文字以内で、条件名を入力して下さい。"));
     QVERIFY(f.Stored("cond", "ホール").startsWith(QStringLiteral("4.000,25.0,0011111111111100,")));
-    QCOMPARE(f.Form->PFile->ConditionSetNames().size(), size_t(2));
-    QCOMPARE(Qs(f.Form->PFile->CondName), U("ホール"));
-    QCOMPARE(f.Form->PFile->CurrentConditions.Rate, 4.0);
+    QCOMPARE(f.Form->PFile()->ConditionSetNames().size(), size_t(2));
+    QCOMPARE(Qs(f.Form->PFile()->CondName), U("ホール"));
+    QCOMPARE(f.Form->PFile()->CurrentConditions.Rate, 4.0);
     QVERIFY(!e->isVisible());
 }
 
@@ -287,7 +287,7 @@ void ConditionEditorTest::addRefusesNamesAKeyCannotHold()
                                     tooLong, tooLong, U("😀")}));
     QCOMPARE(f.Ui.Messages.size(), size_t(2)); // "=" and the emoji; the long name silently
     QVERIFY(f.Ui.Messages[1].Text.contains(U("😀")));
-    QCOMPARE(f.Form->PFile->ConditionSetNames().size(), size_t(3));
+    QCOMPARE(f.Form->PFile()->ConditionSetNames().size(), size_t(3));
     QCOMPARE(f.Stored("size", "CondName"), U("夜の部"));
 
     // Cancelled, at once or after a refused name: nothing changes and the editor stays open.
@@ -328,7 +328,7 @@ void ConditionEditorTest::deleteAsksAndNeverDeletesTheLastSet()
 
     e->DelCond->click();
     QCOMPARE(f.Stored("cond", "ホール"), QStringLiteral("?"));
-    QCOMPARE(Qs(f.Form->PFile->CondName), U("標準"));
+    QCOMPARE(Qs(f.Form->PFile()->CondName), U("標準"));
     QVERIFY(!e->isVisible());
 }
 

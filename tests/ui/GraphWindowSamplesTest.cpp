@@ -62,10 +62,10 @@ void GraphWindowSamplesTest::graphFromMenuAndTree()
     form.show();
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QCOMPARE(form.PFile->FileCount, 4);
+    QCOMPARE(form.PFile()->FileCount, 4);
     QVERIFY(form.LV->topLevelItemCount() > 0);
-    form.SimulationDays = 500;
-    const std::string machine = form.PFile->CurrentMachine.Name;
+    form.SetSimulationDays(500);
+    const std::string machine = form.PFile()->CurrentMachine.Name;
     QVERIFY(!machine.empty());
 
     // Once the graph is complete: Save, Print (answered OK), then Cancel.
@@ -111,7 +111,7 @@ void GraphWindowSamplesTest::graphFromMenuAndTree()
                           form.TV->visualItemRect(node).center());
     }
 
-    QCOMPARE(static_cast<int>(form.GraphMode), mode);
+    QCOMPARE(static_cast<int>(form.GraphMode()), mode);
     QVERIFY(form.findChild<TForm2*>() == nullptr);
     // A short single pass may close its window before the poll sees it; its table shows it ran.
     if (mode == 0) {

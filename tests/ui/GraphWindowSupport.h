@@ -31,11 +31,11 @@ public:
         Lib().SelectMachine(0, line);
         // The list shows the machines, as the browser leaves it.
         Form->LV->ShowRows({{QStringLiteral("machine")}});
-        Form->SimulationDays = 100;
+        Form->SetSimulationDays(100);
     }
 
-    TPFile& Lib() { return *Form->PFile; }
-    ConditionSet& Conditions() { return Form->PFile->CurrentConditions; }
+    TPFile& Lib() { return *Form->PFile(); }
+    ConditionSet& Conditions() { return Form->PFile()->CurrentConditions; }
 
     QTemporaryDir Dir;
     std::unique_ptr<TForm1> Form;
@@ -59,7 +59,7 @@ class TGraphWindowFixture
 public:
     explicit TGraphWindowFixture(int mode, bool activate = true)
     {
-        Host.Form->GraphMode = static_cast<GraphMode>(mode);
+        Host.Form->SetGraphMode(static_cast<GraphMode>(mode));
         Window = std::make_unique<TForm2>(Host.Form.get());
         if (activate)
             Activate();

@@ -159,8 +159,8 @@ void GraphWindowTest::windowSize()
     QFETCH(QSize, expected);
     ScopedScriptedUi ui;
     TGraphHost host;
-    host.Form->GraphMode = static_cast<GraphMode>(mode);
-    host.Form->GraphSize = graphSize;
+    host.Form->SetGraphMode(static_cast<GraphMode>(mode));
+    host.Form->SetGraphSize(graphSize);
     TForm2 w(host.Form.get());
     QCOMPARE(w.size(), expected);
     // The picture fills the client width and leaves the strip and a gap above it.
@@ -298,8 +298,8 @@ void GraphWindowTest::wageScale()
 void GraphWindowTest::largeFontInSmallWindow()
 {
     TGraphWindowFixture f(1, false);
-    f.Host.Form->FontSize = 20;
-    f.Host.Form->GraphSize = 4;
+    f.Host.Form->ApplyFontSize(20);
+    f.Host.Form->SetGraphSize(4);
     f.Window = std::make_unique<TForm2>(f.Host.Form.get());
     f.Activate();
     TForm2& w = f.W();
@@ -352,8 +352,8 @@ void GraphWindowTest::hamariLabelsAtLargeFont()
 {
     // At this size "1000", kept inside the picture, would end up against "900".
     TGraphWindowFixture f(3, false);
-    f.Host.Form->FontSize = 16;
-    f.Host.Form->GraphSize = 7;
+    f.Host.Form->ApplyFontSize(16);
+    f.Host.Form->SetGraphSize(7);
     f.Window = std::make_unique<TForm2>(f.Host.Form.get());
     f.Activate();
     const QImage& image = f.W().GraphImage->Picture;
@@ -648,7 +648,7 @@ void GraphWindowTest::printToPdf()
     {
         TGraphHost host;
         pdf.Path = host.Dir.filePath(QStringLiteral("graph.pdf"));
-        host.Form->GraphMode = GraphMode::LosingStreak;
+        host.Form->SetGraphMode(GraphMode::LosingStreak);
         TForm2 w(host.Form.get());
         w.FormActivate();
         w.timeImageMouseDown(Qt::LeftButton, 100, 10);
@@ -680,7 +680,8 @@ void GraphWindowTest::simulationThreadsSetting()
     QFETCH(int, threads);
     TGraphWindowFixture f(1, false);
     if (!value.isNull())
-        TIniFile(f.Host.Form->SettingsPath).WriteString("size", "SimThreads", value.toStdString());
+        TIniFile(f.Host.Form->SettingsPath())
+            .WriteString("size", "SimThreads", value.toStdString());
     f.Activate();
     QCOMPARE(f.W().Engine()->Threads(), threads);
 }
@@ -748,12 +749,12 @@ void GraphWindowTest::launcherCaptions()
     QFETCH(QString, caption);
     ScopedScriptedUi ui;
     TGraphHost host;
-    host.Form->SimulationDays = 20000; // long enough to see the window before it ends
+    host.Form->SetSimulationDays(20000); // long enough to see the window before it ends
     TForm1& form = *host.Form;
     Opened seen = Launch(form, [&] { RunLauncher(form, launch); });
     QVERIFY(seen.Shown);
     QCOMPARE(seen.Mode, mode);
-    QCOMPARE(static_cast<int>(form.GraphMode), mode);
+    QCOMPARE(static_cast<int>(form.GraphMode()), mode);
     QCOMPARE(seen.Caption, QString(Qs(host.Lib().CurrentMachine.Name) + caption));
     // The window is gone once it has closed.
     QVERIFY(form.findChild<TForm2*>() == nullptr);

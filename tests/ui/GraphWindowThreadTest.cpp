@@ -89,10 +89,10 @@ void GraphWindowThreadTest::destroyingWindowReleasesWorkerInHandOver()
 {
     ScopedScriptedUi ui;
     TGraphHost host;
-    host.Form->SimulationDays = 20000;
+    host.Form->SetSimulationDays(20000);
     const int before = ThreadCount();
     for (int mode = 0; mode <= 2; ++mode) {
-        host.Form->GraphMode = static_cast<GraphMode>(mode);
+        host.Form->SetGraphMode(static_cast<GraphMode>(mode));
         auto w = std::make_unique<TForm2>(host.Form.get());
         w->FormActivate(); // the worker now waits for its first hand-over
         QVERIFY(w->RunActive());
@@ -127,7 +127,7 @@ void GraphWindowThreadTest::stopInsideALongDay()
     }
     QVERIFY(host.Lib().LoadLibraryFile(path.toStdString(), OpenMode::Read));
     QVERIFY(host.Lib().SelectMachine(host.Lib().FileCount - 1, 0));
-    host.Form->GraphMode = GraphMode::WageBySpins;
+    host.Form->SetGraphMode(GraphMode::WageBySpins);
     const int before = ThreadCount();
     auto w = std::make_unique<TForm2>(host.Form.get());
     w->show();
@@ -167,8 +167,8 @@ void GraphWindowThreadTest::escDuringTheFirstPointsEstimate()
     QVERIFY(host.Lib().SelectMachine(host.Lib().FileCount - 1, 0));
     const double stored = host.Lib().CurrentMachine.Bairitsu;
     ClearEstimateCache();
-    host.Form->GraphMode = GraphMode::WageBySpins;
-    host.Form->SimulationDays = 5000; // a pass long enough to watch its steps
+    host.Form->SetGraphMode(GraphMode::WageBySpins);
+    host.Form->SetSimulationDays(5000); // a pass long enough to watch its steps
     auto w = std::make_unique<TForm2>(host.Form.get());
     w->show();
     // The first pass's twenty steps are drawn (the count starts again after its last); its
@@ -193,15 +193,15 @@ void GraphWindowThreadTest::closeAtRandomMoments()
     const int days[] = {20, 500, 2000, 5000};
     {
         // Whatever threads the platform starts for a first window are not the run's.
-        host.Form->GraphMode = GraphMode::LosingStreak;
+        host.Form->SetGraphMode(GraphMode::LosingStreak);
         TForm2 w(host.Form.get());
         QTimer::singleShot(0, &w, [&w] { w.done(0); });
         w.exec();
     }
     const int before = ThreadCount();
     for (int round = 0; round < 120; ++round) {
-        host.Form->GraphMode = static_cast<GraphMode>(random->bounded(3));
-        host.Form->SimulationDays = days[random->bounded(4)];
+        host.Form->SetGraphMode(static_cast<GraphMode>(random->bounded(3)));
+        host.Form->SetSimulationDays(days[random->bounded(4)]);
         {
             TForm2 w(host.Form.get());
             const int way = random->bounded(3);
@@ -225,10 +225,10 @@ void GraphWindowThreadTest::showingAgainDoesNotStartSecondRun()
 {
     ScopedScriptedUi ui;
     TGraphHost host;
-    host.Form->GraphMode = GraphMode::WageBySpins;
-    host.Form->SimulationDays = 20000;
+    host.Form->SetGraphMode(GraphMode::WageBySpins);
+    host.Form->SetSimulationDays(20000);
     // One thread plays the passes, so that a second run would show as a second thread.
-    TIniFile(host.Form->SettingsPath).WriteString("size", "SimThreads", "1");
+    TIniFile(host.Form->SettingsPath()).WriteString("size", "SimThreads", "1");
     const int before = ThreadCount();
     {
         TForm2 w(host.Form.get());

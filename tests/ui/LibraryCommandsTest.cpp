@@ -78,7 +78,7 @@ class LibraryCommandsTest : public QObject
     std::unique_ptr<TScratchLibrary> Scratch;
     std::unique_ptr<TForm1> Form;
 
-    TPFile& Lib() { return *Form->PFile; }
+    TPFile& Lib() { return *Form->PFile(); }
     const TLineList& Lines(int file) { return Lib().FileLines[file]; }
 
     // Adds the files of the scratch folder through "開いて追加".
@@ -170,7 +170,7 @@ private slots:
         QVERIFY(QDir().mkpath(Scratch->Path(QStringLiteral("data"))));
         Scratch->WriteFile(QStringLiteral("sub/three.csv"),
                            {"R3,300.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0"});
-        Form->DataFolder = Scratch->Path(QStringLiteral("data")).toStdString();
+        Form->SetDataFolder(Scratch->Path(QStringLiteral("data")).toStdString());
         Form->OpenMenuClick(); // cancelled
         Open({QStringLiteral("sub/three.csv")});
         Services->SaveAnswers = {QString()};

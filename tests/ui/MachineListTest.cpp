@@ -70,7 +70,7 @@ private slots:
                           MachineLine("E4"), MachineLine("F5")});
         folder.ListFiles({QStringLiteral("five.txt")});
         TForm1& form = folder.Start();
-        form.PFile->SelectMachine(0, row);
+        form.PFile()->SelectMachine(0, row);
         form.BrowserRefresh(0);
         // The view has painted every row once, as on the screen.
         QCOMPARE(form.LV->topLevelItemCount(), 5);

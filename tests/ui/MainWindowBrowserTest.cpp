@@ -86,7 +86,7 @@ private slots:
                                                U("現金時短機")}));
         QCOMPARE(form.SelectedRowCount(), 1);
         QVERIFY(form.LV->topLevelItem(1)->isSelected());
-        QCOMPARE(form.PFile->CurrentRecord, 1);
+        QCOMPARE(form.PFile()->CurrentRecord, 1);
         QCOMPARE(form.HintStatus->PanelText(0), QStringLiteral("Data 3/23"));
     }
 
@@ -97,10 +97,10 @@ private slots:
         TMainWindowFolder folder;
         TForm1& form = Library(folder);
         form.LV->setHeaderLabels({QStringLiteral("Beta"), U("計算結果"), QStringLiteral("")});
-        form.PFile->CurrentRecord = 7;
+        form.PFile()->CurrentRecord = 7;
         form.BrowserRefresh(0);
-        QCOMPARE(form.PFile->CurrentRecord, 2);
-        QCOMPARE(form.PFile->CurrentMachine.Name, std::string("Gamma"));
+        QCOMPARE(form.PFile()->CurrentRecord, 2);
+        QCOMPARE(form.PFile()->CurrentMachine.Name, std::string("Gamma"));
         QVERIFY(form.LV->selectedItems().isEmpty());
         QCOMPARE(form.LV->headerItem()->text(1), U("初当り確率"));
     }
@@ -124,7 +124,7 @@ private slots:
             return list.join(u' ');
         };
 
-        form.PFile->SelectMachine(2, 5);
+        form.PFile()->SelectMachine(2, 5);
         form.BrowserRefresh(0);
         form.LV->topLevelItem(9)->setSelected(true);
         form.DeleteDataMenuClick(); // M15 and M19
@@ -156,17 +156,17 @@ private slots:
         QTreeWidgetItem* library = form.TV->topLevelItem(0);
         QTest::mouseClick(form.TV->viewport(), Qt::LeftButton, {},
                           NodeCentre(form.TV, library->child(1)));
-        QCOMPARE(form.PFile->CurrentFile, 1);
-        QCOMPARE(form.PFile->CurrentRecord, -1);
+        QCOMPARE(form.PFile()->CurrentFile, 1);
+        QCOMPARE(form.PFile()->CurrentRecord, -1);
         QCOMPARE(form.LV->topLevelItemCount(), 0);
         QVERIFY(!form.SelectAll1->isEnabled());
         QCOMPARE(form.HintStatus->PanelText(0), QStringLiteral("Data 0/23"));
 
         QTest::mouseClick(form.TV->viewport(), Qt::LeftButton, {},
                           NodeCentre(form.TV, library->child(2)));
-        QCOMPARE(form.PFile->CurrentFile, 2);
-        QCOMPARE(form.PFile->CurrentRecord, 0);
-        QCOMPARE(form.PFile->CurrentMachine.Name, std::string("M10"));
+        QCOMPARE(form.PFile()->CurrentFile, 2);
+        QCOMPARE(form.PFile()->CurrentRecord, 0);
+        QCOMPARE(form.PFile()->CurrentMachine.Name, std::string("M10"));
         QVERIFY(form.SelectAll1->isEnabled());
         QVERIFY(!form.fcPop->isVisible());
     }
@@ -203,11 +203,11 @@ private slots:
         QTest::mouseClick(form.TV->viewport(), Qt::LeftButton, {},
                           QPoint(10, form.TV->viewport()->height() - 5));
         QCOMPARE(form.TV->currentItem(), nullptr);
-        QCOMPARE(form.PFile->CurrentFile, 0);
+        QCOMPARE(form.PFile()->CurrentFile, 0);
         // The list's double click needs a tree node.
-        form.PFile->SelectMachine(0, 2);
+        form.PFile()->SelectMachine(0, 2);
         form.LVDblClick();
-        QCOMPARE(form.PFile->CurrentRecord, 2);
+        QCOMPARE(form.PFile()->CurrentRecord, 2);
     }
 
     // Up and down keep the list in step with the file node the selection moves to.
@@ -220,21 +220,21 @@ private slots:
         tv->setFocus();
 
         tv->setCurrentItem(library);
-        form.PFile->CurrentFile = 2;
+        form.PFile()->CurrentFile = 2;
         QTest::keyClick(tv, Qt::Key_Down);
-        QCOMPARE(form.PFile->CurrentFile, 0);
+        QCOMPARE(form.PFile()->CurrentFile, 0);
         QCOMPARE(form.LV->topLevelItemCount(), 3);
         QCOMPARE(tv->currentItem(), library->child(0));
 
         QTest::keyClick(tv, Qt::Key_Up);
         QCOMPARE(tv->currentItem(), library);
-        QCOMPARE(form.PFile->CurrentFile, 0);
+        QCOMPARE(form.PFile()->CurrentFile, 0);
         QCOMPARE(form.LV->topLevelItemCount(), 3);
 
         // Up from the condition-set node lands on the last file.
         tv->setCurrentItem(tv->topLevelItem(1));
         QTest::keyClick(tv, Qt::Key_Up);
-        QCOMPARE(form.PFile->CurrentFile, 2);
+        QCOMPARE(form.PFile()->CurrentFile, 2);
         QCOMPARE(form.LV->topLevelItemCount(), 20);
         QCOMPARE(tv->currentItem(), library->child(2));
 
@@ -242,13 +242,13 @@ private slots:
         QTest::keyClick(tv, Qt::Key_Right);
         QCOMPARE(form.focusWidget(), form.LV);
         QCOMPARE(tv->currentItem(), library->child(2));
-        QCOMPARE(form.PFile->CurrentFile, 2);
+        QCOMPARE(form.PFile()->CurrentFile, 2);
 
         // Right on the empty file makes it current and stays in the tree.
         QTest::mouseClick(tv->viewport(), Qt::LeftButton, {}, NodeCentre(tv, library->child(1)));
         tv->setFocus();
         QTest::keyClick(tv, Qt::Key_Right);
-        QCOMPARE(form.PFile->CurrentFile, 1);
+        QCOMPARE(form.PFile()->CurrentFile, 1);
         QCOMPARE(form.focusWidget(), tv);
     }
 
@@ -262,18 +262,18 @@ private slots:
         lv->setFocus();
         QTest::keyClick(lv, Qt::Key_PageDown);
         QCOMPARE(form.FirstSelectedRow(), 19);
-        QCOMPARE(form.PFile->CurrentRecord, 19);
-        QCOMPARE(form.PFile->CurrentMachine.Name, std::string("M29"));
+        QCOMPARE(form.PFile()->CurrentRecord, 19);
+        QCOMPARE(form.PFile()->CurrentMachine.Name, std::string("M29"));
         QTest::keyClick(lv, Qt::Key_Down);
         QCOMPARE(form.FirstSelectedRow(), 19);
         QTest::keyClick(lv, Qt::Key_Up);
-        QCOMPARE(form.PFile->CurrentRecord, 18);
+        QCOMPARE(form.PFile()->CurrentRecord, 18);
         QCOMPARE(form.FirstSelectedRow(), 18);
         QCOMPARE(form.SelectedRowCount(), 1);
         QTest::keyClick(lv, Qt::Key_PageUp);
-        QCOMPARE(form.PFile->CurrentRecord, 0);
+        QCOMPARE(form.PFile()->CurrentRecord, 0);
         QTest::keyClick(lv, Qt::Key_Up);
-        QCOMPARE(form.PFile->CurrentRecord, 0);
+        QCOMPARE(form.PFile()->CurrentRecord, 0);
         QTest::keyClick(lv, Qt::Key_Left);
         QCOMPARE(form.focusWidget(), form.TV);
 
@@ -282,13 +282,13 @@ private slots:
         lv->setFocus();
         QTest::keyClick(lv, Qt::Key_End);
         QCOMPARE(form.FirstSelectedRow(), 19);
-        QCOMPARE(form.PFile->CurrentRecord, 19);
-        QCOMPARE(form.PFile->CurrentMachine.Name, std::string("M29"));
+        QCOMPARE(form.PFile()->CurrentRecord, 19);
+        QCOMPARE(form.PFile()->CurrentMachine.Name, std::string("M29"));
         QTest::keyClick(lv, Qt::Key_Home);
-        QCOMPARE(form.PFile->CurrentRecord, 0);
+        QCOMPARE(form.PFile()->CurrentRecord, 0);
         // Typing the start of a name selects that machine.
         QTest::keyClicks(lv, QStringLiteral("M25"));
-        QCOMPARE(form.PFile->CurrentMachine.Name, std::string("M25"));
+        QCOMPARE(form.PFile()->CurrentMachine.Name, std::string("M25"));
         QCOMPARE(form.FirstSelectedRow(), 15);
     }
 
@@ -333,13 +333,13 @@ private slots:
         TMachineList* lv = form.LV;
         QPoint third = lv->visualItemRect(lv->topLevelItem(2)).center();
         QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, third);
-        QCOMPARE(form.PFile->CurrentRecord, 2);
-        QCOMPARE(form.PFile->CurrentMachine.Name, std::string("Gamma"));
+        QCOMPARE(form.PFile()->CurrentRecord, 2);
+        QCOMPARE(form.PFile()->CurrentMachine.Name, std::string("Gamma"));
         QVERIFY(!form.kPop->isVisible());
 
         QPoint first = lv->visualItemRect(lv->topLevelItem(0)).center();
         QTest::mouseClick(lv->viewport(), Qt::RightButton, {}, first);
-        QCOMPARE(form.PFile->CurrentMachine.Name, std::string("Alpha"));
+        QCOMPARE(form.PFile()->CurrentMachine.Name, std::string("Alpha"));
         QVERIFY(form.kPop->isVisible());
         form.kPop->hide();
 
@@ -378,12 +378,12 @@ private slots:
         QFETCH(double, again);
         TMainWindowFolder folder;
         TForm1& form = folder.Start(); // font size 10: the figure spans 157 < x < 210
-        form.PFile->CurrentConditions.Sennen = sennen;
+        form.PFile()->CurrentConditions.Sennen = sennen;
         const QPoint at(x, form.HintStatus->height() / 2);
         QTest::mouseClick(form.HintStatus, Qt::MouseButton(button), {}, at);
-        QCOMPARE(form.PFile->CurrentConditions.Sennen, after);
+        QCOMPARE(form.PFile()->CurrentConditions.Sennen, after);
         QTest::mouseClick(form.HintStatus, Qt::MouseButton(button), {}, at);
-        QCOMPARE(form.PFile->CurrentConditions.Sennen, again);
+        QCOMPARE(form.PFile()->CurrentConditions.Sennen, again);
         QVERIFY(
             form.HintStatus->PanelText(1).startsWith(QString::number(again, 'f', 1) + U("回転、")));
     }
@@ -400,7 +400,7 @@ private slots:
         }
         form.ApplyFontSize(9);
         QCOMPARE(form.LV->font().pointSize(), 9);
-        QCOMPARE(form.FontSize, 9);
+        QCOMPARE(form.FontSize(), 9);
     }
 };
 

@@ -32,7 +32,7 @@ class MainWindowMenuTest : public QObject
         folder.ListFiles({QStringLiteral("a.txt")});
         folder.WriteSetting("size", "LKName", "CR新基準");
         TForm1& form = folder.Start();
-        if (form.PFile->CurrentMachine.Name != Utf8ToCp932("CR新基準"))
+        if (form.PFile()->CurrentMachine.Name != Utf8ToCp932("CR新基準"))
             qWarning("the machine was not selected");
         return form;
     }
@@ -113,7 +113,7 @@ private slots:
     {
         TMainWindowFolder folder;
         TForm1& form = OneMachine(folder);
-        form.PFile->Modified = true;
+        form.PFile()->Modified = true;
         folder.Script().MessageAnswers = {MsgResult::Cancel};
         QTest::keyClick(&form, Qt::Key_Q, Qt::ControlModifier);
         QCOMPARE(OnlyMessage(folder).Caption, U("変更の保存確認"));
@@ -194,7 +194,7 @@ private slots:
                                                "@2\\.500\\n\\n\\[割増率  (\\d\\.\\d\\d)\\]$"));
         QRegularExpressionMatch match = text.match(box.Text);
         QVERIFY2(match.hasMatch(), qPrintable(box.Text));
-        QCOMPARE(match.captured(2), QString::number(form.PFile->CurrentMachine.Bairitsu, 'f', 2));
+        QCOMPARE(match.captured(2), QString::number(form.PFile()->CurrentMachine.Bairitsu, 'f', 2));
     }
 
     void StandardBorderBoxListsFiveRates()
@@ -211,7 +211,7 @@ private slots:
             QVERIFY2(lines[i].startsWith(U("一回交換ﾎﾞｰﾀﾞｰ")) &&
                          lines[i].endsWith(QLatin1StringView(rates[i])),
                      qPrintable(lines[i]));
-        QCOMPARE(form.PFile->CurrentConditions.Rate, 2.5);
+        QCOMPARE(form.PFile()->CurrentConditions.Rate, 2.5);
     }
 
     void LosingStreakAsksForTheSpins_data()
@@ -254,7 +254,7 @@ private slots:
     {
         TMainWindowFolder folder;
         TForm1& form = OneMachine(folder);
-        form.PFile->CurrentConditions.Sennen = 0;
+        form.PFile()->CurrentConditions.Sennen = 0;
         form.HakoMenuClick();
         const auto& box = OnlyMessage(folder);
         QCOMPARE(box.Icon, MsgIcon::Warning);

@@ -38,13 +38,13 @@ private slots:
         QCOMPARE(form.LV->columnWidth(0), 168);
         QCOMPARE(form.LV->columnWidth(1), 150);
         QCOMPARE(form.LV->columnWidth(2), 150);
-        QCOMPARE(form.FontSize, 10);
+        QCOMPARE(form.FontSize(), 10);
         QCOMPARE(form.TV->font().pointSize(), 10);
-        QCOMPARE(form.GraphSize, 7);
-        QCOMPARE(form.SimulationDays, 1000);
-        QCOMPARE(form.LibraryNumber, std::string("0"));
-        QCOMPARE(form.PFile->FileCount, 0);
-        QVERIFY(!form.PFile->Modified);
+        QCOMPARE(form.GraphSize(), 7);
+        QCOMPARE(form.SimulationDays(), 1000);
+        QCOMPARE(form.LibraryNumber(), std::string("0"));
+        QCOMPARE(form.PFile()->FileCount, 0);
+        QVERIFY(!form.PFile()->Modified);
 
         QVERIFY(form.close());
         QVERIFY(folder.Script().Messages.empty());
@@ -79,9 +79,9 @@ private slots:
         folder.WriteSetting("size", "FWidth", "wide");
         folder.WriteSetting("size", "LVcol2", "90");
         TForm1& form = folder.Start();
-        QCOMPARE(form.FontSize, 10);
-        QCOMPARE(form.GraphSize, 7);
-        QCOMPARE(form.SimulationDays, 1000);
+        QCOMPARE(form.FontSize(), 10);
+        QCOMPARE(form.GraphSize(), 7);
+        QCOMPARE(form.SimulationDays(), 1000);
         QCOMPARE(form.width(), 674);
         QCOMPARE(form.LV->columnWidth(1), 90);
     }
@@ -169,8 +169,8 @@ private slots:
         TForm1& form = folder.Start();
         QCOMPARE(folder.Script().Messages.size(), size_t(1));
         QVERIFY(folder.Script().Messages[0].Text.contains(U("UTF-8")));
-        QCOMPARE(form.PFile->FileCount, 1);
-        QVERIFY(form.PFile->Modified);
+        QCOMPARE(form.PFile()->FileCount, 1);
+        QVERIFY(form.PFile()->Modified);
         QVERIFY(form.close());
         QCOMPARE(folder.ReadFile(QStringLiteral("u.txt")),
                  QByteArray::fromStdString(Utf8ToCp932(MachineLine("CR海物語")) + "\r\n"));
@@ -187,8 +187,8 @@ private slots:
         folder.WriteSetting("FileLib0", "file2",
                             folder.Path(QStringLiteral("c.txt")).toStdString());
         TForm1& form = folder.Start();
-        QCOMPARE(form.PFile->FileCount, 1);
-        QVERIFY(!form.PFile->Modified);
+        QCOMPARE(form.PFile()->FileCount, 1);
+        QVERIFY(!form.PFile()->Modified);
     }
 
     // A missing file first in the list: the later files load, the close still asks, and Yes
@@ -199,8 +199,8 @@ private slots:
         folder.WriteFile(QStringLiteral("a.txt"), {MachineLine("Alpha"), MachineLine("Beta")});
         folder.ListFiles({QStringLiteral("gone.txt"), QStringLiteral("a.txt")});
         TForm1& form = folder.Start();
-        QCOMPARE(form.PFile->FileCount, 1);
-        QVERIFY(form.PFile->Modified);
+        QCOMPARE(form.PFile()->FileCount, 1);
+        QVERIFY(form.PFile()->Modified);
 
         folder.Script().MessageAnswers = {MsgResult::Yes};
         QVERIFY(form.close());
@@ -223,8 +223,8 @@ private slots:
         folder.WriteSetting("size", "FWidth", "700");
         const QByteArray before = folder.ReadFile(QStringLiteral("a.txt"));
         TForm1& form = folder.Start();
-        form.PFile->SelectMachine(0, 0);
-        QVERIFY(form.PFile->DeleteMachine());
+        form.PFile()->SelectMachine(0, 0);
+        QVERIFY(form.PFile()->DeleteMachine());
         form.resize(720, 500);
 
         folder.Script().MessageAnswers = {MsgResult::No};
@@ -234,7 +234,7 @@ private slots:
         QCOMPARE(folder.Setting("FileLib0", "file1"), folder.Path(QStringLiteral("gone.txt")));
         QCOMPARE(folder.Setting("size", "FWidth"), QStringLiteral("720"));
         QCOMPARE(folder.Setting("size", "LKName"),
-                 QString::fromStdString(Cp932ToUtf8(form.PFile->CurrentMachine.Name)));
+                 QString::fromStdString(Cp932ToUtf8(form.PFile()->CurrentMachine.Name)));
     }
 
     void CancelKeepsTheWindowOpenAndWritesNothing()
@@ -284,7 +284,7 @@ private slots:
         QVERIFY(QFile::remove(folder.Path(QStringLiteral("a.txt"))));
         QVERIFY(QDir(folder.Path(QStringLiteral(""))).mkdir(QStringLiteral("a.txt")));
         QVERIFY(QFile::remove(folder.Path(QStringLiteral("b.txt"))));
-        form.PFile->Modified = true;
+        form.PFile()->Modified = true;
 
         folder.Script().MessageAnswers = {MsgResult::Yes, MsgResult(answer)};
         folder.Script().OnMessage = [&folder](const ScriptedUiServices::Message& m) {
@@ -333,16 +333,16 @@ private slots:
         folder.ListFiles({QStringLiteral("a.txt")}, 0);
         folder.ListFiles({QStringLiteral("b.txt")}, 3);
         TForm1& first = folder.Start();
-        first.NextLibraryNumber = "3";
-        first.PFile->Modified = true;
+        first.SetNextLibraryNumber("3");
+        first.PFile()->Modified = true;
         QVERIFY(first.close());
         QCOMPARE(folder.Setting("size", "LibNo"), QStringLiteral("3"));
         QCOMPARE(folder.Setting("FileLib0", "file0"), folder.Path(QStringLiteral("a.txt")));
         QCOMPARE(folder.Setting("FileLib3", "file0"), folder.Path(QStringLiteral("b.txt")));
 
         TForm1& second = folder.Start();
-        QCOMPARE(second.LibraryNumber, std::string("3"));
-        QCOMPARE(second.PFile->FileCount, 1);
+        QCOMPARE(second.LibraryNumber(), std::string("3"));
+        QCOMPARE(second.PFile()->FileCount, 1);
         QCOMPARE(second.TV->topLevelItem(0)->text(0), U("ﾃﾞｰﾀﾗｲﾌﾞﾗﾘ [3]"));
     }
 
@@ -369,8 +369,8 @@ private slots:
         folder.ListFiles({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
         folder.WriteSetting("size", "LKName", name.toStdString());
         TForm1& form = folder.Start();
-        QCOMPARE(form.PFile->CurrentFile, file);
-        QCOMPARE(QString::fromStdString(form.PFile->CurrentMachine.Name), machine);
+        QCOMPARE(form.PFile()->CurrentFile, file);
+        QCOMPARE(QString::fromStdString(form.PFile()->CurrentMachine.Name), machine);
         QCOMPARE(form.LV->currentItem()->text(0), machine);
         QCOMPARE(form.TV->currentItem()->text(0),
                  file == 0 ? QStringLiteral("a") : QStringLiteral("b"));
@@ -393,9 +393,9 @@ private slots:
         folder.ListFiles(
             {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")});
         TForm1& form = folder.Start();
-        QCOMPARE(form.PFile->FileCount, 3);
-        QCOMPARE(form.PFile->FileLines[0].Count(), 2);
-        QVERIFY(!form.PFile->Modified);
+        QCOMPARE(form.PFile()->FileCount, 3);
+        QCOMPARE(form.PFile()->FileLines[0].Count(), 2);
+        QVERIFY(!form.PFile()->Modified);
 
         QCOMPARE(folder.Script().Messages.size(), size_t(1));
         const auto& report = folder.Script().Messages[0];
@@ -411,7 +411,7 @@ private slots:
         QVERIFY(!text.contains(U("  11行目: ")));
         QVERIFY(text.contains(U("  ほか2行")));
 
-        form.PFile->Modified = true;
+        form.PFile()->Modified = true;
         folder.Script().MessageAnswers = {MsgResult::Yes};
         QVERIFY(form.close());
         QCOMPARE(folder.Setting("FileLib0", "file0"), folder.Path(QStringLiteral("a.txt")));
@@ -491,13 +491,13 @@ private slots:
             QVERIFY(start.AcquireLock());
             start.PrepareFirstStart(InstalledSamplesFolder(bin));
             TForm1 form(start.Place.SettingsFile);
-            form.DataFolder = start.Place.DataFolder;
+            form.SetDataFolder(start.Place.DataFolder);
             form.show();
-            QCOMPARE(form.PFile->FileCount, 1);
-            QCOMPARE(Qs(form.PFile->FilePaths[0]),
+            QCOMPARE(form.PFile()->FileCount, 1);
+            QCOMPARE(Qs(form.PFile()->FilePaths[0]),
                      root.Path(QStringLiteral("data/tessaryn/standard.txt")));
             QCOMPARE(form.LV->topLevelItemCount(), 1);
-            form.PFile->Modified = true;
+            form.PFile()->Modified = true;
             root.Script().MessageAnswers = {MsgResult::Yes};
             QVERIFY(form.close());
         }
@@ -523,7 +523,7 @@ private slots:
         QCOMPARE(folder.Script().Messages[0].Text,
                  U("条件セット「hand」の両替レート -2147483648.000 は 1 から 4 の範囲に"
                    "ありません。\n既定の条件を使います。"));
-        QVERIFY(form.PFile->CurrentConditions == DefaultConditions());
+        QVERIFY(form.PFile()->CurrentConditions == DefaultConditions());
         QVERIFY(form.close());
         // The user's text stays in the file to be mended.
         QCOMPARE(folder.Setting("cond", "hand"),

@@ -25,15 +25,15 @@ struct Values {
 
 Values Read(const TForm1& form)
 {
-    return {form.FontSize, form.GraphSize, form.NextLibraryNumber, form.SimulationDays};
+    return {form.FontSize(), form.GraphSize(), form.NextLibraryNumber(), form.SimulationDays()};
 }
 
 void Set(TForm1& form, const Values& v)
 {
     form.ApplyFontSize(v.FontSize);
-    form.GraphSize = v.GraphSize;
-    form.NextLibraryNumber = v.Library;
-    form.SimulationDays = v.Days;
+    form.SetGraphSize(v.GraphSize);
+    form.SetNextLibraryNumber(v.Library);
+    form.SetSimulationDays(v.Days);
 }
 
 bool operator==(const Values& a, const Values& b)
@@ -173,7 +173,7 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(dialog.FontSizeUpDown->value(), 11);
         QTest::mouseClick(dialog.OKBtn, Qt::LeftButton);
-        QCOMPARE(Form->FontSize, 11);
+        QCOMPARE(Form->FontSize(), 11);
     }
 
     void EscAndTheWindowCloseDoNotLeave()
@@ -190,7 +190,7 @@ private slots:
         QTest::keyClick(dialog.FontSizeUpDown, Qt::Key_Up);
         QTest::keyClick(dialog.FontSizeUpDown, Qt::Key_Return);
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(Form->FontSize, 11);
+        QCOMPARE(Form->FontSize(), 11);
     }
 
     // The menu command opens the dialog modally; a font size chosen there reaches the tree
@@ -209,7 +209,7 @@ private slots:
         });
         Form->K1Click();
         QVERIFY(seen);
-        QCOMPARE(Form->FontSize, 14);
+        QCOMPARE(Form->FontSize(), 14);
         QCOMPARE(Form->TV->font().pointSize(), 14);
         QCOMPARE(Form->LV->font().pointSize(), 14);
         QVERIFY(Form->findChildren<TForm8*>().isEmpty());
@@ -241,18 +241,18 @@ private slots:
             QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
         });
         form->K1Click();
-        QCOMPARE(form->NextLibraryNumber, std::string("3"));
-        QCOMPARE(form->LibraryNumber, std::string("0"));
-        QCOMPARE(form->PFile->FilePaths[0], first);
+        QCOMPARE(form->NextLibraryNumber(), std::string("3"));
+        QCOMPARE(form->LibraryNumber(), std::string("0"));
+        QCOMPARE(form->PFile()->FilePaths[0], first);
         QCOMPARE(form->TV->topLevelItem(0)->text(0), QString::fromUtf8("ﾃﾞｰﾀﾗｲﾌﾞﾗﾘ [0]"));
         QVERIFY(form->close());
         form.reset();
 
         TForm1 next(settingsPath);
         next.show();
-        QCOMPARE(next.LibraryNumber, std::string("3"));
-        QCOMPARE(next.PFile->FileCount, 1);
-        QCOMPARE(next.PFile->FilePaths[0], third);
+        QCOMPARE(next.LibraryNumber(), std::string("3"));
+        QCOMPARE(next.PFile()->FileCount, 1);
+        QCOMPARE(next.PFile()->FilePaths[0], third);
         QCOMPARE(next.TV->topLevelItem(0)->text(0), QString::fromUtf8("ﾃﾞｰﾀﾗｲﾌﾞﾗﾘ [3]"));
         // The library of the first run is kept under its own number.
         QCOMPARE(TIniFile(settingsPath, true).ReadString("FileLib0", "file0", ""), first);

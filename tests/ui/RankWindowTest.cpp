@@ -64,7 +64,7 @@ private slots:
         folder.ListFiles({QStringLiteral("one.txt")});
         folder.ListSampleSheets();
         TForm1& form = folder.Start();
-        TPFile& lib = *form.PFile;
+        TPFile& lib = *form.PFile();
         QVERIFY(lib.SelectMachine(0, 1));
         const MachineRecord selected = lib.CurrentMachine;
         const std::vector<Sheet> samples = folder.SampleSheets();
@@ -168,7 +168,7 @@ private slots:
         folder.WriteFile(QStringLiteral("long.txt"), {LongStreakLine, MachineLine("Alpha")});
         folder.ListFiles({QStringLiteral("long.txt")});
         TForm1& form = folder.Start();
-        TPFile& lib = *form.PFile;
+        TPFile& lib = *form.PFile();
         QVERIFY(lib.SelectMachine(0, 0));
         const MachineRecord before = lib.CurrentMachine;
         const std::string lines = lib.FileLines[0][0] + lib.FileLines[0][1];

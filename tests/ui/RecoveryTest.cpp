@@ -34,8 +34,8 @@ class RecoveryTest : public QObject
     {
         TForm1& form = Library(folder);
         bool ended = false;
-        form.Recovery->EndProgram = [&ended] { ended = true; };
-        form.PFile->SelectMachine(0, 1);
+        form.Recovery()->EndProgram = [&ended] { ended = true; };
+        form.PFile()->SelectMachine(0, 1);
         form.BrowserRefresh(0);
         form.DeleteDataMenuClick();
         std::raise(signalNumber);
@@ -47,7 +47,7 @@ class RecoveryTest : public QObject
     QStringList Names(TForm1& form, int file)
     {
         QStringList names;
-        for (const std::string& line : form.PFile->FileLines[file])
+        for (const std::string& line : form.PFile()->FileLines[file])
             names << QString::fromStdString(Cp932ToUtf8(TPFile::LineName(line)));
         return names;
     }
@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(Names(form, 0), QStringList({QStringLiteral("Alpha"), QStringLiteral("Gamma")}));
         QCOMPARE(Names(form, 1), QStringList({U("CRみかん畑99")}));
         QCOMPARE(form.LV->topLevelItemCount(), 2);
-        QVERIFY(form.PFile->Modified);
+        QVERIFY(form.PFile()->Modified);
         QVERIFY(!QFile::exists(folder.Path(RecoveryName)));
         // One undo goes back to the files as read.
         form.Undo1Click();
@@ -90,7 +90,7 @@ private slots:
         TForm1& form = folder.Start();
         QCOMPARE(Names(form, 0), QStringList({QStringLiteral("Alpha"), QStringLiteral("Beta"),
                                               QStringLiteral("Gamma")}));
-        QVERIFY(!form.PFile->Modified);
+        QVERIFY(!form.PFile()->Modified);
         QVERIFY(!QFile::exists(folder.Path(RecoveryName)));
     }
 
@@ -123,7 +123,7 @@ private slots:
         QCOMPARE(Names(form, 0), QStringList({QStringLiteral("Alpha"), QStringLiteral("Beta"),
                                               QStringLiteral("Gamma")}));
         // Not this run's file: the writes of an unmodified library leave it too.
-        QVERIFY(form.Recovery->Write());
+        QVERIFY(form.Recovery()->Write());
         QCOMPARE(folder.ReadFile(RecoveryName), bytes);
     }
 
@@ -135,7 +135,7 @@ private slots:
         TForm1& first = Library(folder);
         TPFile crafted(folder.SettingsPath(), true);
         crafted.FileCount = 1;
-        crafted.FilePaths[0] = first.PFile->FilePaths[0];
+        crafted.FilePaths[0] = first.PFile()->FilePaths[0];
         folder.Form.reset();
         std::vector<TLineEntry> entries;
         for (const std::string& line :
@@ -154,7 +154,7 @@ private slots:
         QVERIFY(question.contains(QStringLiteral("Evil\\x1b[2J\\nZeta")));
         QVERIFY(!question.contains(QChar(0x1b)));
         QCOMPARE(Names(form, 0), QStringList({QStringLiteral("Alpha")}));
-        QCOMPARE(form.PFile->FileLines[0][0], MachineLine("Alpha"));
+        QCOMPARE(form.PFile()->FileLines[0][0], MachineLine("Alpha"));
     }
 
     // An undo back to what the disk holds leaves no recovery file for a later kill to keep.
@@ -162,14 +162,14 @@ private slots:
     {
         TMainWindowFolder folder;
         TForm1& form = Library(folder);
-        form.Recovery->EndProgram = [] {};
-        form.PFile->SelectMachine(0, 1);
+        form.Recovery()->EndProgram = [] {};
+        form.PFile()->SelectMachine(0, 1);
         form.BrowserRefresh(0);
         form.DeleteDataMenuClick();
-        QVERIFY(form.Recovery->Write());
+        QVERIFY(form.Recovery()->Write());
         QVERIFY(QFile::exists(folder.Path(RecoveryName)));
         form.Undo1Click();
-        QVERIFY(!form.PFile->Modified);
+        QVERIFY(!form.PFile()->Modified);
         std::raise(SIGTERM);
         QTRY_VERIFY(!QFile::exists(folder.Path(RecoveryName)));
     }
@@ -179,19 +179,19 @@ private slots:
         TMainWindowFolder folder;
         TForm1& form = Library(folder);
         // A path with the format's own separators in it.
-        form.PFile->FilePaths[1] = Utf8ToCp932("/x/lines 3\n1:y/みかん.txt");
-        const std::string bytes = FormatRecovery(*form.PFile, "/s/Tsryn.ini", "7");
+        form.PFile()->FilePaths[1] = Utf8ToCp932("/x/lines 3\n1:y/みかん.txt");
+        const std::string bytes = FormatRecovery(*form.PFile(), "/s/Tsryn.ini", "7");
         RecoveredLibrary read;
         std::string error;
         QVERIFY2(ParseRecovery(bytes, read, error), error.c_str());
         QCOMPARE(read.SettingsPath, std::string("/s/Tsryn.ini"));
         QCOMPARE(read.LibraryNumber, std::string("7"));
         QCOMPARE(read.Files.size(), size_t(2));
-        QCOMPARE(read.Files[1].Path, form.PFile->FilePaths[1]);
-        QCOMPARE(read.Files[0].Lines, form.PFile->FileLines[0].Lines());
-        QCOMPARE(read.CurrentFile, form.PFile->CurrentFile);
-        QCOMPARE(read.CurrentRecord, form.PFile->CurrentRecord);
-        form.PFile->Modified = false;
+        QCOMPARE(read.Files[1].Path, form.PFile()->FilePaths[1]);
+        QCOMPARE(read.Files[0].Lines, form.PFile()->FileLines[0].Lines());
+        QCOMPARE(read.CurrentFile, form.PFile()->CurrentFile);
+        QCOMPARE(read.CurrentRecord, form.PFile()->CurrentRecord);
+        form.PFile()->Modified = false;
     }
 
     // A few seconds after a change the file is there; a normal close removes it.
@@ -199,7 +199,7 @@ private slots:
     {
         TMainWindowFolder folder;
         TForm1& form = Library(folder);
-        form.PFile->SelectMachine(0, 0);
+        form.PFile()->SelectMachine(0, 0);
         form.BrowserRefresh(0);
         form.DeleteDataMenuClick();
         QVERIFY(!QFile::exists(folder.Path(RecoveryName)));

@@ -99,13 +99,13 @@ private slots:
     void EmptyTextsDoNothing()
     {
         Library({{"ABC1"}});
-        Form->PFile->SearchText.clear();
+        Form->PFile()->SearchText.clear();
         Form->SearchMenuClick(); // cancelled with an empty initial text
         Form->FindNextClick();
         Script().InputAnswers.push_back(QStringLiteral(""));
-        Form->PFile->SearchText = "zz";
+        Form->PFile()->SearchText = "zz";
         Form->SearchMenuClick();
-        QCOMPARE(Form->PFile->SearchText, std::string("zz"));
+        QCOMPARE(Form->PFile()->SearchText, std::string("zz"));
         QVERIFY(Script().Messages.empty());
     }
 
@@ -127,27 +127,27 @@ private slots:
         const std::string name = "A\xFA\x4B";
         const QString path = Dir->filePath(QStringLiteral("ibm.csv"));
         WriteFile(path, name + "1" + Line(",").substr(1) + name + "2" + Line(",").substr(1));
-        QVERIFY(Form->PFile->LoadLibraryFile(path.toStdString(), OpenMode::Read));
+        QVERIFY(Form->PFile()->LoadLibraryFile(path.toStdString(), OpenMode::Read));
         Form->BrowserRefresh(1);
-        Form->PFile->SearchText = name;
+        Form->PFile()->SearchText = name;
         Form->FindNextClick();
         QCOMPARE(Current(), U("0:AⅡ1"));
         Form->SearchMenuClick(); // cancelled
-        QCOMPARE(Form->PFile->SearchText, name);
+        QCOMPARE(Form->PFile()->SearchText, name);
         QCOMPARE(Current(), U("0:AⅡ2"));
         Script().InputAnswers.push_back(U("AⅡ"));
         Form->SearchMenuClick(); // OK on the text as shown: the search goes on past the end
-        QCOMPARE(Form->PFile->SearchText, name);
+        QCOMPARE(Form->PFile()->SearchText, name);
         QCOMPARE(Script().Messages.size(), size_t(1));
     }
 
     void TextCp932CannotHoldIsRefusedWithItsName()
     {
         Library({{"ABC1"}});
-        Form->PFile->SearchText = "ABC";
+        Form->PFile()->SearchText = "ABC";
         Script().InputAnswers.push_back(U("A😀"));
         Form->SearchMenuClick();
-        QCOMPARE(Form->PFile->SearchText, std::string("ABC"));
+        QCOMPARE(Form->PFile()->SearchText, std::string("ABC"));
         QCOMPARE(Script().Messages.size(), size_t(1));
         QCOMPARE(Script().Messages[0].Text, U("「😀」はShift-JISで表せない文字です"));
     }
@@ -201,11 +201,11 @@ private slots:
                 names.back().push_back(name.toStdString());
         }
         Library(names);
-        Form->PFile->SearchText = "before";
+        Form->PFile()->SearchText = "before";
         Form->KD1Click();
         QCOMPARE(Script().Messages.size(), size_t(1));
         QCOMPARE(Script().Messages[0].Text, message);
-        QCOMPARE(QString::fromStdString(Form->PFile->SearchText), searchText);
+        QCOMPARE(QString::fromStdString(Form->PFile()->SearchText), searchText);
         QVERIFY(!QApplication::overrideCursor());
     }
 
@@ -213,7 +213,7 @@ private slots:
     void FindNextAfterTheDuplicateCheck()
     {
         Library({{"dup", "x"}, {"y"}, {"DUP"}});
-        Form->PFile->SearchText = "x";
+        Form->PFile()->SearchText = "x";
         Form->FindNextClick();
         Form->KD1Click();
         Form->FindNextClick();
@@ -235,14 +235,14 @@ private slots:
         QFETCH(int, modifiers);
         Show();
         Library({{"ABC1", "XABC", "YABC"}});
-        Form->PFile->SearchText = "abc";
+        Form->PFile()->SearchText = "abc";
         const auto mods = Qt::KeyboardModifiers(modifiers);
         QTest::keyClick(Form->LV, Qt::Key_F3, mods);
         QCOMPARE(Current(), QStringLiteral("0:ABC1"));
         QTest::keyClick(Form->HintStatus, Qt::Key_F3, mods);
         QCOMPARE(Current(), QStringLiteral("0:XABC"));
         // Without a selected file too, which the menu item would refuse.
-        Form->PFile->CurrentFile = -1;
+        Form->PFile()->CurrentFile = -1;
         QTest::keyClick(Form->menuBar(), Qt::Key_F3, mods);
         QCOMPARE(Current(), QStringLiteral("0:YABC"));
     }
@@ -251,15 +251,15 @@ private slots:
     {
         Show();
         Library({{"ABC1", "XABC"}});
-        Form->PFile->SearchText = "abc";
+        Form->PFile()->SearchText = "abc";
         QTest::keyClick(Form->TV, Qt::Key_F3);
         QCOMPARE(Current(), QStringLiteral("0:ABC1"));
         QTest::keyClick(Form->LV, Qt::Key_F3);
         QCOMPARE(Current(), QStringLiteral("0:XABC"));
-        Form->PFile->CurrentFile = -1;
+        Form->PFile()->CurrentFile = -1;
         QTest::keyClick(Form->LV, Qt::Key_F3);
         QVERIFY(Script().Messages.empty());
-        QCOMPARE(Form->PFile->CurrentFile, -1);
+        QCOMPARE(Form->PFile()->CurrentFile, -1);
     }
 
     void HtmlExportWritesTheStoredLibraryList()
@@ -269,11 +269,11 @@ private slots:
         WriteFile(listed, Line("A") + Line("B"));
         WriteFile(opened, Line("C"));
         {
-            TIniFile settings(Form->SettingsPath);
+            TIniFile settings(Form->SettingsPath());
             settings.WriteString("FileLib0", "file0", listed.toStdString());
         }
         // Opened in this run but not yet in the settings file: not on the page.
-        Form->PFile->LoadLibraryFile(opened.toStdString(), OpenMode::Read);
+        Form->PFile()->LoadLibraryFile(opened.toStdString(), OpenMode::Read);
         const QString out = Dir->filePath(QStringLiteral("list.html"));
         Script().SaveAnswers.push_back(out);
         Form->HTMLmenuClick();
@@ -285,7 +285,7 @@ private slots:
         QCOMPARE(asked.FileName, QStringLiteral("PDataList.html"));
         QVERIFY(asked.OverwritePrompt);
         const std::string page = ReadBytes(out);
-        QCOMPARE(page, BuildLibraryHtml(TIniFile(Form->SettingsPath, true), ShortDateText()));
+        QCOMPARE(page, BuildLibraryHtml(TIniFile(Form->SettingsPath(), true), ShortDateText()));
         QVERIFY(page.find("listed.csv'>listed</a></td><td align=right>2<") != std::string::npos);
         QVERIFY(page.find("opened") == std::string::npos);
         QVERIFY(Script().Messages.empty());
@@ -347,7 +347,7 @@ private:
                 bytes += Line(name);
             const QString path = Dir->filePath(QStringLiteral("lib%1.csv").arg(i));
             WriteFile(path, bytes);
-            QVERIFY(Form->PFile->LoadLibraryFile(path.toStdString(), OpenMode::Read));
+            QVERIFY(Form->PFile()->LoadLibraryFile(path.toStdString(), OpenMode::Read));
         }
         Form->BrowserRefresh(1);
     }
@@ -355,7 +355,7 @@ private:
     // "file:name" of the current machine; checks that the list shows it selected.
     QString Current()
     {
-        const TPFile& file = *Form->PFile;
+        const TPFile& file = *Form->PFile();
         const QString name = QString::fromStdString(Cp932ToUtf8(file.CurrentMachine.Name));
         TListItem* row = Form->LV->currentItem();
         if (!row || row->text(0) != name || !row->isSelected())

@@ -89,7 +89,7 @@ QString Found(const TForm1& form)
 {
     if (!form.Sheets->Active())
         return QStringLiteral("classic:") +
-               QString::fromStdString(Cp932ToUtf8(form.PFile->CurrentMachine.Name));
+               QString::fromStdString(Cp932ToUtf8(form.PFile()->CurrentMachine.Name));
     QTreeWidgetItem* node = form.TV->currentItem();
     QTreeWidgetItem* row = form.Sheets->List->currentItem();
     if (node == nullptr || node->parent() != form.Sheets->RootNode() || row == nullptr ||
@@ -492,7 +492,7 @@ private slots:
             changed.Name = "Kept";
             QVERIFY(form.Sheets->StoreMachine(0, 0, changed));
             // The library's recovery write (a signal, a logout) takes the sheets along.
-            QVERIFY(form.Recovery->Write());
+            QVERIFY(form.Recovery()->Write());
             QVERIFY(QFile::exists(QString::fromStdString(form.Sheets->RecoveryPath())));
             folder.Form.reset(); // ended without the close
         }
@@ -569,7 +569,7 @@ private slots:
         TSheetFolder folder;
         folder.ListSampleSheets();
         TForm1& form = folder.StartOnSheets();
-        form.SimulationDays = 40;
+        form.SetSimulationDays(40);
         form.Sheets->List->setCurrentItem(form.Sheets->List->topLevelItem(2)); // has a ceiling
         struct Case {
             std::function<void()> Open;

@@ -20,7 +20,7 @@ const QColor IntervalColor(0, 90, 200);
 QImage WageGraph(bool intervals)
 {
     TGraphWindowFixture f(1, false);
-    f.Host.Form->WageIntervals = intervals;
+    f.Host.Form->SetWageIntervals(intervals);
     TForm2& w = f.W();
     w.show();
     [&] { QTRY_VERIFY_WITH_TIMEOUT(w.GraphDone, 60000); }();
@@ -59,13 +59,13 @@ private slots:
         {
             TForm1& form = folder.Start();
             form.IntervalMenu->trigger();
-            QVERIFY(form.WageIntervals);
+            QVERIFY(form.WageIntervals());
             QVERIFY(form.close());
         }
         QCOMPARE(folder.Setting("graph", "Intervals"), QStringLiteral("1"));
         folder.Form.reset();
         TForm1& again = folder.Start();
-        QVERIFY(again.WageIntervals);
+        QVERIFY(again.WageIntervals());
         QVERIFY(again.IntervalMenu->isChecked());
     }
 
@@ -95,7 +95,7 @@ private slots:
     {
         TGraphHost host;
         ScopedScriptedUi ui;
-        host.Form->SimulationDays = 50;
+        host.Form->SetSimulationDays(50);
         ShowDailyResults(*host.Form);
         TSheetChartWindow* window = nullptr;
         for (QWidget* widget : QApplication::topLevelWidgets())

@@ -48,7 +48,7 @@ private slots:
                  qPrintable(report));
         QCOMPARE(form.Sheets->List->topLevelItemCount(), 1);
 
-        form.SimulationDays = 1000000; // hours of play if nothing stopped it
+        form.SetSimulationDays(1000000); // hours of play if nothing stopped it
         form.Sheets->List->setCurrentItem(form.Sheets->List->topLevelItem(0));
         QElapsedTimer sinceEsc;
         bool boxShown = false;

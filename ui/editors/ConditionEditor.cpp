@@ -26,7 +26,10 @@
 #include "platform/NumberText.h"
 #include "platform/TypedNumber.h"
 #include "ui/editors/HourStripView.h"
-#include "ui/main/MainWindow.h"
+#include "library/TPFile.h"
+#include "ui/main/HelpTopics.h"
+#include "ui/main/MainWindowFacade.h"
+#include "ui/main/TMachineList.h"
 #include "ui/platform/HelpContext.h"
 #include "ui/platform/TApplication.h"
 #include "ui/platform/UiServices.h"
@@ -91,8 +94,9 @@ TUpDown* SpinButton(int min, int max, QWidget* parent)
 
 } // namespace
 
-TForm3::TForm3(TForm1* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), Owner(owner)
+TForm3::TForm3(TMainWindowFacade* owner)
+    : QDialog(owner->Window(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      Owner(owner)
 {
     setModal(false);
     setWindowTitle(U(BasicTitleFirst));
@@ -271,7 +275,7 @@ QWidget* TForm3::CreateLnPage()
 
 void TForm3::FillConditionNames()
 {
-    std::vector<std::string> names = Owner->PFile->ConditionSetNames();
+    std::vector<std::string> names = Owner->Library().ConditionSetNames();
     std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         return Cp932CompareLines(a, b) < 0;
     });
@@ -279,7 +283,7 @@ void TForm3::FillConditionNames()
     for (const std::string& name : names)
         condCombo->addItem(Qs(name), QByteArray::fromStdString(name));
 
-    const std::string stored = Owner->PFile->Settings().ReadString(
+    const std::string stored = Owner->Library().Settings().ReadString(
         Settings::CurrentSet.Section, Settings::CurrentSet.Name, Settings::CurrentSet.Default);
     int selected = -1;
     for (int i = 0; i < condCombo->count() && selected < 0; ++i) {
@@ -288,7 +292,7 @@ void TForm3::FillConditionNames()
     }
     for (int i = 0; i < condCombo->count() && selected < 0; ++i) {
         if (Cp932SameText(condCombo->itemData(i).toByteArray().toStdString(),
-                          Owner->PFile->CondName))
+                          Owner->Library().CondName))
             selected = i;
     }
     condCombo->setCurrentIndex(selected);
@@ -297,7 +301,7 @@ void TForm3::FillConditionNames()
 std::string TForm3::SelectedName() const
 {
     if (condCombo->currentIndex() < 0)
-        return Owner->PFile->CondName;
+        return Owner->Library().CondName;
     return condCombo->currentData().toByteArray().toStdString();
 }
 
@@ -316,11 +320,11 @@ void TForm3::FormShow()
     const QPixmap moveShape(QStringLiteral(":/cursors/move.png"));
     if (!moveShape.isNull())
         PlayImage->SetMoveCursor(QCursor(moveShape, 0, 0));
-    setFont(QFont(WindowFontFamily, Owner->FontSize));
+    setFont(QFont(WindowFontFamily, Owner->FontSize()));
     Strip.CellWidth = PlayImage->width() / 18;
 
     RateCombo->clear();
-    for (const std::string& rate : Owner->PFile->colRates.Items())
+    for (const std::string& rate : Owner->Library().colRates.Items())
         RateCombo->addItem(Qs(rate));
     PlayImage->Clear();
     LoadEditor();
@@ -344,7 +348,7 @@ void TForm3::ShowBasicPage()
 
 void TForm3::LoadEditor()
 {
-    const ConditionSet& set = Owner->PFile->CurrentConditions;
+    const ConditionSet& set = Owner->Library().CurrentConditions;
     RateCombo->setEditText(Qs(FormatFloat("0.000", set.Rate)));
     WorkSennen = set.Sennen;
     SennenEdit->setText(Qs(FormatFloat("0.0", WorkSennen)));
@@ -382,7 +386,7 @@ void TForm3::UpdateShareTexts()
 
 void TForm3::DrawStrip()
 {
-    Strip.DrawStrip(Owner->PFile->CurrentConditions);
+    Strip.DrawStrip(Owner->Library().CurrentConditions);
     PlayImage->Redraw();
 }
 
@@ -440,7 +444,7 @@ bool TForm3::ValidateBasics()
     // An entry that is no number (a hand-edited list may hold an empty one) matches no rate;
     // it must not stop every set from being stored.
     bool found = false;
-    for (const std::string& entry : Owner->PFile->colRates.Items()) {
+    for (const std::string& entry : Owner->Library().colRates.Items()) {
         double value = 0;
         if (TryStrToFloat(entry, value) && value == rate)
             found = true;
@@ -449,11 +453,11 @@ bool TForm3::ValidateBasics()
     if (!(spins >= 1 && spins <= 100))
         return false;
 
-    ConditionSet& set = Owner->PFile->CurrentConditions;
+    ConditionSet& set = Owner->Library().CurrentConditions;
     set.Rate = rate;
     set.Sennen = spins;
-    if (!found && Owner->PFile->colRates.Count() < MaxRates)
-        Owner->PFile->colRates.Add(FormatFloat("0.000", rate));
+    if (!found && Owner->Library().colRates.Count() < MaxRates)
+        Owner->Library().colRates.Add(FormatFloat("0.000", rate));
     return true;
 }
 
@@ -472,7 +476,7 @@ bool TForm3::StoreEditor(const std::string& name)
         ShowMessage(U("不適切な数値があったので更新を中止しました。"));
         return false;
     }
-    ConditionSet& set = Owner->PFile->CurrentConditions;
+    ConditionSet& set = Owner->Library().CurrentConditions;
     Strip.StoreInto(set);
     set.LnUnlimited = ud1_->Position();
     set.LnLucky = ud2_->Position();
@@ -485,7 +489,7 @@ bool TForm3::StoreEditor(const std::string& name)
         set.LnTiming = hTimingItems->checkedId();
     set.Motidama = cMotidama->isChecked();
     try {
-        Owner->PFile->SaveConditionSet(name);
+        Owner->Library().SaveConditionSet(name);
     } catch (...) {
         TApplication::ShowCurrentError();
         return false;
@@ -496,7 +500,7 @@ bool TForm3::StoreEditor(const std::string& name)
 void TForm3::CloseWithCurrentSet()
 {
     try {
-        Owner->PFile->LoadConditionSet(Owner->PFile->CondName);
+        Owner->Library().LoadConditionSet(Owner->Library().CondName);
     } catch (...) {
         // The defaults could not be stored for an unreadable set; they are current anyway.
         TApplication::ShowCurrentError();
@@ -527,13 +531,13 @@ void TForm3::reject()
 void TForm3::condComboChange()
 {
     try {
-        Owner->PFile->LoadConditionSet(SelectedName());
+        Owner->Library().LoadConditionSet(SelectedName());
     } catch (...) {
         TApplication::ShowCurrentError();
     }
     LoadEditor();
-    if (!Owner->PFile->LastLoadProblem().empty())
-        ShowMessage(Qs(Owner->PFile->LastLoadProblem()) + U("。\n既定の条件を表示しています。"));
+    if (!Owner->Library().LastLoadProblem().empty())
+        ShowMessage(Qs(Owner->Library().LastLoadProblem()) + U("。\n既定の条件を表示しています。"));
 }
 
 bool TForm3::AskNewName(std::string& name)
@@ -579,9 +583,9 @@ void TForm3::DelCondClick()
                         MsgButtons::OkCancel) != MsgResult::Ok)
         return;
     try {
-        Owner->PFile->DeleteConditionSet(name);
+        Owner->Library().DeleteConditionSet(name);
         // The set's hall rules go with it.
-        DeleteHallRules(Owner->PFile->Settings(), name);
+        DeleteHallRules(Owner->Library().Settings(), name);
     } catch (...) {
         TApplication::ShowCurrentError();
     }

@@ -22,7 +22,7 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QStackedWidget;
-class TForm1;
+class TMainWindowFacade;
 class THourStripView;
 
 namespace HelpTopic
@@ -34,8 +34,8 @@ class TForm3 : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TForm3(TForm1* owner);
-    TForm1* Owner;
+    explicit TForm3(TMainWindowFacade* owner);
+    TMainWindowFacade* Owner;
 
     // Always visible.
     QStackedWidget* Pages = nullptr;

@@ -16,7 +16,10 @@
 #include "platform/NumberText.h"
 #include "platform/TIniFile.h"
 #include "platform/TypedNumber.h"
-#include "ui/main/MainWindow.h"
+#include "library/TPFile.h"
+#include "ui/main/HelpTopics.h"
+#include "ui/main/MainWindowFacade.h"
+#include "ui/main/TMachineList.h"
 #include "ui/editors/ConditionEditor.h"
 #include "ui/platform/HelpContext.h"
 #include "ui/platform/TApplication.h"
@@ -100,7 +103,7 @@ void TForm3::LoadHallPage(const std::string& setName)
     std::string problem;
     FHallLoaded = HallRules{};
     FHallLoadedFor = setName;
-    FHallLoaded = LoadHallRules(Owner->PFile->Settings(), setName, &problem);
+    FHallLoaded = LoadHallRules(Owner->Library().Settings(), setName, &problem);
     const HallRules& rules = FHallLoaded;
     LendEdit->setValue(rules.Lend);
     ExchangeChk->setChecked(rules.Exchange.has_value());
@@ -172,7 +175,7 @@ bool TForm3::CheckHallPage(HallRules& rules)
 bool TForm3::StoreHallRules(const std::string& name, const HallRules& rules)
 {
     try {
-        TIniFile& ini = Owner->PFile->Settings();
+        TIniFile& ini = Owner->Library().Settings();
         // Rules the user left as they were loaded are not written: a set without them keeps
         // none, and an unreadable value stays as it is.
         if (rules == FHallLoaded && name == FHallLoadedFor)

@@ -10,7 +10,10 @@
 #include <QVBoxLayout>
 
 #include "platform/NumberText.h"
-#include "ui/main/MainWindow.h"
+#include "library/TPFile.h"
+#include "ui/main/HelpTopics.h"
+#include "ui/main/MainWindowFacade.h"
+#include "ui/main/TMachineList.h"
 #include "ui/platform/HelpContext.h"
 #include "ui/platform/TApplication.h"
 #include "ui/platform/UiText.h"
@@ -35,7 +38,7 @@ int TOptionSpinner::valueFromText(const QString& text) const
     return QString(text).remove(u',').toInt();
 }
 
-TForm8::TForm8(TForm1* owner) : QDialog(owner), Owner(owner)
+TForm8::TForm8(TMainWindowFacade* owner) : QDialog(owner->Window()), Owner(owner)
 {
     setWindowTitle(U("ｵﾌﾟｼｮﾝ設定"));
     // A title without buttons: OK and cancel are the only ways out.
@@ -89,11 +92,11 @@ TForm8::TForm8(TForm1* owner) : QDialog(owner), Owner(owner)
 
 void TForm8::FormShow()
 {
-    setFont(QFont(WindowFontFamily, Owner->FontSize));
-    FontSizeUpDown->setValue(Owner->FontSize);
-    GraphSizeUpDown->setValue(Owner->GraphSize);
-    LibNoUpDown->setValue(StrToIntDef(Owner->NextLibraryNumber, 0));
-    SimDaysUpDown->setValue(Owner->SimulationDays);
+    setFont(QFont(WindowFontFamily, Owner->FontSize()));
+    FontSizeUpDown->setValue(Owner->FontSize());
+    GraphSizeUpDown->setValue(Owner->GraphSize());
+    LibNoUpDown->setValue(StrToIntDef(Owner->NextLibraryNumber(), 0));
+    SimDaysUpDown->setValue(Owner->SimulationDays());
     FShownFontSize = FontSizeUpDown->value();
     FShownGraphSize = GraphSizeUpDown->value();
     FShownLibrary = LibNoUpDown->value();
@@ -105,11 +108,11 @@ void TForm8::OKBtnClick()
     if (FontSizeUpDown->value() != FShownFontSize)
         Owner->ApplyFontSize(FontSizeUpDown->value());
     if (GraphSizeUpDown->value() != FShownGraphSize)
-        Owner->GraphSize = GraphSizeUpDown->value();
+        Owner->SetGraphSize(GraphSizeUpDown->value());
     if (LibNoUpDown->value() != FShownLibrary)
-        Owner->NextLibraryNumber = std::to_string(LibNoUpDown->value());
+        Owner->SetNextLibraryNumber(std::to_string(LibNoUpDown->value()));
     if (SimDaysUpDown->value() != FShownDays)
-        Owner->SimulationDays = SimDaysUpDown->value();
+        Owner->SetSimulationDays(SimDaysUpDown->value());
     accept();
 }
 

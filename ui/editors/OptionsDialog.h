@@ -7,7 +7,7 @@
 #include <QSpinBox>
 
 class QPushButton;
-class TForm1;
+class TMainWindowFacade;
 
 // A spinner whose value sits in a read-only field: it changes only by its arrows (or the arrow
 // keys), never by typing, and stops at its ends.
@@ -29,9 +29,9 @@ class TForm8 : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TForm8(TForm1* owner);
+    explicit TForm8(TMainWindowFacade* owner);
 
-    TForm1* Owner;
+    TMainWindowFacade* Owner;
     TOptionSpinner* FontSizeUpDown = nullptr;
     TOptionSpinner* GraphSizeUpDown = nullptr;
     TOptionSpinner* LibNoUpDown = nullptr;

@@ -24,7 +24,10 @@
 #include "platform/ConvertError.h"
 #include "platform/NumberText.h"
 #include "platform/TIniFile.h"
-#include "ui/main/MainWindow.h"
+#include "library/TPFile.h"
+#include "ui/main/HelpTopics.h"
+#include "ui/main/MainWindowFacade.h"
+#include "ui/main/TMachineList.h"
 #include "ui/platform/HandOverChannel.h"
 #include "ui/platform/UiServices.h"
 #include "ui/platform/UiText.h"
@@ -128,16 +131,17 @@ void FillRect(QPainter& p, int l, int t, int r, int b, const QColor& color)
 
 // ---- Creation and activation ----------------------------------------------------------------
 
-TForm2::TForm2(TForm1* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), Owner(owner)
+TForm2::TForm2(TMainWindowFacade* owner)
+    : QDialog(owner->Window(), Qt::Dialog | Qt::FramelessWindowHint), Owner(owner)
 {
     // The launchers give 0..3; anything else gets the graph that runs nothing.
-    GraphMode = owner->GraphMode;
+    GraphMode = owner->GraphMode();
     setModal(true);
     setFocusPolicy(Qt::StrongFocus);
 
     QSize screen = Ui().ScreenSize();
     GraphWindowSize size =
-        GraphWindowSizeFor(GraphMode, owner->GraphSize, screen.width(), screen.height());
+        GraphWindowSizeFor(GraphMode, owner->GraphSize(), screen.width(), screen.height());
     setFixedSize(size.Width, size.Height);
     move((screen.width() - size.Width) / 2, (screen.height() - size.Height) / 2);
 
@@ -183,7 +187,7 @@ void TForm2::FormActivate()
         return;
     FActivated = true;
 
-    const int fontSize = Owner->FontSize;
+    const int fontSize = Owner->FontSize();
     FCanvasFont = CanvasFont(fontSize);
     FGeometry =
         MakeGraphGeometry(GraphImage->PictureWidth(), GraphImage->PictureHeight(), fontSize);
@@ -210,7 +214,7 @@ void TForm2::FormActivate()
         ProgressBitmap.setDevicePixelRatio(ratio);
         ProgressBitmap.fill(ButtonFace);
         GraphDone = false;
-        DrawStripText(GraphStripDaysX, QString::number(Owner->SimulationDays), false,
+        DrawStripText(GraphStripDaysX, QString::number(Owner->SimulationDays()), false,
                       GraphStripZoneOf(GraphStripButton::Save).Left - GraphStripDaysX - 2);
     }
 
@@ -405,7 +409,7 @@ void TForm2::DrawWagePoint(size_t index)
         }
     }
     const PlottedWage& plotted = FPoints[index];
-    if (Owner->WageIntervals && plotted.Low && plotted.High) {
+    if (Owner->WageIntervals() && plotted.Low && plotted.High) {
         // The simulated wage, a short stroke, on its 95 % interval, a bar with end marks, inside
         // the plot.
         const int top = WageGridY(g, 0, FScale);
@@ -464,7 +468,7 @@ void TForm2::DrawHamariGrid()
 
     p.setPen(Qt::blue);
     TextOut(p, m + 55, 13, Qs(GraphTitle(GraphMode::LosingStreak, CurrentMachine().Name)), &white);
-    FCanvasFont = CanvasFont(Owner->FontSize - 1);
+    FCanvasFont = CanvasFont(Owner->FontSize() - 1);
 }
 
 void TForm2::DrawHamariCurve()
@@ -473,7 +477,7 @@ void TForm2::DrawHamariCurve()
     const int m = g.GraphMargin;
     const QColor white(Qt::white);
     const MachineRecord& machine = CurrentMachine();
-    const int currentFile = Owner->PFile->CurrentFile;
+    const int currentFile = Owner->Library().CurrentFile;
 
     QPainter p(&GraphImage->Picture);
     p.setFont(FCanvasFont);
@@ -516,7 +520,7 @@ void TForm2::StartRun()
 {
     FEngine = std::make_unique<TMsimu>(GraphMode, GridStepX, GridStepY, GraphMargin, *this,
                                        FChannel->Dispatcher());
-    FEngine->SetThreads(SimulationThreads(Owner->SettingsPath));
+    FEngine->SetThreads(SimulationThreads(Owner->SettingsPath()));
     THandOverChannel* channel = FChannel.get();
     FEngine->OnFinished = [channel] { channel->PostRunEnded(); };
     FEngine->Start();
@@ -555,17 +559,17 @@ void TForm2::ReleaseEngine()
 
 MachineRecord& TForm2::CurrentMachine()
 {
-    return Owner->PFile->CurrentMachine;
+    return Owner->Library().CurrentMachine;
 }
 
 const ConditionSet& TForm2::CurrentConditions()
 {
-    return Owner->PFile->CurrentConditions;
+    return Owner->Library().CurrentConditions;
 }
 
 int32_t TForm2::SimulationDays()
 {
-    return Owner->SimulationDays;
+    return Owner->SimulationDays();
 }
 
 void TForm2::ProgressCleared(Rgb color)
@@ -613,7 +617,7 @@ void TForm2::ProgressDrawn(const ProgressStep& step)
 
 void TForm2::ReportShown(const std::string& machineName, const ReportTable& table)
 {
-    TMachineList* list = Owner->LV;
+    TMachineList* list = &Owner->MachineList();
     list->setHeaderLabels({Qs(machineName), U("計算結果"), QString()});
     QList<QStringList> rows;
     for (int i = 0; i < ReportRowCount; ++i)
@@ -827,7 +831,7 @@ void TForm2::DrawPrintedPage(QPainter& p, const QRect& page)
 {
     const QImage& picture = GraphImage->Picture;
     PrintRectangle r = GraphPrintRect(page.width(), page.height(), Ui().ScreenSize().width(),
-                                      Owner->GraphSize, picture.width(), picture.height());
+                                      Owner->GraphSize(), picture.width(), picture.height());
     p.drawImage(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top), picture);
 }
 

@@ -23,7 +23,7 @@
 #include "simulation/TMsimu.h"
 #include "ui/graphs/TImageBox.h"
 
-class TForm1;
+class TMainWindowFacade;
 class QPainter;
 class THandOverChannel;
 
@@ -32,10 +32,10 @@ class TForm2 : public QDialog, public TSimHost
     Q_OBJECT
 public:
     // Sized from the screen and the owner's GraphMode and GraphSize; shown with exec().
-    explicit TForm2(TForm1* owner);
+    explicit TForm2(TMainWindowFacade* owner);
     ~TForm2() override;
 
-    TForm1* Owner;
+    TMainWindowFacade* Owner;
     TImageBox* timeImage = nullptr;
     TImageBox* GraphImage = nullptr;
 

@@ -36,9 +36,9 @@ QString Stem(const std::string& pathCp932)
 // The hall and the share the curves are taken under, as the chart's title says them.
 QString ConditionsText(TForm1& form, const HallRules& rules, double heldShare)
 {
-    const ConditionSet& set = form.PFile->CurrentConditions;
+    const ConditionSet& set = form.PFile()->CurrentConditions;
     return U("条件ｾｯﾄ「%1」 交換 %2円  貸玉 %3玉/千円%4  持ち玉比率 %5")
-        .arg(Qs(form.PFile->CondName))
+        .arg(Qs(form.PFile()->CondName))
         .arg(ExchangeRate(rules, set), 0, 'f', 3)
         .arg(rules.Lend)
         .arg(rules.Replay ? U("  貯玉再プレイ 手数料%1%").arg(rules.ReplayFee, 0, 'f', 1)
@@ -128,7 +128,7 @@ void TCompareDialog::OkButtonClick()
 std::vector<CompareEntry> CompareEntries(TForm1& form)
 {
     std::vector<CompareEntry> entries;
-    const TPFile& lib = *form.PFile;
+    const TPFile& lib = *form.PFile();
     const bool onSheets = form.Sheets->Active();
     for (int f = 0; f < lib.FileCount; ++f) {
         const TLineList& lines = lib.FileLines[static_cast<size_t>(f)];
@@ -164,7 +164,7 @@ void OpenCompareWindow(TForm1& form)
         return;
     const std::vector<ComparedMachine> machines = dialog.Chosen();
     const double heldShare = dialog.HeldShare();
-    const ConditionSet set = form.PFile->CurrentConditions;
+    const ConditionSet set = form.PFile()->CurrentConditions;
     const HallRules rules = form.Sheets->Rules();
     // The span around the set's spins, widened to the borders a first look finds.
     std::optional<WageComparison> comparison;

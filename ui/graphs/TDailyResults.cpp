@@ -4,39 +4,36 @@
 #include <chrono>
 
 #include "ui/widgets/TProgressBox.h"
-#include "ui/sheets/TSheetBrowser.h"
 #include "ui/sheets/TSheetCharts.h"
-#include "ui/main/MainWindow.h"
+#include "library/TPFile.h"
+#include "ui/main/MainWindowFacade.h"
 #include "ui/platform/TApplication.h"
 #include "ui/platform/UiServices.h"
 #include "ui/platform/UiText.h"
 
-void ShowDailyResults(TForm1& form)
+void ShowDailyResults(TMainWindowFacade& form)
 {
-    if (form.Sheets->Active()) {
-        form.Sheets->Graph(2);
-        return;
-    }
     if (!form.MachineGuard())
         return;
-    const MachineRecord machine = form.PFile->CurrentMachine;
-    const ConditionSet set = form.PFile->CurrentConditions;
-    const int32_t days = form.SimulationDays;
+    const MachineRecord machine = form.Library().CurrentMachine;
+    const ConditionSet set = form.Library().CurrentConditions;
+    const int32_t days = form.SimulationDays();
     // Seeded from the clock, as the graph runs are.
     const auto seed =
         static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     TDailyResults results;
     bool usable = true;
     const QString name = Qs(machine.Name);
-    if (!TProgressBox::Run(&form, name, U("ｼﾐｭﾚｰｼｮﾝしています..."), [&](TWorkControl& control) {
-            usable = ClassicDailyResults(machine, set, days, seed, &control.Stop(), results);
-        }))
+    if (!TProgressBox::Run(
+            form.Window(), name, U("ｼﾐｭﾚｰｼｮﾝしています..."), [&](TWorkControl& control) {
+                usable = ClassicDailyResults(machine, set, days, seed, &control.Stop(), results);
+            }))
         return;
     if (!usable) {
-        Ui().MessageBox(&form, U("この機種と条件ではｼﾐｭﾚｰｼｮﾝ出来ません。"), AppTitle(),
+        Ui().MessageBox(form.Window(), U("この機種と条件ではｼﾐｭﾚｰｼｮﾝ出来ません。"), AppTitle(),
                         MsgIcon::Warning, MsgButtons::Ok);
         return;
     }
-    ShowChartWindow(
-        NewDailyResultWindow(results.Results, results.Summary, name + U(" の1日の収支"), &form));
+    ShowChartWindow(NewDailyResultWindow(results.Results, results.Summary, name + U(" の1日の収支"),
+                                         form.Window()));
 }

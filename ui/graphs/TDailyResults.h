@@ -4,7 +4,8 @@
 // simulation, behind a progress box that can stop them, shown in a chart window.
 #include "app/DailyResults.h"
 
-class TForm1;
+class TMainWindowFacade;
 
-// The menu item: the selected machine's daily results in a chart window.
-void ShowDailyResults(TForm1& form);
+// The menu item for a classic machine: the selected machine's daily results in a chart
+// window.
+void ShowDailyResults(TMainWindowFacade& form);

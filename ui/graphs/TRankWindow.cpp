@@ -13,8 +13,11 @@
 #include "platform/NumberText.h"
 #include "simulation/WorkerPool.h"
 #include "ui/widgets/TProgressBox.h"
-#include "ui/sheets/TSheetBrowser.h"
-#include "ui/main/MainWindow.h"
+#include "app/TSheetLibrary.h"
+#include "conditions/HallRules.h"
+#include "library/TPFile.h"
+#include "ui/main/HelpTopics.h"
+#include "ui/main/MainWindowFacade.h"
 #include "ui/platform/HelpContext.h"
 #include "ui/platform/TApplication.h"
 #include "ui/platform/UiText.h"
@@ -34,7 +37,7 @@ QTableWidgetItem* Cell(const QString& text, bool number)
 } // namespace
 
 std::optional<std::vector<TRankRow>> RankMachines(QWidget* parent, TPFile& lib,
-                                                  const TSheetBrowser& sheets)
+                                                  const TSheetLibrary& sheets)
 {
     std::vector<TRankEntry> entries;
     for (int file = 0; file < lib.FileCount; ++file)
@@ -42,7 +45,9 @@ std::optional<std::vector<TRankRow>> RankMachines(QWidget* parent, TPFile& lib,
     for (const TSheetFileEntry& entry : sheets.Files())
         AddSheetMachines(entry.Machines, Cp932ToUtf8(TPFile::FileStem(entry.Path)), entries);
     const ConditionSet& set = lib.CurrentConditions;
-    const TRankConditions conditions{set, sheets.Money(), set.Sennen, 0};
+    const TRankConditions conditions{
+        set, MakeSheetMoney(set, LoadHallRules(lib.Settings(), lib.CondName), set.Sennen, 0),
+        set.Sennen, 0};
     std::optional<std::vector<TRankRow>> rows;
     auto work = [&](TWorkControl& control) {
         const size_t total = entries.size();
@@ -109,17 +114,18 @@ TRankWindow::TRankWindow(QWidget* parent, const std::vector<TRankRow>& rows, con
            std::max(420, 420 * fontSize / 10));
 }
 
-void OpenRankWindow(TForm1& form)
+void OpenRankWindow(TMainWindowFacade& form)
 {
-    TPFile& lib = *form.PFile;
-    const std::optional<std::vector<TRankRow>> rows = RankMachines(&form, lib, *form.Sheets);
+    TPFile& lib = form.Library();
+    const std::optional<std::vector<TRankRow>> rows =
+        RankMachines(form.Window(), lib, form.SheetLibrary());
     if (!rows)
         return;
     const ConditionSet& set = lib.CurrentConditions;
     const QString heading =
         Qs(lib.CondName) + QString::fromStdString(Format(":  交換率 %0.3f円  千円あたり %0.1f回転",
                                                          set.Rate, set.Sennen));
-    TRankWindow window(&form, *rows, heading, form.FontSize);
+    TRankWindow window(form.Window(), *rows, heading, form.FontSize());
     SetHelpTopic(&window, HelpTopic::Calculators); // the topic of its menu item
     window.exec();
 }

@@ -12,15 +12,15 @@
 
 class QLabel;
 class QTableWidget;
-class TForm1;
+class TMainWindowFacade;
 class TPFile;
-class TSheetBrowser;
+class TSheetLibrary;
 
-// Ranks the machines of `lib` and `sheets` under the library's current set (app/Ranking.h)
-// behind a progress box. Empty when the user cancelled. The library is left as it was: its
-// current machine, file and lines stay untouched.
+// Ranks the machines of `lib` and `sheets` under the library's current set and its hall rules
+// (app/Ranking.h) behind a progress box. Empty when the user cancelled. The library is left as it
+// was: its current machine, file and lines stay untouched.
 std::optional<std::vector<TRankRow>> RankMachines(QWidget* parent, TPFile& lib,
-                                                  const TSheetBrowser& sheets);
+                                                  const TSheetLibrary& sheets);
 
 class TRankWindow : public QDialog
 {
@@ -35,4 +35,4 @@ public:
 };
 
 // The menu command: ranks and, unless cancelled, shows the table.
-void OpenRankWindow(TForm1& form);
+void OpenRankWindow(TMainWindowFacade& form);

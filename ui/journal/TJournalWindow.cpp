@@ -792,7 +792,7 @@ void OpenJournalWindow(TForm1& owner)
         TForm1* form = &owner;
         auto current = [form] {
             JournalStart start;
-            TPFile& file = *form->PFile;
+            TPFile& file = *form->PFile();
             start.Hall = Cp932ToUtf8(file.CondName);
             const HallRules rules = LoadHallRules(file.Settings(), file.CondName);
             start.HallValues = EncodeHallValues(file.CurrentConditions, &rules);
@@ -817,7 +817,7 @@ void OpenJournalWindow(TForm1& owner)
         };
         window = new TJournalWindow(DefaultJournalPath(), current, &owner);
         // The font size setting, now and whenever the options change it.
-        window->ApplyFontSize(owner.FontSize);
+        window->ApplyFontSize(owner.FontSize());
         window->SizeToFont();
         QObject::connect(&owner, &TForm1::FontSizeChanged, window, &TJournalWindow::ApplyFontSize);
         if (!window->OpenJournal()) {

@@ -71,11 +71,11 @@ static void InitResources()
 }
 
 TForm1::TForm1(const std::string& settingsPath, QWidget* parent)
-    : QMainWindow(parent), SettingsPath(settingsPath)
+    : QMainWindow(parent), FSettingsPath(settingsPath)
 {
     InitResources();
-    PFile = std::make_unique<TPFile>(SettingsPath);
-    GraphMode = GraphMode::Report;
+    FPFile = std::make_unique<TPFile>(FSettingsPath);
+    FGraphMode = GraphMode::Report;
     setWindowTitle(AppTitle());
     setWindowIcon(QIcon(QStringLiteral(":/icons/tessaryn.png")));
     SetHelpTopic(this, HelpTopic::MainWindow);
@@ -83,18 +83,18 @@ TForm1::TForm1(const std::string& settingsPath, QWidget* parent)
     InstallAppKeyFilter();
     CreateControls();
     CreateMenus();
-    ApplyFontSize(FontSize);
+    ApplyFontSize(FFontSize);
     Form3 = new TForm3(this);
-    Recovery = new TRecovery(*this);
+    FRecovery = new TRecovery(*this);
 }
 
 TForm1::~TForm1()
 {
     // The controls are taken down by the window's base, after this body and after the members
-    // it holds (PFile): a view signals as it goes (the list drops its model and so its
+    // it holds (the library): a view signals as it goes (the list drops its model and so its
     // selection, the tree its items). No handler of the window, of its sheet browser or of its
     // recovery may run on a window that is half gone, so none stays connected to them.
-    const QObject* const handlers[] = {this, Sheets, Recovery};
+    const QObject* const handlers[] = {this, Sheets, FRecovery};
     for (QObject* sender : findChildren<QObject*>())
         for (const QObject* receiver : handlers)
             if (receiver != nullptr)
@@ -137,8 +137,8 @@ void TForm1::CreateControls()
     // Keys the list handles on its own (Home, End, typing a name) select a row too: keep the
     // current machine on it, so the commands act on the machine the user sees selected.
     connect(LV, &TMachineList::itemSelectionChanged, this, [this] {
-        if (SelectedRowCount() == 1 && FirstSelectedRow() != PFile->CurrentRecord)
-            PFile->SelectMachine(PFile->CurrentFile, FirstSelectedRow());
+        if (SelectedRowCount() == 1 && FirstSelectedRow() != FPFile->CurrentRecord)
+            FPFile->SelectMachine(FPFile->CurrentFile, FirstSelectedRow());
     });
     connect(HintStatus, &TStatusPanels::Pressed, this,
             [this](Qt::MouseButton button, int x) { HintStatusMouseDown(button, x); });
@@ -146,7 +146,7 @@ void TForm1::CreateControls()
 
 void TForm1::ApplyFontSize(int size)
 {
-    FontSize = size;
+    FFontSize = size;
     QFont font(WindowFontFamily, size);
     TV->setFont(font);
     LV->setFont(font);
@@ -159,7 +159,7 @@ void TForm1::ApplyFontSize(int size)
 void TForm1::FormShow()
 {
     FShown = true; // the settings are read once, at the first showing
-    TIniFile& ini = PFile->Settings();
+    TIniFile& ini = FPFile->Settings();
     setWindowTitle(AppTitle());
 
     // Values the window cannot use (a hand-edited file) count as missing.
@@ -169,7 +169,7 @@ void TForm1::FormShow()
         values[i] = key.Usable(ini.ReadInteger(key.Section, key.Name, key.Default));
     }
     ApplyFontSize(values[KeyFontSize]);
-    GraphSize = values[KeyGraph];
+    FGraphSize = values[KeyGraph];
     // The window's place is its client area, written and read alike: the frame is known only
     // once the desktop has decorated the window, and counting it at one end only moved the
     // window by the title bar's height at every start.
@@ -202,32 +202,32 @@ void TForm1::FormShow()
     LV->setColumnWidth(0, values[KeyLVcol]);
     LV->setColumnWidth(1, values[KeyLVcol2]);
     LV->setColumnWidth(2, values[KeyLVcol3]);
-    LibraryNumber = std::to_string(values[KeyLibNo]);
-    NextLibraryNumber = LibraryNumber;
-    SimulationDays = values[KeySimDays];
+    FLibraryNumber = std::to_string(values[KeyLibNo]);
+    FNextLibraryNumber = FLibraryNumber;
+    FSimulationDays = values[KeySimDays];
     const Settings::TIntKey& intervals = Settings::WageIntervals;
-    WageIntervals = ini.ReadInteger(intervals.Section, intervals.Name, intervals.Default) == 1;
-    IntervalMenu->setChecked(WageIntervals);
+    FWageIntervals = ini.ReadInteger(intervals.Section, intervals.Name, intervals.Default) == 1;
+    IntervalMenu->setChecked(FWageIntervals);
 
     // The library list: file0, file1, ... up to the first missing key.
     std::vector<SkippedFileLines> skipped;
     bool listChanged = false;
-    for (const std::string& path : ReadFileList(ini, Settings::ClassicFiles, LibraryNumber)) {
+    for (const std::string& path : ReadFileList(ini, Settings::ClassicFiles, FLibraryNumber)) {
         // A file that cannot be read (or is listed twice, or one too many) drops out of the
         // list if the user saves at close.
         if (!LoadMachineFile(path))
             listChanged = true;
-        else if (!PFile->LastSkippedLines().empty())
-            skipped.push_back({path, PFile->LastSkippedLines()});
+        else if (!FPFile->LastSkippedLines().empty())
+            skipped.push_back({path, FPFile->LastSkippedLines()});
     }
     // Loading a file clears the mark, so it is set once all are read: a missing file early in
     // the list must still bring the save question.
     if (listChanged)
-        PFile->Modified = true;
+        FPFile->Modified = true;
 
-    PFile->SearchText = ini.ReadString(Settings::SearchText.Section, Settings::SearchText.Name,
-                                       Settings::SearchText.Default);
-    PFile->FindNextByName();
+    FPFile->SearchText = ini.ReadString(Settings::SearchText.Section, Settings::SearchText.Name,
+                                        Settings::SearchText.Default);
+    FPFile->FindNextByName();
 
     Sheets->LoadSettings();
     BrowserRefresh(1);
@@ -237,13 +237,13 @@ void TForm1::FormShow()
     // After the window has come up, so the message stands over a finished window.
     if (!skipped.empty())
         QTimer::singleShot(0, this, [this, skipped] { ReportSkippedLines(skipped); });
-    if (!PFile->LastLoadProblem().empty()) {
-        const QString problem = Qs(PFile->LastLoadProblem()) + U("。\n既定の条件を使います。");
+    if (!FPFile->LastLoadProblem().empty()) {
+        const QString problem = Qs(FPFile->LastLoadProblem()) + U("。\n既定の条件を使います。");
         QTimer::singleShot(0, this, [this, problem] {
             Ui().MessageBox(this, problem, AppTitle(), MsgIcon::Warning, MsgButtons::Ok);
         });
     }
-    QTimer::singleShot(0, Recovery, &TRecovery::OfferRestore);
+    QTimer::singleShot(0, FRecovery, &TRecovery::OfferRestore);
 }
 
 void TForm1::ReportSkippedLines(const std::vector<SkippedFileLines>& files)
@@ -287,7 +287,7 @@ bool TForm1::FormCloseQuery()
         return true;
     bool writeLibraryList = true;
     bool settingsSaved = false;
-    if (PFile->Modified || Sheets->Modified()) {
+    if (FPFile->Modified || Sheets->Modified()) {
         MsgResult answer =
             Ui().MessageBox(this, U("ﾃﾞｰﾀまたはﾗｲﾌﾞﾗﾘが、変更されています。保存しますか？"),
                             U("変更の保存確認"), MsgIcon::Question, MsgButtons::YesNoCancel);
@@ -313,7 +313,7 @@ bool TForm1::FormCloseQuery()
 
 void TForm1::SaveSettings(bool writeLibraryList)
 {
-    TIniFile& ini = PFile->Settings();
+    TIniFile& ini = FPFile->Settings();
     // One write of the file for the whole close.
     ini.BeginBatch();
     try {
@@ -333,8 +333,8 @@ void TForm1::WriteSettingsKeys(TIniFile& ini, bool writeLibraryList)
     if (isMaximized() || isMinimized() || isFullScreen())
         place = normalGeometry();
     int values[SizeKeyCount];
-    values[KeyFontSize] = FontSize;
-    values[KeyGraph] = GraphSize;
+    values[KeyFontSize] = FFontSize;
+    values[KeyGraph] = FGraphSize;
     values[KeyFWidth] = place.width();
     values[KeyFHeight] = place.height();
     values[KeyTVWidth] = TV->width();
@@ -342,25 +342,25 @@ void TForm1::WriteSettingsKeys(TIniFile& ini, bool writeLibraryList)
     values[KeyLVcol] = LV->columnWidth(0);
     values[KeyLVcol2] = LV->columnWidth(1);
     values[KeyLVcol3] = LV->columnWidth(2);
-    values[KeyLibNo] = StrToIntDef(NextLibraryNumber, 0);
+    values[KeyLibNo] = StrToIntDef(FNextLibraryNumber, 0);
     values[KeyfLeft] = place.left();
     values[KeyfTop] = place.top();
-    values[KeySimDays] = SimulationDays;
+    values[KeySimDays] = FSimulationDays;
 
     for (int i = 0; i < SizeKeyCount; ++i)
         ini.WriteInteger(SizeKeys[i]->Section, SizeKeys[i]->WriteName(), values[i]);
     if (writeLibraryList) {
-        WriteFileList(ini, Settings::ClassicFiles, LibraryNumber,
-                      std::vector<std::string>(PFile->FilePaths.begin(),
-                                               PFile->FilePaths.begin() + PFile->FileCount));
+        WriteFileList(ini, Settings::ClassicFiles, FLibraryNumber,
+                      std::vector<std::string>(FPFile->FilePaths.begin(),
+                                               FPFile->FilePaths.begin() + FPFile->FileCount));
         Sheets->SaveSettings(ini);
     }
     ini.WriteString(Settings::SearchText.Section, Settings::SearchText.Name,
-                    PFile->CurrentMachine.Name);
+                    FPFile->CurrentMachine.Name);
     // Written once the user has turned it on, so a classic settings file stays as it was.
     const Settings::TIntKey& intervals = Settings::WageIntervals;
-    if (WageIntervals || ini.ValueExists(intervals.Section, intervals.Name))
-        ini.WriteInteger(intervals.Section, intervals.Name, WageIntervals ? 1 : 0);
+    if (FWageIntervals || ini.ValueExists(intervals.Section, intervals.Name))
+        ini.WriteInteger(intervals.Section, intervals.Name, FWageIntervals ? 1 : 0);
 }
 
 bool TForm1::PreviewKey(int key, Qt::KeyboardModifiers modifiers)
@@ -386,7 +386,7 @@ void TForm1::closeEvent(QCloseEvent* event)
         FClosed = true;
         // What was to be kept is on the disk now, or the user chose to drop it.
         if (FShown)
-            Recovery->Remove();
+            FRecovery->Remove();
         event->accept();
     } else {
         event->ignore();

@@ -24,6 +24,8 @@
 
 #include "library/TPFile.h"
 #include "simulation/GraphMode.h"
+#include "ui/main/HelpTopics.h"
+#include "ui/main/MainWindowFacade.h"
 #include "ui/main/TMachineList.h"
 #include "ui/platform/TAppKeyFilter.h"
 
@@ -37,28 +39,6 @@ class TForm3;
 class TSheetBrowser;
 class TRecovery;
 
-// The main window's help topics.
-namespace HelpTopic
-{
-inline constexpr int None = 0; // a menu item without one opens its menu's topic
-inline constexpr int MainWindow = 120;
-inline constexpr int FileMenu = 160;
-inline constexpr int MoveItems = 165;
-inline constexpr int RemoveAndExit = 170;
-inline constexpr int EditMenu = 180;
-inline constexpr int ClipboardItems = 190;
-inline constexpr int SearchMenu = 200;
-inline constexpr int GraphSpins = 210;
-inline constexpr int GraphPlayTime = 220;
-inline constexpr int GraphHamari = 230;
-inline constexpr int Calculators = 240;
-inline constexpr int Conditions = 70;
-inline constexpr int Options = 260;
-inline constexpr int HelpMenu = 270;
-inline constexpr int Sheets = 290;
-inline constexpr int Pocket = 340;
-} // namespace HelpTopic
-
 // The machine list's short type names, by Type (UTF-8).
 extern const char* const TypeNames[5];
 
@@ -68,7 +48,7 @@ extern const char* const TypeNames[5];
 // refused too. False after telling the user.
 bool LibraryPath(QWidget* parent, const QString& path, std::string& out);
 
-class TForm1 : public QMainWindow, public TKeyPreviewWindow
+class TForm1 : public QMainWindow, public TKeyPreviewWindow, public TMainWindowFacade
 {
     Q_OBJECT
 public:
@@ -76,21 +56,36 @@ public:
     explicit TForm1(const std::string& settingsPath, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // State the other windows read.
-    std::string SettingsPath; // OS path (UTF-8)
+    // The run's state, which the main window keeps (the other windows ask through
+    // TMainWindowFacade).
+    TPFile* PFile() const { return FPFile.get(); } // destroyed at close
+    TPFile& Library() override { return *FPFile; }
+    const std::string& SettingsPath() const override { return FSettingsPath; }
     // The user's folder for machine files (OS path, UTF-8): where the file dialogs start when
     // no library file is current. Empty: the settings file's folder.
-    std::string DataFolder;
-    std::unique_ptr<TPFile> PFile; // the data library; destroyed at close
-    std::string StateFolder;       // the recovery file's folder; empty: the settings file's
-    TRecovery* Recovery = nullptr; // unsaved edits kept across a kill
-    ::GraphMode GraphMode = ::GraphMode::Report; // what the next graph window computes
-    int GraphSize = 7;
-    int SimulationDays = 1000;
-    std::string LibraryNumber = "0";
-    std::string NextLibraryNumber = "0";
-    int FontSize = 10;
-    bool WageIntervals = false; // the wage graphs draw each pass's 95 % interval
+    const std::string& DataFolder() const { return FDataFolder; }
+    void SetDataFolder(const std::string& folder) { FDataFolder = folder; }
+    // The recovery file's folder; empty: the settings file's.
+    const std::string& StateFolder() const { return FStateFolder; }
+    void SetStateFolder(const std::string& folder) { FStateFolder = folder; }
+    TRecovery* Recovery() const { return FRecovery; } // unsaved edits kept across a kill
+    ::GraphMode GraphMode() const override { return FGraphMode; }
+    void SetGraphMode(::GraphMode mode) { FGraphMode = mode; }
+    int GraphSize() const override { return FGraphSize; }
+    void SetGraphSize(int size) override { FGraphSize = size; }
+    int SimulationDays() const override { return FSimulationDays; }
+    void SetSimulationDays(int days) override { FSimulationDays = days; }
+    const std::string& LibraryNumber() const { return FLibraryNumber; }
+    const std::string& NextLibraryNumber() const override { return FNextLibraryNumber; }
+    void SetNextLibraryNumber(const std::string& number) override { FNextLibraryNumber = number; }
+    int FontSize() const override { return FFontSize; }
+    // The wage graphs draw each pass's 95 % interval.
+    bool WageIntervals() const override { return FWageIntervals; }
+    void SetWageIntervals(bool on) { FWageIntervals = on; }
+    QWidget* Window() override { return this; }
+    TMachineList& MachineList() override { return *LV; }
+    const Sheet* SelectedSheet() const override;
+    const TSheetLibrary& SheetLibrary() const override;
 
     // Controls.
     QTreeWidget* TV = nullptr;
@@ -165,7 +160,7 @@ public:
     void SaveSettings(bool writeLibraryList);
     // The keys the close writes, into a batch of `ini` the caller holds open.
     void WriteSettingsKeys(TIniFile& ini, bool writeLibraryList);
-    void ApplyFontSize(int size);
+    void ApplyFontSize(int size) override;
     // Reports, in one message, the lines the loader skipped in the files just loaded (each
     // file with LastSkippedLines() taken right after its LoadLibraryFile); no message when
     // none was skipped. Used after start-up and after Open.
@@ -180,7 +175,7 @@ public:
     void StatusRefresh();
     // The current condition set or its values changed: the status bar, the tree and the
     // figures follow, and the list in view stays.
-    void ConditionSetChanged();
+    void ConditionSetChanged() override;
     void TVMouseDown(Qt::MouseButton button, const QPoint& pos);
     bool TVKeyDown(int key); // true when the key was taken (the tree must not move)
     void HintStatusMouseDown(Qt::MouseButton button, int x);
@@ -191,7 +186,7 @@ public:
     int TreeIndex(QTreeWidgetItem* item) const;
     int SelectedRowCount() const;
     int FirstSelectedRow() const;
-    bool MachineAvailable() const;
+    bool MachineAvailable() const override;
 
     // Shift+F10 or the Menu key on the tree or the list: its pop-up menu, as a right click on
     // the selected node or row opens it (MainWindow_Menus.cpp). True when a menu came up.
@@ -254,7 +249,7 @@ public:
 
     // Calculators (MainWindow_Calc.cpp).
     // Every graph and calculator needs a selected machine; says so when there is none.
-    bool MachineGuard();
+    bool MachineGuard() override;
     void OneTimeMenuClick();
     void HamariMenuClick();
     void HakoMenuClick();
@@ -303,4 +298,16 @@ private:
     bool FClosed = false;
     bool FInListPress = false;      // the list is handling a press the window passed on
     bool FKeepSheetsInView = false; // a tree rebuild leaves the sheets' node current
+    std::string FSettingsPath;      // OS path (UTF-8)
+    std::string FDataFolder;
+    std::unique_ptr<TPFile> FPFile;
+    std::string FStateFolder;
+    TRecovery* FRecovery = nullptr;
+    ::GraphMode FGraphMode = ::GraphMode::Report;
+    int FGraphSize = 7;
+    int FSimulationDays = 1000;
+    std::string FLibraryNumber = "0";
+    std::string FNextLibraryNumber = "0";
+    int FFontSize = 10;
+    bool FWageIntervals = false;
 };

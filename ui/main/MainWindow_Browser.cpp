@@ -89,18 +89,18 @@ int TForm1::FirstSelectedRow() const
 
 bool TForm1::MachineAvailable() const
 {
-    return PFile->CurrentFile != -1 && !PFile->CurrentMachine.Name.empty() &&
+    return FPFile->CurrentFile != -1 && !FPFile->CurrentMachine.Name.empty() &&
            LV->topLevelItemCount() > 0;
 }
 
 void TForm1::BrowserRefresh(int rebuildTree)
 {
-    TPFile& lib = *PFile;
+    TPFile& lib = *FPFile;
     if (rebuildTree == 1) {
         const int file = lib.CurrentFile;
         TV->clear();
         QTreeWidgetItem* library = AddTopNode(
-            TV, U("ﾃﾞｰﾀﾗｲﾌﾞﾗﾘ [") + QString::fromStdString(LibraryNumber) + u']', ImageLibrary);
+            TV, U("ﾃﾞｰﾀﾗｲﾌﾞﾗﾘ [") + QString::fromStdString(FLibraryNumber) + u']', ImageLibrary);
         AddTopNode(TV, U("条件ｾｯﾄ [") + Qs(lib.CondName) + u']', ImageConditions);
         QTreeWidgetItem* graphs = AddTopNode(TV, U("ｸﾞﾗﾌ"), ImageGraph);
         for (int i = 0; i < lib.FileCount; ++i)
@@ -139,8 +139,8 @@ void TForm1::BrowserRefresh(int rebuildTree)
     }
     HintStatus->SetPanelText(0, QString::fromStdString(Format("Data %i/%i", lines, total)));
     Sheets->Refresh();
-    if (Recovery != nullptr)
-        Recovery->Changed();
+    if (FRecovery != nullptr)
+        FRecovery->Changed();
 }
 
 void TForm1::ConditionSetChanged()
@@ -155,10 +155,10 @@ void TForm1::ConditionSetChanged()
 
 void TForm1::StatusRefresh()
 {
-    const ConditionSet& c = PFile->CurrentConditions;
+    const ConditionSet& c = FPFile->CurrentConditions;
     std::string text = Format("%0.1f回転、%0.3f円、1日%ih、ｻｰﾋﾞｽ%ih、", c.Sennen, c.Rate,
-                              static_cast<int>(PFile->PlayHours()), PFile->ServiceHours());
-    HintStatus->SetPanelText(1, QString::fromStdString(text) + Qs(PFile->RuleName()));
+                              static_cast<int>(FPFile->PlayHours()), FPFile->ServiceHours());
+    HintStatus->SetPanelText(1, QString::fromStdString(text) + Qs(FPFile->RuleName()));
     Sheets->RefreshFigures();
 }
 
@@ -175,7 +175,7 @@ void TForm1::TVMouseDown(Qt::MouseButton button, const QPoint& pos)
     if (parent != nullptr && parent == TV->topLevelItem(2)) {
         OpenGraphNode(parent->indexOfChild(node) + 1);
     } else if (parent != nullptr && parent == TV->topLevelItem(0)) {
-        TPFile& lib = *PFile;
+        TPFile& lib = *FPFile;
         lib.CurrentFile = parent->indexOfChild(node);
         bool hasLines = lib.FileLines[lib.CurrentFile].Count() > 0;
         lib.CurrentRecord = hasLines ? 0 : -1;
@@ -209,7 +209,7 @@ bool TForm1::TVKeyDown(int key)
     default:
         return false;
     }
-    TPFile& lib = *PFile;
+    TPFile& lib = *FPFile;
     const int a = TreeIndex(TV->currentItem());
     if (key == Qt::Key_Right && a >= 1 && a <= lib.FileCount && lib.CurrentFile >= 0 &&
         lib.FileLines[lib.CurrentFile].Count() > 0) {
@@ -229,11 +229,11 @@ bool TForm1::TVKeyDown(int key)
 void TForm1::HintStatusMouseDown(Qt::MouseButton button, int x)
 {
     const int w = HintStatus->PanelWidth(0);
-    const int s = FontSize;
+    const int s = FFontSize;
     // The spins figure at the start of the conditions panel.
     if (!(w + 7 < x && x < w + 6 * s))
         return;
-    double& sennen = PFile->CurrentConditions.Sennen;
+    double& sennen = FPFile->CurrentConditions.Sennen;
     if (button == Qt::LeftButton)
         sennen = std::min(sennen + 1, 100.0);
     else
@@ -245,7 +245,7 @@ void TForm1::LVMouseDown(Qt::MouseButton button, const QPoint& pos)
 {
     const QPoint global = LV->viewport()->mapToGlobal(pos);
     if (SelectedRowCount() > 0) {
-        PFile->SelectMachine(PFile->CurrentFile, FirstSelectedRow());
+        FPFile->SelectMachine(FPFile->CurrentFile, FirstSelectedRow());
         if (button == Qt::RightButton)
             kPop->popup(global);
         return;
@@ -287,7 +287,7 @@ bool TForm1::LVKeyDown(int key)
     }
     if (a >= 0 && a <= rows - 1) {
         LV->SetCurrentRow(a);
-        PFile->SelectMachine(PFile->CurrentFile, a);
+        FPFile->SelectMachine(FPFile->CurrentFile, a);
     }
     // The list moved here; it must not move again by its own handling of the key.
     return true;
@@ -297,6 +297,16 @@ void TForm1::LVDblClick()
 {
     if (TV->currentItem() == nullptr || SelectedRowCount() == 0)
         return;
-    PFile->SelectMachine(PFile->CurrentFile, FirstSelectedRow());
+    FPFile->SelectMachine(FPFile->CurrentFile, FirstSelectedRow());
     UpdateDataMenuClick();
+}
+
+const Sheet* TForm1::SelectedSheet() const
+{
+    return Sheets->Active() ? Sheets->Selected() : nullptr;
+}
+
+const TSheetLibrary& TForm1::SheetLibrary() const
+{
+    return Sheets->Library();
 }

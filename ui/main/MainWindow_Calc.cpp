@@ -38,7 +38,7 @@ using EstimatingCalculation =
                        const std::function<void(double)>&, std::string&)>;
 void ShowEstimatedAnswer(TForm1& form, const EstimatingCalculation& calculation)
 {
-    TPFile& lib = *form.PFile;
+    TPFile& lib = *form.PFile();
     MachineRecord machine = lib.CurrentMachine;
     ConditionSet conditions = lib.CurrentConditions;
     const QString caption = Qs(machine.Name);
@@ -68,7 +68,7 @@ bool TForm1::MachineGuard()
 {
     const bool selected = Sheets->Active()
                               ? Sheets->Selected() != nullptr
-                              : MachineSelected(PFile->CurrentMachine, LV->topLevelItemCount());
+                              : MachineSelected(FPFile->CurrentMachine, LV->topLevelItemCount());
     if (selected)
         return true;
     Ui().MessageBox(this, Qs(NoMachineMessage()), AppTitle(), MsgIcon::None, MsgButtons::Ok);
@@ -94,7 +94,7 @@ void TForm1::HamariMenuClick()
         return Sheets->HamariBox();
     if (!MachineGuard())
         return;
-    TPFile& lib = *PFile;
+    TPFile& lib = *FPFile;
     QString answer = Ui().InputBox(this, U("ﾊﾏﾘ確率の計算"), U("ﾊﾏﾘ回数を入力して下さい。"),
                                    Qs(HamariStartText(lib.CurrentMachine.Ratio)));
     const int32_t n = HamariCount(answer.toStdString());
@@ -107,7 +107,7 @@ void TForm1::HakoMenuClick()
 {
     if (!MachineGuard())
         return;
-    TPFile& lib = *PFile;
+    TPFile& lib = *FPFile;
     ShowAnswer(*this, AppTitle(), [&lib] {
         return BoxLossText(lib.CurrentMachine, lib.CurrentConditions, lib.CurrentFile);
     });

@@ -40,9 +40,9 @@ void TForm1::Undo1Click()
         Sheets->Undo();
         return;
     }
-    if (!PFile->UndoAvailable)
+    if (!FPFile->UndoAvailable)
         return;
-    PFile->RestoreSnapshot();
+    FPFile->RestoreSnapshot();
     BrowserRefresh(1);
 }
 
@@ -52,7 +52,7 @@ namespace
 // Runs the machine-spec editor on CurrentMachine; its cancel is the window's Undo.
 void RunMachineEditor(TForm1& window, int mode, const char* caption)
 {
-    TForm6 editor(*window.PFile, window.FontSize, &window);
+    TForm6 editor(*window.PFile(), window.FontSize(), &window);
     editor.setWindowTitle(U(caption));
     editor.EditMode = mode;
     editor.PageControl1->setCurrentIndex(0);
@@ -66,8 +66,8 @@ void TForm1::UpdateDataMenuClick()
 {
     if (Sheets->Active())
         return Sheets->EditMachine();
-    PFile->TakeSnapshot();
-    if (PFile->CurrentFile == -1 || PFile->CurrentRecord == -1)
+    FPFile->TakeSnapshot();
+    if (FPFile->CurrentFile == -1 || FPFile->CurrentRecord == -1)
         return;
     RunMachineEditor(*this, 1, "機種ﾃﾞｰﾀの編集");
     BrowserRefresh(0);
@@ -77,10 +77,10 @@ void TForm1::AddDataMenuClick()
 {
     if (Sheets->Active())
         return Sheets->NewMachine();
-    PFile->TakeSnapshot();
-    if (PFile->FileCount == 0)
+    FPFile->TakeSnapshot();
+    if (FPFile->FileCount == 0)
         return;
-    PFile->CurrentMachine = NewMachineDefaults();
+    FPFile->CurrentMachine = NewMachineDefaults();
     RunMachineEditor(*this, 0, "機種ﾃﾞｰﾀの新規追加");
     BrowserRefresh(0);
 }
@@ -89,12 +89,12 @@ void TForm1::CloneMenuClick()
 {
     if (!MachineAvailable())
         return;
-    PFile->TakeSnapshot();
-    PFile->CurrentMachine.Name += Sj("~ｺﾋﾟｰ");
+    FPFile->TakeSnapshot();
+    FPFile->CurrentMachine.Name += Sj("~ｺﾋﾟｰ");
     // A copy whose name is taken (or too long to read back) is dropped without a message;
     // the refresh reads the machine's own name back from its line.
-    if (LineFitsFile(PFile->FormatMachineLine()))
-        PFile->StoreMachine(0);
+    if (LineFitsFile(FPFile->FormatMachineLine()))
+        FPFile->StoreMachine(0);
     BrowserRefresh(0);
 }
 
@@ -119,7 +119,7 @@ void TForm1::DeleteDataMenuClick()
 
 void TForm1::ProcessSelection(SelectionMode mode)
 {
-    TPFile& lib = *PFile;
+    TPFile& lib = *FPFile;
     if (lib.CurrentFile < 0 || lib.CurrentFile >= lib.FileCount)
         return;
     const TLineList& lines = lib.FileLines[lib.CurrentFile];
@@ -152,12 +152,12 @@ void TForm1::PasteMenuClick()
 {
     if (Sheets->Active())
         return Sheets->PasteMachines();
-    if (PFile->CurrentFile < 0)
+    if (FPFile->CurrentFile < 0)
         return;
     const std::string text = PasteText(Ui().ClipboardText());
-    PFile->TakeSnapshot();
+    FPFile->TakeSnapshot();
     try {
-        PFile->PasteMachines(text);
+        FPFile->PasteMachines(text);
     } catch (const EConvertError&) {
         // The lines pasted before the bad one stay; the list must show them before the
         // message, or its rows would no longer be the file's lines.

@@ -62,15 +62,15 @@ void TForm1::ExplainDuplicate(const std::string& path)
 {
     // The same path twice adds nothing, silently; another path to a file of the library (a
     // link, another spelling) would be written twice at close, one over the other.
-    const int index = PFile->IndexOfFile(path);
-    if (index >= 0 && PFile->FilePaths[index] != path)
+    const int index = FPFile->IndexOfFile(path);
+    if (index >= 0 && FPFile->FilePaths[index] != path)
         Tell(this, U("「%1」は、ﾗｲﾌﾞﾗﾘにある「%2」と同じﾌｧｲﾙです。")
-                       .arg(Qs(path), Qs(PFile->FilePaths[index])));
+                       .arg(Qs(path), Qs(FPFile->FilePaths[index])));
 }
 
 bool TForm1::LoadMachineFile(const std::string& path)
 {
-    TPFile& lib = *PFile;
+    TPFile& lib = *FPFile;
     if (lib.LoadLibraryFile(path, OpenMode::Read))
         return true;
     switch (lib.LastLoadFailure()) {
@@ -101,15 +101,15 @@ bool TForm1::LoadMachineFile(const std::string& path)
 
 QString TForm1::DialogFolder() const
 {
-    const TPFile& lib = *PFile;
+    const TPFile& lib = *FPFile;
     if (lib.CurrentFile >= 0 && lib.CurrentFile < lib.FileCount) {
         const QFileInfo current(Qs(lib.FilePaths[lib.CurrentFile]));
         if (current.isAbsolute() && current.dir().exists())
             return current.absolutePath();
     }
-    if (!DataFolder.empty() && QDir(QString::fromStdString(DataFolder)).exists())
-        return QString::fromStdString(DataFolder);
-    return QFileInfo(QString::fromStdString(SettingsPath)).absolutePath();
+    if (!FDataFolder.empty() && QDir(QString::fromStdString(FDataFolder)).exists())
+        return QString::fromStdString(FDataFolder);
+    return QFileInfo(QString::fromStdString(FSettingsPath)).absolutePath();
 }
 
 bool TForm1::SaveChangedFiles(bool* settingsSaved)
@@ -117,8 +117,8 @@ bool TForm1::SaveChangedFiles(bool* settingsSaved)
     // The settings file's new text joins the machine files' save, so a kill never leaves new
     // machine files listed by an old settings file (or the other way round).
     std::vector<TPFile::ExtraSave> extra;
-    TIniFile& ini = PFile->Settings();
-    const bool withSettings = settingsSaved != nullptr && PFile->Modified && !ini.ReadOnly();
+    TIniFile& ini = FPFile->Settings();
+    const bool withSettings = settingsSaved != nullptr && FPFile->Modified && !ini.ReadOnly();
     if (withSettings) {
         ini.BeginBatch();
         WriteSettingsKeys(ini, true);
@@ -128,8 +128,8 @@ bool TForm1::SaveChangedFiles(bool* settingsSaved)
     // one file as it is on the disk and goes on with the rest.
     bool ignored = false;
     const bool saved =
-        !PFile->Modified ||
-        PFile->SaveAllFiles(
+        !FPFile->Modified ||
+        FPFile->SaveAllFiles(
             [this, &ignored](const std::string& path, const std::string& reason) {
                 MsgResult failed = Ui().MessageBox(
                     this, U("保存に失敗しました。\n%1\n%2").arg(Qs(path), Qs(reason)),
@@ -148,7 +148,7 @@ bool TForm1::SaveChangedFiles(bool* settingsSaved)
     if (!saved)
         return false;
     if (!ignored)
-        PFile->Modified = false;
+        FPFile->Modified = false;
     while (!Sheets->WriteAll()) {
         MsgResult failed =
             Ui().MessageBox(this, U("ｽﾍﾟｯｸ表の保存に失敗しました。"), U("ドライブが使えない?"),
@@ -174,7 +174,7 @@ void TForm1::SaveMenuClick()
         Ui().MessageBox(this, Qs(error.Message), AppTitle(), MsgIcon::Error, MsgButtons::Ok);
     }
     // What the disk holds now needs no recovery; an edit left unsaved keeps its own.
-    Recovery->Write();
+    FRecovery->Write();
 }
 
 void TForm1::OpenMenuClick()
@@ -218,10 +218,10 @@ void TForm1::AddMachineFiles(const QStringList& files)
         std::string path;
         if (!LibraryPath(this, file, path))
             continue;
-        if (LoadMachineFile(path) && !PFile->LastSkippedLines().empty())
-            skipped.push_back({path, PFile->LastSkippedLines()});
+        if (LoadMachineFile(path) && !FPFile->LastSkippedLines().empty())
+            skipped.push_back({path, FPFile->LastSkippedLines()});
     }
-    PFile->Modified = true;
+    FPFile->Modified = true;
     BrowserRefresh(1);
     ReportSkippedLines(skipped);
 }
@@ -239,21 +239,21 @@ void TForm1::CreateMenuClick()
         return;
     // An existing file is added with no machines; it is rewritten only when the library is
     // saved at exit (the user confirmed the replacement in the dialog).
-    if (!PFile->LoadLibraryFile(path, OpenMode::Create)) {
+    if (!FPFile->LoadLibraryFile(path, OpenMode::Create)) {
         // A file that cannot be made (a missing or read-only folder) adds nothing; the user
         // is told so, as save as does, rather than left wondering where the file went.
-        if (PFile->LastLoadFailure() == LoadFailure::Duplicate)
+        if (FPFile->LastLoadFailure() == LoadFailure::Duplicate)
             ExplainDuplicate(path);
-        else if (PFile->LastLoadFailure() == LoadFailure::Unreadable)
+        else if (FPFile->LastLoadFailure() == LoadFailure::Unreadable)
             Tell(this, U("%1 に書き込めません").arg(file));
     }
-    PFile->Modified = true;
+    FPFile->Modified = true;
     BrowserRefresh(1);
 }
 
 void TForm1::AnotherMenuClick()
 {
-    TPFile& lib = *PFile;
+    TPFile& lib = *FPFile;
     if (lib.CurrentFile < 0 || lib.CurrentFile >= lib.FileCount)
         return;
     FileDialogOptions options =
@@ -288,7 +288,7 @@ void TForm1::AnotherMenuClick()
 
 void TForm1::MoveUpMenuClick(int tag)
 {
-    TPFile& lib = *PFile;
+    TPFile& lib = *FPFile;
     if (lib.CurrentFile < 0 || (tag == -1 && lib.CurrentFile == 0) ||
         (tag == 1 && lib.CurrentFile == lib.FileCount - 1) || (tag != -1 && tag != 1))
         return;
@@ -300,18 +300,18 @@ void TForm1::MoveUpMenuClick(int tag)
 
 void TForm1::DeleLibMenuClick()
 {
-    if (PFile->CurrentFile < 0)
+    if (FPFile->CurrentFile < 0)
         return;
-    PFile->TakeSnapshot();
-    PFile->RemoveFile();
+    FPFile->TakeSnapshot();
+    FPFile->RemoveFile();
     BrowserRefresh(1);
-    PFile->Modified = true;
+    FPFile->Modified = true;
 }
 
 void TForm1::PocketMenuClick()
 {
     // The page carries the library as held here, unsaved edits included.
-    TPFile& lib = *PFile;
+    TPFile& lib = *FPFile;
     const std::vector<std::string> halls = lib.ConditionSetNames();
     const auto& sheetFiles = Sheets->Files();
     QStringList hallTexts, fileTexts;

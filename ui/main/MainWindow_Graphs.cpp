@@ -24,7 +24,7 @@ void Tell(QWidget* parent, const char* utf8)
 // The play-time graph varies the play end around the set's own: it needs five hours to start.
 bool PlayTimeLongEnough(TForm1& form)
 {
-    if (form.GraphMode != GraphMode::WageByPlayTime || form.PFile->PlayHours() >= 5)
+    if (form.GraphMode() != GraphMode::WageByPlayTime || form.PFile()->PlayHours() >= 5)
         return true;
     Tell(&form, "元になるﾌﾟﾚｰ時間が、短か過ぎます。");
     return false;
@@ -34,22 +34,22 @@ bool PlayTimeLongEnough(TForm1& form)
 bool LongRunAgreed(TForm1& form)
 {
     EngineInputs inputs;
-    if (!Simulates(form.GraphMode) ||
-        !MakeEngineInputs(form.PFile->CurrentMachine, form.PFile->CurrentConditions,
-                          form.SimulationDays, inputs))
+    if (!Simulates(form.GraphMode()) ||
+        !MakeEngineInputs(form.PFile()->CurrentMachine, form.PFile()->CurrentConditions,
+                          form.SimulationDays(), inputs))
         return true;
     const Settings::TIntKey& key = Settings::SimulationThreads;
-    int threads = key.Usable(form.PFile->Settings().ReadInteger(key.Section, key.Name, 0));
+    int threads = key.Usable(form.PFile()->Settings().ReadInteger(key.Section, key.Name, 0));
     if (threads < 1)
         threads = DefaultThreadCount();
-    const int passes = form.GraphMode == GraphMode::Report ? 1 : 9;
+    const int passes = form.GraphMode() == GraphMode::Report ? 1 : 9;
     const double seconds = PredictedRunSeconds(inputs, passes, threads);
     if (seconds <= LongRunSeconds)
         return true;
     const QString question =
         U("この機種のｼﾐｭﾚｰｼｮﾝ（%1日）には%2かかる見込みです（大当りの連チャンが長い機種です）。\n"
           "計算しますか？")
-            .arg(form.SimulationDays)
+            .arg(form.SimulationDays())
             .arg(Qs(DurationText(seconds)));
     return Ui().MessageBox(&form, question, AppTitle(), MsgIcon::Question, MsgButtons::YesNo) ==
            MsgResult::Yes;
@@ -61,7 +61,7 @@ void ShowGraphWindow(TForm1& form, const char* captionUtf8)
     if (!LongRunAgreed(form))
         return;
     TForm2 window(&form);
-    window.setWindowTitle(Qs(form.PFile->CurrentMachine.Name) + U(captionUtf8));
+    window.setWindowTitle(Qs(form.PFile()->CurrentMachine.Name) + U(captionUtf8));
     window.exec();
 }
 
@@ -73,7 +73,7 @@ void TForm1::JikyuMenuClick(int tag)
         return tag == 0 ? Sheets->WageBox() : Sheets->Graph(tag);
     if (!MachineGuard())
         return;
-    GraphMode = GraphModeFromInt(tag).value_or(GraphMode::LosingStreak);
+    FGraphMode = GraphModeFromInt(tag).value_or(GraphMode::LosingStreak);
     if (!PlayTimeLongEnough(*this))
         return;
     ShowGraphWindow(*this, " の時給計算");
@@ -85,7 +85,7 @@ void TForm1::Graph3MenuClick()
         return Sheets->Graph(3);
     if (!MachineGuard())
         return;
-    GraphMode = GraphMode::LosingStreak;
+    FGraphMode = GraphMode::LosingStreak;
     ShowGraphWindow(*this, " のﾊﾏﾘ確率ｸﾞﾗﾌ");
 }
 
@@ -95,10 +95,10 @@ void TForm1::OpenGraphNode(int mode)
         return Sheets->Graph(mode);
     if (!MachineGuard())
         return;
-    GraphMode = GraphModeFromInt(mode).value_or(GraphMode::LosingStreak);
+    FGraphMode = GraphModeFromInt(mode).value_or(GraphMode::LosingStreak);
     // The tree's graphs start from whole spins; the rounding stays even when the play time
     // then turns out too short.
-    ConditionSet& conditions = PFile->CurrentConditions;
+    ConditionSet& conditions = FPFile->CurrentConditions;
     conditions.Sennen = std::round(conditions.Sennen);
     StatusRefresh();
     if (!PlayTimeLongEnough(*this))

@@ -13,7 +13,7 @@
 void TForm1::HTMLmenuClick()
 {
     // The page shows the library as stored: the list in the settings file, the files on disk.
-    const std::string page = BuildLibraryHtml(TIniFile(SettingsPath, true), ShortDateText());
+    const std::string page = BuildLibraryHtml(TIniFile(FSettingsPath, true), ShortDateText());
 
     FileDialogOptions options;
     options.Title = QString::fromUtf8("機種数一覧表をHTMLで保存する");

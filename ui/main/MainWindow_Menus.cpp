@@ -151,10 +151,16 @@ void TForm1::CreateToolMenu()
                              on, [this] { JikyuMenuClick(2); });
     Graph3Menu = AddMenuItem(ToolMenu, "ﾊﾏﾘ確率ｸﾞﾗﾌ(&G)", nullptr, HelpTopic::GraphHamari, on,
                              [this] { Graph3MenuClick(); });
-    DailyMenu = AddMenuItem(ToolMenu, "1日の収支のｸﾞﾗﾌ(&D)", nullptr, HelpTopic::Sheets, on,
-                            [this] { ShowDailyResults(*this); });
+    DailyMenu =
+        AddMenuItem(ToolMenu, "1日の収支のｸﾞﾗﾌ(&D)", nullptr, HelpTopic::Sheets, on, [this] {
+            // A sheet's days come from the sheet simulation.
+            if (Sheets->Active())
+                Sheets->Graph(2);
+            else
+                ShowDailyResults(*this);
+        });
     IntervalMenu = AddMenuItem(ToolMenu, "時給の95%区間を表示(&I)", nullptr, HelpTopic::Sheets,
-                               nullptr, [this] { WageIntervals = IntervalMenu->isChecked(); });
+                               nullptr, [this] { FWageIntervals = IntervalMenu->isChecked(); });
     IntervalMenu->setCheckable(true);
     ToolMenu->addSeparator();
     JikyuMenu = AddMenuItem(ToolMenu, "回転数から時給を計算(&J)", "F7", HelpTopic::GraphHamari, on,
@@ -258,24 +264,24 @@ bool TForm1::KeyboardPopup(QWidget* view)
 void TForm1::KisyuMenuClick()
 {
     EnableMoveItems(MoveUpMenu, MoveBelowMenu);
-    bool fileSelected = PFile->CurrentFile != -1;
+    bool fileSelected = FPFile->CurrentFile != -1;
     bool machine = MachineAvailable();
     AnotherMenu->setEnabled(fileSelected);
     DeleLibMenu->setEnabled(fileSelected);
     AddDataMenu->setEnabled(fileSelected);
     SearchMenu->setEnabled(fileSelected);
     FindNext->setEnabled(fileSelected);
-    Undo1->setEnabled(PFile->UndoAvailable);
+    Undo1->setEnabled(FPFile->UndoAvailable);
     for (QAction* a : {CutMenu, CopyMenu, DeleteDataMenu, SelectAll, UpdateDataMenu, CloneMenu})
         a->setEnabled(machine);
     PasteMenu->setEnabled(fileSelected && Ui().ClipboardHasText());
-    SaveMenu->setEnabled(PFile->Modified || Sheets->Modified());
+    SaveMenu->setEnabled(FPFile->Modified || Sheets->Modified());
     Sheets->EnableMenus();
 }
 
 void TForm1::ToolMenuClick()
 {
-    bool machine = !PFile->CurrentMachine.Name.empty() && LV->topLevelItemCount() > 0;
+    bool machine = !FPFile->CurrentMachine.Name.empty() && LV->topLevelItemCount() > 0;
     for (QAction* a : {JikyuMenu, GraphMenu, Graph2Menu, OneTimeMenu, HakoMenu, HamariMenu,
                        Graph3Menu, DailyMenu})
         a->setEnabled(machine);
@@ -286,6 +292,6 @@ void TForm1::EnableMoveItems(QAction* up, QAction* down)
 {
     QTreeWidgetItem* selected = TV->currentItem();
     bool fileNode = selected && selected->parent() && selected->parent() == TV->topLevelItem(0);
-    up->setEnabled(fileNode && PFile->CurrentFile != 0);
-    down->setEnabled(fileNode && PFile->CurrentFile != PFile->FileCount - 1);
+    up->setEnabled(fileNode && FPFile->CurrentFile != 0);
+    down->setEnabled(fileNode && FPFile->CurrentFile != FPFile->FileCount - 1);
 }

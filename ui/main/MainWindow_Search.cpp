@@ -33,12 +33,12 @@ void TForm1::SearchMenuClick()
     // Cancelling answers the initial text, so a search text already set is searched again.
     const QString answer = Ui().InputBox(this, QString::fromUtf8("機種名ｻｰﾁで開く"),
                                          QString::fromUtf8("機種名（の一部）を入力して下さい。"),
-                                         Qs(PFile->SearchText));
+                                         Qs(FPFile->SearchText));
     if (answer.isEmpty())
         return;
     // A text left as it was keeps its bytes: a character with two codes in CP932 would come
     // back from Unicode with the other one, a new text that no longer matches its own name.
-    if (answer == Qs(PFile->SearchText)) {
+    if (answer == Qs(FPFile->SearchText)) {
         FindNextClick();
         return;
     }
@@ -49,20 +49,20 @@ void TForm1::SearchMenuClick()
                         AppTitle(), MsgIcon::Error, MsgButtons::Ok);
         return;
     }
-    PFile->SearchText = text;
+    FPFile->SearchText = text;
     FindNextClick();
 }
 
 void TForm1::FindNextClick()
 {
-    const std::string& text = PFile->SearchText;
+    const std::string& text = FPFile->SearchText;
     if (text.empty())
         return;
     // The classic files first, then the sheet files; a miss after the last sheet ends the
     // round, and the next search starts again at the first classic file.
     if (!Sheets->Searching(text)) {
         Sheets->StopSearch();
-        if (PFile->FindNextByName()) {
+        if (FPFile->FindNextByName()) {
             BrowserRefresh(1);
             return;
         }
@@ -70,7 +70,7 @@ void TForm1::FindNextClick()
     }
     if (Sheets->FindNextByName())
         return;
-    Tell(this, "' " + PFile->SearchText + Sj(u8" ' を含む機種名は見つかりませんでした。"));
+    Tell(this, "' " + FPFile->SearchText + Sj(u8" ' を含む機種名は見つかりませんでした。"));
 }
 
 void TForm1::KD1Click()
@@ -79,7 +79,7 @@ void TForm1::KD1Click()
     {
         TBusyCursor busy;
         std::vector<std::string> duplicates;
-        if (PFile->FindDuplicateNames(duplicates)) {
+        if (FPFile->FindDuplicateNames(duplicates)) {
             // A box taller than the screen would hide its OK button: a long list shows its
             // first names and how many more there are.
             constexpr size_t Shown = 30;
@@ -89,7 +89,7 @@ void TForm1::KD1Click()
                 text += Sj(u8"・ほか") + std::to_string(duplicates.size() - Shown) + Sj(u8"件\n");
             text += Sj(u8"\nが、重複しています。");
             text += Sj(u8"\nF3 で ' ") + duplicates.front() + Sj(u8" ' を検索できます。");
-            PFile->SearchText = duplicates.front();
+            FPFile->SearchText = duplicates.front();
         } else {
             text = Sj(u8"機種名の重複は、ありません。");
         }

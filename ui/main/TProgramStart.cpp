@@ -147,10 +147,8 @@ bool TProgramStart::AcquireLock(const QStringList& files)
 {
     FHandedOver = false;
     FInstance = std::make_unique<TSingleInstance>(QString::fromStdString(Place.SettingsFile));
-    if (FLock.Acquire(Place.SettingsFile)) {
-        FInstance->Listen();
+    if (FLock.Acquire(Place.SettingsFile))
         return true;
-    }
     FHandedOver = FInstance->HandOver(files, HandOverTimeoutMs);
     FInstance.reset();
     if (!FHandedOver)
@@ -161,9 +159,13 @@ bool TProgramStart::AcquireLock(const QStringList& files)
 
 void TProgramStart::ServeSecondStarts(TForm1& form)
 {
-    if (FInstance)
-        QObject::connect(FInstance.get(), &TSingleInstance::FilesArrived, &form,
-                         [&form](const QStringList& files) { BringForwardAndOpen(form, files); });
+    // Only now: a message of the start (its own event loop) must not take a second start's
+    // files with no window there to add them. Until then a second start waits and retries.
+    if (!FInstance)
+        return;
+    QObject::connect(FInstance.get(), &TSingleInstance::FilesArrived, &form,
+                     [&form](const QStringList& files) { BringForwardAndOpen(form, files); });
+    FInstance->Listen();
 }
 
 void TProgramStart::PrepareFirstStart(const std::string& samplesFolder)

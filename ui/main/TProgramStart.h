@@ -41,19 +41,18 @@ public:
 
     SettingsPlace Place;
 
-    // True for the one program of this settings file: it takes the settings lock and listens
-    // for later starts (Instance()). Otherwise another running program holds the lock, and
-    // `files` are handed to it, which brings its window forward (HandedOver()). When it does
-    // not take them within HandOverTimeoutMs (it hangs, or listens in another runtime folder),
-    // the message "二重に起動できません。" is shown: the lock still keeps a second window from
-    // opening.
+    // True for the one program of this settings file: it takes the settings lock (and, once
+    // its window is there, listens for later starts: ServeSecondStarts). Otherwise another
+    // running program holds the lock, and `files` are handed to it, which brings its window
+    // forward (HandedOver()). When it does not take them within HandOverTimeoutMs (it hangs,
+    // or listens in another runtime folder), the message "二重に起動できません。" is shown:
+    // the lock still keeps a second window from opening.
     bool AcquireLock(const QStringList& files = {});
     bool HandedOver() const { return FHandedOver; }
     int HandOverTimeoutMs = 5000;
-    TSingleInstance* Instance() const { return FInstance.get(); }
-    // The running program: each later start's files come to `form`, which comes forward and
-    // adds them (OpenGivenFiles). While a dialog of the form is open, the dialog comes forward
-    // and the files wait for it to close.
+    // The running program, its window made: listens, and each later start's files come to
+    // `form`, which comes forward and adds them (OpenGivenFiles). While a dialog of the form is
+    // open, the dialog comes forward and the files wait for it to close.
     void ServeSecondStarts(TForm1& form);
     // With no settings file yet: copies the samples in `samplesFolder` into the data folder and
     // lists them, so the library is not empty. A failure is shown; the start goes on.

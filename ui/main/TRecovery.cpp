@@ -92,9 +92,9 @@ TRecovery::~TRecovery() = default;
 
 std::string TRecovery::Path() const
 {
-    std::filesystem::path folder = FForm.StateFolder;
+    std::filesystem::path folder = FForm.StateFolder();
     if (folder.empty())
-        folder = std::filesystem::path(FForm.SettingsPath).parent_path();
+        folder = std::filesystem::path(FForm.SettingsPath()).parent_path();
     return (folder / FileName).string();
 }
 
@@ -103,9 +103,9 @@ bool TRecovery::Write()
     FDelay.stop();
     if (FForm.Sheets != nullptr)
         FForm.Sheets->WriteRecovery();
-    if (!FForm.PFile)
+    if (!FForm.PFile())
         return true;
-    if (!FForm.PFile->Modified) {
+    if (!FForm.PFile()->Modified) {
         // Back to what the disk holds (an undo): what this run wrote is stale now. A file it
         // did not write (one that failed to read at start) stays.
         if (FWritten)
@@ -116,7 +116,8 @@ bool TRecovery::Write()
     QDir().mkpath(QFileInfo(QString::fromStdString(path)).path());
     int error = 0;
     if (WriteFileAtomically(
-            path, FormatRecovery(*FForm.PFile, FForm.SettingsPath, FForm.LibraryNumber), &error)) {
+            path, FormatRecovery(*FForm.PFile(), FForm.SettingsPath(), FForm.LibraryNumber()),
+            &error)) {
         FWritten = true;
         return true;
     }
@@ -137,7 +138,7 @@ void TRecovery::Remove()
 void TRecovery::Changed()
 {
     // The first change since the last write starts the wait; later ones join that write.
-    if ((FForm.PFile->Modified || FWritten) && !FDelay.isActive())
+    if ((FForm.PFile()->Modified || FWritten) && !FDelay.isActive())
         FDelay.start(WriteDelayMs);
 }
 
@@ -157,8 +158,8 @@ void TRecovery::OfferRestore()
                         AppTitle(), MsgIcon::Warning, MsgButtons::Ok);
         return;
     }
-    if (recovered.SettingsPath != FForm.SettingsPath ||
-        recovered.LibraryNumber != FForm.LibraryNumber) {
+    if (recovered.SettingsPath != FForm.SettingsPath() ||
+        recovered.LibraryNumber != FForm.LibraryNumber()) {
         Ui().MessageBox(&FForm,
                         U("復元ﾌｧｲﾙ %1 は、別の設定ﾌｧｲﾙ（%2）またはﾗｲﾌﾞﾗﾘ番号（%3）のものです。\n"
                           "ﾌｧｲﾙはそのまま残します。")
@@ -182,7 +183,7 @@ void TRecovery::OfferRestore()
                         U("変更の復元"), MsgIcon::Question, MsgButtons::YesNo);
     Remove();
     if (answer == MsgResult::Yes) {
-        RestoreLibrary(*FForm.PFile, recovered);
+        RestoreLibrary(*FForm.PFile(), recovered);
         // The refresh schedules the next write: the restored edits are not on the disk.
         FForm.BrowserRefresh(1);
     }

@@ -145,9 +145,9 @@ void TSheetBrowser::Changed()
 
 std::string TSheetBrowser::RecoveryPath() const
 {
-    QString folder = QFileInfo(QString::fromStdString(F.SettingsPath)).absolutePath();
-    if (F.Recovery != nullptr)
-        folder = QFileInfo(QString::fromStdString(F.Recovery->Path())).absolutePath();
+    QString folder = QFileInfo(QString::fromStdString(F.SettingsPath())).absolutePath();
+    if (F.Recovery() != nullptr)
+        folder = QFileInfo(QString::fromStdString(F.Recovery()->Path())).absolutePath();
     return QDir(folder).filePath(QLatin1StringView(SheetRecoveryFileName)).toStdString();
 }
 
@@ -158,7 +158,7 @@ bool TSheetBrowser::WriteRecovery()
         RemoveRecovery();
         return true;
     }
-    const TRecoveredSheets sheets = FLib.ToRecovery(F.SettingsPath, F.LibraryNumber);
+    const TRecoveredSheets sheets = FLib.ToRecovery(F.SettingsPath(), F.LibraryNumber());
     const std::string path = RecoveryPath();
     QDir().mkpath(QFileInfo(QString::fromStdString(path)).path());
     int error = 0;
@@ -189,7 +189,7 @@ void TSheetBrowser::OfferRecovery()
                      .arg(shown, QString::fromStdString(error)));
         return;
     }
-    if (sheets.SettingsPath != F.SettingsPath || sheets.LibraryNumber != F.LibraryNumber) {
+    if (sheets.SettingsPath != F.SettingsPath() || sheets.LibraryNumber != F.LibraryNumber()) {
         Tell(&F,
              U("復元ﾌｧｲﾙ %1 は、別の設定ﾌｧｲﾙまたはﾗｲﾌﾞﾗﾘ番号のものです。\nﾌｧｲﾙはそのまま残します。")
                  .arg(shown));
@@ -217,17 +217,17 @@ void TSheetBrowser::OfferRecovery()
 HallRules TSheetBrowser::Rules() const
 {
     // A value the file cannot read leaves the defaults; the condition-set editor says why.
-    return LoadHallRules(F.PFile->Settings(), F.PFile->CondName);
+    return LoadHallRules(F.PFile()->Settings(), F.PFile()->CondName);
 }
 
 SheetMoney TSheetBrowser::Money(double sennen) const
 {
-    return MakeSheetMoney(F.PFile->CurrentConditions, Rules(), sennen, 0);
+    return MakeSheetMoney(F.PFile()->CurrentConditions, Rules(), sennen, 0);
 }
 
 SheetMoney TSheetBrowser::Money() const
 {
-    return Money(F.PFile->CurrentConditions.Sennen);
+    return Money(F.PFile()->CurrentConditions.Sennen);
 }
 
 // ---- start and close
@@ -236,7 +236,7 @@ void TSheetBrowser::LoadSettings()
 {
     std::vector<std::string> problems;
     // A file that cannot be read drops out of the list if the user saves at close.
-    FLib.LoadList(F.PFile->Settings(), F.LibraryNumber, problems);
+    FLib.LoadList(F.PFile()->Settings(), F.LibraryNumber(), problems);
     if (!problems.empty())
         QTimer::singleShot(0, &F, [this, problems] { ReportProblems(&F, problems); });
     QTimer::singleShot(0, this, [this] { OfferRecovery(); });
@@ -244,7 +244,7 @@ void TSheetBrowser::LoadSettings()
 
 void TSheetBrowser::SaveSettings(TIniFile& ini) const
 {
-    FLib.SaveList(ini, F.LibraryNumber);
+    FLib.SaveList(ini, F.LibraryNumber());
 }
 
 bool TSheetBrowser::WriteAll()
@@ -775,7 +775,7 @@ void TSheetBrowser::RunEditor(const Sheet& start, int index, const QString& capt
     // A sheet the file cannot take (another machine has its name) brings the editor back with
     // everything the user typed.
     for (;;) {
-        TSheetEditor editor(sheet, F.PFile->CurrentConditions, Rules(), &F);
+        TSheetEditor editor(sheet, F.PFile()->CurrentConditions, Rules(), &F);
         editor.setWindowTitle(caption);
         // F1 opens the sheets' topic, not the main window's the editor would inherit.
         SetHelpTopic(&editor, HelpTopic::Sheets);
@@ -801,7 +801,7 @@ void TSheetBrowser::QuickEntry()
     const int file = FLib.CurrentFile();
     if (!FLib.HasFile(file))
         return;
-    TQuickEntry dialog(F.PFile->CurrentConditions, Rules(), F.FontSize, &F);
+    TQuickEntry dialog(F.PFile()->CurrentConditions, Rules(), F.FontSize(), &F);
     // A name the file already has brings the dialog back with everything typed.
     while (dialog.exec() == QDialog::Accepted) {
         std::string problem;
@@ -885,7 +885,7 @@ bool TSheetBrowser::Guard() const
 
 std::vector<double> TSheetBrowser::GraphSennens(int kind) const
 {
-    const double s = F.PFile->CurrentConditions.Sennen;
+    const double s = F.PFile()->CurrentConditions.Sennen;
     if (kind != 1)
         return {s};
     // Five passes around the set's spins, two apart, none below one spin.
@@ -919,9 +919,9 @@ void TSheetBrowser::Graph(int kind)
         } else {
             SheetSimulationInputs inputs;
             inputs.Machine = sheet;
-            inputs.Set = F.PFile->CurrentConditions;
+            inputs.Set = F.PFile()->CurrentConditions;
             inputs.Rules = Rules();
-            inputs.Days = F.SimulationDays;
+            inputs.Days = F.SimulationDays();
             const std::vector<double> sennens = GraphSennens(kind);
             // Seeded from the clock, as the classic runs are.
             const auto seed =
@@ -962,7 +962,7 @@ void TSheetBrowser::WageBox()
     if (!Guard())
         return;
     const Sheet& sheet = *Selected();
-    const ConditionSet& set = F.PFile->CurrentConditions;
+    const ConditionSet& set = F.PFile()->CurrentConditions;
     QString answer = QString::fromStdString(Format("%0.1f", set.Sennen));
     double sennen = 0;
     if (!AskValue(&F, U("回転数から時給を計算"), U("千円あたりの回転数を入力して下さい。"), answer,
