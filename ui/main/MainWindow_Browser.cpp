@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/HallTerms.h"
 #include "platform/NumberText.h"
 #include "ui/main/StatusPanels.h"
 #include "ui/main/TMachineList.h"
@@ -155,9 +156,12 @@ void TForm1::ConditionSetChanged()
 
 void TForm1::StatusRefresh()
 {
+    // The hall as players say it: the sheets' exchange, lending and replay, and the classic
+    // machines' rate beside it where they take another.
     const ConditionSet& c = FPFile->CurrentConditions;
-    std::string text = Format("%0.1f回転、%0.3f円、1日%ih、ｻｰﾋﾞｽ%ih、", c.Sennen, c.Rate,
-                              static_cast<int>(FPFile->PlayHours()), FPFile->ServiceHours());
+    std::string text = Format("%0.1f回転、", c.Sennen) + BothHallsText(c, Sheets->Rules()) +
+                       Format("、1日%ih、ｻｰﾋﾞｽ%ih、", static_cast<int>(FPFile->PlayHours()),
+                              FPFile->ServiceHours());
     HintStatus->SetPanelText(1, QString::fromStdString(text) + Qs(FPFile->RuleName()));
     Sheets->RefreshFigures();
 }
@@ -176,9 +180,8 @@ void TForm1::TVMouseDown(Qt::MouseButton button, const QPoint& pos)
         OpenGraphNode(parent->indexOfChild(node) + 1);
     } else if (parent != nullptr && parent == TV->topLevelItem(0)) {
         TPFile& lib = *FPFile;
-        lib.CurrentFile = parent->indexOfChild(node);
-        bool hasLines = lib.FileLines[lib.CurrentFile].Count() > 0;
-        lib.CurrentRecord = hasLines ? 0 : -1;
+        lib.SelectFile(parent->indexOfChild(node));
+        const bool hasLines = lib.CurrentRecord >= 0;
         SelectAll1->setEnabled(hasLines);
         BrowserRefresh(0);
         if (button == Qt::RightButton) {
@@ -219,8 +222,7 @@ bool TForm1::TVKeyDown(int key)
     const int target = a + step;
     if (a < 0 || target < 1 || target > lib.FileCount)
         return false;
-    lib.CurrentFile = target - 1;
-    lib.CurrentRecord = lib.FileLines[lib.CurrentFile].Count() > 0 ? 0 : -1;
+    lib.SelectFile(target - 1);
     BrowserRefresh(0);
     // The tree itself moves its selection onto the node.
     return false;
@@ -299,6 +301,14 @@ void TForm1::LVDblClick()
         return;
     FPFile->SelectMachine(FPFile->CurrentFile, FirstSelectedRow());
     UpdateDataMenuClick();
+}
+
+void TForm1::ShowMachine(bool sheet, int file, int machine)
+{
+    if (sheet)
+        Sheets->ShowMachine(file, machine);
+    else if (FPFile->SelectMachine(file, machine))
+        BrowserRefresh(1);
 }
 
 const Sheet* TForm1::SelectedSheet() const
