@@ -541,9 +541,11 @@ void TJournalWindow::FilterChange()
 {
     for (QLineEdit* e : {FromEdit, ToEdit}) {
         const std::string text = S8(e->text());
-        if (!text.empty() && !IsCalendarDate(text)) {
-            Ui().MessageBox(this, U("日付は YYYY-MM-DD の形で入力してください"), U("稼働記録"),
-                            MsgIcon::Warning, MsgButtons::Ok);
+        // What is wrong with the day, not only that it is wrong: 2026-02-30 is no day.
+        if (const std::string problem =
+                text.empty() ? std::string() : DateProblem(text, "期間の日付");
+            !problem.empty()) {
+            Ui().MessageBox(this, Q8(problem), U("稼働記録"), MsgIcon::Warning, MsgButtons::Ok);
             e->setFocus();
             return;
         }
