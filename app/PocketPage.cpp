@@ -107,30 +107,20 @@ Json ClassicJson(const PocketClassicMachine& entry, const std::vector<PocketHall
 
 // The ceiling table's two money-free columns: the balls out and the spins without support from
 // a fresh base visit at count c to the cycle's end, c = 0 .. C − 1. The table values a row as
-// balls out × Rate − spins × CostPerSpin, so a money with Rate 1 and bought balls that cost
-// nothing reads the balls, and one with Rate 0 and a spin that costs 1 yen reads the spins.
-// The page then values a row at any spin rate and held share exactly as the table does.
+// balls out × Rate − spins × CostPerSpin, so under a money with Rate 1 and bought balls that
+// cost nothing its yen are the balls out; the page then values a row at any spin rate and held
+// share exactly as the table does.
 std::optional<std::pair<std::vector<double>, std::vector<double>>>
 CeilingColumns(const Sheet& sheet)
 {
     SheetMoney ballsOnly;
-    ballsOnly.Lend = 1000;
-    ballsOnly.Sennen = 1000;
     ballsOnly.Rate = 1;
     ballsOnly.Replay = true;
     ballsOnly.ReplayFee = -100; // a replayed ball at 1 × (1 − 1) yen
-    SheetMoney spinsOnly;
-    spinsOnly.Lend = 1000;
-    spinsOnly.Sennen = 1000; // (1000 / 1000) × 1 yen a spin
-    spinsOnly.Rate = 0;
-    const SheetTheory balls = ComputeSheetTheory(sheet, ballsOnly);
-    const SheetTheory spins = ComputeSheetTheory(sheet, spinsOnly);
-    if (!balls.Ceiling || !spins.Ceiling)
+    const SheetTheory theory = ComputeSheetTheory(sheet, ballsOnly);
+    if (!theory.Ceiling)
         return std::nullopt;
-    std::vector<double> n(spins.Ceiling->Yen.size());
-    for (size_t c = 0; c < n.size(); ++c)
-        n[c] = -spins.Ceiling->Yen[c];
-    return std::make_pair(balls.Ceiling->Yen, n);
+    return std::make_pair(theory.Ceiling->Yen, theory.Ceiling->RestSpins);
 }
 
 Json SheetHallJson(const Sheet& sheet, const PocketHall& hall)

@@ -129,9 +129,12 @@
 
   // The money a session is judged by: a classic machine keeps the classic model (the set's
   // Rate, 250 balls and 4 yen a ball), a sheet the hall's rules.
+  // A replayed saved ball (貯玉再プレイ) costs what it would fetch, plus the hall's fee.
   function Money(machine, hall) {
-    if (machine.kind === "classic") return { lend: 250, price: 4, rate: hall.rate };
-    return { lend: hall.lend, price: 1000 / hall.lend, rate: hall.exchange };
+    const rate = machine.kind === "classic" ? hall.rate : hall.exchange;
+    const saved = rate * (1 + hall.replay_fee / 100);
+    if (machine.kind === "classic") return { lend: 250, price: 4, rate, saved };
+    return { lend: hall.lend, price: 1000 / hall.lend, rate, saved };
   }
 
   // Spins without support in one hour at s spins per 1000 yen, or null where there is none.
@@ -152,8 +155,16 @@
     return 3600 * machine.cycle_spins / seconds;
   }
 
-  // NetPerSpin (回転単価) at s spins per 1000 yen and held share m; null without a result.
-  function NetPerSpin(machine, hallFigures, money, s, m) {
+  // NetPerSpin (回転単価) at s spins per 1000 yen, held share m and share r of the bought balls
+  // that were replayed saved balls; null without a result. The classic model knows no replay.
+  function NetPerSpin(machine, hallFigures, money, s, m, r) {
+    if (machine.kind === "classic" || !(r > 0)) return NetPerSpinAt(machine, hallFigures, money, s, m, money.price);
+    const bought = NetPerSpinAt(machine, hallFigures, money, s, m, money.price);
+    const saved = NetPerSpinAt(machine, hallFigures, money, s, m, money.saved);
+    return bought === null ? null : (1 - r) * bought + r * saved;
+  }
+
+  function NetPerSpinAt(machine, hallFigures, money, s, m, price) {
     if (!hallFigures || hallFigures.vps === undefined) return null;
     if (!(s > 0) || !isFinite(s)) return null;
     if (machine.kind === "classic") {
@@ -163,15 +174,16 @@
       const costPerSpin = (250 / s) * costPerBall;
       return hallFigures.vps - costPerSpin;
     }
-    const costPerBall = (1 - m) * money.price + m * money.rate;
+    const costPerBall = (1 - m) * price + m * money.rate;
     const costPerSpin = (money.lend / s) * costPerBall;
     return hallFigures.vps - costPerSpin;
   }
 
-  // The border at held share m: the s at which NetPerSpin is 0.
-  function Border(hallFigures, money, m) {
+  // The border at held share m and replayed share r: the s at which NetPerSpin is 0.
+  function Border(machine, hallFigures, money, m, r) {
     if (!hallFigures || !(hallFigures.vps > 0)) return null;
-    const costPerBall = (1 - m) * money.price + m * money.rate;
+    const price = machine.kind === "classic" ? money.price : (1 - r) * money.price + r * money.saved;
+    const costPerBall = (1 - m) * price + m * money.rate;
     return money.lend * costPerBall / hallFigures.vps;
   }
 
@@ -197,11 +209,12 @@
   // ---- A session: its taps, and the figures they give ----
 
   function Totals(session) {
-    const t = { cash: 0, cashSpins: 0, heldSpins: 0, heldBalls: 0, jackpots: 0, counter: session.startCount };
+    const t = { cash: 0, cashSpins: 0, heldSpins: 0, heldBalls: 0, savedBalls: 0, jackpots: 0, counter: session.startCount };
     for (const e of session.log) {
       const spins = (n) => { if (e.mode === "held") t.heldSpins += n; else t.cashSpins += n; };
       if (e.t === "cash") t.cash += 1000;
       else if (e.t === "held") t.heldBalls += e.balls;
+      else if (e.t === "saved") t.savedBalls += e.balls;
       else if (e.t === "read") { spins(e.to - t.counter); t.counter = e.to; }
       else if (e.t === "add") { spins(e.n); t.counter += e.n; }
       else if (e.t === "jackpot") {
@@ -233,18 +246,15 @@
     if (start >= 0 && end > start) f.hours = (end - start) / 60;
     const spins = t.cashSpins + t.heldSpins;
     f.held = spins > 0 ? t.heldSpins / spins : 0;
-    f.result = ballsOut * money.rate - t.cash;
+    f.result = ballsOut * money.rate - t.cash - t.savedBalls * money.saved;
     if (hf.problem) { f.problem = hf.problem; return f; }
 
-    // With the held balls counted, every spin over every ball; else the bought spins over cash.
-    let thousands, count;
-    if (t.heldBalls > 0) {
-      thousands = t.cash / 1000 + t.heldBalls / money.lend;
-      count = spins;
-    } else {
-      thousands = t.cash / 1000;
-      count = t.cashSpins;
-    }
+    // Bought balls come from cash and from replayed saved balls, LEND of them for 1000 yen. With
+    // the held balls counted, every spin counts over every ball; else the bought spins.
+    const bought = t.cash / 1000 + t.savedBalls / money.lend;
+    const thousands = t.heldBalls > 0 ? bought + t.heldBalls / money.lend : bought;
+    const count = t.heldBalls > 0 ? spins : t.cashSpins;
+    const r = bought > 0 ? t.savedBalls / (bought * money.lend) : 0;
     let s, sLow, sHigh;
     if (thousands > 0) {
       const interval = CountInterval(count);
@@ -255,18 +265,18 @@
     } else {
       s = sLow = sHigh = hall.sennen;
     }
-    f.border = Border(hf, money, f.held);
+    f.border = Border(machine, hf, money, f.held, r);
     if (thousands > 0 && f.border !== null)
       f.above = 1 - GammaP(count + 1, f.border * thousands);
     const sph = SpinsPerHour(machine, money, s);
-    const net = NetPerSpin(machine, hf, money, s, f.held);
+    const net = NetPerSpin(machine, hf, money, s, f.held, r);
     if (net !== null && sph !== null) f.wage = net * sph;
     const rest = RestOfCycle(machine, hf, money, session.startCount) -
       RestOfCycle(machine, hf, money, endCount);
     if (spins === 0 && rest === 0) { f.work = 0; f.workLow = 0; f.workHigh = 0; f.luck = f.result; return f; }
     if (!(sLow > 0)) { f.problem = "現金で打った回転数が0のため仕事量を計算できません"; return f; }
-    const netLow = NetPerSpin(machine, hf, money, sLow, f.held);
-    const netHigh = NetPerSpin(machine, hf, money, sHigh, f.held);
+    const netLow = NetPerSpin(machine, hf, money, sLow, f.held, r);
+    const netHigh = NetPerSpin(machine, hf, money, sHigh, f.held, r);
     if (net === null || netLow === null || netHigh === null) {
       f.problem = "この台とホールでは仕事量を計算できません";
       return f;
@@ -517,6 +527,7 @@
       mode: "cash", heldStep: 250, log: [], ballsOut: 0, endCount: null, note: "",
     };
     Save();
+    $("leave").open = false;
     ShowPage("play");
   }
 
@@ -549,12 +560,17 @@
     Show("live-work", f.work === null ? "-" : Yen(f.work), f.work, true);
     Show("live-wage", f.wage === null ? "-" : Yen(f.wage), f.wage, true);
     Show("live-cash", t.cash.toLocaleString("ja-JP") + "円", t.cash);
-    Show("live-held-balls", t.heldBalls > 0 ? "持ち玉 " + t.heldBalls.toLocaleString("ja-JP") + "玉" : "", null);
+    Show("live-held-balls", [t.heldBalls > 0 ? "持ち玉 " + t.heldBalls.toLocaleString("ja-JP") + "玉" : "",
+      t.savedBalls > 0 ? "貯玉 " + t.savedBalls.toLocaleString("ja-JP") + "玉" : ""].filter(Boolean).join("・"), null);
     Show("live-spins", (t.cashSpins + t.heldSpins).toLocaleString("ja-JP") + "回", t.cashSpins + t.heldSpins);
     Show("live-jackpots", "大当り " + t.jackpots + "回", null);
-    $("mode-cash").setAttribute("aria-pressed", String(s.mode !== "held"));
+    const lend = Money(s.machine, s.hall).lend;
+    $("mode-cash").setAttribute("aria-pressed", String(s.mode === "cash"));
     $("mode-held").setAttribute("aria-pressed", String(s.mode === "held"));
-    $("step").textContent = s.mode === "held" ? "持ち玉 +" + s.heldStep + "玉" : "1000円 入れた";
+    $("mode-saved").setAttribute("aria-pressed", String(s.mode === "saved"));
+    $("mode-saved").hidden = !s.hall.replay;
+    $("step").textContent = s.mode === "held" ? "持ち玉 +" + s.heldStep + "玉" :
+      s.mode === "saved" ? "貯玉 +" + lend + "玉" : "1000円 入れた";
     $("held-step-field").hidden = s.mode !== "held";
     $("held-step").value = String(s.heldStep);
     $("counter-note").textContent = "いまの台の表示: " + t.counter + "回" +
@@ -611,6 +627,7 @@
   function Step() {
     const s = store.current;
     if (s.mode === "held") Tap({ t: "held", balls: s.heldStep });
+    else if (s.mode === "saved") Tap({ t: "saved", balls: Money(s.machine, s.hall).lend });
     else Tap({ t: "cash" });
   }
 
@@ -641,7 +658,7 @@
     store.days.push({
       id: s.id, date: s.date, start: s.start, end: s.end, hall: s.hall, machine: s.machine,
       startCount: s.startCount, endCount, cash: t.cash, cashSpins: t.cashSpins, heldSpins: t.heldSpins,
-      heldBalls: t.heldBalls, jackpots: t.jackpots, ballsOut: s.ballsOut, note: s.note, exported: false,
+      heldBalls: t.heldBalls, savedBalls: t.savedBalls, jackpots: t.jackpots, ballsOut: s.ballsOut, note: s.note, exported: false,
     });
     store.current = null;
     Save();
@@ -658,7 +675,8 @@
   // ---- Days and their CSV ----
 
   function DayFigures(d) {
-    const t = { cash: d.cash, cashSpins: d.cashSpins, heldSpins: d.heldSpins, heldBalls: d.heldBalls };
+    const t = { cash: d.cash, cashSpins: d.cashSpins, heldSpins: d.heldSpins, heldBalls: d.heldBalls,
+      savedBalls: d.savedBalls || 0 };
     return Figures(d, t, d.ballsOut, d.endCount);
   }
 
@@ -731,7 +749,7 @@
       lines.push([
         Cell(d.date), Cell(d.start), Cell(d.end), Cell(d.hall.name, true), Cell(d.hall.values),
         Cell(d.machine.name, true), Cell(d.machine.kind), Cell(d.machine.spec), d.cash, d.cashSpins,
-        d.heldSpins, d.jackpots, d.ballsOut, 0, Cell(d.note, true), d.startCount, d.endCount,
+        d.heldSpins, d.jackpots, d.ballsOut, d.savedBalls || 0, Cell(d.note, true), d.startCount, d.endCount,
         d.heldBalls > 0 ? d.heldBalls : "",
       ].join(","));
     }
@@ -798,6 +816,7 @@
     $("sit-start").addEventListener("click", StartSession);
     $("mode-cash").addEventListener("click", () => LeaveField("mode", "cash"));
     $("mode-held").addEventListener("click", () => LeaveField("mode", "held"));
+    $("mode-saved").addEventListener("click", () => LeaveField("mode", "saved"));
     $("step").addEventListener("click", Step);
     $("held-step").addEventListener("change", () => {
       const n = Whole($("held-step").value);

@@ -206,7 +206,7 @@ test("the pocket page in chromium", async (t) => {
       await page.fill("#reading", String(held));
       await page.click("#read");
     }
-    await page.click("#leave summary");
+    if (!(await page.$eval("#leave", (d) => d.open))) await page.click("#leave summary");
     await page.fill("#balls-out", "1830");
     await page.fill("#day-date", "2026-12-20");
     await page.fill("#day-start", "10:00");
@@ -278,7 +278,84 @@ test("the pocket page in chromium", async (t) => {
     Agrees(live.above, PoissonAtMost(live.spins, live.border * thousands), "上回る確率");
   });
 
+  // A day of taps: each step one tap of the big button and the counter read after it.
+  async function PlayDay(day) {
+    await page.click('.tabs button[data-page="sit"]');
+    await page.selectOption("#hall", { label: day.hall });
+    await page.fill("#sit-search", day.name);
+    await page.locator("#sit-results button").first().click();
+    await page.click("#sit-start");
+    let counter = 0;
+    for (const [mode, readings] of day.steps) {
+      await page.click("#mode-" + mode);
+      for (const n of readings) {
+        await page.click("#step");
+        counter += n;
+        await page.fill("#reading", String(counter));
+        await page.click("#read");
+      }
+    }
+    if (!(await page.$eval("#leave", (d) => d.open))) await page.click("#leave summary");
+    await page.fill("#balls-out", String(day.ballsOut));
+    await page.fill("#day-date", day.date);
+    await page.fill("#day-start", day.start);
+    await page.fill("#day-end", day.end);
+    const shown = {
+      rate: await Value(page, "#live-rate"),
+      low: Number(await page.getAttribute("#live-interval", "data-low")),
+      high: Number(await page.getAttribute("#live-interval", "data-high")),
+      work: await Value(page, "#live-work"),
+      result: await Value(page, "#leave-result"),
+      luck: await Value(page, "#leave-luck"),
+    };
+    await page.click("#finish");
+    return shown;
+  }
+
+  await t.test("a classic machine and replayed saved balls agree with the journal", async () => {
+    const days = [
+      { hall: "標準", name: "CR黄金のクジラ", steps: [["cash", [20, 19, 22, 18]]], ballsOut: 640,
+        date: "2026-12-21", start: "15:00", end: "16:10" },
+      { hall: "駅前3円交換", name: "Pスターダスト航路 ST", steps: [["cash", [17, 21, 19]], ["saved", [20, 18]]],
+        ballsOut: 900, date: "2026-12-22", start: "11:00", end: "12:00" },
+    ];
+    const shown = [];
+    for (const day of days) shown.push(await PlayDay(day));
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#export")]);
+    const csv = path.join(Scratch, "more-days.csv");
+    await download.saveAs(csv);
+    const journal = path.join(Scratch, "more-days.sqlite");
+    assert.match(RunCli(["journal", "--journal", journal, "import", csv]), /^3 件を取り込みました/);
+    const sessions = CliJson(["journal", "--journal", journal, "list", "--json"]);
+    days.forEach((day, i) => {
+      const s = sessions.find((x) => x.date === day.date);
+      assert.ok(s, day.name + " imported");
+      assert.equal(s.machine, day.name);
+      assert.equal(s.saved_balls_used, i === 1 ? 500 : 0);
+      Agrees(shown[i].rate, s.spin_rate, day.name + " 回転率");
+      Agrees(shown[i].low, s.spin_rate_low, day.name + " 回転率の下限");
+      Agrees(shown[i].high, s.spin_rate_high, day.name + " 回転率の上限");
+      Agrees(shown[i].work, s.work_done, day.name + " 仕事量");
+      Agrees(shown[i].result, s.result, day.name + " 収支");
+      Agrees(shown[i].luck, s.luck, day.name + " 余剰");
+    });
+  });
+
   await t.test("every page fits 360 × 740 in light and dark, with large targets", async () => {
+    // A session in progress at a hall that replays saved balls, so the play page shows it all.
+    await page.click('.tabs button[data-page="sit"]');
+    await page.selectOption("#hall", { label: "駅前3円交換" });
+    await page.fill("#sit-search", "さくら");
+    await page.locator("#sit-results button").first().click();
+    await page.fill("#sit-count", "420");
+    await page.click("#sit-start");
+    for (const reading of [441, 463]) {
+      await page.click("#step");
+      await page.fill("#reading", String(reading));
+      await page.click("#read");
+    }
+    assert.equal(await page.isVisible("#mode-saved"), true, "a replaying hall offers saved balls");
+    assert.equal(await page.isVisible("#held-step-field"), false, "the held step only in held play");
     for (const scheme of ["light", "dark"]) {
       await page.emulateMedia({ colorScheme: scheme });
       const background = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
@@ -291,6 +368,15 @@ test("the pocket page in chromium", async (t) => {
         await page.screenshot({ path: path.join(Artefacts, `pocket-${name}-${scheme}.png`) });
       }
     }
+    // Leaving without a record, and forgetting the exported days, each asks first.
+    page.on("dialog", (d) => d.accept());
+    await page.click('.tabs button[data-page="play"]');
+    if (!(await page.$eval("#leave", (d) => d.open))) await page.click("#leave summary");
+    await page.click("#discard");
+    await page.click('.tabs button[data-page="days"]');
+    assert.equal(await page.locator(".day").count(), 3);
+    await page.click("#forget");
+    assert.equal(await page.locator(".day").count(), 0, "exported days are forgotten on request");
     assert.deepEqual(errors, [], "no script error and no request outside the file");
   });
 });
