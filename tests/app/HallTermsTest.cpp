@@ -48,7 +48,7 @@ TEST(HallTerms, Words)
     rules.Exchange = 100.0 / 28;
     EXPECT_EQ(BothHallsText(set, rules),
               "交換 3.57円 (28玉)・4円貸し・貯玉再プレイ 手数料10%、"
-              "1日2500玉まで（これまでの機種は 2.50円 (40玉)・4円貸し）");
+              "1日2500玉まで（従来機は 2.50円 (40玉)）");
     EXPECT_EQ(HeldShareTerm(0), "持ち玉比率 0 (現金のみ)");
     EXPECT_EQ(HeldShareTerm(0.625), "持ち玉比率 0.63");
 }

@@ -373,12 +373,21 @@ void TSheetChartWindow::SetTable(const FigureTable& table, const QString& csvNam
     for (const std::string& header : table.Headers)
         headers << QString::fromStdString(header);
     Table->setHorizontalHeaderLabels(headers);
+    // A first column of counts is figures too; one of names is not.
+    bool numericFirst = !table.Rows.empty();
+    for (const std::vector<std::string>& row : table.Rows) {
+        bool number = false;
+        if (!row.empty())
+            QString::fromStdString(row[0]).toDouble(&number);
+        numericFirst = numericFirst && number;
+    }
     for (size_t r = 0; r < table.Rows.size(); ++r)
         for (size_t c = 0; c < table.Rows[r].size(); ++c) {
             const QString text = QString::fromStdString(table.Rows[r][c]);
             auto* item = new QTableWidgetItem(text);
-            // Figures line up on the right; the first column names the row.
-            if (c > 0 && !text.isEmpty() && (text[0].isDigit() || text[0] == u'-'))
+            // Figures line up on the right, names on the left.
+            if ((c > 0 || numericFirst) && !text.isEmpty() &&
+                (text[0].isDigit() || text[0] == u'-'))
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             Table->setItem(static_cast<int>(r), static_cast<int>(c), item);
         }
