@@ -479,7 +479,11 @@
     const ceiling = Ceiling(m);
     $("sit-ceiling").hidden = !ceiling || !!f.problem;
     if (ceiling && !f.problem) {
-      if (!$("sit-rate").value) $("sit-rate").value = String(hall.sennen);
+      // The hall's own spins per 1000 yen until the player types another for this hall.
+      if ($("sit-rate").dataset.hall !== hall.name || !$("sit-rate").value) {
+        $("sit-rate").value = String(hall.sennen);
+        $("sit-rate").dataset.hall = hall.name;
+      }
       RenderSitValue();
     }
     const busy = !!store.current;

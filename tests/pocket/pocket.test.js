@@ -357,6 +357,9 @@ test("the pocket page in chromium", async (t) => {
       await page.click("#read");
     }
     assert.equal(await page.isVisible("#mode-saved"), true, "a replaying hall offers saved balls");
+    await page.click('.tabs button[data-page="sit"]');
+    assert.equal(await page.inputValue("#sit-rate"), "27", "the hall's own spins per 1000 yen");
+    await page.click('.tabs button[data-page="play"]');
     assert.equal(await page.isVisible("#held-step-field"), false, "the held step only in held play");
     for (const scheme of ["light", "dark"]) {
       await page.emulateMedia({ colorScheme: scheme });
