@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/HallTerms.h"
 #include "conditions/Calculators.h"
 #include "conditions/Theory.h"
 #include "library/TPFile.h"
@@ -26,6 +27,7 @@ bool RankClassic(MachineRecord& machine, const TRankConditions& c, const std::at
         return true;
     }
     row.Bairitsu = machine.Bairitsu;
+    row.BallsPerSpin = BallsPerSpin(machine);
     try {
         row.Border = BorderSpins(machine, c.Set);
     } catch (const ETsrError& e) {
@@ -45,6 +47,7 @@ void RankSheet(const Sheet& sheet, const SheetMoney& money, TRankRow& row)
     try {
         const SheetTheory theory = ComputeSheetTheory(sheet, money);
         row.Border = theory.Borders[0].Cash;
+        row.BallsPerSpin = BallsPerSpin(theory);
         row.Wage = theory.Wage.HourlyWage;
         row.SpinsPerHour = theory.Wage.SpinsPerHour;
     } catch (const ETsrError& e) {

@@ -31,7 +31,9 @@ struct TRankRow {
     double Ratio = 0;               // 1/N of the jackpot (a sheet's base state)
     std::optional<double> Bairitsu; // a classic machine's estimated payout multiplier
     std::optional<double> Border;   // cash border at the set's rate, spins per 1000 yen
-    std::optional<double> Wage;     // yen per hour
+    // Balls paid back per spin, which gives every other border (app/HallTerms.h).
+    std::optional<double> BallsPerSpin;
+    std::optional<double> Wage; // yen per hour
     std::optional<double> SpinsPerHour;
     std::string Problem; // UTF-8: why a figure is missing
     size_t Entry = 0;    // the index of its entry

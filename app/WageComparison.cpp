@@ -77,8 +77,6 @@ std::optional<WageComparison> CompareWages(const std::vector<ComparedMachine>& m
     out.High = high;
     out.HeldShare = heldShare;
     steps = std::max(steps, 1);
-    ConditionSet classicSet = set;
-    classicSet.Rate = ExchangeRate(rules, set);
     for (const ComparedMachine& m : machines) {
         if (m.Classic) {
             MachineRecord machine = *m.Classic;
@@ -91,8 +89,8 @@ std::optional<WageComparison> CompareWages(const std::vector<ComparedMachine>& m
             }
             out.Curves.push_back(Curve(
                 m.Name(),
-                [&](double s) { return TheoreticalWage(machine, classicSet, false, s, heldShare); },
-                low, high, steps, set.Sennen));
+                [&](double s) { return TheoreticalWage(machine, set, false, s, heldShare); }, low,
+                high, steps, set.Sennen));
         } else if (m.SheetMachine) {
             const Sheet& sheet = *m.SheetMachine;
             std::optional<SheetSolution> solution;

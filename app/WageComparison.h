@@ -3,8 +3,9 @@
 // spins per 1000 yen under one hall and one held share, each with its border (the spins at
 // which the wage is 0 at that share). The comparison chart draws these.
 //
-// One hall for both kinds: a classic machine's theory knows only the exchange rate, so it is
-// taken at the rate the hall's rules exchange at; it always buys 250 balls per 1000 yen.
+// One hall for both kinds, as every other figure takes it: a sheet under the hall's rules
+// (exchange, lending, replay), a classic machine, whose theory knows no more, at the set's
+// rate and 250 balls per 1000 yen (BothHallsText says both).
 #include <atomic>
 #include <optional>
 #include <string>

@@ -1,9 +1,11 @@
 // tessaryn-cli theory FILE NAME: the payout multiplier, spins per hour, wage and the
-// calculators' texts of one machine, as one JSON object.
+// calculators' texts of one machine, the hall as players say it and the border list, as one
+// JSON object.
 #include <iostream>
 #include <optional>
 #include <unistd.h>
 
+#include "app/HallTerms.h"
 #include "cli/CliCommon.h"
 #include "cli/SheetCommands.h"
 #include "cli/UsageErrors.h"
@@ -72,6 +74,19 @@ void RunTheory(const TheoryOptions& options, CliContext& context)
     out["standard_border_text"] = U8(standardText);
     out["box_text"] = U8(boxText);
     out["hamari_text"] = U8(hamari.Text);
+    // The conditions as players say them, and the border at each rate players compare.
+    out["hall"] = ClassicHallText(conditions);
+    Json borders = Json::array();
+    for (const BorderListRow& row : BorderList(BallsPerSpin(machine), 250, conditions.Rate)) {
+        Json item;
+        item["exchange"] = row.Exchange;
+        item["rate"] = row.Rate;
+        item["hall"] = row.Hall;
+        item["cash"] = row.Cash ? Json(*row.Cash) : Json(nullptr);
+        item["held"] = row.Held ? Json(*row.Held) : Json(nullptr);
+        borders.push_back(item);
+    }
+    out["borders"] = borders;
     std::cout << DumpJson(out) << "\n";
 }
 

@@ -49,11 +49,11 @@ TEST(WageComparison, CurvesAndBordersAreEachMachinesOwnTheory)
         ASSERT_TRUE(curve.Border);
     }
 
-    // The classic machine at the hall's rate: its cash border is the one-time border.
+    // The classic machine at the set's rate, as its other figures: its cash border is the
+    // one-time border.
     MachineRecord machine = CardReaderMachine();
     EstimateBairitsu(machine);
-    ConditionSet atHall = set;
-    atHall.Rate = 100.0 / 28;
+    const ConditionSet& atHall = set;
     const WageCurve& classic = comparison->Curves[0];
     EXPECT_NEAR(*classic.Border, BorderSpins(machine, atHall), 1e-6);
     EXPECT_DOUBLE_EQ(classic.Points[5].second, TheoreticalWage(machine, atHall, false, 20, 0));

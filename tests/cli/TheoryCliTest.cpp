@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/HallTerms.h"
 #include "cli/CliRunner.h"
 #include "conditions/Calculators.h"
 #include "conditions/Theory.h"
@@ -97,10 +98,10 @@ TEST_P(TheoryCli, PrintsWhatTheCoreComputes)
     std::vector<std::string> keys;
     for (auto it = out.begin(); it != out.end(); ++it)
         keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"name", "bairitsu", "spins_per_hour",
-                                              "value_per_spin", "cost_per_ball", "cost_per_spin",
-                                              "net_per_spin", "wage", "border_text",
-                                              "standard_border_text", "box_text", "hamari_text"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "name", "bairitsu", "spins_per_hour", "value_per_spin", "cost_per_ball",
+                        "cost_per_spin", "net_per_spin", "wage", "border_text",
+                        "standard_border_text", "box_text", "hamari_text", "hall", "borders"}));
 
     SetFixedSeed(42);
     Library library;
@@ -126,6 +127,18 @@ TEST_P(TheoryCli, PrintsWhatTheCoreComputes)
     // The box uses the set's Sennen whatever --sennen says.
     EXPECT_EQ(out["box_text"], Cp932ToUtf8(BoxLossText(m, set, library.File.CurrentFile)));
     EXPECT_EQ(out["hamari_text"], LosingStreakProbability(m, 0, TruncToInt(m.Ratio)).Text); // ASCII
+    // The border list: the set's rate among the standard ones, marked, its cash border the
+    // one-time border.
+    EXPECT_EQ(out["hall"], ClassicHallText(set));
+    int marked = 0;
+    for (const Json& row : out["borders"]) {
+        if (!row["hall"].get<bool>())
+            continue;
+        ++marked;
+        EXPECT_NEAR(row["cash"].get<double>(), BorderSpins(m, set), 1e-9);
+    }
+    EXPECT_EQ(marked, 1);
+    EXPECT_EQ(out["borders"][0]["exchange"], "等価");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, TheoryCli,

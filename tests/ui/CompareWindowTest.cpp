@@ -62,7 +62,7 @@ private slots:
         QVERIFY(!window->isModal());
         const QChart* chart = window->View->chart();
         QVERIFY2(chart->title().contains(U("持ち玉比率 0.50")), qPrintable(chart->title()));
-        QVERIFY(chart->title().contains(U("交換 2.500円")));
+        QVERIFY(chart->title().contains(U("交換 2.50円 (40玉)・4円貸し")));
         // Three machines: three curves and their border marks, besides the zero line.
         int curves = 0;
         for (QAbstractSeries* series : chart->series())

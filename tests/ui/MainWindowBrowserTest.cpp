@@ -66,7 +66,8 @@ private slots:
         QCOMPARE(form.LV->topLevelItemCount(), 0);
         QCOMPARE(form.LV->headerItem()->text(0), U("機種名"));
         QCOMPARE(form.HintStatus->PanelText(0), QStringLiteral("Data 0/0"));
-        QCOMPARE(form.HintStatus->PanelText(1), U("25.0回転、2.500円、1日8h、ｻｰﾋﾞｽ0h、LN制"));
+        QCOMPARE(form.HintStatus->PanelText(1),
+                 U("25.0回転、交換 2.50円 (40玉)・4円貸し、1日8h、ｻｰﾋﾞｽ0h、LN制"));
     }
 
     void TreeListsTheFilesAndTheListShowsTheCurrentFile()

@@ -312,7 +312,7 @@ private slots:
         TMainWindowFolder folder;
         folder.Start(); // the window brings the pages
         for (int topic : {67,  68,  69,  70,  71,  120, 160, 165, 170, 180, 190, 200,
-                          210, 220, 230, 240, 260, 270, 280, 290, 292, 320, 330})
+                          210, 220, 230, 240, 260, 270, 280, 290, 292, 310, 320, 330})
             QCOMPARE(THelpViewer::TopicUrl(topic), QStringLiteral("qrc:/help/%1.html").arg(topic));
         QCOMPARE(THelpViewer::TopicUrl(999), QStringLiteral("qrc:/help/index.html"));
         THelpViewer viewer(nullptr);

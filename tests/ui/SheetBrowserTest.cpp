@@ -413,10 +413,13 @@ private slots:
         form.JikyuMenuClick(0);
         QVERIFY(script.Messages.back().Text.contains(U("回転数は")));
 
-        // F8 and the standard border: one line per rate.
+        // F8 and the standard border: one line per rate, each once, the hall's marked.
         form.OneTimeMenuClick();
-        QVERIFY(script.Messages.back().Text.contains(U("2.500円")));
-        QCOMPARE(script.Messages.back().Text.count(U("円   ")), 6);
+        const QString borders = script.Messages.back().Text;
+        QVERIFY(borders.contains(U("交換 2.50円 (40玉)・4円貸し")));
+        QCOMPARE(borders.count(U(":  現金 ")), 5);
+        QCOMPARE(borders.count(U("2.50円 (40玉)")), 2); // the hall's line and its row
+        QVERIFY(borders.contains(U("2.50円 (40玉) ← このホール:  現金 ")));
 
         // The ceiling picture of a machine without a ceiling says so.
         form.Graph3MenuClick();

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "app/HallTerms.h"
 #include "model/MachineLine.h"
 #include "platform/NumberText.h"
 #include "ui/main/MainWindow.h"
@@ -37,13 +38,9 @@ QString Stem(const std::string& pathCp932)
 QString ConditionsText(TForm1& form, const HallRules& rules, double heldShare)
 {
     const ConditionSet& set = form.PFile()->CurrentConditions;
-    return U("条件ｾｯﾄ「%1」 交換 %2円  貸玉 %3玉/千円%4  持ち玉比率 %5")
-        .arg(Qs(form.PFile()->CondName))
-        .arg(ExchangeRate(rules, set), 0, 'f', 3)
-        .arg(rules.Lend)
-        .arg(rules.Replay ? U("  貯玉再プレイ 手数料%1%").arg(rules.ReplayFee, 0, 'f', 1)
-                          : QString())
-        .arg(heldShare, 0, 'f', 2);
+    return U("条件ｾｯﾄ「%1」 %2  %3")
+        .arg(Qs(form.PFile()->CondName), QString::fromStdString(BothHallsText(set, rules)),
+             QString::fromStdString(HeldShareTerm(heldShare)));
 }
 
 } // namespace

@@ -8,7 +8,10 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
+#include "app/HallTerms.h"
 #include "platform/Cp932.h"
 #include "platform/NumberText.h"
 #include "simulation/WorkerPool.h"
@@ -25,13 +28,49 @@
 namespace
 {
 
-QTableWidgetItem* Cell(const QString& text, bool number)
+// A cell sorted by its figure, not its text; a cell without one sorts below every figure.
+class TFigureItem : public QTableWidgetItem
 {
-    auto* item = new QTableWidgetItem(text);
+public:
+    TFigureItem(const QString& text, std::optional<double> figure)
+        : QTableWidgetItem(text), FFigure(figure)
+    {
+    }
+    bool operator<(const QTableWidgetItem& other) const override
+    {
+        const auto* figure = dynamic_cast<const TFigureItem*>(&other);
+        if (figure == nullptr)
+            return QTableWidgetItem::operator<(other);
+        if (!FFigure || !figure->FFigure)
+            return !FFigure && figure->FFigure;
+        return *FFigure < *figure->FFigure;
+    }
+
+private:
+    std::optional<double> FFigure;
+};
+
+// Each cell knows its row's entry, so that a sorted table still jumps to the right machine.
+constexpr int EntryRole = Qt::UserRole + 1;
+
+QTableWidgetItem* Cell(const QString& text, bool number, std::optional<double> figure = {})
+{
+    auto* item = number ? new TFigureItem(text, figure) : new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     if (number)
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return item;
+}
+
+QTableWidgetItem* SpinsCell(std::optional<double> spins)
+{
+    return Cell(spins ? QString::fromStdString(Format("%0.2f", *spins)) : QStringLiteral("-"), true,
+                spins);
+}
+
+std::optional<double> Positive(double value)
+{
+    return std::isfinite(value) && value > 0 ? std::optional<double>(value) : std::nullopt;
 }
 
 } // namespace
@@ -64,7 +103,7 @@ std::optional<std::vector<TRankRow>> RankMachines(QWidget* parent, TPFile& lib,
 }
 
 TRankWindow::TRankWindow(QWidget* parent, const std::vector<TRankRow>& rows, const QString& heading,
-                         int fontSize)
+                         int fontSize, const TRankHall& hall)
     : QDialog(parent)
 {
     setWindowTitle(U("時給ﾗﾝｷﾝｸﾞ"));
@@ -74,34 +113,53 @@ TRankWindow::TRankWindow(QWidget* parent, const std::vector<TRankRow>& rows, con
     Heading = new QLabel(heading, this);
     layout->addWidget(Heading);
 
-    Table = new QTableWidget(static_cast<int>(rows.size()), 6, this);
-    Table->setHorizontalHeaderLabels(
-        {U("機種名"), U("ﾌｧｲﾙ"), U("種類"), U("1/N"), U("ﾎﾞｰﾀﾞｰ"), U("時給")});
+    Table = new QTableWidget(static_cast<int>(rows.size()), ColumnCount, this);
+    Table->setHorizontalHeaderLabels({U("機種名"), U("ﾌｧｲﾙ"), U("種類"), U("1/N"),
+                                      U("ﾎﾞｰﾀﾞｰ(現金)"), U("時給"), U("等価ﾎﾞｰﾀﾞｰ")});
     Table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Table->setSelectionMode(QAbstractItemView::SingleSelection);
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() + 6);
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const TRankRow& row = rows[static_cast<size_t>(r)];
-        Table->setItem(r, 0, Cell(QString::fromStdString(row.Name), false));
-        Table->setItem(r, 1, Cell(QString::fromStdString(row.File), false));
-        Table->setItem(r, 2, Cell(row.IsSheet ? U("スペック表") : U("従来機"), false));
-        Table->setItem(r, 3,
-                       Cell(QString::fromStdString("1/" + FormatFloat("0.0", row.Ratio)), true));
-        Table->setItem(r, 4,
-                       Cell(row.Border ? QString::fromStdString(Format("%0.2f", *row.Border))
-                                       : QStringLiteral("-"),
-                            true));
+        // The cash border at the row's own rate (a sheet's theory gives the replay border
+        // where the hall replays), and the border at 等価, which is also the held one.
+        const double rate = row.IsSheet ? hall.SheetRate : hall.ClassicRate;
+        const int lend = row.IsSheet ? hall.SheetLend : 250;
+        std::optional<double> cash = row.Border, equal;
+        if (row.BallsPerSpin) {
+            cash = Positive(1000 / (*row.BallsPerSpin * rate));
+            equal = Positive(lend / *row.BallsPerSpin);
+        }
+        Table->setItem(r, NameColumn, Cell(QString::fromStdString(row.Name), false));
+        Table->setItem(r, FileColumn, Cell(QString::fromStdString(row.File), false));
+        Table->setItem(r, KindColumn, Cell(row.IsSheet ? U("スペック表") : U("従来機"), false));
+        Table->setItem(
+            r, RatioColumn,
+            Cell(QString::fromStdString("1/" + FormatFloat("0.0", row.Ratio)), true, row.Ratio));
+        Table->setItem(r, BorderColumn, SpinsCell(cash));
         // A machine without a wage shows why in its place.
-        Table->setItem(r, 5,
-                       row.Wage ? Cell(WageText(*row.Wage), true)
-                                : Cell(QString::fromStdString(row.Problem), false));
+        QTableWidgetItem* wage = row.Wage ? Cell(WageText(*row.Wage), true, row.Wage)
+                                          : Cell(QString::fromStdString(row.Problem), true);
+        if (!row.Wage)
+            wage->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        Table->setItem(r, WageColumn, wage);
+        Table->setItem(r, EqualBorderColumn, SpinsCell(equal));
+        for (int c = 0; c < ColumnCount; ++c)
+            Table->item(r, c)->setData(EntryRole, static_cast<qulonglong>(row.Entry));
     }
+    // Best wage first, as ranked; a click on a header sorts by its column.
+    Table->horizontalHeader()->setSortIndicator(WageColumn, Qt::DescendingOrder);
+    Table->setSortingEnabled(true);
+    connect(Table, &QTableWidget::itemActivated, this, [this] { JumpButtonClick(); });
     Table->resizeColumnsToContents();
     Table->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(Table);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setText(U("閉じる"));
+    JumpButton = buttons->addButton(U("機種へ移動(&J)"), QDialogButtonBox::ActionRole);
+    connect(JumpButton, &QPushButton::clicked, this, &TRankWindow::JumpButtonClick);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     // Wide enough for every column at the font's size, so the wage is never cut off; the rows
@@ -114,6 +172,16 @@ TRankWindow::TRankWindow(QWidget* parent, const std::vector<TRankRow>& rows, con
            std::max(420, 420 * fontSize / 10));
 }
 
+void TRankWindow::JumpButtonClick()
+{
+    const QTableWidgetItem* item = Table->currentItem();
+    if (item == nullptr || !OnJump)
+        return;
+    const auto entry = static_cast<size_t>(item->data(EntryRole).toULongLong());
+    accept();
+    OnJump(entry);
+}
+
 void OpenRankWindow(TMainWindowFacade& form)
 {
     TPFile& lib = form.Library();
@@ -122,10 +190,35 @@ void OpenRankWindow(TMainWindowFacade& form)
     if (!rows)
         return;
     const ConditionSet& set = lib.CurrentConditions;
+    const HallRules rules = LoadHallRules(lib.Settings(), lib.CondName);
+    // The conditions as players say them, for each kind of machine, and the share of held
+    // balls every wage is taken at.
     const QString heading =
-        Qs(lib.CondName) + QString::fromStdString(Format(":  交換率 %0.3f円  千円あたり %0.1f回転",
-                                                         set.Rate, set.Sennen));
-    TRankWindow window(form.Window(), *rows, heading, form.FontSize());
+        Qs(lib.CondName) +
+        QString::fromStdString(Format(":  千円あたり %0.1f回転・", set.Sennen) + HeldShareTerm(0) +
+                               "\n従来機: " + ClassicHallText(set) +
+                               "\nスペック表: " + HallText(set, rules));
+    const TRankHall hall{set.Rate, ExchangeRate(rules, set), rules.Lend};
+    TRankWindow window(form.Window(), *rows, heading, form.FontSize(), hall);
+    // Where each entry's machine is: the classic files' lines, then the sheet files'
+    // machines, in the order the ranking read them.
+    struct Place {
+        bool Sheet;
+        int File, Machine;
+    };
+    std::vector<Place> places;
+    for (int f = 0; f < lib.FileCount; ++f)
+        for (int i = 0; i < lib.FileLines[static_cast<size_t>(f)].Count(); ++i)
+            places.push_back({false, f, i});
+    const std::vector<TSheetFileEntry>& sheetFiles = form.SheetLibrary().Files();
+    for (size_t f = 0; f < sheetFiles.size(); ++f)
+        for (size_t m = 0; m < sheetFiles[f].Machines.size(); ++m)
+            places.push_back({true, static_cast<int>(f), static_cast<int>(m)});
+    window.OnJump = [&form, places](size_t entry) {
+        if (entry >= places.size())
+            return;
+        form.ShowMachine(places[entry].Sheet, places[entry].File, places[entry].Machine);
+    };
     SetHelpTopic(&window, HelpTopic::Calculators); // the topic of its menu item
     window.exec();
 }

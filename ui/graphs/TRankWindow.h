@@ -5,12 +5,14 @@
 // cancelled ranking shows nothing and changes nothing.
 #include <QDialog>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "app/Ranking.h"
 
 class QLabel;
+class QPushButton;
 class QTableWidget;
 class TMainWindowFacade;
 class TPFile;
@@ -22,16 +24,43 @@ class TSheetLibrary;
 std::optional<std::vector<TRankRow>> RankMachines(QWidget* parent, TPFile& lib,
                                                   const TSheetLibrary& sheets);
 
+// The rates and lending the borders are taken at: classic machines at the set's rate and 4-yen
+// lending, sheets under the hall's rules.
+struct TRankHall {
+    double ClassicRate = 2.5;
+    double SheetRate = 2.5;
+    int SheetLend = 250;
+};
+
 class TRankWindow : public QDialog
 {
     Q_OBJECT
 public:
     // `fontSize`: the main window's font size setting, which the table and its rows follow.
     TRankWindow(QWidget* parent, const std::vector<TRankRow>& rows, const QString& heading,
-                int fontSize = 10);
+                int fontSize = 10, const TRankHall& hall = {});
+
+    // The columns; a click on a header sorts by it.
+    enum Column {
+        NameColumn,
+        FileColumn,
+        KindColumn,
+        RatioColumn,
+        BorderColumn,
+        WageColumn,
+        EqualBorderColumn,
+        ColumnCount
+    };
 
     QLabel* Heading = nullptr;
     QTableWidget* Table = nullptr;
+    QPushButton* JumpButton =
+        nullptr; // "機種へ移動": the selected row's machine in the main window
+
+    // Called with the entry index (TRankRow::Entry) of the row double-clicked, entered or
+    // jumped to; the window then closes.
+    std::function<void(size_t entry)> OnJump;
+    void JumpButtonClick();
 };
 
 // The menu command: ranks and, unless cancelled, shows the table.

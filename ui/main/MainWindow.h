@@ -86,6 +86,7 @@ public:
     TMachineList& MachineList() override { return *LV; }
     const Sheet* SelectedSheet() const override;
     const TSheetLibrary& SheetLibrary() const override;
+    void ShowMachine(bool sheet, int file, int machine) override;
 
     // Controls.
     QTreeWidget* TV = nullptr;

@@ -47,6 +47,9 @@ public:
     virtual const TSheetLibrary& SheetLibrary() const = 0;
     // True when a machine is selected for a graph or calculator; says so when none is.
     virtual bool MachineGuard() = 0;
+    // Makes a machine current and shows it in the list: line `machine` of classic file `file`,
+    // or machine `machine` of sheet file `file`.
+    virtual void ShowMachine(bool sheet, int file, int machine) = 0;
 
     // The current condition set or its values changed.
     virtual void ConditionSetChanged() = 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/HallTerms.h"
 #include "platform/NumberText.h"
 #include "ui/main/StatusPanels.h"
 #include "ui/main/TMachineList.h"
@@ -155,9 +156,12 @@ void TForm1::ConditionSetChanged()
 
 void TForm1::StatusRefresh()
 {
+    // The hall as players say it: the sheets' exchange, lending and replay, and the classic
+    // machines' rate beside it where they take another.
     const ConditionSet& c = FPFile->CurrentConditions;
-    std::string text = Format("%0.1f回転、%0.3f円、1日%ih、ｻｰﾋﾞｽ%ih、", c.Sennen, c.Rate,
-                              static_cast<int>(FPFile->PlayHours()), FPFile->ServiceHours());
+    std::string text = Format("%0.1f回転、", c.Sennen) + BothHallsText(c, Sheets->Rules()) +
+                       Format("、1日%ih、ｻｰﾋﾞｽ%ih、", static_cast<int>(FPFile->PlayHours()),
+                              FPFile->ServiceHours());
     HintStatus->SetPanelText(1, QString::fromStdString(text) + Qs(FPFile->RuleName()));
     Sheets->RefreshFigures();
 }
@@ -299,6 +303,14 @@ void TForm1::LVDblClick()
         return;
     FPFile->SelectMachine(FPFile->CurrentFile, FirstSelectedRow());
     UpdateDataMenuClick();
+}
+
+void TForm1::ShowMachine(bool sheet, int file, int machine)
+{
+    if (sheet)
+        Sheets->ShowMachine(file, machine);
+    else if (FPFile->SelectMachine(file, machine))
+        BrowserRefresh(1);
 }
 
 const Sheet* TForm1::SelectedSheet() const

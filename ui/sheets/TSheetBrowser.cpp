@@ -32,6 +32,7 @@
 #include "ui/widgets/TProgressBox.h"
 #include "app/CeilingFigures.h"
 #include "app/DayRisk.h"
+#include "app/HallTerms.h"
 #include "ui/sheets/TSheetCharts.h"
 #include "ui/sheets/TQuickEntry.h"
 #include "ui/sheets/TSheetEditor.h"
@@ -437,10 +438,16 @@ void TSheetBrowser::Refresh()
     QString text;
     if (const Sheet* sheet = Selected()) {
         const TSheetFigures figures = ComputeSheetFigures(*sheet, Money());
+        // The share and the kind of border are said: the wage is cash play's, and with replay
+        // the border is the replay border.
         if (figures.Theory)
-            text = U("時給 %1  ﾎﾞｰﾀﾞｰ %2")
+            text = U("時給 %1 (現金のみ)  ﾎﾞｰﾀﾞｰ %2 (%3)  等価 %4")
                        .arg(Yen(figures.Theory->Wage.HourlyWage),
-                            SpinsText(figures.Theory->Borders[0].Cash));
+                            SpinsText(figures.Theory->Borders[0].Cash),
+                            Rules().Replay ? U("貯玉再プレイ") : U("現金"),
+                            SpinsText(BorderList(BallsPerSpin(*figures.Theory), Rules().Lend, 0)
+                                          .front()
+                                          .Cash));
         else
             text = QString::fromStdString(figures.Problem);
     } else {
@@ -980,9 +987,11 @@ void TSheetBrowser::WageBox()
     const SheetTheory& t = *figures.Theory;
     QStringList text;
     text << QString::fromStdString(sheet.Name) << QString();
-    text << U("千円あたり %1回転、交換 %2円")
+    const HallRules rules = Rules();
+    text << U("千円あたり %1回転、%2")
                 .arg(QString::fromStdString(Format("%0.1f", sennen)),
-                     QString::fromStdString(Format("%0.3f", t.Money.Rate)));
+                     QString::fromStdString(HallText(set, rules)));
+    text << QString::fromStdString(HeldShareTerm(t.Money.Moti));
     text << U("時給: %1").arg(Yen(t.Wage.HourlyWage));
     text << U("回転単価: %1").arg(QString::fromStdString(Format("%+0.2f円", t.Wage.NetPerSpin)));
     text << U("1時間の回転数: %1")
@@ -992,7 +1001,10 @@ void TSheetBrowser::WageBox()
     if (figures.Entry)
         text << U("RUSH突入: %1")
                     .arg(QString::fromStdString(Format("%0.1f%%", *figures.Entry * 100)));
-    text << U("ﾎﾞｰﾀﾞｰ(現金): %1").arg(SpinsText(t.Borders[0].Cash));
+    // With replay the theory's border at share 0 is the replay border, and is called so.
+    text << (rules.Replay ? U("ﾎﾞｰﾀﾞｰ(貯玉再プレイ): %1") : U("ﾎﾞｰﾀﾞｰ(現金): %1"))
+                .arg(SpinsText(t.Borders[0].Cash));
+    text << U("等価ﾎﾞｰﾀﾞｰ: %1").arg(SpinsText(BorderList(BallsPerSpin(t), rules.Lend, 0)[0].Cash));
     Ui().MessageBox(&F, text.join(u'\n'), AppTitle(), MsgIcon::None, MsgButtons::Ok);
 }
 
@@ -1006,12 +1018,15 @@ void TSheetBrowser::BorderBox()
         Tell(&F, QString::fromStdString(figures.Problem));
         return;
     }
+    const ConditionSet& set = F.PFile()->CurrentConditions;
+    const HallRules rules = Rules();
     QStringList text;
     text << QString::fromStdString(sheet.Name) << QString();
-    text << U("交換率       現金     持ち玉");
-    for (const SheetBorder& border : figures.Theory->Borders)
-        text << QString::fromStdString(Format("%0.3f円", border.Rate)) + QStringLiteral("   ") +
-                    SpinsText(border.Cash) + QStringLiteral("   ") + SpinsText(border.Held);
+    text << QString::fromStdString(HallText(set, rules));
+    text << QString();
+    text << QString::fromStdString(
+                BorderTableText(BorderTable(BallsPerSpin(*figures.Theory), set, rules)))
+                .trimmed();
     Ui().MessageBox(&F, text.join(u'\n'), U("ﾎﾞｰﾀﾞｰ回転数（千円あたり）"), MsgIcon::None,
                     MsgButtons::Ok);
 }

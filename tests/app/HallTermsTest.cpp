@@ -1,0 +1,106 @@
+// The hall said as players say it, and the border list: each standard rate once with the
+// hall's own marked, the replay border in its own labelled column, and every figure the one
+// the sheet theory gives for the same money.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/HallTerms.h"
+#include "conditions/ConditionStore.h"
+#include "platform/NumberText.h"
+#include "sheets/SheetFile.h"
+
+namespace
+{
+
+TEST(HallTerms, Words)
+{
+    struct Row {
+        double Rate;
+        int Lend;
+        const char* Expected;
+    };
+    const Row exchange[] = {{4.0, 250, "等価"},
+                            {100.0 / 28, 250, "3.57円 (28玉)"},
+                            {3.571, 250, "3.57円 (28玉)"},
+                            {2.5, 250, "2.50円 (40玉)"},
+                            {3.0, 250, "3.00円 (33.3玉)"},
+                            {1.0, 1000, "等価"},
+                            {4.0, 1000, "4.00円 (25玉)"}};
+    for (const Row& r : exchange)
+        EXPECT_EQ(ExchangeTerm(r.Rate, r.Lend), r.Expected) << r.Rate;
+    EXPECT_EQ(LendingTerm(250), "4円貸し");
+    EXPECT_EQ(LendingTerm(1000), "1円貸し");
+    EXPECT_EQ(LendingTerm(400), "2.50円貸し (400玉/千円)");
+
+    HallRules rules;
+    EXPECT_EQ(ReplayTerm(rules), "貯玉再プレイなし");
+    rules.Replay = true;
+    EXPECT_EQ(ReplayTerm(rules), "貯玉再プレイ 手数料なし");
+    rules.ReplayFee = 10;
+    rules.ReplayCap = 2500;
+    EXPECT_EQ(ReplayTerm(rules), "貯玉再プレイ 手数料10%、1日2500玉まで");
+
+    ConditionSet set = DefaultConditions(); // 2.5 yen
+    EXPECT_EQ(HallText(set, HallRules{}), "交換 2.50円 (40玉)・4円貸し");
+    EXPECT_EQ(BothHallsText(set, HallRules{}), "交換 2.50円 (40玉)・4円貸し");
+    rules.Exchange = 100.0 / 28;
+    EXPECT_EQ(BothHallsText(set, rules),
+              "交換 3.57円 (28玉)・4円貸し・貯玉再プレイ 手数料10%、"
+              "1日2500玉まで（これまでの機種は 2.50円 (40玉)・4円貸し）");
+    EXPECT_EQ(HeldShareTerm(0), "持ち玉比率 0 (現金のみ)");
+    EXPECT_EQ(HeldShareTerm(0.625), "持ち玉比率 0.63");
+}
+
+std::vector<std::string> Exchanges(const std::vector<BorderListRow>& rows)
+{
+    std::vector<std::string> out;
+    for (const BorderListRow& row : rows)
+        out.push_back(row.Exchange + (row.Hall ? " *" : ""));
+    return out;
+}
+
+TEST(HallTerms, EachRateOnceWithTheHallsMarked)
+{
+    using V = std::vector<std::string>;
+    EXPECT_EQ(Exchanges(BorderList(0.05, 250, 2.5)),
+              (V{"等価", "3.57円 (28玉)", "3.33円 (30玉)", "3.03円 (33玉)", "2.50円 (40玉) *"}));
+    EXPECT_EQ(Exchanges(BorderList(0.05, 250, 4.0)),
+              (V{"等価 *", "3.57円 (28玉)", "3.33円 (30玉)", "3.03円 (33玉)", "2.50円 (40玉)"}));
+    EXPECT_EQ(Exchanges(BorderList(0.05, 250, 2.0)),
+              (V{"等価", "3.57円 (28玉)", "3.33円 (30玉)", "3.03円 (33玉)", "2.50円 (40玉)",
+                 "2.00円 (50玉) *"}));
+    EXPECT_EQ(Exchanges(BorderList(0.2, 1000, 0.9)), (V{"等価", "0.90円 (111.1玉) *"}));
+    // The held border is the cash border at 等価.
+    const std::vector<BorderListRow> rows = BorderList(0.05, 250, 2.5);
+    EXPECT_DOUBLE_EQ(*rows[0].Cash, *rows[0].Held);
+    EXPECT_DOUBLE_EQ(*rows[4].Cash, 1000 / (0.05 * 2.5));
+    EXPECT_FALSE(BorderList(0, 250, 2.5)[0].Cash); // a machine that pays nothing back
+}
+
+TEST(HallTerms, BordersAreTheSheetTheorys)
+{
+    const SheetFileContents file = ReadSheetFile(std::string(TSR_SAMPLES_DIR) + "/sheets.toml");
+    const Sheet& sheet = file.Machines.front();
+    const ConditionSet set = DefaultConditions();
+    HallRules rules;
+    rules.Exchange = 100.0 / 28;
+    rules.Replay = true;
+    rules.ReplayFee = 10;
+    const SheetTheory cash = ComputeSheetTheory(sheet, MakeSheetMoney(set, HallRules{}, 25, 0));
+    const SheetTheory replay = ComputeSheetTheory(sheet, MakeSheetMoney(set, rules, 25, 0));
+    const FigureTable table = BorderTable(BallsPerSpin(cash), set, rules);
+    EXPECT_EQ(table.Headers,
+              (std::vector<std::string>{"交換", "現金", "貯玉再プレイ (手数料10%)", "持ち玉"}));
+    // The 40-ball row at the set's 2.5 yen, and the hall's 28-ball row.
+    EXPECT_EQ(table.Rows[4][1], FormatFloat("0.0", *cash.Borders[0].Cash));
+    EXPECT_EQ(table.Rows[4][3], FormatFloat("0.0", *cash.Borders[0].Held));
+    EXPECT_EQ(table.Rows[1][0], "3.57円 (28玉) ← このホール");
+    EXPECT_EQ(table.Rows[1][2], FormatFloat("0.0", *replay.Borders[0].Cash));
+    const std::string text = BorderTableText(table);
+    EXPECT_NE(text.find("等価:  現金 "), std::string::npos) << text;
+    EXPECT_NE(text.find(" / 貯玉再プレイ (手数料10%) "), std::string::npos) << text;
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+// A hall at 28 balls with saved-ball replay at a 10 % fee: the status bar, the sheet's F7 and
+// F8 and its status panel say the exchange as players say it and the replay with its fee, and
+// the border the theory takes with replay is called the replay border.
+#include <QTest>
+
+#include "SheetWindowSupport.h"
+#include "app/HallTerms.h"
+#include "platform/Cp932.h"
+#include "platform/TIniFile.h"
+#include "ui/main/StatusPanels.h"
+#include "ui/platform/UiText.h"
+
+class HallTermsWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void FiguresSayTheirHall()
+    {
+        TSheetFolder folder;
+        folder.ListSampleSheets();
+        {
+            TIniFile ini(folder.SettingsPath());
+            SaveHallRules(ini, Sj("標準"), {250, 100.0 / 28, true, 0, 10});
+        }
+        TForm1& form = folder.StartOnSheets();
+        form.Sheets->List->setCurrentItem(form.Sheets->List->topLevelItem(0));
+        auto& script = folder.Script();
+
+        const QString status = form.HintStatus->PanelText(1);
+        QVERIFY2(status.contains(U("交換 3.57円 (28玉)・4円貸し・貯玉再プレイ 手数料10%")),
+                 qPrintable(status));
+        QVERIFY(status.contains(U("（これまでの機種は 2.50円 (40玉)・4円貸し）")));
+        const QString panel = form.HintStatus->PanelText(0);
+        QVERIFY2(panel.contains(U("(現金のみ)")) && panel.contains(U("(貯玉再プレイ)")) &&
+                     panel.contains(U("等価 ")),
+                 qPrintable(panel));
+
+        script.InputAnswers = {QStringLiteral("25")};
+        form.JikyuMenuClick(0);
+        const QString wage = script.Messages.back().Text;
+        QVERIFY2(wage.contains(U("交換 3.57円 (28玉)・4円貸し・貯玉再プレイ 手数料10%")),
+                 qPrintable(wage));
+        QVERIFY(wage.contains(U("持ち玉比率 0 (現金のみ)")));
+        QVERIFY(wage.contains(U("ﾎﾞｰﾀﾞｰ(貯玉再プレイ): ")));
+        QVERIFY(!wage.contains(U("ﾎﾞｰﾀﾞｰ(現金)")));
+
+        form.OneTimeMenuClick();
+        const QString borders = script.Messages.back().Text;
+        QVERIFY2(borders.contains(U("3.57円 (28玉) ← このホール:  現金 ")), qPrintable(borders));
+        QCOMPARE(borders.count(U(" / 貯玉再プレイ (手数料10%) ")), 5);
+        QCOMPARE(borders.count(U("等価:")), 1);
+    }
+};
+
+QTEST_MAIN(HallTermsWindowTest)
+#include "HallTermsWindowTest.moc"
