@@ -67,7 +67,7 @@ void AddLibraryMachines(TPFile& lib, int file, std::vector<TRankEntry>& entries)
         lib.ParseMachineLine(lines[i]);
         entries.push_back({lib.CurrentMachine, nullptr, stem});
     }
-    lib.CurrentMachine = current;
+    lib.SetCurrentMachine(current);
 }
 
 void AddSheetMachines(const std::vector<Sheet>& machines, const std::string& stemUtf8,

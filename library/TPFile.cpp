@@ -487,6 +487,42 @@ bool TPFile::SelectMachine(int file, int line)
     return true;
 }
 
+void TPFile::SelectFile(int file)
+{
+    if (file < 0 || file >= FileCount)
+        return;
+    CurrentFile = file;
+    CurrentRecord = FileLines[file].Count() > 0 ? 0 : -1;
+}
+
+void TPFile::ReplaceFiles(std::vector<TReplacement> files, int currentFile, int currentRecord)
+{
+    TakeSnapshot();
+    for (int i = 0; i < FileCount; ++i) {
+        FileLines[i].Clear();
+        FilePaths[i].clear();
+    }
+    FileCount = 0;
+    for (TReplacement& file : files) {
+        if (FileCount >= MaxLibraryFiles)
+            break;
+        const int slot = FileCount++;
+        FilePaths[slot] = std::move(file.Path);
+        std::vector<std::string_view> texts(file.Lines.begin(), file.Lines.end());
+        std::vector<std::string> keys = SortKeys(texts);
+        std::vector<TLineEntry> entries;
+        entries.reserve(file.Lines.size());
+        for (size_t i = 0; i < file.Lines.size(); ++i)
+            entries.push_back({std::move(file.Lines[i]), std::move(keys[i])});
+        FileLines[slot].AddMany(std::move(entries));
+    }
+    CurrentFile = currentFile;
+    CurrentRecord = currentRecord;
+    if (!SelectMachine(CurrentFile, CurrentRecord))
+        CurrentMachine = MachineRecord();
+    Modified = true;
+}
+
 bool TPFile::StoreMachine(int checkMode)
 {
     if (CurrentFile < 0 || CurrentFile >= FileCount)

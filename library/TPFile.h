@@ -100,6 +100,22 @@ public:
     int RemoveFile();
     void SwapFiles(int step);
     bool SelectMachine(int file, int line);
+    // Makes `file` current with its first line (none for an empty file); the current machine
+    // stays as it is until a line is selected.
+    void SelectFile(int file);
+    // The machine being added or edited: what StoreMachine writes.
+    void SetCurrentMachine(const MachineRecord& machine) { CurrentMachine = machine; }
+    // The file table changed (a file added, moved or removed), or the library was saved.
+    void MarkModified() { Modified = true; }
+    void MarkSaved() { Modified = false; }
+    void SetSearchText(std::string text) { SearchText = std::move(text); }
+    // Puts `files` in place of the library's files (one undo goes back to what was there), with
+    // line `currentRecord` of file `currentFile` current; they count as changed.
+    struct TReplacement {
+        std::string Path;               // CP932
+        std::vector<std::string> Lines; // taken as they are, in any order
+    };
+    void ReplaceFiles(std::vector<TReplacement> files, int currentFile, int currentRecord);
     bool StoreMachine(int checkMode);
     bool DeleteMachine();
     void PasteMachines(std::string_view text);

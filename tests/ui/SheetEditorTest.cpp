@@ -72,17 +72,19 @@ private slots:
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        QTest::newRow("odds out of range") << 0 << 1 << int(TSheetEditor::StOdds) << U("0.5")
-                                           << U("odds は 1 より大きく 100000 以下です");
-        QTest::newRow("odds not a number")
-            << 0 << 1 << int(TSheetEditor::StOdds) << U("abc") << U("確率は数で入力してください");
-        QTest::newRow("unknown after")
-            << 0 << 1 << int(TSheetEditor::StAfter) << U("nomal") << U("状態 'nomal' がありません");
+        QTest::newRow("odds out of range")
+            << 0 << 1 << int(TSheetEditor::StOdds) << U("0.5")
+            << U("状態 2行目 (st) の確率 1/: 1 より大きく 100000 以下です");
+        QTest::newRow("odds not a number") << 0 << 1 << int(TSheetEditor::StOdds) << U("abc")
+                                           << U("状態 2行目 (st) の確率 1/: 数で入力してください");
+        QTest::newRow("unknown after") << 0 << 1 << int(TSheetEditor::StAfter) << U("nomal")
+                                       << U("状態 2行目 (st) の終了後: 状態 'nomal' がありません");
         QTest::newRow("unknown state in a row")
-            << 1 << 2 << int(TSheetEditor::RwTo) << U("rush") << U("状態 'rush' がありません");
+            << 1 << 2 << int(TSheetEditor::RwTo) << U("rush")
+            << U("出玉テーブル 3行目 (denchu) の移行先: 状態 'rush' がありません");
         QTest::newRow("shares off 100")
             << 1 << 0 << int(TSheetEditor::RwShare) << U("59")
-            << U("出玉テーブル 'heso' の share の合計が 100 ではありません（99.0）");
+            << U("出玉テーブル 'heso' の 振り分け (%) の合計が 100 ではありません（99.0）");
     }
     void ProblemsShowAtTheirCell()
     {
@@ -114,11 +116,13 @@ private slots:
     {
         TSheetEditor editor(SampleSheet("Pスターダスト航路 ST"), DefaultConditions(), HallRules{});
         editor.HesoPrizeEdit->setText(U("16"));
-        QCOMPARE(editor.Problems(), QStringList{U("heso_prize は 0〜15 の整数です")});
+        QCOMPARE(editor.Problems(), QStringList{U("ヘソ賞球 (玉): 0〜15 の整数です")});
         QVERIFY(!editor.HesoPrizeEdit->toolTip().isEmpty());
         editor.HesoPrizeEdit->setText(U("4"));
         editor.BaseEdit->setText(U("st"));
-        QVERIFY(editor.Problems().contains(U("基本状態には support を指定できません")));
+        QVERIFY2(editor.Problems().contains(
+                     U("状態 2行目 (st) の電サポ: 基本状態には 電サポ を指定できません")),
+                 qPrintable(editor.Problems().join(u'\n')));
     }
 
     // Numbers as an input method or a spec sheet gives them read as their plain forms.
@@ -137,7 +141,8 @@ private slots:
         QCOMPARE(editor.Result(), expected);
         // The slash belongs to the odds only.
         Type(editor.RowsTable, 0, TSheetEditor::RwBalls, U("1/") + balls);
-        QCOMPARE(editor.Problems(), QStringList{U("出玉は整数で入力してください")});
+        QCOMPARE(editor.Problems(),
+                 QStringList{U("出玉テーブル 1行目 (heso) の出玉 (玉): 整数で入力してください")});
     }
 
     // From nothing: a plain machine typed in, OK stores it as typed.

@@ -1,5 +1,6 @@
 // The Qt side of the UI services: message boxes show our texts as typed, Qt's own dialog
 // texts are Japanese, and the help window closes on Esc.
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -78,6 +79,32 @@ private slots:
         // The file dialog names file types in the default locale's language.
         QCOMPARE(QLocale().language(), QLocale::Japanese);
         QVERIFY(InstallQtTranslations()); // once only; a second call keeps the first
+    }
+
+    // F1 in a modal dialog: the help is that dialog's window, so it is above it and takes
+    // input; once the dialog has gone, the help is a window of its own again.
+    void HelpOpensAboveAModalDialog()
+    {
+        QtUiServices services;
+        auto* dialog = new QDialog;
+        dialog->setModal(true);
+        dialog->show();
+        QCOMPARE(QApplication::activeModalWidget(), dialog);
+        services.ShowHelp(290);
+        QWidget* help = nullptr;
+        for (QWidget* w : dialog->findChildren<QWidget*>())
+            if (qobject_cast<THelpViewer*>(w))
+                help = w;
+        QVERIFY(help != nullptr);
+        QVERIFY(help->isWindow() && help->isVisible());
+        dialog->close();
+        delete dialog;
+        services.ShowHelpContents();
+        bool own = false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            own = own ||
+                  (qobject_cast<THelpViewer*>(w) && w->parentWidget() == nullptr && w->isVisible());
+        QVERIFY(own);
     }
 
     void HelpWindowClosesOnEsc()

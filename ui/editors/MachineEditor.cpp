@@ -523,7 +523,7 @@ void TForm6::FocusField(QWidget* field)
 
 bool TForm6::StoreFields()
 {
-    MachineRecord& m = FFile.CurrentMachine;
+    const MachineRecord& m = FFile.CurrentMachine;
     const int storedZougen = m.Zougen;
     FBadField = NameEdit;
     std::string name;
@@ -564,7 +564,7 @@ bool TForm6::StoreFields()
     read.Limit = whole(LimitEdit);
     read.Omake = whole(OmakeEdit);
     FBadField = NameEdit;
-    m = read;
+    FFile.SetCurrentMachine(read);
     if (!LineFitsFile(FFile.FormatMachineLine())) {
         Tell(this, U("機種名が長すぎます。"));
         return false;

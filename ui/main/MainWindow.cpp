@@ -223,10 +223,10 @@ void TForm1::FormShow()
     // Loading a file clears the mark, so it is set once all are read: a missing file early in
     // the list must still bring the save question.
     if (listChanged)
-        FPFile->Modified = true;
+        FPFile->MarkModified();
 
-    FPFile->SearchText = ini.ReadString(Settings::SearchText.Section, Settings::SearchText.Name,
-                                        Settings::SearchText.Default);
+    FPFile->SetSearchText(ini.ReadString(Settings::SearchText.Section, Settings::SearchText.Name,
+                                         Settings::SearchText.Default));
     FPFile->FindNextByName();
 
     Sheets->LoadSettings();

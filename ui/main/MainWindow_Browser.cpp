@@ -180,9 +180,8 @@ void TForm1::TVMouseDown(Qt::MouseButton button, const QPoint& pos)
         OpenGraphNode(parent->indexOfChild(node) + 1);
     } else if (parent != nullptr && parent == TV->topLevelItem(0)) {
         TPFile& lib = *FPFile;
-        lib.CurrentFile = parent->indexOfChild(node);
-        bool hasLines = lib.FileLines[lib.CurrentFile].Count() > 0;
-        lib.CurrentRecord = hasLines ? 0 : -1;
+        lib.SelectFile(parent->indexOfChild(node));
+        const bool hasLines = lib.CurrentRecord >= 0;
         SelectAll1->setEnabled(hasLines);
         BrowserRefresh(0);
         if (button == Qt::RightButton) {
@@ -223,8 +222,7 @@ bool TForm1::TVKeyDown(int key)
     const int target = a + step;
     if (a < 0 || target < 1 || target > lib.FileCount)
         return false;
-    lib.CurrentFile = target - 1;
-    lib.CurrentRecord = lib.FileLines[lib.CurrentFile].Count() > 0 ? 0 : -1;
+    lib.SelectFile(target - 1);
     BrowserRefresh(0);
     // The tree itself moves its selection onto the node.
     return false;

@@ -58,7 +58,9 @@ void ShowEstimatedAnswer(TForm1& form, const EstimatingCalculation& calculation)
         text = Qs(error.Message);
         icon = MsgIcon::Warning;
     }
-    lib.CurrentMachine.Bairitsu = machine.Bairitsu;
+    MachineRecord estimated = lib.CurrentMachine;
+    estimated.Bairitsu = machine.Bairitsu;
+    lib.SetCurrentMachine(estimated);
     Ui().MessageBox(&form, text, caption, icon, MsgButtons::Ok);
 }
 

@@ -80,7 +80,7 @@ void TForm1::AddDataMenuClick()
     FPFile->TakeSnapshot();
     if (FPFile->FileCount == 0)
         return;
-    FPFile->CurrentMachine = NewMachineDefaults();
+    FPFile->SetCurrentMachine(NewMachineDefaults());
     RunMachineEditor(*this, 0, "機種ﾃﾞｰﾀの新規追加");
     BrowserRefresh(0);
 }
@@ -90,7 +90,9 @@ void TForm1::CloneMenuClick()
     if (!MachineAvailable())
         return;
     FPFile->TakeSnapshot();
-    FPFile->CurrentMachine.Name += Sj("~ｺﾋﾟｰ");
+    MachineRecord copy = FPFile->CurrentMachine;
+    copy.Name += Sj("~ｺﾋﾟｰ");
+    FPFile->SetCurrentMachine(copy);
     // A copy whose name is taken (or too long to read back) is dropped without a message;
     // the refresh reads the machine's own name back from its line.
     if (LineFitsFile(FPFile->FormatMachineLine()))

@@ -131,7 +131,7 @@ bool TForm1::SaveChangedFiles()
     if (!saved)
         return false;
     if (!ignored)
-        FPFile->Modified = false;
+        FPFile->MarkSaved();
     while (!Sheets->WriteAll()) {
         MsgResult failed =
             Ui().MessageBox(this, U("ｽﾍﾟｯｸ表の保存に失敗しました。"), U("ドライブが使えない?"),
@@ -202,7 +202,7 @@ void TForm1::AddMachineFiles(const QStringList& files)
         if (LoadMachineFile(path) && !FPFile->LastSkippedLines().empty())
             skipped.push_back({path, FPFile->LastSkippedLines()});
     }
-    FPFile->Modified = true;
+    FPFile->MarkModified();
     BrowserRefresh(1);
     ReportSkippedLines(skipped);
 }
@@ -228,7 +228,7 @@ void TForm1::CreateMenuClick()
         else if (FPFile->LastLoadFailure() == LoadFailure::Unreadable)
             Tell(this, U("%1 に書き込めません").arg(file));
     }
-    FPFile->Modified = true;
+    FPFile->MarkModified();
     BrowserRefresh(1);
 }
 
@@ -262,7 +262,7 @@ void TForm1::AnotherMenuClick()
     std::vector<SkippedFileLines> skipped;
     if (lib.LoadLibraryFile(path, OpenMode::Read) && !lib.LastSkippedLines().empty())
         skipped.push_back({path, lib.LastSkippedLines()});
-    lib.Modified = true;
+    lib.MarkModified();
     BrowserRefresh(1);
     ReportSkippedLines(skipped);
 }
@@ -276,7 +276,7 @@ void TForm1::MoveUpMenuClick(int tag)
     lib.TakeSnapshot();
     lib.SwapFiles(tag);
     BrowserRefresh(1);
-    lib.Modified = true;
+    lib.MarkModified();
 }
 
 void TForm1::DeleLibMenuClick()
@@ -286,7 +286,7 @@ void TForm1::DeleLibMenuClick()
     FPFile->TakeSnapshot();
     FPFile->RemoveFile();
     BrowserRefresh(1);
-    FPFile->Modified = true;
+    FPFile->MarkModified();
 }
 
 void TForm1::PocketMenuClick()

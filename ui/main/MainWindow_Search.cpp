@@ -49,7 +49,7 @@ void TForm1::SearchMenuClick()
                         AppTitle(), MsgIcon::Error, MsgButtons::Ok);
         return;
     }
-    FPFile->SearchText = text;
+    FPFile->SetSearchText(text);
     FindNextClick();
 }
 
@@ -89,7 +89,7 @@ void TForm1::KD1Click()
                 text += Sj(u8"・ほか") + std::to_string(duplicates.size() - Shown) + Sj(u8"件\n");
             text += Sj(u8"\nが、重複しています。");
             text += Sj(u8"\nF3 で ' ") + duplicates.front() + Sj(u8" ' を検索できます。");
-            FPFile->SearchText = duplicates.front();
+            FPFile->SetSearchText(duplicates.front());
         } else {
             text = Sj(u8"機種名の重複は、ありません。");
         }

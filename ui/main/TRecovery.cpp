@@ -23,31 +23,13 @@ namespace
 {
 
 // Puts the recovered files in place of the library's; one undo goes back to what was read.
+// Not on the disk yet: the close asks to save.
 void RestoreLibrary(TPFile& lib, RecoveredLibrary& recovered)
 {
-    lib.TakeSnapshot();
-    for (int i = 0; i < lib.FileCount; ++i) {
-        lib.FileLines[i].Clear();
-        lib.FilePaths[i].clear();
-    }
-    lib.FileCount = 0;
-    for (RecoveredFile& file : recovered.Files) {
-        const int slot = lib.FileCount++;
-        lib.FilePaths[slot] = std::move(file.Path);
-        std::vector<std::string_view> texts(file.Lines.begin(), file.Lines.end());
-        std::vector<std::string> keys = SortKeys(texts);
-        std::vector<TLineEntry> entries;
-        entries.reserve(file.Lines.size());
-        for (size_t i = 0; i < file.Lines.size(); ++i)
-            entries.push_back({std::move(file.Lines[i]), std::move(keys[i])});
-        lib.FileLines[slot].AddMany(std::move(entries));
-    }
-    lib.CurrentFile = recovered.CurrentFile;
-    lib.CurrentRecord = recovered.CurrentRecord;
-    if (!lib.SelectMachine(lib.CurrentFile, lib.CurrentRecord))
-        lib.CurrentMachine = MachineRecord();
-    // Not on the disk yet: the close asks to save.
-    lib.Modified = true;
+    std::vector<TPFile::TReplacement> files;
+    for (RecoveredFile& file : recovered.Files)
+        files.push_back({std::move(file.Path), std::move(file.Lines)});
+    lib.ReplaceFiles(std::move(files), recovered.CurrentFile, recovered.CurrentRecord);
 }
 
 // The refused lines, for the restore's question: the first few tell what is wrong.

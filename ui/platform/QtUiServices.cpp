@@ -220,8 +220,14 @@ void QtUiServices::SetClipboardText(const QString& text)
 
 THelpViewer* QtUiServices::Viewer()
 {
+    // While a modal dialog is open, every other window is blocked behind it: the help must be
+    // that dialog's own window to be usable (it closes with the dialog; the next F1 opens a new
+    // one). Otherwise it is a window of its own beside the program.
+    QWidget* modal = QApplication::activeModalWidget();
     if (FViewer == nullptr)
-        FViewer = new THelpViewer(nullptr);
+        FViewer = new THelpViewer(modal);
+    else if (FViewer->parentWidget() != modal)
+        FViewer->setParent(modal, Qt::Window);
     return FViewer;
 }
 

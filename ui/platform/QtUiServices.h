@@ -1,4 +1,6 @@
 #pragma once
+#include <QPointer>
+
 #include "ui/platform/UiServices.h"
 
 class THelpViewer;
@@ -25,8 +27,9 @@ public:
     QSize ScreenSize() override;
 
 private:
+    // The help window, above the dialog that is modal at the moment, if any.
     THelpViewer* Viewer();
-    THelpViewer* FViewer = nullptr;
+    QPointer<THelpViewer> FViewer;
 };
 
 // "CSVﾌｧｲﾙ|*.csv|ﾃｷｽﾄﾌｧｲﾙ|*.txt" as Qt's name filters "CSVﾌｧｲﾙ (*.csv)", ...

@@ -1,5 +1,6 @@
 #include "ui/sheets/TSheetEditor.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -16,6 +17,7 @@
 #include "platform/NumberText.h"
 #include "platform/TypedNumber.h"
 #include "sheets/SheetTheory.h"
+#include "ui/platform/TApplication.h"
 #include "ui/platform/UiText.h"
 
 namespace
@@ -64,14 +66,18 @@ QTableWidgetItem* Cell(QTableWidget* table, int row, int column)
 } // namespace
 
 TSheetEditor::TSheetEditor(const Sheet& sheet, const ConditionSet& set, const HallRules& rules,
-                           QWidget* parent)
+                           QWidget* parent, int fontSize)
     : QDialog(parent), FSet(set), FRules(rules), FResult(sheet)
 {
     setWindowTitle(U("機種表の編集"));
+    if (fontSize > 0)
+        setFont(QFont(WindowFontFamily, fontSize));
     BuildWidgets();
     Fill(sheet);
     ConnectSignals();
+    SetUpEditing();
     Refresh();
+    FOpenedTexts = WidgetTexts();
 }
 
 void TSheetEditor::BuildWidgets()
@@ -142,14 +148,14 @@ void TSheetEditor::BuildWidgets()
     auto* previewLayout = new QVBoxLayout(previewBox);
     previewLayout->addWidget(PreviewLabel);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
     layout->addLayout(constants);
     layout->addWidget(statesBox);
     layout->addWidget(rowsBox);
     layout->addWidget(ProblemList);
     layout->addWidget(previewBox);
-    layout->addWidget(buttons);
-    resize(720, 720);
+    PlaceInScroll(content, buttons);
 }
 
 void TSheetEditor::ConnectSignals()
@@ -204,22 +210,24 @@ void TSheetEditor::Fill(const Sheet& sheet)
 Sheet TSheetEditor::ReadSheet(std::vector<Problem>& problems) const
 {
     auto notNumber = [&](QWidget* editor, QTableWidgetItem* cell, const char* what) {
-        problems.push_back({editor, cell, U(what)});
+        const QString place =
+            cell ? CellPlace(cell->tableWidget(), cell->row(), cell->column()) : EditPlace(editor);
+        problems.push_back({editor, cell, place + U(": ") + U(what)});
     };
     Sheet sheet;
     sheet.Name = NameEdit->text().toStdString();
     if (!ReadWhole(HesoPrizeEdit->text(), sheet.HesoPrize))
-        notNumber(HesoPrizeEdit, nullptr, "ヘソ賞球は整数で入力してください");
+        notNumber(HesoPrizeEdit, nullptr, "整数で入力してください");
     if (!ReadNumber(SupportNetEdit->text(), sheet.SupportNet))
-        notNumber(SupportNetEdit, nullptr, "電サポ中の増減は数で入力してください");
+        notNumber(SupportNetEdit, nullptr, "数で入力してください");
     if (!ReadNumber(SupportSecondsEdit->text(), sheet.SupportSeconds))
-        notNumber(SupportSecondsEdit, nullptr, "電サポ中の1回転の秒数は数で入力してください");
+        notNumber(SupportSecondsEdit, nullptr, "数で入力してください");
     sheet.Base = BaseEdit->text().trimmed().toStdString();
     for (int r = 0; r < StatesTable->rowCount(); ++r) {
         SheetState state;
         state.Name = CellText(StatesTable, r, StName).trimmed().toStdString();
         if (!ReadOdds(CellText(StatesTable, r, StOdds), state.Odds))
-            notNumber(nullptr, StatesTable->item(r, StOdds), "確率は数で入力してください");
+            notNumber(nullptr, StatesTable->item(r, StOdds), "数で入力してください");
         state.Table = CellText(StatesTable, r, StTable).trimmed().toStdString();
         const QTableWidgetItem* support = StatesTable->item(r, StSupport);
         state.Support = support && support->checkState() == Qt::Checked;
@@ -229,7 +237,7 @@ Sheet TSheetEditor::ReadSheet(std::vector<Problem>& problems) const
             if (ReadWhole(spins, value))
                 state.Spins = value;
             else
-                notNumber(nullptr, StatesTable->item(r, StSpins), "回転数は整数で入力してください");
+                notNumber(nullptr, StatesTable->item(r, StSpins), "整数で入力してください");
         }
         state.After = CellText(StatesTable, r, StAfter).trimmed().toStdString();
         const QString ceiling = CellText(StatesTable, r, StCeiling).trimmed();
@@ -239,7 +247,7 @@ Sheet TSheetEditor::ReadSheet(std::vector<Problem>& problems) const
                 state.Ceiling = SheetCeiling{
                     value, CellText(StatesTable, r, StCeilingTo).trimmed().toStdString()};
             else
-                notNumber(nullptr, StatesTable->item(r, StCeiling), "天井は整数で入力してください");
+                notNumber(nullptr, StatesTable->item(r, StCeiling), "整数で入力してください");
         }
         sheet.States.push_back(state);
     }
@@ -252,9 +260,9 @@ Sheet TSheetEditor::ReadSheet(std::vector<Problem>& problems) const
         }
         SheetRow row;
         if (!ReadNumber(CellText(RowsTable, r, RwShare), row.Share))
-            notNumber(nullptr, RowsTable->item(r, RwShare), "振り分けは数で入力してください");
+            notNumber(nullptr, RowsTable->item(r, RwShare), "数で入力してください");
         if (!ReadWhole(CellText(RowsTable, r, RwBalls), row.Balls))
-            notNumber(nullptr, RowsTable->item(r, RwBalls), "出玉は整数で入力してください");
+            notNumber(nullptr, RowsTable->item(r, RwBalls), "整数で入力してください");
         row.To = CellText(RowsTable, r, RwTo).trimmed().toStdString();
         sheet.Tables[static_cast<size_t>(table)].Rows.push_back(row);
     }
@@ -266,7 +274,7 @@ void TSheetEditor::Place(const SheetIssue& issue, const std::vector<std::pair<in
                          std::vector<Problem>& problems) const
 {
     Problem problem;
-    problem.Message = QString::fromStdString(issue.Message);
+    problem.Message = ScreenMessage(issue);
     const SheetPlace& place = issue.Place;
     auto stateColumn = [](const std::string& key) {
         if (key == "odds")
@@ -306,6 +314,9 @@ void TSheetEditor::Place(const SheetIssue& issue, const std::vector<std::pair<in
                 problem.Cell = RowsTable->item(
                     static_cast<int>(r),
                     place.Of == SheetPlace::Kind::Table ? RwTable : rowColumn(place.Key));
+                if (place.Of == SheetPlace::Kind::Row && problem.Cell)
+                    problem.Message = ScreenMessage(
+                        issue, CellPlace(RowsTable, problem.Cell->row(), problem.Cell->column()));
                 break;
             }
         break;
@@ -439,7 +450,7 @@ void TSheetEditor::AddStateButtonClick()
     support->setCheckState(Qt::Unchecked);
     FFilling = false;
     Refresh();
-    StatesTable->setCurrentCell(r, StName);
+    FocusNewRow(StatesTable, r, StName);
 }
 
 void TSheetEditor::RemoveStateButtonClick()
@@ -463,7 +474,7 @@ void TSheetEditor::AddRowButtonClick()
         RowsTable->item(r, RwTable)->setText(CellText(RowsTable, current, RwTable));
     FFilling = false;
     Refresh();
-    RowsTable->setCurrentCell(r, RwShare);
+    FocusNewRow(RowsTable, r, current >= 0 ? RwShare : RwTable);
 }
 
 void TSheetEditor::RemoveRowButtonClick()
@@ -494,6 +505,9 @@ void TSheetEditor::MoveRow(int delta)
 
 void TSheetEditor::OkButtonClick()
 {
+    // A cell still being edited is taken as typed.
+    if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+        focus->clearFocus();
     Refresh();
     if (!FProblems.empty())
         return;

@@ -13,6 +13,8 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QScrollArea;
+class QDialogButtonBox;
 class QTableWidget;
 class QTableWidgetItem;
 
@@ -35,8 +37,11 @@ public:
     };
     enum RowColumn { RwTable, RwShare, RwBalls, RwTo, RwColumns };
 
+    // fontSize: the window font's size in points (the settings' font size); 0 keeps the
+    // parent's font.
     TSheetEditor(const Sheet& sheet, const ConditionSet& set, const HallRules& rules,
-                 QWidget* parent = nullptr);
+                 QWidget* parent = nullptr, int fontSize = 0);
+    ~TSheetEditor() override;
 
     // The sheet as the user left it at OK.
     const Sheet& Result() const { return FResult; }
@@ -60,6 +65,17 @@ public:
     void RemoveRowButtonClick();
     void MoveRow(int delta);
     void OkButtonClick();
+    // Esc and キャンセル: after a change, asks before the changes are dropped.
+    void reject() override;
+    // Replaces what the dialog holds by a sheet built by the quick entry (TQuickEntry).
+    void QuickEntryButtonClick();
+    QPushButton* QuickEntryButton = nullptr;
+    QScrollArea* Scroll = nullptr;
+
+protected:
+    // Enter on a table's cell edits it (or ticks 電サポ) instead of pressing OK.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct Problem {
@@ -79,9 +95,31 @@ private:
     void ShowProblems(const std::vector<Problem>& problems);
     void ShowPreview(const std::optional<Sheet>& sheet);
 
+    // Editing aids (TSheetEditor_Editing.cpp): the choice lists of the cells that name a state
+    // or a table, renames carried to every reference, keys (Enter, Ctrl+Enter, Tab, Esc),
+    // mnemonics, the fit to the screen, and messages that name the row and the field as the
+    // screen labels them.
+    void SetUpEditing();
+    void PlaceInScroll(QWidget* content, QDialogButtonBox* buttons);
+    void FitToScreen();
+    void AddMnemonics();
+    QStringList StateNames() const;
+    QStringList TableNames() const;
+    void KeepNames();
+    void CarryRename(QTableWidgetItem* item);
+    QStringList WidgetTexts() const;
+    // "状態 2行目 (st) の確率 1/" for a cell, the form's label for a constant's edit.
+    QString CellPlace(const QTableWidget* table, int row, int column) const;
+    QString EditPlace(const QWidget* edit) const;
+    // `where` in place of the place the issue names (a grid row for a table's row).
+    QString ScreenMessage(const SheetIssue& issue, const QString& where = QString()) const;
+    void FocusNewRow(QTableWidget* table, int row, int column);
+
     ConditionSet FSet;
     HallRules FRules;
     Sheet FResult;
     bool FFilling = false;
     std::vector<Problem> FProblems;
+    QStringList FOpenedTexts; // what the widgets held at the start: Esc asks only after a change
+    bool FCarrying = false;
 };
