@@ -96,7 +96,7 @@ void WindowStart(benchmark::State& state)
     for (auto _ : state) {
         std::unique_ptr<TForm1> form = StartWindow();
         state.PauseTiming();
-        if (form->LV->topLevelItemCount() != Machines)
+        if (form->Controls().LV->topLevelItemCount() != Machines)
             state.SkipWithError("the list does not show the file");
         state.counters["RssMB"] = ProcessMegabytes("VmRSS:");
         state.counters["PeakMB"] = ProcessMegabytes("VmHWM:");
@@ -137,7 +137,7 @@ void DeleteOrUndo(benchmark::State& state)
             form->Undo1Click();
         else
             form->DeleteDataMenuClick();
-        form->LV->viewport()->repaint();
+        form->Controls().LV->viewport()->repaint();
         QApplication::processEvents();
         state.PauseTiming();
         if (!undo)

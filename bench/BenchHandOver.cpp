@@ -85,7 +85,7 @@ struct TSampleProgram {
         Form->PFile()->LoadLibraryFile(std::string(TSR_SAMPLES_DIR) + "/standard.txt",
                                        OpenMode::Read);
         Form->PFile()->SelectMachine(0, 0);
-        Form->LV->ShowRows({{QStringLiteral("machine")}});
+        Form->Controls().LV->ShowRows({{QStringLiteral("machine")}});
         Form->SetSimulationDays(20000);
         Form->SetGraphMode(GraphMode::WageBySpins);
     }

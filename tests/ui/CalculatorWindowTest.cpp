@@ -139,7 +139,7 @@ private slots:
                                               : OneTimeBorderBoxText(machine, conditions);
         ClearEstimateCache(); // else the menu takes the kept estimate at once, with no box
 
-        TBoxWatch watch(form.LV->viewport(), false);
+        TBoxWatch watch(form.Controls().LV->viewport(), false);
         if (standard)
             form.doubleborderClick();
         else
@@ -223,7 +223,7 @@ private slots:
         TForm1& form = folder.Start();
         const MachineRecord before = form.PFile()->CurrentMachine;
         const ConditionSet conditions = form.PFile()->CurrentConditions;
-        TBoxWatch watch(form.LV->viewport(), true);
+        TBoxWatch watch(form.Controls().LV->viewport(), true);
         form.doubleborderClick();
         QVERIFY(watch.BoxShown);
         QVERIFY(folder.Script().Messages.empty());

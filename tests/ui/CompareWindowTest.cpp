@@ -26,7 +26,7 @@ private slots:
         folder.ListFiles({QStringLiteral("one.txt")});
         folder.ListSampleSheets();
         TForm1& form = folder.StartOnSheets();
-        form.Sheets->List->setCurrentItem(form.Sheets->List->topLevelItem(2));
+        form.Controls().Sheets->List->setCurrentItem(form.Controls().Sheets->List->topLevelItem(2));
 
         const std::vector<CompareEntry> entries = CompareEntries(form);
         QVERIFY(entries.size() > 2);

@@ -45,7 +45,7 @@ public:
         Path = Dir.filePath(QStringLiteral("Tsryn.ini")).toStdString();
         WriteFileAtomically(Path, Utf8ToCp932(ini));
         Form = std::make_unique<TForm1>(Path);
-        Editor = Form->Form3;
+        Editor = Form->Controls().Form3;
     }
     ~TEditorFixture() { Editor->hide(); }
 

@@ -201,7 +201,7 @@ void ConditionEditorTest::cancelAfterSwitchingSetsChangesNothing()
     QVERIFY(!e->isVisible());
     QVERIFY(f.FileBytes() == before);
     QCOMPARE(Qs(f.Form->PFile()->CondName), U("標準"));
-    QVERIFY(f.Form->HintStatus->PanelText(1).startsWith(
+    QVERIFY(f.Form->Controls().HintStatus->PanelText(1).startsWith(
         U("25.0回転、交換 2.50円 (40玉)・4円貸し、1日8h、")));
     ConditionSet standard = DefaultConditions();
     standard.Kakutei = f.Form->PFile()->CurrentConditions.Kakutei;
@@ -223,7 +223,7 @@ void ConditionEditorTest::okStoresUnderTheSelectedSet()
     QCOMPARE(f.Stored("size", "CondName"), U("ホール"));
     QCOMPARE(Qs(f.Form->PFile()->CondName), U("ホール"));
     QCOMPARE(f.Form->PFile()->CurrentConditions.Sennen, 31.0);
-    QCOMPARE(f.Form->HintStatus->PanelText(1),
+    QCOMPARE(f.Form->Controls().HintStatus->PanelText(1),
              U("31.0回転、交換 3.00円 (33.3玉)・4円貸し、1日8h、ｻｰﾋﾞｽ0h、1回交換"));
 }
 
@@ -455,14 +455,14 @@ void ConditionEditorTest::opensFromF4TheMenuAndTheTree()
     f.Editor->CancelBtn->click();
     QVERIFY(!f.Editor->isVisible());
 
-    form.CondMenu->trigger();
+    form.Controls().CondMenu->trigger();
     QVERIFY(f.Editor->isVisible());
     f.Editor->CancelBtn->click();
 
-    QTreeWidgetItem* node = form.TV->topLevelItem(1);
+    QTreeWidgetItem* node = form.Controls().TV->topLevelItem(1);
     QVERIFY(node != nullptr);
-    QTest::mouseClick(form.TV->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      form.TV->visualItemRect(node).center());
+    QTest::mouseClick(form.Controls().TV->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      form.Controls().TV->visualItemRect(node).center());
     QVERIFY(f.Editor->isVisible());
 }
 

@@ -63,7 +63,7 @@ void GraphWindowSamplesTest::graphFromMenuAndTree()
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QCOMPARE(form.PFile()->FileCount, 4);
-    QVERIFY(form.LV->topLevelItemCount() > 0);
+    QVERIFY(form.Controls().LV->topLevelItemCount() > 0);
     form.SetSimulationDays(500);
     const std::string machine = form.PFile()->CurrentMachine.Name;
     QVERIFY(!machine.empty());
@@ -103,20 +103,20 @@ void GraphWindowSamplesTest::graphFromMenuAndTree()
     else if (launch == QStringLiteral("F7"))
         QTest::keyClick(&form, Qt::Key_F7);
     else if (launch == QStringLiteral("item"))
-        form.Graph3Menu->trigger();
+        form.Controls().Graph3Menu->trigger();
     else {
         QTreeWidgetItem* node =
-            form.TV->topLevelItem(2)->child(launch == QStringLiteral("tree 0") ? 0 : 1);
-        QTest::mouseClick(form.TV->viewport(), Qt::LeftButton, {},
-                          form.TV->visualItemRect(node).center());
+            form.Controls().TV->topLevelItem(2)->child(launch == QStringLiteral("tree 0") ? 0 : 1);
+        QTest::mouseClick(form.Controls().TV->viewport(), Qt::LeftButton, {},
+                          form.Controls().TV->visualItemRect(node).center());
     }
 
     QCOMPARE(static_cast<int>(form.GraphMode()), mode);
     QVERIFY(form.findChild<TForm2*>() == nullptr);
     // A short single pass may close its window before the poll sees it; its table shows it ran.
     if (mode == 0) {
-        QCOMPARE(form.LV->topLevelItemCount(), 12);
-        QCOMPARE(form.LV->headerItem()->text(1), U("計算結果"));
+        QCOMPARE(form.Controls().LV->topLevelItemCount(), 12);
+        QCOMPARE(form.Controls().LV->headerItem()->text(1), U("計算結果"));
         QVERIFY(ui.Services.Messages.empty());
         return;
     }

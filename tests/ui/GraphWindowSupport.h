@@ -30,7 +30,7 @@ public:
         Lib().LoadLibraryFile(std::string(TSR_SAMPLES_DIR) + "/" + machineFile, OpenMode::Read);
         Lib().SelectMachine(0, line);
         // The list shows the machines, as the browser leaves it.
-        Form->LV->ShowRows({{QStringLiteral("machine")}});
+        Form->Controls().LV->ShowRows({{QStringLiteral("machine")}});
         Form->SetSimulationDays(100);
     }
 

@@ -718,7 +718,7 @@ void GraphWindowTest::launcherRefusals()
     if (setup == QStringLiteral("no name"))
         host.Lib().CurrentMachine.Name.clear();
     if (setup == QStringLiteral("empty list"))
-        form.LV->clear();
+        form.Controls().LV->clear();
     if (setup == QStringLiteral("4 hours")) {
         host.Conditions().PlayStart = 2;
         host.Conditions().PlayEnd = 5;
@@ -793,24 +793,25 @@ void GraphWindowTest::mode0EndsWithReportInList()
         form, [&] { form.JikyuMenuClick(0); },
         [](TForm2& w) { QTimer::singleShot(60000, &w, [&w] { w.done(0); }); });
     QVERIFY(seen.Shown);
-    QCOMPARE(form.LV->topLevelItemCount(), 12);
-    TListItem* header = form.LV->headerItem();
+    QCOMPARE(form.Controls().LV->topLevelItemCount(), 12);
+    TListItem* header = form.Controls().LV->headerItem();
     QCOMPARE(header->text(0), Qs(host.Lib().CurrentMachine.Name));
     QCOMPARE(header->text(1), U("計算結果"));
     QCOMPARE(header->text(2), QString());
-    QCOMPARE(form.LV->topLevelItem(0)->text(0), U("回転数／千円"));
-    QCOMPARE(form.LV->topLevelItem(0)->text(1), QStringLiteral("25.0"));
-    QCOMPARE(form.LV->topLevelItem(11)->text(0), U("初当り回数"));
-    QVERIFY(form.LV->topLevelItem(11)->text(1).toInt() > 0);
+    QCOMPARE(form.Controls().LV->topLevelItem(0)->text(0), U("回転数／千円"));
+    QCOMPARE(form.Controls().LV->topLevelItem(0)->text(1), QStringLiteral("25.0"));
+    QCOMPARE(form.Controls().LV->topLevelItem(11)->text(0), U("初当り回数"));
+    QVERIFY(form.Controls().LV->topLevelItem(11)->text(1).toInt() > 0);
     QVERIFY(ui.Services.Messages.empty());
 
     // A click on a result row, then select all, copy and delete: the result rows stand for
     // no machine, so the machine of the report stays current and no line is touched.
     const std::string name = host.Lib().CurrentMachine.Name;
     const int lines = host.Lib().FileLines[0].Count();
-    QWidget* rows = form.LV->viewport();
-    QTest::mouseClick(rows, Qt::LeftButton, {},
-                      form.LV->visualItemRect(form.LV->topLevelItem(3)).center());
+    QWidget* rows = form.Controls().LV->viewport();
+    QTest::mouseClick(
+        rows, Qt::LeftButton, {},
+        form.Controls().LV->visualItemRect(form.Controls().LV->topLevelItem(3)).center());
     QCOMPARE(host.Lib().CurrentMachine.Name, name);
     form.SelectAllClick();
     QCOMPARE(form.SelectedRowCount(), 0);
@@ -864,8 +865,8 @@ void GraphWindowTest::runWithoutWageSaysWhy()
     QVERIFY(!ui.Services.Messages[0].Text.isEmpty());
     QVERIFY(ui.Services.Messages[0].Text != QStringLiteral("-"));
     if (launch == QStringLiteral("F7")) {
-        QCOMPARE(form.LV->topLevelItemCount(), 12);
-        QCOMPARE(form.LV->topLevelItem(3)->text(1), QStringLiteral("-"));
+        QCOMPARE(form.Controls().LV->topLevelItemCount(), 12);
+        QCOMPARE(form.Controls().LV->topLevelItem(3)->text(1), QStringLiteral("-"));
     } else {
         QVERIFY(done);
     }
@@ -882,7 +883,7 @@ void GraphWindowTest::mode0WithoutPassClosesAfterItsMessage()
         [](TForm2& w) { QTimer::singleShot(60000, &w, [&w] { w.done(0); }); });
     QCOMPARE(ui.Services.Messages.size(), size_t(1));
     QVERIFY(ui.Services.Messages[0].Text.startsWith(U("回転数／千円が0以下")));
-    QCOMPARE(form.LV->topLevelItemCount(), 1); // the list keeps the machines
+    QCOMPARE(form.Controls().LV->topLevelItemCount(), 1); // the list keeps the machines
 }
 
 void GraphWindowTest::mode1RunDrawsNinePoints()

@@ -24,14 +24,14 @@ private slots:
             SaveHallRules(ini, Sj("標準"), {250, 100.0 / 28, true, 0, 10});
         }
         TForm1& form = folder.StartOnSheets();
-        form.Sheets->List->setCurrentItem(form.Sheets->List->topLevelItem(0));
+        form.Controls().Sheets->List->setCurrentItem(form.Controls().Sheets->List->topLevelItem(0));
         auto& script = folder.Script();
 
-        const QString status = form.HintStatus->PanelText(1);
+        const QString status = form.Controls().HintStatus->PanelText(1);
         QVERIFY2(status.contains(U("交換 3.57円 (28玉)・4円貸し・貯玉再プレイ 手数料10%")),
                  qPrintable(status));
         QVERIFY(status.contains(U("（これまでの機種は 2.50円 (40玉)・4円貸し）")));
-        const QString panel = form.HintStatus->PanelText(0);
+        const QString panel = form.Controls().HintStatus->PanelText(0);
         QVERIFY2(panel.contains(U("(現金のみ)")) && panel.contains(U("(貯玉再プレイ)")) &&
                      panel.contains(U("等価 ")),
                  qPrintable(panel));

@@ -277,7 +277,7 @@ private slots:
         ScopedScriptedUi ui;
         TForm1 form(Dir->filePath(QStringLiteral("Tsryn.ini")).toStdString());
         QAction* item = nullptr;
-        for (QAction* a : form.ToolMenu->actions())
+        for (QAction* a : form.Controls().ToolMenu->actions())
             if (a->text().startsWith(QStringLiteral("稼働記録")))
                 item = a;
         QVERIFY(item);
@@ -481,9 +481,9 @@ private slots:
         folder.ListFiles({QStringLiteral("a.csv")});
         folder.ListSampleSheets();
         TForm1& form = folder.StartOnSheets();
-        QVERIFY(form.Sheets->Active());
-        form.Sheets->List->setCurrentItem(form.Sheets->List->topLevelItem(2));
-        const Sheet sheet = *form.Sheets->Selected();
+        QVERIFY(form.Controls().Sheets->Active());
+        form.Controls().Sheets->List->setCurrentItem(form.Controls().Sheets->List->topLevelItem(2));
+        const Sheet sheet = *form.Controls().Sheets->Selected();
         OpenJournalWindow(form);
         auto* w = form.findChild<TJournalWindow*>();
         QVERIFY(w);
@@ -498,8 +498,8 @@ private slots:
         QCOMPARE(stored.MachineSpec, WriteSheetText({sheet}));
 
         // Back on the classic list, 新規 starts from the classic machine again.
-        form.TV->setCurrentItem(form.TV->topLevelItem(0)->child(0));
-        QVERIFY(!form.Sheets->Active());
+        form.Controls().TV->setCurrentItem(form.Controls().TV->topLevelItem(0)->child(0));
+        QVERIFY(!form.Controls().Sheets->Active());
         QTest::mouseClick(w->NewButton, Qt::LeftButton);
         QCOMPARE(w->MachineLabel->text(), QStringLiteral("クラシック台"));
         std::string problem;

@@ -93,9 +93,9 @@ class LibraryCommandsTest : public QObject
 
     void SelectRows(std::initializer_list<int> rows)
     {
-        Form->LV->clearSelection();
+        Form->Controls().LV->clearSelection();
         for (int row : rows)
-            Form->LV->topLevelItem(row)->setSelected(true);
+            Form->Controls().LV->topLevelItem(row)->setSelected(true);
     }
 
     QStringList Names(int file)
@@ -149,8 +149,8 @@ private slots:
         QCOMPARE(Lines(1).Count(), 2);
         QCOMPARE(Lib().CurrentRecord, 1);
         QVERIFY(Lib().Modified);
-        QCOMPARE(Form->TV->topLevelItem(0)->childCount(), 2);
-        QCOMPARE(Form->LV->topLevelItemCount(), 2);
+        QCOMPARE(Form->Controls().TV->topLevelItem(0)->childCount(), 2);
+        QCOMPARE(Form->Controls().LV->topLevelItemCount(), 2);
         QVERIFY(!Lib().UndoAvailable);
 
         // One message for the skipped lines, naming the file and the lines.
@@ -293,7 +293,7 @@ private slots:
         QVERIFY(!Lib().UndoAvailable);
 
         // No row selected: an empty text, and a paste of it adds nothing.
-        Form->LV->clearSelection();
+        Form->Controls().LV->clearSelection();
         Form->CopyMenuClick();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString());
         Open({QStringLiteral("two.txt")});
@@ -311,7 +311,7 @@ private slots:
                                         QStringLiteral("E5"), QStringLiteral("G7")}));
         QCOMPARE(QGuiApplication::clipboard()->text().count(QStringLiteral("\r\n")), 3);
         QVERIFY(Lib().Modified);
-        QCOMPARE(Form->LV->topLevelItemCount(), 4);
+        QCOMPARE(Form->Controls().LV->topLevelItemCount(), 4);
 
         Form->Undo1Click();
         QCOMPARE(Names(0),
@@ -320,7 +320,7 @@ private slots:
                               QStringLiteral("G7")}));
         QVERIFY(!Lib().Modified);
         QVERIFY(!Lib().UndoAvailable);
-        QCOMPARE(Form->LV->topLevelItemCount(), 7);
+        QCOMPARE(Form->Controls().LV->topLevelItemCount(), 7);
 
         // A second undo has nothing left to restore.
         SelectRows({1});
@@ -345,7 +345,7 @@ private slots:
         QCOMPARE(Names(1), QStringList({QStringLiteral("M2"), QStringLiteral("N1"),
                                         QStringLiteral("P1"), QStringLiteral("Q2")}));
         QCOMPARE(Lib().CurrentRecord, 0); // M2, the last one pasted
-        QCOMPARE(Form->LV->topLevelItemCount(), 4);
+        QCOMPARE(Form->Controls().LV->topLevelItemCount(), 4);
         QVERIFY(Lib().Modified);
         QVERIFY(Services->Messages.empty());
 
@@ -367,7 +367,7 @@ private slots:
         QCOMPARE(Services->Messages[0].Text,
                  QString::fromUtf8("'12a' は浮動小数点数ではありません"));
         // The list shows the file's lines, so the rows still name the right machines.
-        QCOMPARE(Form->LV->topLevelItemCount(), 3);
+        QCOMPARE(Form->Controls().LV->topLevelItemCount(), 3);
         QVERIFY(Lib().UndoAvailable);
     }
 
@@ -408,8 +408,9 @@ private slots:
         QCOMPARE(Lib().FilePaths[1], Scratch->LibraryPath(QStringLiteral("seven.txt")));
         QCOMPARE(Lines(1).Count(), 7);
         QVERIFY(Lib().UndoAvailable && Lib().Modified);
-        QCOMPARE(Form->TV->topLevelItem(0)->child(0)->text(0), QStringLiteral("two"));
-        QCOMPARE(Form->TV->currentItem(), Form->TV->topLevelItem(0)->child(1));
+        QCOMPARE(Form->Controls().TV->topLevelItem(0)->child(0)->text(0), QStringLiteral("two"));
+        QCOMPARE(Form->Controls().TV->currentItem(),
+                 Form->Controls().TV->topLevelItem(0)->child(1));
 
         Form->Undo1Click();
         QCOMPARE(Lib().FilePaths[0], Scratch->LibraryPath(QStringLiteral("seven.txt")));
@@ -423,14 +424,14 @@ private slots:
         Form->DeleLibMenuClick(); // the last file: the one before becomes current
         QCOMPARE(Lib().FileCount, 1);
         QCOMPARE(Lib().CurrentFile, 0);
-        QCOMPARE(Form->LV->topLevelItemCount(), 7);
+        QCOMPARE(Form->Controls().LV->topLevelItemCount(), 7);
         QCOMPARE(Scratch->ReadFile(QStringLiteral("two.txt")), onDisk);
 
         Form->DeleLibMenuClick(); // the only file
         QCOMPARE(Lib().FileCount, 0);
         QCOMPARE(Lib().CurrentFile, -1);
-        QCOMPARE(Form->LV->topLevelItemCount(), 0);
-        QCOMPARE(Form->TV->topLevelItem(0)->childCount(), 0);
+        QCOMPARE(Form->Controls().LV->topLevelItemCount(), 0);
+        QCOMPARE(Form->Controls().TV->topLevelItem(0)->childCount(), 0);
         QVERIFY(Lib().Modified);
 
         Form->Undo1Click();
@@ -547,7 +548,7 @@ private slots:
         // Undo is used up, so its shortcut does nothing now; the list's pop-up deletes.
         QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
         SelectRows({0});
-        Form->DeleteDataMenu1->trigger();
+        Form->Controls().DeleteDataMenu1->trigger();
         QCOMPARE(Lines(0).Count(), 6);
     }
 

@@ -73,16 +73,16 @@ private slots:
         form.PFile()->SelectMachine(0, row);
         form.BrowserRefresh(0);
         // The view has painted every row once, as on the screen.
-        QCOMPARE(form.LV->topLevelItemCount(), 5);
-        form.LV->grab();
+        QCOMPARE(form.Controls().LV->topLevelItemCount(), 5);
+        form.Controls().LV->grab();
 
         WhenEditorOpens([name](TForm6& editor) {
             editor.NameEdit->setText(name);
             editor.OkButton->click();
         });
         form.UpdateDataMenuClick();
-        QCOMPARE(ShownNames(*form.LV), shown);
-        QCOMPARE(form.LV->currentItem()->text(0), name);
+        QCOMPARE(ShownNames(*form.Controls().LV), shown);
+        QCOMPARE(form.Controls().LV->currentItem()->text(0), name);
     }
 
     void SheetListFollowsTheFontSize()
@@ -90,10 +90,10 @@ private slots:
         TMainWindowFolder folder;
         folder.WriteSetting("size", "FontSize", "14");
         TForm1& form = folder.Start();
-        QCOMPARE(form.Sheets->List->font().pointSize(), 14);
+        QCOMPARE(form.Controls().Sheets->List->font().pointSize(), 14);
         form.ApplyFontSize(9); // the options dialog's OK
-        QCOMPARE(form.LV->font().pointSize(), 9);
-        QCOMPARE(form.Sheets->List->font(), form.LV->font());
+        QCOMPARE(form.Controls().LV->font().pointSize(), 9);
+        QCOMPARE(form.Controls().Sheets->List->font(), form.Controls().LV->font());
     }
 
     void ArrowsMoveBetweenTheTreeAndTheSheetList()
@@ -101,12 +101,12 @@ private slots:
         TSheetFolder folder;
         folder.ListSampleSheets();
         TForm1& form = folder.StartOnSheets();
-        form.TV->setFocus();
-        QTest::keyClick(form.TV, Qt::Key_Right);
-        QVERIFY(form.Sheets->List->hasFocus());
-        QTest::keyClick(form.Sheets->List, Qt::Key_Left);
-        QVERIFY(form.TV->hasFocus());
-        QCOMPARE(form.TV->currentItem(), form.Sheets->FileNode(0));
+        form.Controls().TV->setFocus();
+        QTest::keyClick(form.Controls().TV, Qt::Key_Right);
+        QVERIFY(form.Controls().Sheets->List->hasFocus());
+        QTest::keyClick(form.Controls().Sheets->List, Qt::Key_Left);
+        QVERIFY(form.Controls().TV->hasFocus());
+        QCOMPARE(form.Controls().TV->currentItem(), form.Controls().Sheets->FileNode(0));
     }
 };
 

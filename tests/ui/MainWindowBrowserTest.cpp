@@ -59,14 +59,14 @@ private slots:
     {
         TMainWindowFolder folder;
         TForm1& form = folder.Start();
-        QCOMPARE(TreeCaptions(form.TV),
+        QCOMPARE(TreeCaptions(form.Controls().TV),
                  QStringList({U("ﾃﾞｰﾀﾗｲﾌﾞﾗﾘ [0]"), U("条件ｾｯﾄ [標準]"), U("ｸﾞﾗﾌ"),
                               U("  回転数と時給"), U("  ﾌﾟﾚｰ時間と時給")}));
-        QCOMPARE(form.TV->currentItem(), form.TV->topLevelItem(0));
-        QCOMPARE(form.LV->topLevelItemCount(), 0);
-        QCOMPARE(form.LV->headerItem()->text(0), U("機種名"));
-        QCOMPARE(form.HintStatus->PanelText(0), QStringLiteral("Data 0/0"));
-        QCOMPARE(form.HintStatus->PanelText(1),
+        QCOMPARE(form.Controls().TV->currentItem(), form.Controls().TV->topLevelItem(0));
+        QCOMPARE(form.Controls().LV->topLevelItemCount(), 0);
+        QCOMPARE(form.Controls().LV->headerItem()->text(0), U("機種名"));
+        QCOMPARE(form.Controls().HintStatus->PanelText(0), QStringLiteral("Data 0/0"));
+        QCOMPARE(form.Controls().HintStatus->PanelText(1),
                  U("25.0回転、交換 2.50円 (40玉)・4円貸し、1日8h、ｻｰﾋﾞｽ0h、LN制"));
     }
 
@@ -74,21 +74,23 @@ private slots:
     {
         TMainWindowFolder folder;
         TForm1& form = Library(folder);
-        QCOMPARE(TreeCaptions(form.TV).mid(0, 4),
+        QCOMPARE(TreeCaptions(form.Controls().TV).mid(0, 4),
                  QStringList({U("ﾃﾞｰﾀﾗｲﾌﾞﾗﾘ [0]"), QStringLiteral("  one"),
                               QStringLiteral("  empty"), QStringLiteral("  many")}));
-        QCOMPARE(form.TV->currentItem()->text(0), QStringLiteral("one"));
-        QCOMPARE(form.LV->topLevelItemCount(), 3);
-        QCOMPARE(Row(form.LV, 0),
+        QCOMPARE(form.Controls().TV->currentItem()->text(0), QStringLiteral("one"));
+        QCOMPARE(form.Controls().LV->topLevelItemCount(), 3);
+        QCOMPARE(Row(form.Controls().LV, 0),
                  QStringList({QStringLiteral("Alpha"), QStringLiteral("1/359.0"), U("CR機")}));
-        QCOMPARE(Row(form.LV, 1), QStringList({QStringLiteral("Beta"), QStringLiteral("1/99.9"),
-                                               U("ﾉｰﾏﾙ一般電役")}));
-        QCOMPARE(Row(form.LV, 2), QStringList({QStringLiteral("Gamma"), QStringLiteral("1/219.5"),
-                                               U("現金時短機")}));
+        QCOMPARE(
+            Row(form.Controls().LV, 1),
+            QStringList({QStringLiteral("Beta"), QStringLiteral("1/99.9"), U("ﾉｰﾏﾙ一般電役")}));
+        QCOMPARE(
+            Row(form.Controls().LV, 2),
+            QStringList({QStringLiteral("Gamma"), QStringLiteral("1/219.5"), U("現金時短機")}));
         QCOMPARE(form.SelectedRowCount(), 1);
-        QVERIFY(form.LV->topLevelItem(1)->isSelected());
+        QVERIFY(form.Controls().LV->topLevelItem(1)->isSelected());
         QCOMPARE(form.PFile()->CurrentRecord, 1);
-        QCOMPARE(form.HintStatus->PanelText(0), QStringLiteral("Data 3/23"));
+        QCOMPARE(form.Controls().HintStatus->PanelText(0), QStringLiteral("Data 3/23"));
     }
 
     // A remembered line beyond the file leaves its last machine current with no row selected;
@@ -97,13 +99,14 @@ private slots:
     {
         TMainWindowFolder folder;
         TForm1& form = Library(folder);
-        form.LV->setHeaderLabels({QStringLiteral("Beta"), U("計算結果"), QStringLiteral("")});
+        form.Controls().LV->setHeaderLabels(
+            {QStringLiteral("Beta"), U("計算結果"), QStringLiteral("")});
         form.PFile()->CurrentRecord = 7;
         form.BrowserRefresh(0);
         QCOMPARE(form.PFile()->CurrentRecord, 2);
         QCOMPARE(form.PFile()->CurrentMachine.Name, std::string("Gamma"));
-        QVERIFY(form.LV->selectedItems().isEmpty());
-        QCOMPARE(form.LV->headerItem()->text(1), U("初当り確率"));
+        QVERIFY(form.Controls().LV->selectedItems().isEmpty());
+        QCOMPARE(form.Controls().LV->headerItem()->text(1), U("初当り確率"));
     }
 
     // An edit moves only the rows it changed: the list is not rebuilt, so the rows around
@@ -112,9 +115,10 @@ private slots:
     {
         TMainWindowFolder folder;
         TForm1& form = Library(folder);
-        QTest::mouseClick(form.TV->viewport(), Qt::LeftButton, {},
-                          NodeCentre(form.TV, form.TV->topLevelItem(0)->child(2)));
-        QAbstractItemModel* rows = form.LV->model();
+        QTest::mouseClick(
+            form.Controls().TV->viewport(), Qt::LeftButton, {},
+            NodeCentre(form.Controls().TV, form.Controls().TV->topLevelItem(0)->child(2)));
+        QAbstractItemModel* rows = form.Controls().LV->model();
         QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
         QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
         QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
@@ -127,49 +131,49 @@ private slots:
 
         form.PFile()->SelectMachine(2, 5);
         form.BrowserRefresh(0);
-        form.LV->topLevelItem(9)->setSelected(true);
+        form.Controls().LV->topLevelItem(9)->setSelected(true);
         form.DeleteDataMenuClick(); // M15 and M19
-        QCOMPARE(form.LV->topLevelItemCount(), 18);
+        QCOMPARE(form.Controls().LV->topLevelItemCount(), 18);
         QCOMPARE(spans(removed), QStringLiteral("9-9 5-5"));
-        QCOMPARE(Row(form.LV, 5).at(0), QStringLiteral("M16"));
-        QCOMPARE(Row(form.LV, 8).at(0), QStringLiteral("M20"));
+        QCOMPARE(Row(form.Controls().LV, 5).at(0), QStringLiteral("M16"));
+        QCOMPARE(Row(form.Controls().LV, 8).at(0), QStringLiteral("M20"));
 
         form.Undo1Click();
-        QCOMPARE(form.LV->topLevelItemCount(), 20);
+        QCOMPARE(form.Controls().LV->topLevelItemCount(), 20);
         QCOMPARE(spans(inserted), QStringLiteral("5-5 9-9"));
-        QCOMPARE(Row(form.LV, 9).at(0), QStringLiteral("M19"));
+        QCOMPARE(Row(form.Controls().LV, 9).at(0), QStringLiteral("M19"));
 
         folder.Script().Clipboard = QString::fromStdString(MachineLine("M155") + "\r\n");
         form.PasteMenuClick();
         QCOMPARE(spans(inserted), QStringLiteral("5-5 9-9 6-6"));
-        QCOMPARE(Row(form.LV, 6).at(0), QStringLiteral("M155"));
-        QVERIFY(form.LV->topLevelItem(6)->isSelected());
+        QCOMPARE(Row(form.Controls().LV, 6).at(0), QStringLiteral("M155"));
+        QVERIFY(form.Controls().LV->topLevelItem(6)->isSelected());
         QCOMPARE(form.SelectedRowCount(), 1);
         QCOMPARE(spans(removed), QStringLiteral("9-9 5-5"));
         QCOMPARE(resets.size(), 0);
-        QCOMPARE(form.HintStatus->PanelText(0), QStringLiteral("Data 21/24"));
+        QCOMPARE(form.Controls().HintStatus->PanelText(0), QStringLiteral("Data 21/24"));
     }
 
     void ClickingAFileNodeShowsItsMachines()
     {
         TMainWindowFolder folder;
         TForm1& form = Library(folder);
-        QTreeWidgetItem* library = form.TV->topLevelItem(0);
-        QTest::mouseClick(form.TV->viewport(), Qt::LeftButton, {},
-                          NodeCentre(form.TV, library->child(1)));
+        QTreeWidgetItem* library = form.Controls().TV->topLevelItem(0);
+        QTest::mouseClick(form.Controls().TV->viewport(), Qt::LeftButton, {},
+                          NodeCentre(form.Controls().TV, library->child(1)));
         QCOMPARE(form.PFile()->CurrentFile, 1);
         QCOMPARE(form.PFile()->CurrentRecord, -1);
-        QCOMPARE(form.LV->topLevelItemCount(), 0);
-        QVERIFY(!form.SelectAll1->isEnabled());
-        QCOMPARE(form.HintStatus->PanelText(0), QStringLiteral("Data 0/23"));
+        QCOMPARE(form.Controls().LV->topLevelItemCount(), 0);
+        QVERIFY(!form.Controls().SelectAll1->isEnabled());
+        QCOMPARE(form.Controls().HintStatus->PanelText(0), QStringLiteral("Data 0/23"));
 
-        QTest::mouseClick(form.TV->viewport(), Qt::LeftButton, {},
-                          NodeCentre(form.TV, library->child(2)));
+        QTest::mouseClick(form.Controls().TV->viewport(), Qt::LeftButton, {},
+                          NodeCentre(form.Controls().TV, library->child(2)));
         QCOMPARE(form.PFile()->CurrentFile, 2);
         QCOMPARE(form.PFile()->CurrentRecord, 0);
         QCOMPARE(form.PFile()->CurrentMachine.Name, std::string("M10"));
-        QVERIFY(form.SelectAll1->isEnabled());
-        QVERIFY(!form.fcPop->isVisible());
+        QVERIFY(form.Controls().SelectAll1->isEnabled());
+        QVERIFY(!form.Controls().fcPop->isVisible());
     }
 
     // The right button also opens the file's pop-up, its paste and move items enabled by the
@@ -178,32 +182,32 @@ private slots:
     {
         TMainWindowFolder folder;
         TForm1& form = Library(folder);
-        QTreeWidgetItem* library = form.TV->topLevelItem(0);
+        QTreeWidgetItem* library = form.Controls().TV->topLevelItem(0);
         folder.Script().Clipboard = QStringLiteral("x");
-        QTest::mouseClick(form.TV->viewport(), Qt::RightButton, {},
-                          NodeCentre(form.TV, library->child(2)));
-        QVERIFY(form.fcPop->isVisible());
-        QVERIFY(form.PasteMenu2->isEnabled());
-        QVERIFY(form.KU1->isEnabled());
-        QVERIFY(!form.KB1->isEnabled());
-        form.fcPop->hide();
+        QTest::mouseClick(form.Controls().TV->viewport(), Qt::RightButton, {},
+                          NodeCentre(form.Controls().TV, library->child(2)));
+        QVERIFY(form.Controls().fcPop->isVisible());
+        QVERIFY(form.Controls().PasteMenu2->isEnabled());
+        QVERIFY(form.Controls().KU1->isEnabled());
+        QVERIFY(!form.Controls().KB1->isEnabled());
+        form.Controls().fcPop->hide();
 
         folder.Script().Clipboard.clear();
-        QTest::mouseClick(form.TV->viewport(), Qt::RightButton, {},
-                          NodeCentre(form.TV, library->child(0)));
-        QVERIFY(!form.PasteMenu2->isEnabled());
-        QVERIFY(!form.KU1->isEnabled());
-        QVERIFY(form.KB1->isEnabled());
-        form.fcPop->hide();
+        QTest::mouseClick(form.Controls().TV->viewport(), Qt::RightButton, {},
+                          NodeCentre(form.Controls().TV, library->child(0)));
+        QVERIFY(!form.Controls().PasteMenu2->isEnabled());
+        QVERIFY(!form.Controls().KU1->isEnabled());
+        QVERIFY(form.Controls().KB1->isEnabled());
+        form.Controls().fcPop->hide();
     }
 
     void ClickBelowTheNodesSelectsNothing()
     {
         TMainWindowFolder folder;
         TForm1& form = Library(folder);
-        QTest::mouseClick(form.TV->viewport(), Qt::LeftButton, {},
-                          QPoint(10, form.TV->viewport()->height() - 5));
-        QCOMPARE(form.TV->currentItem(), nullptr);
+        QTest::mouseClick(form.Controls().TV->viewport(), Qt::LeftButton, {},
+                          QPoint(10, form.Controls().TV->viewport()->height() - 5));
+        QCOMPARE(form.Controls().TV->currentItem(), nullptr);
         QCOMPARE(form.PFile()->CurrentFile, 0);
         // The list's double click needs a tree node.
         form.PFile()->SelectMachine(0, 2);
@@ -216,7 +220,7 @@ private slots:
     {
         TMainWindowFolder folder;
         TForm1& form = Library(folder);
-        QTreeWidget* tv = form.TV;
+        QTreeWidget* tv = form.Controls().TV;
         QTreeWidgetItem* library = tv->topLevelItem(0);
         tv->setFocus();
 
@@ -224,24 +228,24 @@ private slots:
         form.PFile()->CurrentFile = 2;
         QTest::keyClick(tv, Qt::Key_Down);
         QCOMPARE(form.PFile()->CurrentFile, 0);
-        QCOMPARE(form.LV->topLevelItemCount(), 3);
+        QCOMPARE(form.Controls().LV->topLevelItemCount(), 3);
         QCOMPARE(tv->currentItem(), library->child(0));
 
         QTest::keyClick(tv, Qt::Key_Up);
         QCOMPARE(tv->currentItem(), library);
         QCOMPARE(form.PFile()->CurrentFile, 0);
-        QCOMPARE(form.LV->topLevelItemCount(), 3);
+        QCOMPARE(form.Controls().LV->topLevelItemCount(), 3);
 
         // Up from the condition-set node lands on the last file.
         tv->setCurrentItem(tv->topLevelItem(1));
         QTest::keyClick(tv, Qt::Key_Up);
         QCOMPARE(form.PFile()->CurrentFile, 2);
-        QCOMPARE(form.LV->topLevelItemCount(), 20);
+        QCOMPARE(form.Controls().LV->topLevelItemCount(), 20);
         QCOMPARE(tv->currentItem(), library->child(2));
 
         // Right on a file with machines goes to the list; the selection stays.
         QTest::keyClick(tv, Qt::Key_Right);
-        QCOMPARE(form.focusWidget(), form.LV);
+        QCOMPARE(form.focusWidget(), form.Controls().LV);
         QCOMPARE(tv->currentItem(), library->child(2));
         QCOMPARE(form.PFile()->CurrentFile, 2);
 
@@ -257,9 +261,10 @@ private slots:
     {
         TMainWindowFolder folder;
         TForm1& form = Library(folder);
-        QTest::mouseClick(form.TV->viewport(), Qt::LeftButton, {},
-                          NodeCentre(form.TV, form.TV->topLevelItem(0)->child(2)));
-        TMachineList* lv = form.LV;
+        QTest::mouseClick(
+            form.Controls().TV->viewport(), Qt::LeftButton, {},
+            NodeCentre(form.Controls().TV, form.Controls().TV->topLevelItem(0)->child(2)));
+        TMachineList* lv = form.Controls().LV;
         lv->setFocus();
         QTest::keyClick(lv, Qt::Key_PageDown);
         QCOMPARE(form.FirstSelectedRow(), 19);
@@ -276,7 +281,7 @@ private slots:
         QTest::keyClick(lv, Qt::Key_Up);
         QCOMPARE(form.PFile()->CurrentRecord, 0);
         QTest::keyClick(lv, Qt::Key_Left);
-        QCOMPARE(form.focusWidget(), form.TV);
+        QCOMPARE(form.focusWidget(), form.Controls().TV);
 
         // Keys the list handles itself (End, Home) still make the row they select the
         // current machine, so F2 edits the machine the user sees selected.
@@ -331,27 +336,27 @@ private slots:
     {
         TMainWindowFolder folder;
         TForm1& form = Library(folder);
-        TMachineList* lv = form.LV;
+        TMachineList* lv = form.Controls().LV;
         QPoint third = lv->visualItemRect(lv->topLevelItem(2)).center();
         QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, third);
         QCOMPARE(form.PFile()->CurrentRecord, 2);
         QCOMPARE(form.PFile()->CurrentMachine.Name, std::string("Gamma"));
-        QVERIFY(!form.kPop->isVisible());
+        QVERIFY(!form.Controls().kPop->isVisible());
 
         QPoint first = lv->visualItemRect(lv->topLevelItem(0)).center();
         QTest::mouseClick(lv->viewport(), Qt::RightButton, {}, first);
         QCOMPARE(form.PFile()->CurrentMachine.Name, std::string("Alpha"));
-        QVERIFY(form.kPop->isVisible());
-        form.kPop->hide();
+        QVERIFY(form.Controls().kPop->isVisible());
+        form.Controls().kPop->hide();
 
         // Below the rows nothing is selected; the right button offers the file's menu.
         folder.Script().Clipboard = QStringLiteral("x");
         QTest::mouseClick(lv->viewport(), Qt::RightButton, {},
                           QPoint(20, lv->viewport()->height() - 5));
         QCOMPARE(form.SelectedRowCount(), 0);
-        QVERIFY(form.fcPop->isVisible());
-        QVERIFY(form.PasteMenu2->isEnabled());
-        form.fcPop->hide();
+        QVERIFY(form.Controls().fcPop->isVisible());
+        QVERIFY(form.Controls().PasteMenu2->isEnabled());
+        form.Controls().fcPop->hide();
     }
 
     // The spins figure at the start of the conditions panel moves by one, within 1..100.
@@ -380,13 +385,13 @@ private slots:
         TMainWindowFolder folder;
         TForm1& form = folder.Start(); // font size 10: the figure spans 157 < x < 210
         form.PFile()->CurrentConditions.Sennen = sennen;
-        const QPoint at(x, form.HintStatus->height() / 2);
-        QTest::mouseClick(form.HintStatus, Qt::MouseButton(button), {}, at);
+        const QPoint at(x, form.Controls().HintStatus->height() / 2);
+        QTest::mouseClick(form.Controls().HintStatus, Qt::MouseButton(button), {}, at);
         QCOMPARE(form.PFile()->CurrentConditions.Sennen, after);
-        QTest::mouseClick(form.HintStatus, Qt::MouseButton(button), {}, at);
+        QTest::mouseClick(form.Controls().HintStatus, Qt::MouseButton(button), {}, at);
         QCOMPARE(form.PFile()->CurrentConditions.Sennen, again);
-        QVERIFY(
-            form.HintStatus->PanelText(1).startsWith(QString::number(again, 'f', 1) + U("回転、")));
+        QVERIFY(form.Controls().HintStatus->PanelText(1).startsWith(QString::number(again, 'f', 1) +
+                                                                    U("回転、")));
     }
 
     void FontSizeReachesTreeListAndStatusBar()
@@ -394,13 +399,14 @@ private slots:
         TMainWindowFolder folder;
         folder.WriteSetting("size", "FontSize", "14");
         TForm1& form = folder.Start();
-        for (QWidget* w : {static_cast<QWidget*>(form.TV), static_cast<QWidget*>(form.LV),
-                           static_cast<QWidget*>(form.HintStatus)}) {
+        for (QWidget* w :
+             {static_cast<QWidget*>(form.Controls().TV), static_cast<QWidget*>(form.Controls().LV),
+              static_cast<QWidget*>(form.Controls().HintStatus)}) {
             QCOMPARE(w->font().pointSize(), 14);
             QCOMPARE(w->font().family(), QStringLiteral("IPAPGothic"));
         }
         form.ApplyFontSize(9);
-        QCOMPARE(form.LV->font().pointSize(), 9);
+        QCOMPARE(form.Controls().LV->font().pointSize(), 9);
         QCOMPARE(form.FontSize(), 9);
     }
 };

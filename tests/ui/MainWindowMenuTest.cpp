@@ -55,38 +55,45 @@ private slots:
         TMainWindowFolder folder;
         TForm1& form = folder.Start();
         folder.Script().Clipboard = QStringLiteral("text");
-        form.FileMenu->popup(form.mapToGlobal(QPoint(0, 0))); // runs the enabling
-        form.FileMenu->hide();
+        form.Controls().FileMenu->popup(form.mapToGlobal(QPoint(0, 0))); // runs the enabling
+        form.Controls().FileMenu->hide();
         form.ToolMenuClick();
-        for (QAction* a :
-             {form.AnotherMenu,    form.DeleLibMenu,    form.MoveUpMenu, form.MoveBelowMenu,
-              form.AddDataMenu,    form.SearchMenu,     form.FindNext,   form.Undo1,
-              form.UpdateDataMenu, form.CloneMenu,      form.CutMenu,    form.CopyMenu,
-              form.PasteMenu,      form.DeleteDataMenu, form.SelectAll,  form.JikyuMenu,
-              form.GraphMenu,      form.Graph2Menu,     form.Graph3Menu, form.OneTimeMenu,
-              form.HakoMenu,       form.HamariMenu})
+        for (QAction* a : {form.Controls().AnotherMenu,    form.Controls().DeleLibMenu,
+                           form.Controls().MoveUpMenu,     form.Controls().MoveBelowMenu,
+                           form.Controls().AddDataMenu,    form.Controls().SearchMenu,
+                           form.Controls().FindNext,       form.Controls().Undo1,
+                           form.Controls().UpdateDataMenu, form.Controls().CloneMenu,
+                           form.Controls().CutMenu,        form.Controls().CopyMenu,
+                           form.Controls().PasteMenu,      form.Controls().DeleteDataMenu,
+                           form.Controls().SelectAll,      form.Controls().JikyuMenu,
+                           form.Controls().GraphMenu,      form.Controls().Graph2Menu,
+                           form.Controls().Graph3Menu,     form.Controls().OneTimeMenu,
+                           form.Controls().HakoMenu,       form.Controls().HamariMenu})
             QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
-        QVERIFY(form.KD1->isEnabled());
-        QVERIFY(form.doubleborder->isEnabled());
-        QVERIFY(form.OpenMenu->isEnabled());
+        QVERIFY(form.Controls().KD1->isEnabled());
+        QVERIFY(form.Controls().doubleborder->isEnabled());
+        QVERIFY(form.Controls().OpenMenu->isEnabled());
 
         folder.WriteFile(QStringLiteral("a.txt"), {MachineLine("Alpha")});
         folder.WriteFile(QStringLiteral("b.txt"), {MachineLine("Beta")});
         folder.ListFiles({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
         TForm1& full = folder.Start(); // the second file is current and selected in the tree
-        full.Edit1->popup(full.mapToGlobal(QPoint(0, 0)));
-        full.Edit1->hide();
+        full.Controls().Edit1->popup(full.mapToGlobal(QPoint(0, 0)));
+        full.Controls().Edit1->hide();
         full.ToolMenuClick();
-        for (QAction* a : {full.AnotherMenu, full.DeleLibMenu, full.MoveUpMenu, full.AddDataMenu,
-                           full.SearchMenu, full.FindNext, full.UpdateDataMenu, full.CloneMenu,
-                           full.CutMenu, full.CopyMenu, full.PasteMenu, full.DeleteDataMenu,
-                           full.SelectAll, full.JikyuMenu, full.GraphMenu, full.OneTimeMenu})
+        for (QAction* a :
+             {full.Controls().AnotherMenu, full.Controls().DeleLibMenu, full.Controls().MoveUpMenu,
+              full.Controls().AddDataMenu, full.Controls().SearchMenu, full.Controls().FindNext,
+              full.Controls().UpdateDataMenu, full.Controls().CloneMenu, full.Controls().CutMenu,
+              full.Controls().CopyMenu, full.Controls().PasteMenu, full.Controls().DeleteDataMenu,
+              full.Controls().SelectAll, full.Controls().JikyuMenu, full.Controls().GraphMenu,
+              full.Controls().OneTimeMenu})
             QVERIFY2(a->isEnabled(), qPrintable(a->text()));
-        QVERIFY(!full.MoveBelowMenu->isEnabled());
-        QVERIFY(!full.Undo1->isEnabled());
+        QVERIFY(!full.Controls().MoveBelowMenu->isEnabled());
+        QVERIFY(!full.Controls().Undo1->isEnabled());
         folder.Script().Clipboard.clear();
         full.KisyuMenuClick();
-        QVERIFY(!full.PasteMenu->isEnabled());
+        QVERIFY(!full.Controls().PasteMenu->isEnabled());
     }
 
     // A shortcut runs its menu's enabling first and its item only when that leaves it enabled.
@@ -102,7 +109,7 @@ private slots:
 
         TMainWindowFolder withMachine;
         TForm1& ready = OneMachine(withMachine);
-        ready.OneTimeMenu->setEnabled(false); // stale state from an earlier opening
+        ready.Controls().OneTimeMenu->setEnabled(false); // stale state from an earlier opening
         QTest::keyClick(&ready, Qt::Key_F8);
         QCOMPARE(OnlyMessage(withMachine).Caption, U("CR新基準"));
     }
@@ -120,9 +127,9 @@ private slots:
         QVERIFY(form.isVisible());
 
         folder.Script().MessageAnswers = {MsgResult::No};
-        QTest::keyClick(form.LV, Qt::Key_Q, Qt::ControlModifier);
+        QTest::keyClick(form.Controls().LV, Qt::Key_Q, Qt::ControlModifier);
         QVERIFY(!form.isVisible());
-        QVERIFY(form.Exit1->text().endsWith(
+        QVERIFY(form.Controls().Exit1->text().endsWith(
             QKeySequence(QStringLiteral("Ctrl+Q")).toString(QKeySequence::NativeText)));
     }
 
@@ -132,7 +139,7 @@ private slots:
     {
         TMainWindowFolder folder;
         TForm1& form = OneMachine(folder);
-        QVERIFY(form.LV->selectedItems().size() == 1);
+        QVERIFY(form.Controls().LV->selectedItems().size() == 1);
         auto menuKey = [](QWidget* focused) {
             QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0),
                                     focused->mapToGlobal(QPoint(0, 0)));
@@ -142,20 +149,20 @@ private slots:
             QTest::keyClick(focused, Qt::Key_F10, Qt::ShiftModifier);
         };
         for (const auto& press : {std::function<void(QWidget*)>(menuKey), {shiftF10}}) {
-            form.LV->setFocus();
-            press(form.LV);
-            QVERIFY(form.kPop->isVisible());
-            form.kPop->hide();
-            form.TV->setFocus();
-            press(form.TV);
-            QVERIFY(form.fcPop->isVisible());
-            form.fcPop->hide();
+            form.Controls().LV->setFocus();
+            press(form.Controls().LV);
+            QVERIFY(form.Controls().kPop->isVisible());
+            form.Controls().kPop->hide();
+            form.Controls().TV->setFocus();
+            press(form.Controls().TV);
+            QVERIFY(form.Controls().fcPop->isVisible());
+            form.Controls().fcPop->hide();
         }
         // The condition-set node has no pop-up menu, and the key opens no editor either.
-        form.TV->setCurrentItem(form.TV->topLevelItem(1));
-        menuKey(form.TV);
-        QVERIFY(!form.fcPop->isVisible() && !form.kPop->isVisible());
-        QVERIFY(!form.Form3->isVisible());
+        form.Controls().TV->setCurrentItem(form.Controls().TV->topLevelItem(1));
+        menuKey(form.Controls().TV);
+        QVERIFY(!form.Controls().fcPop->isVisible() && !form.Controls().kPop->isVisible());
+        QVERIFY(!form.Controls().Form3->isVisible());
     }
 
     void CalculatorsNeedAMachine_data()
@@ -285,24 +292,24 @@ private slots:
     {
         TMainWindowFolder folder;
         TForm1& form = OneMachine(folder); // menus highlight enabled items only
-        form.TV->setFocus();
-        QTest::keyClick(form.TV, Qt::Key_F1);
+        form.Controls().TV->setFocus();
+        QTest::keyClick(form.Controls().TV, Qt::Key_F1);
 
-        form.Edit1->popup(form.mapToGlobal(QPoint(0, 0)));
-        QTest::keyClick(form.Edit1, Qt::Key_F1);
-        QVERIFY(!form.Edit1->isVisible());
+        form.Controls().Edit1->popup(form.mapToGlobal(QPoint(0, 0)));
+        QTest::keyClick(form.Controls().Edit1, Qt::Key_F1);
+        QVERIFY(!form.Controls().Edit1->isVisible());
 
-        form.Edit1->popup(form.mapToGlobal(QPoint(0, 0)));
-        form.Edit1->setActiveAction(form.CutMenu);
-        QTest::keyClick(form.Edit1, Qt::Key_F1);
+        form.Controls().Edit1->popup(form.mapToGlobal(QPoint(0, 0)));
+        form.Controls().Edit1->setActiveAction(form.Controls().CutMenu);
+        QTest::keyClick(form.Controls().Edit1, Qt::Key_F1);
 
-        form.ToolMenu->popup(form.mapToGlobal(QPoint(0, 0)));
-        form.ToolMenu->setActiveAction(form.Graph2Menu);
-        QTest::keyClick(form.ToolMenu, Qt::Key_F1);
+        form.Controls().ToolMenu->popup(form.mapToGlobal(QPoint(0, 0)));
+        form.Controls().ToolMenu->setActiveAction(form.Controls().Graph2Menu);
+        QTest::keyClick(form.Controls().ToolMenu, Qt::Key_F1);
 
-        form.kPop->popup(form.mapToGlobal(QPoint(0, 0)));
-        form.kPop->setActiveAction(form.UpdateDataMenu1);
-        QTest::keyClick(form.kPop, Qt::Key_F1);
+        form.Controls().kPop->popup(form.mapToGlobal(QPoint(0, 0)));
+        form.Controls().kPop->setActiveAction(form.Controls().UpdateDataMenu1);
+        QTest::keyClick(form.Controls().kPop, Qt::Key_F1);
         QCOMPARE(folder.Script().HelpTopics, (std::vector<int>{120, 180, 190, 220, 180}));
     }
 

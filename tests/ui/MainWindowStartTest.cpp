@@ -34,12 +34,12 @@ private slots:
         TForm1& form = folder.Start();
         QCOMPARE(form.windowTitle(), U("Tessaryn 3.00"));
         QCOMPARE(form.geometry(), QRect(80, 80, 674, 481));
-        QCOMPARE(form.TV->width(), 349);
-        QCOMPARE(form.LV->columnWidth(0), 168);
-        QCOMPARE(form.LV->columnWidth(1), 150);
-        QCOMPARE(form.LV->columnWidth(2), 150);
+        QCOMPARE(form.Controls().TV->width(), 349);
+        QCOMPARE(form.Controls().LV->columnWidth(0), 168);
+        QCOMPARE(form.Controls().LV->columnWidth(1), 150);
+        QCOMPARE(form.Controls().LV->columnWidth(2), 150);
         QCOMPARE(form.FontSize(), 10);
-        QCOMPARE(form.TV->font().pointSize(), 10);
+        QCOMPARE(form.Controls().TV->font().pointSize(), 10);
         QCOMPARE(form.GraphSize(), 7);
         QCOMPARE(form.SimulationDays(), 1000);
         QCOMPARE(form.LibraryNumber(), std::string("0"));
@@ -83,7 +83,7 @@ private slots:
         QCOMPARE(form.GraphSize(), 7);
         QCOMPARE(form.SimulationDays(), 1000);
         QCOMPARE(form.width(), 674);
-        QCOMPARE(form.LV->columnWidth(1), 90);
+        QCOMPARE(form.Controls().LV->columnWidth(1), 90);
     }
 
     // A window that would open off every screen could never be seen: it opens at the defaults.
@@ -343,7 +343,7 @@ private slots:
         TForm1& second = folder.Start();
         QCOMPARE(second.LibraryNumber(), std::string("3"));
         QCOMPARE(second.PFile()->FileCount, 1);
-        QCOMPARE(second.TV->topLevelItem(0)->text(0), U("ﾃﾞｰﾀﾗｲﾌﾞﾗﾘ [3]"));
+        QCOMPARE(second.Controls().TV->topLevelItem(0)->text(0), U("ﾃﾞｰﾀﾗｲﾌﾞﾗﾘ [3]"));
     }
 
     // The last run's machine is found by name in file order, a longer name containing it
@@ -371,8 +371,8 @@ private slots:
         TForm1& form = folder.Start();
         QCOMPARE(form.PFile()->CurrentFile, file);
         QCOMPARE(QString::fromStdString(form.PFile()->CurrentMachine.Name), machine);
-        QCOMPARE(form.LV->currentItem()->text(0), machine);
-        QCOMPARE(form.TV->currentItem()->text(0),
+        QCOMPARE(form.Controls().LV->currentItem()->text(0), machine);
+        QCOMPARE(form.Controls().TV->currentItem()->text(0),
                  file == 0 ? QStringLiteral("a") : QStringLiteral("b"));
     }
 
@@ -496,7 +496,7 @@ private slots:
             QCOMPARE(form.PFile()->FileCount, 1);
             QCOMPARE(Qs(form.PFile()->FilePaths[0]),
                      root.Path(QStringLiteral("data/tessaryn/standard.txt")));
-            QCOMPARE(form.LV->topLevelItemCount(), 1);
+            QCOMPARE(form.Controls().LV->topLevelItemCount(), 1);
             form.PFile()->Modified = true;
             root.Script().MessageAnswers = {MsgResult::Yes};
             QVERIFY(form.close());
@@ -539,8 +539,8 @@ private slots:
         folder.WriteFile(QStringLiteral("a.txt"), {MachineLine("Alpha"), MachineLine("Beta")});
         folder.ListFiles({QStringLiteral("a.txt")});
         TForm1& form = folder.Start();
-        form.LV->topLevelItem(1)->setSelected(true);
-        TMachineList* list = form.LV;
+        form.Controls().LV->topLevelItem(1)->setSelected(true);
+        TMachineList* list = form.Controls().LV;
         const QObject* window = &form;
         int signalled = 0;
         int windowStillListening = 0;

@@ -210,8 +210,8 @@ private slots:
         Form->K1Click();
         QVERIFY(seen);
         QCOMPARE(Form->FontSize(), 14);
-        QCOMPARE(Form->TV->font().pointSize(), 14);
-        QCOMPARE(Form->LV->font().pointSize(), 14);
+        QCOMPARE(Form->Controls().TV->font().pointSize(), 14);
+        QCOMPARE(Form->Controls().LV->font().pointSize(), 14);
         QVERIFY(Form->findChildren<TForm8*>().isEmpty());
     }
 
@@ -244,7 +244,8 @@ private slots:
         QCOMPARE(form->NextLibraryNumber(), std::string("3"));
         QCOMPARE(form->LibraryNumber(), std::string("0"));
         QCOMPARE(form->PFile()->FilePaths[0], first);
-        QCOMPARE(form->TV->topLevelItem(0)->text(0), QString::fromUtf8("ﾃﾞｰﾀﾗｲﾌﾞﾗﾘ [0]"));
+        QCOMPARE(form->Controls().TV->topLevelItem(0)->text(0),
+                 QString::fromUtf8("ﾃﾞｰﾀﾗｲﾌﾞﾗﾘ [0]"));
         QVERIFY(form->close());
         form.reset();
 
@@ -253,7 +254,7 @@ private slots:
         QCOMPARE(next.LibraryNumber(), std::string("3"));
         QCOMPARE(next.PFile()->FileCount, 1);
         QCOMPARE(next.PFile()->FilePaths[0], third);
-        QCOMPARE(next.TV->topLevelItem(0)->text(0), QString::fromUtf8("ﾃﾞｰﾀﾗｲﾌﾞﾗﾘ [3]"));
+        QCOMPARE(next.Controls().TV->topLevelItem(0)->text(0), QString::fromUtf8("ﾃﾞｰﾀﾗｲﾌﾞﾗﾘ [3]"));
         // The library of the first run is kept under its own number.
         QCOMPARE(TIniFile(settingsPath, true).ReadString("FileLib0", "file0", ""), first);
     }

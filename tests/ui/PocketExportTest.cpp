@@ -47,7 +47,7 @@ private slots:
             dialog->FileList->item(0)->setCheckState(Qt::Unchecked);
             dialog->OkButton->click();
         });
-        form.PocketMenu->trigger();
+        form.Controls().PocketMenu->trigger();
         QVERIFY2(halls.contains(QString::fromUtf8("標準")), qPrintable(halls.join(u',')));
         QVERIFY(halls.contains(QString::fromUtf8("駅前")));
         QCOMPARE(files.size(), 2);
@@ -90,7 +90,7 @@ private slots:
                 dialog->OkButton->click();
             }
         });
-        form.PocketMenu->trigger();
+        form.Controls().PocketMenu->trigger();
         QVERIFY(answered);
         QCOMPARE(folder.Script().Messages.size(), size_t(1));
         QVERIFY(folder.Script().Messages[0].Text.contains(QString::fromUtf8("に書き込めません")));

@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(TPFile::LineName(form.PFile()->FileLines[0][form.PFile()->CurrentRecord]),
                  std::string("Beta"));
         QCOMPARE(form.PFile()->CurrentMachine.Name, std::string("Beta"));
-        QVERIFY(!form.Sheets->Active());
+        QVERIFY(!form.Controls().Sheets->Active());
 
         const std::vector<Sheet> samples = folder.SampleSheets();
         const QString sheetName = QString::fromStdString(samples[1].Name);
@@ -97,9 +97,9 @@ private slots:
             w.Table->setCurrentCell(row, 0);
             emit w.Table->itemActivated(w.Table->item(row, 0)); // a double-click or Enter
         });
-        QVERIFY(form.Sheets->Active());
-        QVERIFY(form.Sheets->Selected() != nullptr);
-        QCOMPARE(QString::fromStdString(form.Sheets->Selected()->Name), sheetName);
+        QVERIFY(form.Controls().Sheets->Active());
+        QVERIFY(form.Controls().Sheets->Selected() != nullptr);
+        QCOMPARE(QString::fromStdString(form.Controls().Sheets->Selected()->Name), sheetName);
     }
 };
 

@@ -33,7 +33,7 @@ struct TFixedSeed {
 
 QAction* RankAction(TForm1& form)
 {
-    for (QAction* action : form.ToolMenu->actions()) {
+    for (QAction* action : form.Controls().ToolMenu->actions()) {
         if (action->text() == U("時給ﾗﾝｷﾝｸﾞ(&W)..."))
             return action;
     }
@@ -125,7 +125,7 @@ private slots:
         for (const Sheet& sheet : samples) {
             const QStringList row = find(QString::fromStdString(sheet.Name));
             QCOMPARE(row.mid(1, 2), QStringList({QStringLiteral("sheets"), U("スペック表")}));
-            const SheetTheory theory = ComputeSheetTheory(sheet, form.Sheets->Money());
+            const SheetTheory theory = ComputeSheetTheory(sheet, form.Controls().Sheets->Money());
             QCOMPARE(row[4], QString::fromStdString(Format("%0.2f", *theory.Borders[0].Cash)));
             QCOMPARE(row[5], WageText(theory.Wage.HourlyWage));
         }

@@ -73,7 +73,7 @@ private slots:
         QVERIFY(folder.Script().Messages[0].Text.contains(U("復元しますか")));
         QCOMPARE(Names(form, 0), QStringList({QStringLiteral("Alpha"), QStringLiteral("Gamma")}));
         QCOMPARE(Names(form, 1), QStringList({U("CRみかん畑99")}));
-        QCOMPARE(form.LV->topLevelItemCount(), 2);
+        QCOMPARE(form.Controls().LV->topLevelItemCount(), 2);
         QVERIFY(form.PFile()->Modified);
         QVERIFY(!QFile::exists(folder.Path(RecoveryName)));
         // One undo goes back to the files as read.

@@ -62,7 +62,7 @@ private slots:
         form.resize(ShotSize);
         Keep(form, QStringLiteral("library"));
 
-        form.Sheets->ShowMachine(0, 0);
+        form.Controls().Sheets->ShowMachine(0, 0);
         Keep(form, QStringLiteral("sheets"));
 
         const std::string journal = folder.Path(QStringLiteral("journal.sqlite")).toStdString();

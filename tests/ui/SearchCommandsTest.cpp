@@ -237,9 +237,9 @@ private slots:
         Library({{"ABC1", "XABC", "YABC"}});
         Form->PFile()->SearchText = "abc";
         const auto mods = Qt::KeyboardModifiers(modifiers);
-        QTest::keyClick(Form->LV, Qt::Key_F3, mods);
+        QTest::keyClick(Form->Controls().LV, Qt::Key_F3, mods);
         QCOMPARE(Current(), QStringLiteral("0:ABC1"));
-        QTest::keyClick(Form->HintStatus, Qt::Key_F3, mods);
+        QTest::keyClick(Form->Controls().HintStatus, Qt::Key_F3, mods);
         QCOMPARE(Current(), QStringLiteral("0:XABC"));
         // Without a selected file too, which the menu item would refuse.
         Form->PFile()->CurrentFile = -1;
@@ -252,12 +252,12 @@ private slots:
         Show();
         Library({{"ABC1", "XABC"}});
         Form->PFile()->SearchText = "abc";
-        QTest::keyClick(Form->TV, Qt::Key_F3);
+        QTest::keyClick(Form->Controls().TV, Qt::Key_F3);
         QCOMPARE(Current(), QStringLiteral("0:ABC1"));
-        QTest::keyClick(Form->LV, Qt::Key_F3);
+        QTest::keyClick(Form->Controls().LV, Qt::Key_F3);
         QCOMPARE(Current(), QStringLiteral("0:XABC"));
         Form->PFile()->CurrentFile = -1;
-        QTest::keyClick(Form->LV, Qt::Key_F3);
+        QTest::keyClick(Form->Controls().LV, Qt::Key_F3);
         QVERIFY(Script().Messages.empty());
         QCOMPARE(Form->PFile()->CurrentFile, -1);
     }
@@ -306,10 +306,10 @@ private slots:
     void CtrlHOpensTheSaveDialog()
     {
         Show();
-        QTest::keyClick(Form->LV, Qt::Key_H, Qt::ControlModifier);
+        QTest::keyClick(Form->Controls().LV, Qt::Key_H, Qt::ControlModifier);
         QCOMPARE(Script().Dialogs.size(), size_t(1));
         QCOMPARE(Script().Dialogs[0].FileName, QStringLiteral("PDataList.html"));
-        QVERIFY(!Form->HTMLmenu->isVisible());
+        QVERIFY(!Form->Controls().HTMLmenu->isVisible());
     }
 
     // The menu items reach the commands: the search menu's enabling lets them through once a
@@ -318,15 +318,15 @@ private slots:
     {
         Library({{"ABC1"}, {"abc1"}});
         Form->KisyuMenuClick();
-        QVERIFY(Form->SearchMenu->isEnabled());
-        QVERIFY(Form->FindNext->isEnabled());
-        QVERIFY(Form->KD1->isEnabled());
+        QVERIFY(Form->Controls().SearchMenu->isEnabled());
+        QVERIFY(Form->Controls().FindNext->isEnabled());
+        QVERIFY(Form->Controls().KD1->isEnabled());
         Script().InputAnswers.push_back(QStringLiteral("abc"));
-        Form->SearchMenu->trigger();
+        Form->Controls().SearchMenu->trigger();
         QCOMPARE(Current(), QStringLiteral("0:ABC1"));
-        Form->FindNext->trigger();
+        Form->Controls().FindNext->trigger();
         QCOMPARE(Current(), QStringLiteral("1:abc1"));
-        Form->KD1->trigger();
+        Form->Controls().KD1->trigger();
         QCOMPARE(Script().Messages.size(), size_t(1));
     }
 
@@ -357,7 +357,7 @@ private:
     {
         const TPFile& file = *Form->PFile();
         const QString name = QString::fromStdString(Cp932ToUtf8(file.CurrentMachine.Name));
-        TListItem* row = Form->LV->currentItem();
+        TListItem* row = Form->Controls().LV->currentItem();
         if (!row || row->text(0) != name || !row->isSelected())
             return QStringLiteral("list shows ") + (row ? row->text(0) : QStringLiteral("nothing"));
         return QStringLiteral("%1:%2").arg(file.CurrentFile).arg(name);

@@ -33,8 +33,8 @@ namespace
 QStringList ListRow(const TForm1& form, int row)
 {
     QStringList texts;
-    QTreeWidgetItem* item = form.Sheets->List->topLevelItem(row);
-    for (int c = 0; c < form.Sheets->List->columnCount(); ++c)
+    QTreeWidgetItem* item = form.Controls().Sheets->List->topLevelItem(row);
+    for (int c = 0; c < form.Controls().Sheets->List->columnCount(); ++c)
         texts << item->text(c);
     return texts;
 }
@@ -46,7 +46,7 @@ QString Utf8(const std::string& text)
 
 SheetTheory TheoryAtSet(TForm1& form, const Sheet& sheet)
 {
-    return ComputeSheetTheory(sheet, form.Sheets->Money());
+    return ComputeSheetTheory(sheet, form.Controls().Sheets->Money());
 }
 
 // A sheet file with one sound machine, one that breaks a rule, and a comment.
@@ -87,17 +87,18 @@ std::string SheetFileOf(const std::vector<std::string>& names)
 // for a sheet machine (its file's node current, its row current and selected).
 QString Found(const TForm1& form)
 {
-    if (!form.Sheets->Active())
+    if (!form.Controls().Sheets->Active())
         return QStringLiteral("classic:") +
                QString::fromStdString(Cp932ToUtf8(form.PFile()->CurrentMachine.Name));
-    QTreeWidgetItem* node = form.TV->currentItem();
-    QTreeWidgetItem* row = form.Sheets->List->currentItem();
-    if (node == nullptr || node->parent() != form.Sheets->RootNode() || row == nullptr ||
+    QTreeWidgetItem* node = form.Controls().TV->currentItem();
+    QTreeWidgetItem* row = form.Controls().Sheets->List->currentItem();
+    if (node == nullptr || node->parent() != form.Controls().Sheets->RootNode() || row == nullptr ||
         !row->isSelected())
         return QStringLiteral("sheet, nothing selected");
-    const int file = form.Sheets->RootNode()->indexOfChild(node);
-    const int index = form.Sheets->List->indexOfTopLevelItem(row);
-    if (file != form.Sheets->CurrentFile() || index != form.Sheets->CurrentMachine())
+    const int file = form.Controls().Sheets->RootNode()->indexOfChild(node);
+    const int index = form.Controls().Sheets->List->indexOfTopLevelItem(row);
+    if (file != form.Controls().Sheets->CurrentFile() ||
+        index != form.Controls().Sheets->CurrentMachine())
         return QStringLiteral("sheet, list and selection differ");
     return QStringLiteral("sheet %1:%2").arg(file).arg(index);
 }
@@ -117,17 +118,18 @@ private slots:
         folder.ListSampleSheets();
         TForm1& form = folder.StartOnSheets();
         // The classic nodes keep their places; the sheets come last.
-        QCOMPARE(form.TV->topLevelItem(0)->child(0)->text(0), QStringLiteral("one"));
-        QTreeWidgetItem* root = form.TV->topLevelItem(3);
+        QCOMPARE(form.Controls().TV->topLevelItem(0)->child(0)->text(0), QStringLiteral("one"));
+        QTreeWidgetItem* root = form.Controls().TV->topLevelItem(3);
         QCOMPARE(root->text(0), U("スペック表"));
         QCOMPARE(root->child(0)->text(0), QStringLiteral("sheets"));
-        QVERIFY(form.Sheets->Active());
-        QVERIFY(form.LV->isHidden());
-        QVERIFY(!form.Sheets->List->isHidden());
+        QVERIFY(form.Controls().Sheets->Active());
+        QVERIFY(form.Controls().LV->isHidden());
+        QVERIFY(!form.Controls().Sheets->List->isHidden());
 
         const std::vector<Sheet> samples = folder.SampleSheets();
-        QCOMPARE(form.Sheets->List->topLevelItemCount(), static_cast<int>(samples.size()));
-        QCOMPARE(form.Sheets->List->headerItem()->text(0), U("機種名"));
+        QCOMPARE(form.Controls().Sheets->List->topLevelItemCount(),
+                 static_cast<int>(samples.size()));
+        QCOMPARE(form.Controls().Sheets->List->headerItem()->text(0), U("機種名"));
         const SheetTheory theory = TheoryAtSet(form, samples[0]);
         // 60 % of the start-pocket hits enter the ST at once, 40 % the time-short of 100
         // spins at 1/319.7, which reaches it with its first hit.
@@ -141,31 +143,31 @@ private slots:
         QCOMPARE(ListRow(form, 2)[5], U("950回"));
 
         // The status line: the selected machine's wage and cash border at the set's rate.
-        const QString status = form.HintStatus->PanelText(0);
+        const QString status = form.Controls().HintStatus->PanelText(0);
         QVERIFY2(status.contains(Utf8(Format("%+.0f円", theory.Wage.HourlyWage))),
                  qPrintable(status));
         QVERIFY2(status.contains(Utf8(Format("%0.1f回", *theory.Borders[0].Cash))),
                  qPrintable(status));
 
         // A click on the spins figure changes the set, and the figures follow it.
-        form.HintStatusMouseDown(Qt::LeftButton, form.HintStatus->PanelWidth(0) + 12);
+        form.HintStatusMouseDown(Qt::LeftButton, form.Controls().HintStatus->PanelWidth(0) + 12);
         const SheetTheory more = TheoryAtSet(form, samples[0]);
-        QCOMPARE(form.Sheets->Money().Sennen, 26.0);
+        QCOMPARE(form.Controls().Sheets->Money().Sennen, 26.0);
         QCOMPARE(ListRow(form, 0)[1], Utf8(Format("%+.0f円", more.Wage.HourlyWage)));
-        QVERIFY(
-            form.HintStatus->PanelText(0).contains(Utf8(Format("%+.0f円", more.Wage.HourlyWage))));
+        QVERIFY(form.Controls().HintStatus->PanelText(0).contains(
+            Utf8(Format("%+.0f円", more.Wage.HourlyWage))));
 
         // Choosing a row shows its figures.
-        form.Sheets->List->setCurrentItem(form.Sheets->List->topLevelItem(4));
-        QVERIFY(form.HintStatus->PanelText(0).contains(
+        form.Controls().Sheets->List->setCurrentItem(form.Controls().Sheets->List->topLevelItem(4));
+        QVERIFY(form.Controls().HintStatus->PanelText(0).contains(
             Utf8(Format("%+.0f円", TheoryAtSet(form, samples[4]).Wage.HourlyWage))));
 
         // The classic file's node brings the classic list back.
-        form.TV->setCurrentItem(form.TV->topLevelItem(0)->child(0));
-        QVERIFY(!form.Sheets->Active());
-        QVERIFY(!form.LV->isHidden());
-        QVERIFY(form.Sheets->List->isHidden());
-        QCOMPARE(form.HintStatus->PanelText(0), QStringLiteral("Data 1/1"));
+        form.Controls().TV->setCurrentItem(form.Controls().TV->topLevelItem(0)->child(0));
+        QVERIFY(!form.Controls().Sheets->Active());
+        QVERIFY(!form.Controls().LV->isHidden());
+        QVERIFY(form.Controls().Sheets->List->isHidden());
+        QCOMPARE(form.Controls().HintStatus->PanelText(0), QStringLiteral("Data 1/1"));
         folder.Script().MessageAnswers.push_back(MsgResult::No);
     }
 
@@ -173,8 +175,8 @@ private slots:
     {
         TSheetFolder folder;
         TForm1& form = folder.Start();
-        QCOMPARE(form.TV->topLevelItemCount(), 3);
-        QVERIFY(form.Sheets->RootNode() == nullptr);
+        QCOMPARE(form.Controls().TV->topLevelItemCount(), 3);
+        QVERIFY(form.Controls().Sheets->RootNode() == nullptr);
     }
 
     void OpenedFileIsListedAtCloseAndFoundAfterARestart()
@@ -188,9 +190,9 @@ private slots:
         {
             TForm1& form = folder.Start();
             folder.Script().OpenAnswers.push_back({folder.Path(QStringLiteral("mine.toml"))});
-            form.Sheets->OpenFiles();
-            QCOMPARE(form.Sheets->RootNode()->child(0)->text(0), QStringLiteral("mine"));
-            QVERIFY(form.Sheets->Active());
+            form.Controls().Sheets->OpenFiles();
+            QCOMPARE(form.Controls().Sheets->RootNode()->child(0)->text(0), QStringLiteral("mine"));
+            QVERIFY(form.Controls().Sheets->Active());
             folder.Script().MessageAnswers.push_back(MsgResult::Yes);
             QVERIFY(form.close());
         }
@@ -198,8 +200,8 @@ private slots:
         QCOMPARE(folder.Setting("FileLib0", "file0"), classicList);
         folder.Form.reset();
         TForm1& again = folder.StartOnSheets();
-        QCOMPARE(again.Sheets->List->topLevelItemCount(), 5);
-        QVERIFY(!again.Sheets->Modified());
+        QCOMPARE(again.Controls().Sheets->List->topLevelItemCount(), 5);
+        QVERIFY(!again.Controls().Sheets->Modified());
     }
 
     void ChangesAreWrittenOnlyWhenTheUserSaysSo()
@@ -209,9 +211,9 @@ private slots:
             folder.ListSampleSheets();
             const QByteArray before = folder.ReadFile(QStringLiteral("sheets.toml"));
             TForm1& form = folder.StartOnSheets();
-            Sheet changed = *form.Sheets->Selected();
+            Sheet changed = *form.Controls().Sheets->Selected();
             changed.Name = "Renamed";
-            QVERIFY(form.Sheets->StoreMachine(0, 0, changed));
+            QVERIFY(form.Controls().Sheets->StoreMachine(0, 0, changed));
             QCOMPARE(ListRow(form, 0)[0], QStringLiteral("Renamed"));
             // The question of a classic change is the one asked for sheets too.
             folder.Script().MessageAnswers.push_back(answer);
@@ -238,19 +240,19 @@ private slots:
         folder.WriteSetting("SheetLib0", "file1",
                             folder.Path(QStringLiteral("link.toml")).toStdString());
         TForm1& form = folder.StartOnSheets();
-        QCOMPARE(form.Sheets->Files().size(), size_t(1));
-        QCOMPARE(form.Sheets->RootNode()->childCount(), 1);
+        QCOMPARE(form.Controls().Sheets->Files().size(), size_t(1));
+        QCOMPARE(form.Controls().Sheets->RootNode()->childCount(), 1);
 
-        Sheet first = form.Sheets->Files()[0].Machines[0];
+        Sheet first = form.Controls().Sheets->Files()[0].Machines[0];
         first.Name = "Through the file";
-        QVERIFY(form.Sheets->StoreMachine(0, 0, first));
+        QVERIFY(form.Controls().Sheets->StoreMachine(0, 0, first));
         folder.Script().OpenAnswers.push_back({folder.Path(QStringLiteral("link.toml"))});
-        form.Sheets->OpenFiles();
-        QCOMPARE(form.Sheets->Files().size(), size_t(1));
+        form.Controls().Sheets->OpenFiles();
+        QCOMPARE(form.Controls().Sheets->Files().size(), size_t(1));
         QVERIFY(folder.Script().Messages.back().Text.contains(QStringLiteral("sheets")));
-        Sheet second = form.Sheets->Files()[0].Machines[1];
+        Sheet second = form.Controls().Sheets->Files()[0].Machines[1];
         second.Name = "Through the link";
-        QVERIFY(form.Sheets->StoreMachine(0, 1, second));
+        QVERIFY(form.Controls().Sheets->StoreMachine(0, 1, second));
 
         folder.Script().MessageAnswers.push_back(MsgResult::Yes);
         QVERIFY(form.close());
@@ -276,15 +278,15 @@ private slots:
         const QString report = folder.Script().Messages.back().Text;
         QVERIFY2(report.contains(QStringLiteral("mixed.toml:15")), qPrintable(report));
         QVERIFY2(report.contains(QStringLiteral("gone.toml")), qPrintable(report));
-        QCOMPARE(form.Sheets->Files().size(), size_t(1));
+        QCOMPARE(form.Controls().Sheets->Files().size(), size_t(1));
         QCOMPARE(ListRow(form, 0)[0], QStringLiteral("Good"));
 
         // The first change says once that the comments go.
-        Sheet changed = *form.Sheets->Selected();
+        Sheet changed = *form.Controls().Sheets->Selected();
         changed.HesoPrize = 4;
         const size_t asked = folder.Script().Messages.size();
-        QVERIFY(form.Sheets->StoreMachine(0, 0, changed));
-        QVERIFY(form.Sheets->StoreMachine(0, 0, changed));
+        QVERIFY(form.Controls().Sheets->StoreMachine(0, 0, changed));
+        QVERIFY(form.Controls().Sheets->StoreMachine(0, 0, changed));
         QCOMPARE(folder.Script().Messages.size(), asked + 1);
         QVERIFY(folder.Script().Messages.back().Text.contains(U("ｺﾒﾝﾄ")));
 
@@ -302,25 +304,25 @@ private slots:
         TSheetFolder folder;
         TForm1& form = folder.Start();
         folder.Script().SaveAnswers.push_back(folder.Path(QStringLiteral("new.toml")));
-        form.Sheets->CreateFile();
+        form.Controls().Sheets->CreateFile();
         QVERIFY(QFile::exists(folder.Path(QStringLiteral("new.toml"))));
-        QVERIFY(form.Sheets->Active());
-        QCOMPARE(form.Sheets->List->topLevelItemCount(), 0);
-        QVERIFY(form.Sheets->StoreMachine(0, -1, NewSheetTemplate()));
+        QVERIFY(form.Controls().Sheets->Active());
+        QCOMPARE(form.Controls().Sheets->List->topLevelItemCount(), 0);
+        QVERIFY(form.Controls().Sheets->StoreMachine(0, -1, NewSheetTemplate()));
         std::string problem;
-        QVERIFY(!form.Sheets->StoreMachine(0, -1, NewSheetTemplate(), &problem));
+        QVERIFY(!form.Controls().Sheets->StoreMachine(0, -1, NewSheetTemplate(), &problem));
         QVERIFY(!problem.empty());
-        QCOMPARE(form.Sheets->List->topLevelItemCount(), 1);
+        QCOMPARE(form.Controls().Sheets->List->topLevelItemCount(), 1);
 
         // Removing a changed file: Cancel keeps it, Yes saves it first.
         folder.Script().MessageAnswers.push_back(MsgResult::Cancel);
-        form.Sheets->RemoveFile();
-        QCOMPARE(form.Sheets->Files().size(), size_t(1));
+        form.Controls().Sheets->RemoveFile();
+        QCOMPARE(form.Controls().Sheets->Files().size(), size_t(1));
         folder.Script().MessageAnswers.push_back(MsgResult::Yes);
-        form.Sheets->RemoveFile();
-        QVERIFY(form.Sheets->Files().empty());
-        QVERIFY(form.Sheets->RootNode() == nullptr);
-        QVERIFY(!form.Sheets->Active());
+        form.Controls().Sheets->RemoveFile();
+        QVERIFY(form.Controls().Sheets->Files().empty());
+        QVERIFY(form.Controls().Sheets->RootNode() == nullptr);
+        QVERIFY(!form.Controls().Sheets->Active());
         QCOMPARE(
             ReadSheetFile(folder.Path(QStringLiteral("new.toml")).toStdString()).Machines.size(),
             size_t(1));
@@ -341,10 +343,10 @@ private slots:
         folder.WriteSetting("SheetLib0", "file1",
                             folder.Path(QStringLiteral("two.toml")).toStdString());
         TForm1& form = folder.Start();
-        TSheetBrowser& sheets = *form.Sheets;
+        TSheetBrowser& sheets = *form.Controls().Sheets;
         auto rightClick = [&](QTreeWidgetItem* node) {
-            QTest::mouseClick(form.TV->viewport(), Qt::RightButton, {},
-                              form.TV->visualItemRect(node).center());
+            QTest::mouseClick(form.Controls().TV->viewport(), Qt::RightButton, {},
+                              form.Controls().TV->visualItemRect(node).center());
         };
         auto captions = [](const QMenu* menu) {
             QStringList texts;
@@ -355,7 +357,7 @@ private slots:
 
         rightClick(sheets.FileNode(1));
         QVERIFY(sheets.FilePopup->isVisible());
-        QVERIFY(!form.fcPop->isVisible());
+        QVERIFY(!form.Controls().fcPop->isVisible());
         QVERIFY(sheets.Active());
         QCOMPARE(sheets.CurrentFile(), 1);
         QCOMPARE(captions(sheets.FilePopup),
@@ -369,11 +371,11 @@ private slots:
         QCOMPARE(Utf8(sheets.Files()[0].Path), folder.Path(QStringLiteral("sheets.toml")));
 
         // The Menu key on the node that is current.
-        form.TV->setCurrentItem(sheets.FileNode(0));
-        form.TV->setFocus();
+        form.Controls().TV->setCurrentItem(sheets.FileNode(0));
+        form.Controls().TV->setFocus();
         QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0),
-                              form.TV->mapToGlobal(QPoint(0, 0)));
-        QCoreApplication::sendEvent(form.TV, &key);
+                              form.Controls().TV->mapToGlobal(QPoint(0, 0)));
+        QCoreApplication::sendEvent(form.Controls().TV, &key);
         QVERIFY(sheets.FilePopup->isVisible());
         sheets.FilePopup->hide();
         WhenShown<TSheetEditor>([](TSheetEditor& editor) { editor.OkButton->click(); });
@@ -388,11 +390,11 @@ private slots:
         sheets.RootPopup->actions()[0]->trigger();
         QCOMPARE(sheets.Files().size(), size_t(2));
 
-        rightClick(form.TV->topLevelItem(0)->child(0));
-        QVERIFY(form.fcPop->isVisible());
+        rightClick(form.Controls().TV->topLevelItem(0)->child(0));
+        QVERIFY(form.Controls().fcPop->isVisible());
         QVERIFY(!sheets.FilePopup->isVisible() && !sheets.RootPopup->isVisible());
         QVERIFY(!sheets.Active());
-        form.fcPop->hide();
+        form.Controls().fcPop->hide();
         folder.Script().MessageAnswers.push_back(MsgResult::No);
     }
 
@@ -406,8 +408,8 @@ private slots:
         // F7: the wage at the spins the user types; a value that is no number is refused.
         script.InputAnswers = {QStringLiteral("30"), QStringLiteral("abc")};
         form.JikyuMenuClick(0);
-        const SheetTheory at30 =
-            ComputeSheetTheory(*form.Sheets->Selected(), form.Sheets->Money(30));
+        const SheetTheory at30 = ComputeSheetTheory(*form.Controls().Sheets->Selected(),
+                                                    form.Controls().Sheets->Money(30));
         QVERIFY(
             script.Messages.back().Text.contains(Utf8(Format("%+.0f円", at30.Wage.HourlyWage))));
         form.JikyuMenuClick(0);
@@ -427,23 +429,23 @@ private slots:
 
         // The box of lost balls is a classic figure; the others are on for a sheet.
         form.ToolMenuClick();
-        QVERIFY(form.GraphMenu->isEnabled());
-        QVERIFY(form.OneTimeMenu->isEnabled());
-        QVERIFY(!form.HakoMenu->isEnabled());
+        QVERIFY(form.Controls().GraphMenu->isEnabled());
+        QVERIFY(form.Controls().OneTimeMenu->isEnabled());
+        QVERIFY(!form.Controls().HakoMenu->isEnabled());
         form.KisyuMenuClick();
-        QVERIFY(form.UpdateDataMenu->isEnabled());
+        QVERIFY(form.Controls().UpdateDataMenu->isEnabled());
         // The clipboard commands take sheet machines; the classic list's own ones stay off.
-        QVERIFY(form.CopyMenu->isEnabled());
-        QVERIFY(!form.CloneMenu->isEnabled());
-        QVERIFY(!form.SelectAll->isEnabled());
+        QVERIFY(form.Controls().CopyMenu->isEnabled());
+        QVERIFY(!form.Controls().CloneMenu->isEnabled());
+        QVERIFY(!form.Controls().SelectAll->isEnabled());
 
         // Delete asks, and takes the machine on a yes.
         script.MessageAnswers.push_back(MsgResult::No);
-        QTest::keyClick(form.Sheets->List, Qt::Key_Delete);
-        QCOMPARE(form.Sheets->List->topLevelItemCount(), 5);
+        QTest::keyClick(form.Controls().Sheets->List, Qt::Key_Delete);
+        QCOMPARE(form.Controls().Sheets->List->topLevelItemCount(), 5);
         script.MessageAnswers.push_back(MsgResult::Yes);
         form.DeleteDataMenuClick();
-        QCOMPARE(form.Sheets->List->topLevelItemCount(), 4);
+        QCOMPARE(form.Controls().Sheets->List->topLevelItemCount(), 4);
         QCOMPARE(ListRow(form, 0)[0], U("P雷鳴ドラゴン 一撃"));
         script.MessageAnswers.push_back(MsgResult::No);
     }
@@ -456,30 +458,32 @@ private slots:
         TForm1& form = folder.StartOnSheets();
         auto& script = folder.Script();
         form.KisyuMenuClick();
-        QVERIFY(!form.Undo1->isEnabled());
+        QVERIFY(!form.Controls().Undo1->isEnabled());
 
         script.MessageAnswers.push_back(MsgResult::Yes);
-        QTest::keyClick(form.Sheets->List, Qt::Key_Delete);
-        QCOMPARE(form.Sheets->List->topLevelItemCount(), 4);
+        QTest::keyClick(form.Controls().Sheets->List, Qt::Key_Delete);
+        QCOMPARE(form.Controls().Sheets->List->topLevelItemCount(), 4);
         form.KisyuMenuClick();
-        QVERIFY(form.Undo1->isEnabled());
+        QVERIFY(form.Controls().Undo1->isEnabled());
         QTest::keySequence(&form, QKeySequence::Undo);
-        QCOMPARE(form.Sheets->List->topLevelItemCount(), 5);
+        QCOMPARE(form.Controls().Sheets->List->topLevelItemCount(), 5);
         QCOMPARE(ListRow(form, 0)[0], U("Pスターダスト航路 ST"));
-        QVERIFY(!form.Sheets->Files()[0].Modified);
-        QVERIFY(!form.Undo1->isEnabled());
+        QVERIFY(!form.Controls().Sheets->Files()[0].Modified);
+        QVERIFY(!form.Controls().Undo1->isEnabled());
 
-        Sheet changed = form.Sheets->Files()[0].Machines[1];
+        Sheet changed = form.Controls().Sheets->Files()[0].Machines[1];
         changed.Name = "P雷鳴ドラゴン 改";
-        QVERIFY(form.Sheets->StoreMachine(0, 1, changed));
-        QVERIFY(form.Sheets->StoreMachine(0, -1, NewSheetTemplate()));
-        QCOMPARE(form.Sheets->Files()[0].Machines.size(), size_t(6));
+        QVERIFY(form.Controls().Sheets->StoreMachine(0, 1, changed));
+        QVERIFY(form.Controls().Sheets->StoreMachine(0, -1, NewSheetTemplate()));
+        QCOMPARE(form.Controls().Sheets->Files()[0].Machines.size(), size_t(6));
         form.Undo1Click(); // only the last change: the new machine goes, the edit stays
-        QCOMPARE(form.Sheets->Files()[0].Machines.size(), size_t(5));
-        QCOMPARE(form.Sheets->Files()[0].Machines[1].Name, std::string("P雷鳴ドラゴン 改"));
-        QVERIFY(form.Sheets->Files()[0].Modified);
+        QCOMPARE(form.Controls().Sheets->Files()[0].Machines.size(), size_t(5));
+        QCOMPARE(form.Controls().Sheets->Files()[0].Machines[1].Name,
+                 std::string("P雷鳴ドラゴン 改"));
+        QVERIFY(form.Controls().Sheets->Files()[0].Modified);
         form.Undo1Click(); // nothing more to take back
-        QCOMPARE(form.Sheets->Files()[0].Machines[1].Name, std::string("P雷鳴ドラゴン 改"));
+        QCOMPARE(form.Controls().Sheets->Files()[0].Machines[1].Name,
+                 std::string("P雷鳴ドラゴン 改"));
         script.MessageAnswers.push_back(MsgResult::No);
     }
 
@@ -491,20 +495,20 @@ private slots:
         Sheet changed;
         {
             TForm1& form = folder.StartOnSheets();
-            changed = *form.Sheets->Selected();
+            changed = *form.Controls().Sheets->Selected();
             changed.Name = "Kept";
-            QVERIFY(form.Sheets->StoreMachine(0, 0, changed));
+            QVERIFY(form.Controls().Sheets->StoreMachine(0, 0, changed));
             // The library's recovery write (a signal, a logout) takes the sheets along.
             QVERIFY(form.Recovery()->Write());
-            QVERIFY(QFile::exists(QString::fromStdString(form.Sheets->RecoveryPath())));
+            QVERIFY(QFile::exists(QString::fromStdString(form.Controls().Sheets->RecoveryPath())));
             folder.Form.reset(); // ended without the close
         }
         folder.Script().MessageAnswers.push_back(MsgResult::Yes);
         TForm1& again = folder.Start();
-        QTRY_VERIFY(again.Sheets->Modified());
-        QCOMPARE(again.Sheets->Files()[0].Machines[0], changed);
-        QCOMPARE(again.Sheets->Files()[0].Machines.size(), size_t(5));
-        QVERIFY(!QFile::exists(QString::fromStdString(again.Sheets->RecoveryPath())));
+        QTRY_VERIFY(again.Controls().Sheets->Modified());
+        QCOMPARE(again.Controls().Sheets->Files()[0].Machines[0], changed);
+        QCOMPARE(again.Controls().Sheets->Files()[0].Machines.size(), size_t(5));
+        QVERIFY(!QFile::exists(QString::fromStdString(again.Controls().Sheets->RecoveryPath())));
         QCOMPARE(folder.ReadFile(QStringLiteral("sheets.toml")), onDisk);
         folder.Script().MessageAnswers.push_back(MsgResult::No);
     }
@@ -555,14 +559,14 @@ private slots:
         QVERIFY(std::any_of(messages.begin(), messages.end(),
                             [](const auto& m) { return m.Text.contains(U("同じ名前")); }));
         QCOMPARE(ListRow(form, 0)[0], U("Pスターダスト航路 改"));
-        QCOMPARE(form.Sheets->Files()[0].Machines[0].HesoPrize, 4);
+        QCOMPARE(form.Controls().Sheets->Files()[0].Machines[0].HesoPrize, 4);
         QCOMPARE(ListRow(form, 1)[0], other);
-        QVERIFY(form.Sheets->Modified());
+        QVERIFY(form.Controls().Sheets->Modified());
 
         // A new machine from nothing goes to the end of the file.
         WhenShown<TSheetEditor>([](TSheetEditor& editor) { editor.OkButton->click(); });
         form.AddDataMenuClick();
-        QCOMPARE(form.Sheets->List->topLevelItemCount(), 6);
+        QCOMPARE(form.Controls().Sheets->List->topLevelItemCount(), 6);
         QCOMPARE(ListRow(form, 5)[0], U("新しい機種"));
         folder.Script().MessageAnswers.push_back(MsgResult::No);
     }
@@ -573,7 +577,8 @@ private slots:
         folder.ListSampleSheets();
         TForm1& form = folder.StartOnSheets();
         form.SetSimulationDays(40);
-        form.Sheets->List->setCurrentItem(form.Sheets->List->topLevelItem(2)); // has a ceiling
+        form.Controls().Sheets->List->setCurrentItem(
+            form.Controls().Sheets->List->topLevelItem(2)); // has a ceiling
         struct Case {
             std::function<void()> Open;
             const char* Title;
@@ -615,17 +620,17 @@ private slots:
         folder.WriteSetting("SheetLib0", "file1",
                             folder.Path(QStringLiteral("more.toml")).toStdString());
         TForm1& form = folder.Start();
-        QVERIFY(!form.Sheets->Active());
+        QVERIFY(!form.Controls().Sheets->Active());
 
         folder.Script().InputAnswers.push_back(U("ドラゴン"));
         form.SearchMenuClick();
         QCOMPARE(Found(form), U("classic:ドラゴン改"));
         // F3 alone is the menu item's shortcut, open from the classic list and the sheets' list.
-        QTest::keyClick(form.LV, Qt::Key_F3);
+        QTest::keyClick(form.Controls().LV, Qt::Key_F3);
         QCOMPARE(Found(form), QStringLiteral("sheet 0:1"));
-        QCOMPARE(form.Sheets->List->currentItem()->text(0), U("P雷鳴ドラゴン 一撃"));
-        QVERIFY(form.HintStatus->PanelText(0).startsWith(U("時給")));
-        QTest::keyClick(form.Sheets->List, Qt::Key_F3);
+        QCOMPARE(form.Controls().Sheets->List->currentItem()->text(0), U("P雷鳴ドラゴン 一撃"));
+        QVERIFY(form.Controls().HintStatus->PanelText(0).startsWith(U("時給")));
+        QTest::keyClick(form.Controls().Sheets->List, Qt::Key_F3);
         QCOMPARE(Found(form), QStringLiteral("sheet 1:1"));
         QVERIFY(folder.Script().Messages.empty());
         form.FindNextClick();
@@ -678,7 +683,7 @@ private slots:
         folder.WriteSetting("SheetLib0", "file0",
                             folder.Path(QStringLiteral("names.toml")).toStdString());
         TForm1& form = folder.StartOnSheets();
-        QCOMPARE(form.Sheets->List->topLevelItemCount(), names.size());
+        QCOMPARE(form.Controls().Sheets->List->topLevelItemCount(), names.size());
         folder.Script().InputAnswers.push_back(text);
         form.SearchMenuClick();
         for (int hit : hits) {
@@ -696,7 +701,7 @@ private slots:
         TSheetFolder folder;
         folder.ListSampleSheets();
         TForm1& form = folder.StartOnSheets();
-        QTreeWidget& list = *form.Sheets->List;
+        QTreeWidget& list = *form.Controls().Sheets->List;
         QCoreApplication::processEvents();
         QCOMPARE(form.size(), QSize(674, 481));
         QHeaderView& header = *list.header();

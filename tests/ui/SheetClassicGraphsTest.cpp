@@ -50,7 +50,7 @@ private slots:
         TMainWindowFolder folder;
         {
             TForm1& form = folder.Start();
-            QVERIFY(!form.IntervalMenu->isChecked());
+            QVERIFY(!form.Controls().IntervalMenu->isChecked());
             QVERIFY(form.close());
         }
         // Never turned on: the settings file has no trace of it.
@@ -58,7 +58,7 @@ private slots:
         folder.Form.reset();
         {
             TForm1& form = folder.Start();
-            form.IntervalMenu->trigger();
+            form.Controls().IntervalMenu->trigger();
             QVERIFY(form.WageIntervals());
             QVERIFY(form.close());
         }
@@ -66,7 +66,7 @@ private slots:
         folder.Form.reset();
         TForm1& again = folder.Start();
         QVERIFY(again.WageIntervals());
-        QVERIFY(again.IntervalMenu->isChecked());
+        QVERIFY(again.Controls().IntervalMenu->isChecked());
     }
 
     void ClassicDaysAreOnePassAtTheSetsSpins()

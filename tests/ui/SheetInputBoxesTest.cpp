@@ -32,7 +32,7 @@ private slots:
         TForm1& form = folder.StartOnSheets();
         auto& script = folder.Script();
         script.InputAnswers = {bad, good};
-        box == 0 ? form.Sheets->WageBox() : form.Sheets->HamariBox();
+        box == 0 ? form.Controls().Sheets->WageBox() : form.Controls().Sheets->HamariBox();
 
         QCOMPARE(script.Inputs.size(), size_t(2));
         QCOMPARE(script.Inputs[1].Initial, bad);
@@ -43,7 +43,7 @@ private slots:
         // Cancel ends the command without a figure.
         script.Messages.clear();
         script.InputAnswers = {QString()};
-        box == 0 ? form.Sheets->WageBox() : form.Sheets->HamariBox();
+        box == 0 ? form.Controls().Sheets->WageBox() : form.Controls().Sheets->HamariBox();
         QCOMPARE(script.Messages.size(), size_t(0));
     }
 };

@@ -33,7 +33,7 @@ std::vector<std::string> Names(const std::vector<Sheet>& machines)
 
 std::vector<std::string> NamesOf(const TForm1& form, int file)
 {
-    return Names(form.Sheets->Files()[static_cast<size_t>(file)].Machines);
+    return Names(form.Controls().Sheets->Files()[static_cast<size_t>(file)].Machines);
 }
 
 std::vector<std::string> NamesOnDisk(const TSheetFolder& folder, const char* file)
@@ -51,10 +51,14 @@ public:
         WriteBytes(QStringLiteral("two.toml"), SheetFileOf({"A", "B"}));
         WriteSetting("SheetLib0", "file1", Path(QStringLiteral("two.toml")).toStdString());
     }
-    void ShowFile(TForm1& form, int file) { form.TV->setCurrentItem(form.Sheets->FileNode(file)); }
+    void ShowFile(TForm1& form, int file)
+    {
+        form.Controls().TV->setCurrentItem(form.Controls().Sheets->FileNode(file));
+    }
     void SelectRow(TForm1& form, int row)
     {
-        form.Sheets->List->setCurrentItem(form.Sheets->List->topLevelItem(row));
+        form.Controls().Sheets->List->setCurrentItem(
+            form.Controls().Sheets->List->topLevelItem(row));
     }
 };
 
@@ -69,22 +73,22 @@ private slots:
     {
         TTwoSheetFiles folder;
         TForm1& form = folder.StartOnSheets();
-        const Sheet copied = form.Sheets->Files()[0].Machines[1];
+        const Sheet copied = form.Controls().Sheets->Files()[0].Machines[1];
         folder.SelectRow(form, 1);
         QTest::keySequence(&form, QKeySequence::Copy);
         // The clipboard holds a sheet file's text, which reads back as the machine.
         const SheetFileContents clip = ParseSheetText(folder.Script().Clipboard.toStdString());
         QCOMPARE(clip.Machines.size(), size_t(1));
         QCOMPARE(clip.Machines[0], copied);
-        QVERIFY(!form.Sheets->Files()[0].Modified);
+        QVERIFY(!form.Controls().Sheets->Files()[0].Modified);
 
         folder.ShowFile(form, 1);
         QTest::keySequence(&form, QKeySequence::Paste);
         QCOMPARE(NamesOf(form, 1), (std::vector<std::string>{"A", "B", copied.Name}));
-        QCOMPARE(form.Sheets->Files()[1].Machines[2], copied);
-        QCOMPARE(form.Sheets->CurrentMachine(), 2);
-        QCOMPARE(form.Sheets->List->topLevelItemCount(), 3);
-        QVERIFY(form.Sheets->Files()[1].Modified);
+        QCOMPARE(form.Controls().Sheets->Files()[1].Machines[2], copied);
+        QCOMPARE(form.Controls().Sheets->CurrentMachine(), 2);
+        QCOMPARE(form.Controls().Sheets->List->topLevelItemCount(), 3);
+        QVERIFY(form.Controls().Sheets->Files()[1].Modified);
         // A second paste into the same file, and a paste into the file it came from, name the
         // copy as a classic copy is named.
         QTest::keySequence(&form, QKeySequence::Paste);
@@ -107,9 +111,9 @@ private slots:
         const std::vector<std::string> before = NamesOf(form, 0);
         folder.SelectRow(form, 0);
         form.KisyuMenuClick();
-        QVERIFY(form.CutMenu->isEnabled());
-        QVERIFY(form.CopyMenu->isEnabled());
-        QVERIFY(!form.SaveMenu->isEnabled());
+        QVERIFY(form.Controls().CutMenu->isEnabled());
+        QVERIFY(form.Controls().CopyMenu->isEnabled());
+        QVERIFY(!form.Controls().SaveMenu->isEnabled());
         QTest::keySequence(&form, QKeySequence::Cut);
         QCOMPARE(NamesOf(form, 0), std::vector<std::string>(before.begin() + 1, before.end()));
         folder.ShowFile(form, 1);
@@ -117,23 +121,23 @@ private slots:
         QCOMPARE(NamesOf(form, 1), (std::vector<std::string>{"A", "B", before[0]}));
         // A classic edit too: the save command writes both kinds.
         folder.Script().Clipboard = QString::fromStdString(MachineLine("Beta"));
-        form.TV->setCurrentItem(form.TV->topLevelItem(0)->child(0));
-        QVERIFY(!form.Sheets->Active());
+        form.Controls().TV->setCurrentItem(form.Controls().TV->topLevelItem(0)->child(0));
+        QVERIFY(!form.Controls().Sheets->Active());
         QTest::keySequence(&form, QKeySequence::Paste);
-        QCOMPARE(form.LV->topLevelItemCount(), 2);
+        QCOMPARE(form.Controls().LV->topLevelItemCount(), 2);
 
         form.KisyuMenuClick();
-        QVERIFY(form.SaveMenu->isEnabled());
+        QVERIFY(form.Controls().SaveMenu->isEnabled());
         const size_t asked = folder.Script().Messages.size();
         QTest::keySequence(&form, QKeySequence(QStringLiteral("Ctrl+S")));
         QCOMPARE(folder.Script().Messages.size(), asked); // nothing to ask
         QCOMPARE(NamesOnDisk(folder, "sheets.toml"), NamesOf(form, 0));
         QCOMPARE(NamesOnDisk(folder, "two.toml"), (std::vector<std::string>{"A", "B", before[0]}));
         QVERIFY(folder.ReadFile(QStringLiteral("one.txt")).contains("Beta"));
-        QVERIFY(!form.Sheets->Modified());
+        QVERIFY(!form.Controls().Sheets->Modified());
         QVERIFY(!form.PFile()->Modified);
         form.KisyuMenuClick();
-        QVERIFY(!form.SaveMenu->isEnabled());
+        QVERIFY(!form.Controls().SaveMenu->isEnabled());
         // Saved, the close asks nothing.
         QVERIFY(form.close());
         QCOMPARE(folder.Script().Messages.size(), asked);
@@ -159,7 +163,7 @@ private slots:
         const std::vector<std::string> before = NamesOf(form, 0);
         form.PasteMenuClick();
         QCOMPARE(NamesOf(form, 0), before);
-        QVERIFY(!form.Sheets->Modified());
+        QVERIFY(!form.Controls().Sheets->Modified());
         QVERIFY2(folder.Script().Messages.back().Text.contains(told),
                  qPrintable(folder.Script().Messages.back().Text));
     }
@@ -171,18 +175,19 @@ private slots:
         TForm1& form = folder.StartOnSheets();
         folder.ShowFile(form, 0);
         folder.SelectRow(form, 2);
-        const QString wageBefore = form.Sheets->List->topLevelItem(2)->text(1);
+        const QString wageBefore = form.Controls().Sheets->List->topLevelItem(2)->text(1);
         QTest::keyClick(&form, Qt::Key_F4);
-        QVERIFY(form.Form3->isVisible());
-        form.Form3->SennenEdit->setText(QStringLiteral("18"));
-        form.Form3->OKBtn->click();
-        QVERIFY(!form.Form3->isVisible());
-        QVERIFY(form.Sheets->Active());
-        QCOMPARE(form.TV->currentItem(), form.Sheets->FileNode(0));
-        QCOMPARE(form.Sheets->CurrentMachine(), 2);
-        QCOMPARE(form.Sheets->List->currentItem(), form.Sheets->List->topLevelItem(2));
-        QVERIFY(form.Sheets->List->topLevelItem(2)->text(1) != wageBefore);
-        QVERIFY(form.HintStatus->PanelText(0).contains(U("時給")));
+        QVERIFY(form.Controls().Form3->isVisible());
+        form.Controls().Form3->SennenEdit->setText(QStringLiteral("18"));
+        form.Controls().Form3->OKBtn->click();
+        QVERIFY(!form.Controls().Form3->isVisible());
+        QVERIFY(form.Controls().Sheets->Active());
+        QCOMPARE(form.Controls().TV->currentItem(), form.Controls().Sheets->FileNode(0));
+        QCOMPARE(form.Controls().Sheets->CurrentMachine(), 2);
+        QCOMPARE(form.Controls().Sheets->List->currentItem(),
+                 form.Controls().Sheets->List->topLevelItem(2));
+        QVERIFY(form.Controls().Sheets->List->topLevelItem(2)->text(1) != wageBefore);
+        QVERIFY(form.Controls().HintStatus->PanelText(0).contains(U("時給")));
         folder.Script().MessageAnswers.push_back(MsgResult::No);
     }
 };

@@ -46,10 +46,10 @@ private slots:
         QVERIFY2(report.contains(QStringLiteral("long.toml:8:8:")) &&
                      report.contains(QStringLiteral("状態 'st' の大当りが終わりません")),
                  qPrintable(report));
-        QCOMPARE(form.Sheets->List->topLevelItemCount(), 1);
+        QCOMPARE(form.Controls().Sheets->List->topLevelItemCount(), 1);
 
         form.SetSimulationDays(1000000); // hours of play if nothing stopped it
-        form.Sheets->List->setCurrentItem(form.Sheets->List->topLevelItem(0));
+        form.Controls().Sheets->List->setCurrentItem(form.Controls().Sheets->List->topLevelItem(0));
         QElapsedTimer sinceEsc;
         bool boxShown = false;
         WhenShown<TProgressBox>([&](TProgressBox& box) {

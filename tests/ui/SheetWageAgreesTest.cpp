@@ -35,20 +35,21 @@ private slots:
         TSheetFolder folder;
         folder.ListSampleSheets();
         TForm1& form = folder.StartOnSheets();
-        QTreeWidget& list = *form.Sheets->List;
+        QTreeWidget& list = *form.Controls().Sheets->List;
         QVERIFY(list.topLevelItemCount() > 0);
         for (int row = 0; row < list.topLevelItemCount(); ++row) {
             list.setCurrentItem(list.topLevelItem(row));
             const QString wage = list.topLevelItem(row)->text(1); // "-362円"
             QVERIFY2(wage.endsWith(U("円")), qPrintable(wage));
-            QVERIFY2(form.HintStatus->PanelText(0).contains(wage),
-                     qPrintable(form.HintStatus->PanelText(0) + QStringLiteral(" / ") + wage));
+            QVERIFY2(form.Controls().HintStatus->PanelText(0).contains(wage),
+                     qPrintable(form.Controls().HintStatus->PanelText(0) + QStringLiteral(" / ") +
+                                wage));
             QString preview;
             WhenShown<TSheetEditor>([&preview](TSheetEditor& editor) {
                 preview = editor.PreviewLabel->text();
                 editor.reject();
             });
-            form.Sheets->EditMachine();
+            form.Controls().Sheets->EditMachine();
             QVERIFY2(preview.contains(U("時給 ") + wage),
                      qPrintable(preview + QStringLiteral(" / ") + wage));
         }

@@ -30,9 +30,9 @@ public:
     TForm1& StartOnSheets()
     {
         TForm1& form = Start();
-        QTreeWidgetItem* file = form.Sheets->FileNode(0);
+        QTreeWidgetItem* file = form.Controls().Sheets->FileNode(0);
         if (file != nullptr)
-            form.TV->setCurrentItem(file);
+            form.Controls().TV->setCurrentItem(file);
         return form;
     }
     std::vector<Sheet> SampleSheets() const

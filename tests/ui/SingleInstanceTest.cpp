@@ -166,7 +166,7 @@ private slots:
         QVERIFY(start.AcquireLock());
         TForm1& form = folder.Start();
         start.ServeSecondStarts(form);
-        const int sheetFiles = static_cast<int>(form.Sheets->Files().size());
+        const int sheetFiles = static_cast<int>(form.Controls().Sheets->Files().size());
         {
             TSecondStart second(folder.Path(QStringLiteral("Tsryn.ini")),
                                 {folder.Path(QStringLiteral("a.txt")),
@@ -177,7 +177,7 @@ private slots:
         }
         QTRY_COMPARE(form.PFile()->FileCount, 1);
         QCOMPARE(Qs(form.PFile()->FilePaths[0]), folder.Path(QStringLiteral("a.txt")));
-        QCOMPARE(static_cast<int>(form.Sheets->Files().size()), sheetFiles + 1);
+        QCOMPARE(static_cast<int>(form.Controls().Sheets->Files().size()), sheetFiles + 1);
         QCOMPARE(folder.Script().Messages.size(), size_t(1));
         QVERIFY(folder.Script().Messages[0].Text.contains(folder.Path(QStringLiteral("none.txt"))));
     }

@@ -27,11 +27,13 @@ private slots:
         TSheetFolder folder;
         folder.ListSampleSheets();
         TForm1& form = folder.StartOnSheets();
-        form.Sheets->List->setCurrentItem(form.Sheets->List->topLevelItem(2)); // has a ceiling
+        form.Controls().Sheets->List->setCurrentItem(
+            form.Controls().Sheets->List->topLevelItem(2)); // has a ceiling
 
-        QCOMPARE(TopicOfNext<TSheetEditor>([&] { form.Sheets->EditMachine(); }), HelpTopic::Sheets);
+        QCOMPARE(TopicOfNext<TSheetEditor>([&] { form.Controls().Sheets->EditMachine(); }),
+                 HelpTopic::Sheets);
         // The charts are windows of their own: each is there once its command returns.
-        form.Sheets->Graph(3);
+        form.Controls().Sheets->Graph(3);
         TSheetChartWindow* chart = ShownWindow<TSheetChartWindow>();
         QVERIFY(chart);
         QCOMPARE(HelpTopicOf(chart), HelpTopic::Sheets);

@@ -126,7 +126,7 @@ std::vector<CompareEntry> CompareEntries(TForm1& form)
 {
     std::vector<CompareEntry> entries;
     const TPFile& lib = *form.PFile();
-    const bool onSheets = form.Sheets->Active();
+    const bool onSheets = form.Controls().Sheets->Active();
     for (int f = 0; f < lib.FileCount; ++f) {
         const TLineList& lines = lib.FileLines[static_cast<size_t>(f)];
         for (int i = 0; i < lines.Count(); ++i) {
@@ -141,14 +141,15 @@ std::vector<CompareEntry> CompareEntries(TForm1& form)
             entries.push_back(std::move(entry));
         }
     }
-    const std::vector<TSheetFileEntry>& files = form.Sheets->Files();
+    const std::vector<TSheetFileEntry>& files = form.Controls().Sheets->Files();
     for (size_t f = 0; f < files.size(); ++f)
         for (size_t m = 0; m < files[f].Machines.size(); ++m) {
             CompareEntry entry;
             entry.Group = U("ｽﾍﾟｯｸ表: %1").arg(Stem(files[f].Path));
             entry.Machine.SheetMachine = files[f].Machines[m];
-            entry.Checked = onSheets && static_cast<int>(f) == form.Sheets->CurrentFile() &&
-                            static_cast<int>(m) == form.Sheets->CurrentMachine();
+            entry.Checked = onSheets &&
+                            static_cast<int>(f) == form.Controls().Sheets->CurrentFile() &&
+                            static_cast<int>(m) == form.Controls().Sheets->CurrentMachine();
             entries.push_back(std::move(entry));
         }
     return entries;
@@ -162,7 +163,7 @@ void OpenCompareWindow(TForm1& form)
     const std::vector<ComparedMachine> machines = dialog.Chosen();
     const double heldShare = dialog.HeldShare();
     const ConditionSet set = form.PFile()->CurrentConditions;
-    const HallRules rules = form.Sheets->Rules();
+    const HallRules rules = form.Controls().Sheets->Rules();
     // The span around the set's spins, widened to the borders a first look finds.
     std::optional<WageComparison> comparison;
     if (!TProgressBox::Run(&form, U("機種を比較"), U("時給を計算しています..."),

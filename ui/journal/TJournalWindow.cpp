@@ -796,10 +796,10 @@ void OpenJournalWindow(TForm1& owner)
             start.Hall = Cp932ToUtf8(file.CondName);
             const HallRules rules = LoadHallRules(file.Settings(), file.CondName);
             start.HallValues = EncodeHallValues(file.CurrentConditions, &rules);
-            if (form->Sheets && form->Sheets->Active()) {
+            if (form->Controls().Sheets && form->Controls().Sheets->Active()) {
                 // A sheet node is current: the day is played on its selected sheet, stored as
                 // the sheet's own text so a later edit of the file changes no stored day.
-                if (const Sheet* sheet = form->Sheets->Selected()) {
+                if (const Sheet* sheet = form->Controls().Sheets->Selected()) {
                     start.Machine = sheet->Name;
                     start.Kind = MachineKind::Sheet;
                     start.MachineSpec = WriteSheetText({*sheet});

@@ -48,47 +48,11 @@ extern const char* const TypeNames[5];
 // refused too. False after telling the user.
 bool LibraryPath(QWidget* parent, const QString& path, std::string& out);
 
-class TForm1 : public QMainWindow, public TKeyPreviewWindow, public TMainWindowFacade
-{
-    Q_OBJECT
-public:
-    // settingsPath: the Tsryn.ini to use (the program passes the one beside the executable).
-    explicit TForm1(const std::string& settingsPath, QWidget* parent = nullptr);
-    ~TForm1() override;
-
-    // The run's state, which the main window keeps (the other windows ask through
-    // TMainWindowFacade).
-    TPFile* PFile() const { return FPFile.get(); } // destroyed at close
-    TPFile& Library() override { return *FPFile; }
-    const std::string& SettingsPath() const override { return FSettingsPath; }
-    // The user's folder for machine files (OS path, UTF-8): where the file dialogs start when
-    // no library file is current. Empty: the settings file's folder.
-    const std::string& DataFolder() const { return FDataFolder; }
-    void SetDataFolder(const std::string& folder) { FDataFolder = folder; }
-    // The recovery file's folder; empty: the settings file's.
-    const std::string& StateFolder() const { return FStateFolder; }
-    void SetStateFolder(const std::string& folder) { FStateFolder = folder; }
-    TRecovery* Recovery() const { return FRecovery; } // unsaved edits kept across a kill
-    ::GraphMode GraphMode() const override { return FGraphMode; }
-    void SetGraphMode(::GraphMode mode) { FGraphMode = mode; }
-    int GraphSize() const override { return FGraphSize; }
-    void SetGraphSize(int size) override { FGraphSize = size; }
-    int SimulationDays() const override { return FSimulationDays; }
-    void SetSimulationDays(int days) override { FSimulationDays = days; }
-    const std::string& LibraryNumber() const { return FLibraryNumber; }
-    const std::string& NextLibraryNumber() const override { return FNextLibraryNumber; }
-    void SetNextLibraryNumber(const std::string& number) override { FNextLibraryNumber = number; }
-    int FontSize() const override { return FFontSize; }
-    // The wage graphs draw each pass's 95 % interval.
-    bool WageIntervals() const override { return FWageIntervals; }
-    void SetWageIntervals(bool on) { FWageIntervals = on; }
-    QWidget* Window() override { return this; }
-    TMachineList& MachineList() override { return *LV; }
-    const Sheet* SelectedSheet() const override;
-    const TSheetLibrary& SheetLibrary() const override;
-    void ShowMachine(bool sheet, int file, int machine) override;
-
-    // Controls.
+// The main window's controls and menu items (names as in the menu tables). Its own handlers
+// and parts (the sheet browser, the recovery) use them directly; tests read them through
+// TForm1::Controls().
+struct TMainWindowControls {
+    // The browser.
     QTreeWidget* TV = nullptr;
     TMachineList* LV = nullptr;
     QSplitter* Splitter1 = nullptr;
@@ -154,6 +118,51 @@ public:
     QAction* AddDataMenu2 = nullptr;
     QAction* PasteMenu2 = nullptr;
     QAction* SelectAll1 = nullptr;
+};
+
+class TForm1 : public QMainWindow,
+               public TKeyPreviewWindow,
+               public TMainWindowFacade,
+               private TMainWindowControls
+{
+    Q_OBJECT
+public:
+    // settingsPath: the Tsryn.ini to use (the program passes the one beside the executable).
+    explicit TForm1(const std::string& settingsPath, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The run's state, which the main window keeps (the other windows ask through
+    // TMainWindowFacade).
+    TPFile* PFile() const { return FPFile.get(); } // destroyed at close
+    TPFile& Library() override { return *FPFile; }
+    const std::string& SettingsPath() const override { return FSettingsPath; }
+    // The user's folder for machine files (OS path, UTF-8): where the file dialogs start when
+    // no library file is current. Empty: the settings file's folder.
+    const std::string& DataFolder() const { return FDataFolder; }
+    void SetDataFolder(const std::string& folder) { FDataFolder = folder; }
+    // The recovery file's folder; empty: the settings file's.
+    const std::string& StateFolder() const { return FStateFolder; }
+    void SetStateFolder(const std::string& folder) { FStateFolder = folder; }
+    TRecovery* Recovery() const { return FRecovery; } // unsaved edits kept across a kill
+    ::GraphMode GraphMode() const override { return FGraphMode; }
+    void SetGraphMode(::GraphMode mode) { FGraphMode = mode; }
+    int GraphSize() const override { return FGraphSize; }
+    void SetGraphSize(int size) override { FGraphSize = size; }
+    int SimulationDays() const override { return FSimulationDays; }
+    void SetSimulationDays(int days) override { FSimulationDays = days; }
+    const std::string& LibraryNumber() const { return FLibraryNumber; }
+    const std::string& NextLibraryNumber() const override { return FNextLibraryNumber; }
+    void SetNextLibraryNumber(const std::string& number) override { FNextLibraryNumber = number; }
+    int FontSize() const override { return FFontSize; }
+    // The wage graphs draw each pass's 95 % interval.
+    bool WageIntervals() const override { return FWageIntervals; }
+    void SetWageIntervals(bool on) { FWageIntervals = on; }
+    QWidget* Window() override { return this; }
+    const TMainWindowControls& Controls() const { return *this; }
+    TMachineList& MachineList() override { return *LV; }
+    const Sheet* SelectedSheet() const override;
+    const TSheetLibrary& SheetLibrary() const override;
+    void ShowMachine(bool sheet, int file, int machine) override;
 
     // Start and close (MainWindow.cpp).
     void FormShow();

@@ -83,8 +83,8 @@ std::string TRecovery::Path() const
 bool TRecovery::Write()
 {
     FDelay.stop();
-    if (FForm.Sheets != nullptr)
-        FForm.Sheets->WriteRecovery();
+    if (FForm.Controls().Sheets != nullptr)
+        FForm.Controls().Sheets->WriteRecovery();
     if (!FForm.PFile())
         return true;
     if (!FForm.PFile()->Modified) {
@@ -111,8 +111,8 @@ bool TRecovery::Write()
 void TRecovery::Remove()
 {
     FDelay.stop();
-    if (FForm.Sheets != nullptr)
-        FForm.Sheets->RemoveRecovery();
+    if (FForm.Controls().Sheets != nullptr)
+        FForm.Controls().Sheets->RemoveRecovery();
     FWritten = false;
     QFile::remove(QString::fromStdString(Path()));
 }

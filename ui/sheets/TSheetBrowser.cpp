@@ -105,7 +105,7 @@ bool AskValue(QWidget* parent, const QString& caption, const QString& prompt, QS
 
 TSheetBrowser::TSheetBrowser(TForm1& form) : QObject(&form), F(form)
 {
-    List = new QTreeWidget(F.Splitter1);
+    List = new QTreeWidget(F.Controls().Splitter1);
     List->setRootIsDecorated(false);
     List->setUniformRowHeights(true);
     List->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -131,7 +131,7 @@ TSheetBrowser::TSheetBrowser(TForm1& form) : QObject(&form), F(form)
         EnableMenus();
         FMenu->popup(List->viewport()->mapToGlobal(pos));
     });
-    connect(F.TV, &QTreeWidget::currentItemChanged, this,
+    connect(F.Controls().TV, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* node) { CurrentNodeChanged(node); });
     FRecoveryDelay.setSingleShot(true);
     connect(&FRecoveryDelay, &QTimer::timeout, this, [this] { WriteRecovery(); });
@@ -275,8 +275,8 @@ void TSheetBrowser::ExplainListed(const std::string& path) const
 
 QTreeWidgetItem* TSheetBrowser::RootNode() const
 {
-    for (int i = 0; i < F.TV->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* node = F.TV->topLevelItem(i);
+    for (int i = 0; i < F.Controls().TV->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* node = F.Controls().TV->topLevelItem(i);
         if (node->data(0, Qt::UserRole).toInt() == RootMark)
             return node;
     }
@@ -294,7 +294,7 @@ void TSheetBrowser::AddTreeNodes()
     // A library without sheet files keeps the classic tree as it always was.
     if (FLib.FileCount() == 0)
         return;
-    auto* root = new QTreeWidgetItem(F.TV, QStringList(U("スペック表")));
+    auto* root = new QTreeWidgetItem(F.Controls().TV, QStringList(U("スペック表")));
     root->setData(0, Qt::UserRole, RootMark);
     QIcon icon;
     const QPixmap library = QIcon(QStringLiteral(":/icons/tree-library.png")).pixmap(16, 16);
@@ -325,17 +325,17 @@ void TSheetBrowser::RebuildNodes(int select)
     if (root == nullptr) {
         FLib.SelectFile(-1);
         if (wasCurrent) {
-            F.TV->setCurrentItem(F.TV->topLevelItem(0));
+            F.Controls().TV->setCurrentItem(F.Controls().TV->topLevelItem(0));
             SetActive(false);
         }
         return;
     }
     if (select >= 0 && select < root->childCount()) {
         FLib.SelectFile(select);
-        F.TV->setCurrentItem(root->child(select));
+        F.Controls().TV->setCurrentItem(root->child(select));
     } else if (wasCurrent) {
         FLib.SelectFile(-1);
-        F.TV->setCurrentItem(root);
+        F.Controls().TV->setCurrentItem(root);
     }
 }
 
@@ -352,7 +352,8 @@ void TSheetBrowser::CurrentNodeChanged(QTreeWidgetItem* node)
         FLib.SelectFile(file);
         SetActive(true);
         FillList();
-    } else if (node == F.TV->topLevelItem(0) || node->parent() == F.TV->topLevelItem(0)) {
+    } else if (node == F.Controls().TV->topLevelItem(0) ||
+               node->parent() == F.Controls().TV->topLevelItem(0)) {
         // The classic library's nodes bring its list back; the condition set and the graph
         // nodes keep whichever list is shown.
         SetActive(false);
@@ -365,13 +366,13 @@ void TSheetBrowser::SetActive(bool active)
         return;
     FActive = active;
     if (active) {
-        const QList<int> sizes = F.Splitter1->sizes();
-        F.LV->hide();
+        const QList<int> sizes = F.Controls().Splitter1->sizes();
+        F.Controls().LV->hide();
         List->show();
-        F.Splitter1->setSizes(sizes);
+        F.Controls().Splitter1->setSizes(sizes);
     } else {
         List->hide();
-        F.LV->show();
+        F.Controls().LV->show();
         F.BrowserRefresh(0);
     }
 }
@@ -458,7 +459,7 @@ void TSheetBrowser::Refresh()
             FLib.HasFile(FLib.CurrentFile()) ? FLib.File(FLib.CurrentFile()).Machines.size() : 0;
         text = QString::fromStdString(Format("Sheet %zu/%zu", shown, machines));
     }
-    F.HintStatus->SetPanelText(0, text);
+    F.Controls().HintStatus->SetPanelText(0, text);
 }
 
 bool TSheetBrowser::eventFilter(QObject* watched, QEvent* event)
@@ -473,7 +474,7 @@ bool TSheetBrowser::eventFilter(QObject* watched, QEvent* event)
 
 bool TSheetBrowser::TreeKey(int key)
 {
-    QTreeWidgetItem* node = F.TV->currentItem();
+    QTreeWidgetItem* node = F.Controls().TV->currentItem();
     if (key != Qt::Key_Right || node == nullptr || node->parent() != RootNode() || !FActive ||
         List->topLevelItemCount() == 0)
         return false;
@@ -492,7 +493,7 @@ bool TSheetBrowser::ListKey(int key)
         DeleteMachine();
         return true;
     case Qt::Key_Left:
-        F.TV->setFocus();
+        F.Controls().TV->setFocus();
         return true;
     default:
         return false;
@@ -514,7 +515,7 @@ void TSheetBrowser::ShowMachine(int file, int machine)
     QTreeWidgetItem* node = FileNode(file);
     if (node == nullptr)
         return;
-    F.TV->setCurrentItem(node); // shows the file's list
+    F.Controls().TV->setCurrentItem(node); // shows the file's list
     QTreeWidgetItem* row = List->topLevelItem(machine);
     if (row == nullptr)
         return;
@@ -574,7 +575,7 @@ bool TSheetBrowser::NodePopup(QTreeWidgetItem* node, const QPoint& global)
     QTreeWidgetItem* root = RootNode();
     if (root == nullptr || node == nullptr || (node != root && node->parent() != root))
         return false;
-    F.TV->setCurrentItem(node);
+    F.Controls().TV->setCurrentItem(node);
     (node == root ? RootPopup : FilePopup)->popup(global);
     return true;
 }
@@ -593,17 +594,18 @@ void TSheetBrowser::EnableMenus()
     // The classic commands act on the classic list, which is out of sight. The search goes
     // through the sheets too.
     for (QAction* a :
-         {F.CloneMenu, F.SelectAll, F.AnotherMenu, F.DeleLibMenu, F.MoveUpMenu, F.MoveBelowMenu})
+         {F.Controls().CloneMenu, F.Controls().SelectAll, F.Controls().AnotherMenu,
+          F.Controls().DeleLibMenu, F.Controls().MoveUpMenu, F.Controls().MoveBelowMenu})
         a->setEnabled(false);
-    F.CutMenu->setEnabled(FDelete->isEnabled());
-    F.CopyMenu->setEnabled(FDelete->isEnabled());
-    F.PasteMenu->setEnabled(file && Ui().ClipboardHasText());
-    F.Undo1->setEnabled(CanUndo());
-    F.SearchMenu->setEnabled(true);
-    F.FindNext->setEnabled(true);
-    F.UpdateDataMenu->setEnabled(FEdit->isEnabled());
-    F.DeleteDataMenu->setEnabled(FDelete->isEnabled());
-    F.AddDataMenu->setEnabled(FNew->isEnabled());
+    F.Controls().CutMenu->setEnabled(FDelete->isEnabled());
+    F.Controls().CopyMenu->setEnabled(FDelete->isEnabled());
+    F.Controls().PasteMenu->setEnabled(file && Ui().ClipboardHasText());
+    F.Controls().Undo1->setEnabled(CanUndo());
+    F.Controls().SearchMenu->setEnabled(true);
+    F.Controls().FindNext->setEnabled(true);
+    F.Controls().UpdateDataMenu->setEnabled(FEdit->isEnabled());
+    F.Controls().DeleteDataMenu->setEnabled(FDelete->isEnabled());
+    F.Controls().AddDataMenu->setEnabled(FNew->isEnabled());
 }
 
 void TSheetBrowser::EnableToolMenu()
@@ -611,11 +613,12 @@ void TSheetBrowser::EnableToolMenu()
     if (!FActive)
         return;
     const bool machine = Selected() != nullptr;
-    for (QAction* a : {F.GraphMenu, F.Graph2Menu, F.Graph3Menu, F.JikyuMenu, F.OneTimeMenu,
-                       F.HamariMenu, F.doubleborder, F.DailyMenu})
+    for (QAction* a : {F.Controls().GraphMenu, F.Controls().Graph2Menu, F.Controls().Graph3Menu,
+                       F.Controls().JikyuMenu, F.Controls().OneTimeMenu, F.Controls().HamariMenu,
+                       F.Controls().doubleborder, F.Controls().DailyMenu})
         a->setEnabled(machine);
     // A box of balls lost before a hit is a classic machine's figure.
-    F.HakoMenu->setEnabled(false);
+    F.Controls().HakoMenu->setEnabled(false);
 }
 
 // ---- file commands
