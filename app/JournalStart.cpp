@@ -60,6 +60,21 @@ void ApplyStart(const JournalStart& start, JournalSession& s)
     s.MachineSpec = start.MachineSpec;
 }
 
+JournalStart StartOf(const JournalSession& s)
+{
+    JournalStart start;
+    start.Hall = s.Hall;
+    start.HallValues = s.HallValues;
+    start.Machine = s.Machine;
+    start.Kind = s.Kind;
+    start.MachineSpec = s.MachineSpec;
+    JournalHall hall;
+    std::string problem;
+    if (DecodeHallValues(s.HallValues, hall, problem))
+        PlayClock(hall.Set, start.Opens, start.Closes);
+    return start;
+}
+
 JournalSession SessionFrom(const JournalStart& start, const std::string& date)
 {
     JournalSession s;
@@ -171,4 +186,20 @@ std::vector<std::string> TJournalNames::MachineNames() const
 void TJournalNames::AddMachine(const JournalStart& machine)
 {
     FMachines[machine.Machine] = machine;
+}
+
+CsvNames TJournalNames::CsvLookups() const
+{
+    CsvNames found;
+    found.Hall = [this](const std::string& name) -> std::optional<CsvHallCopy> {
+        if (const auto hall = Hall(name))
+            return CsvHallCopy{hall->HallValues};
+        return std::nullopt;
+    };
+    found.Machine = [this](const std::string& name) -> std::optional<CsvMachineCopy> {
+        if (const auto machine = Machine(name))
+            return CsvMachineCopy{machine->Kind, machine->MachineSpec};
+        return std::nullopt;
+    };
+    return found;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "conditions/ConditionSet.h"
+#include "journal/JournalCsv.h"
 #include "journal/JournalSession.h"
 #include "platform/TIniFile.h"
 #include "sheets/Sheet.h"
@@ -38,8 +39,9 @@ void StartOnClassic(const std::string& lineCp932, JournalStart& start);
 void StartOnSheet(const Sheet& sheet, JournalStart& start);
 // A new session: the start's hall and machine, the day, and the hall's hours.
 JournalSession SessionFrom(const JournalStart& start, const std::string& date);
-// The start's copies put into a session that has its amounts already.
+// The start's copies put into a session that has its amounts already, and back.
 void ApplyStart(const JournalStart& start, JournalSession& session);
+JournalStart StartOf(const JournalSession& session);
 
 // A machine not in the library, made on the spot from what a player knows of it: its jackpot
 // odds (1/odds) and its 等価 border (spins per 1000 yen at which it breaks even at 4 yen a ball
@@ -54,6 +56,7 @@ bool MakeQuickMachine(const std::string& name, double odds, double border, Sheet
 class TJournalNames
 {
 public:
+    TJournalNames() = default; // none known
     explicit TJournalNames(const TIniFile& settings);
     // By exact name (UTF-8); nullopt when there is none.
     std::optional<JournalStart> Hall(const std::string& name) const;
@@ -62,6 +65,9 @@ public:
     std::vector<std::string> MachineNames() const;
     // A quick machine, made on the spot, counts as known from now on.
     void AddMachine(const JournalStart& machine);
+
+    // The import's look-ups by name; the names must outlive what is returned.
+    CsvNames CsvLookups() const;
 
 private:
     std::map<std::string, JournalStart> FHalls;

@@ -389,7 +389,7 @@ QuickBuild BuildQuickSheet(const QuickSpec& spec)
     normal.Odds = spec.NormalOdds;
     normal.Table = names.HesoTable;
     if (spec.Yutime)
-        normal.Ceiling = SheetCeiling{spec.Yutime->Trigger, names.Yutime};
+        normal.Ceiling = SheetCeiling::Of(spec.Yutime->Trigger, names.Yutime);
     sheet.States.push_back(normal);
 
     const std::optional<int32_t> rushSpins =

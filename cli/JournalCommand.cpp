@@ -133,6 +133,7 @@ Json TotalJson(const JournalTotal& t)
     out["hours"] = t.Hours;
     out["cash"] = t.Cash;
     out["spins"] = t.Spins;
+    out["spin_rate"] = t.SpinRate > 0 ? Json(t.SpinRate) : Json(nullptr);
     out["result"] = t.Result;
     out["work_sessions"] = t.WorkSessions;
     out["work_done"] = t.WorkDone;
@@ -257,14 +258,18 @@ void RunStats(CliContext& context)
         std::cout << DumpJson(out) << "\n";
         return;
     }
-    std::cout << "区分\t件数\t時間数\t投資\t収支\t仕事量\t余剰\t時給(仕事量)\t時給(収支)\n";
+    std::cout << "区分\t件数\t時間数\t投資\t総回転数\t平均回転率\t収支\t仕事量\t余剰\t時給(仕事量)"
+                 "\t時給(収支)\n";
     for (const JournalTotal& t : totals) {
         char hours[20];
         std::snprintf(hours, sizeof hours, "%.2f", t.Hours);
+        char rate[20] = "-";
+        if (t.SpinRate > 0)
+            std::snprintf(rate, sizeof rate, "%.1f", t.SpinRate);
         std::cout << (t.Key.empty() ? "合計" : t.Key) << '\t' << t.Sessions << '\t' << hours << '\t'
-                  << t.Cash << '\t' << Yen(t.Result) << '\t' << Yen(t.WorkDone) << '\t'
-                  << Yen(t.Luck) << '\t' << Yen(t.WorkPerHour) << '\t' << Yen(t.ResultPerHour)
-                  << '\n';
+                  << t.Cash << '\t' << t.Spins << '\t' << rate << '\t' << Yen(t.Result) << '\t'
+                  << Yen(t.WorkDone) << '\t' << Yen(t.Luck) << '\t' << Yen(t.WorkPerHour) << '\t'
+                  << Yen(t.ResultPerHour) << '\n';
     }
 }
 
@@ -331,22 +336,6 @@ void AddQuickMachines(TJournalNames& names)
     }
 }
 
-CsvNames NamesOf(const TJournalNames& names)
-{
-    CsvNames found;
-    found.Hall = [&names](const std::string& name) -> std::optional<CsvHallCopy> {
-        if (const auto hall = names.Hall(name))
-            return CsvHallCopy{hall->HallValues};
-        return std::nullopt;
-    };
-    found.Machine = [&names](const std::string& name) -> std::optional<CsvMachineCopy> {
-        if (const auto machine = names.Machine(name))
-            return CsvMachineCopy{machine->Kind, machine->MachineSpec};
-        return std::nullopt;
-    };
-    return found;
-}
-
 // What matched nothing, and the options that say what to do with it.
 std::string UnmatchedReport(const CsvImport& read)
 {
@@ -373,7 +362,7 @@ void RunImport(CliContext& context)
     TJournalNames names(*settings);
     AddQuickMachines(names);
     TFigureCalculator calculator;
-    const CsvImport read = ReadJournalCsv(bytes, readOptions, NamesOf(names), calculator);
+    const CsvImport read = ReadJournalCsv(bytes, readOptions, names.CsvLookups(), calculator);
     for (const CsvRowError& error : read.Errors)
         std::cerr << options.CsvFile << ":" << error.Line << ": " << Shown(error.Message) << "\n";
     if (read.FileProblem)

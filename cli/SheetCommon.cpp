@@ -123,6 +123,7 @@ Json SheetCeilingJson(const SheetCeilingTable& table, int32_t step)
         Json row;
         row["count"] = c;
         row["yen"] = table.Yen[static_cast<size_t>(c)];
+        row["spins"] = table.RestSpins[static_cast<size_t>(c)];
         rows.push_back(row);
     }
     out["table"] = rows;

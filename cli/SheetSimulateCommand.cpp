@@ -69,6 +69,12 @@ void PrintText(const Sheet& sheet, int32_t days, const std::vector<SheetPassResu
     std::cout << "時給 (95%区間)\t" << Yen(s.Wage) << "円 (" << Yen(s.WageLow) << "〜"
               << Yen(s.WageHigh) << ")\n";
     std::cout << "理論時給 (この持ち玉比率で)\t" << Yen(s.TheoryWage) << "円\n";
+    if (sheet.DayCap)
+        std::cout << "上限で打ち止めの日の割合\t"
+                  << Format("%0.1f", s.Days > 0 ? 100.0 * static_cast<double>(centre.CappedDays) /
+                                                      static_cast<double>(s.Days)
+                                                : 0.0)
+                  << "%\n";
     std::cout << "完了したサイクル\t" << centre.Cycles.Completed << " (平均出玉 "
               << Format("%0.1f", centre.Cycles.MeanBalls()) << "玉, 平均通常回転 "
               << Format("%0.1f", centre.Cycles.MeanSpins()) << "回)\n";
@@ -159,6 +165,10 @@ void RunSheetSimulate(const std::string& pathUtf8, const std::string& nameUtf8, 
     cycles["support_spins"] = pass.Cycles.SupportSpins;
     out["cycles"] = cycles;
     out["support_spins"] = pass.SupportSpins;
+    out["capped_share"] =
+        days > 0
+            ? Json(static_cast<double>(pass.CappedDays) / static_cast<double>(pass.Summary.Days))
+            : Json(nullptr);
     out["passes"] = PassesJson(passes);
     std::cout << DumpJson(out) << "\n";
 }

@@ -52,6 +52,20 @@ Json TheoryJson(const Sheet& sheet, const SheetTheory& theory)
         visits[sheet.States[i].Name] = theory.Visits[i];
     out["visits"] = visits;
     out["mean_jackpots_per_base_jackpot"] = theory.MeanJackpotsPerBaseJackpot;
+    out["balls_per_first_hit"] = OptionalNumber(theory.BallsPerFirstHit);
+    Json states = Json::object();
+    for (size_t i = 0; i < sheet.States.size(); ++i) {
+        const SheetStateFigures& figures = theory.States[i];
+        Json state;
+        state["hit_probability"] = figures.HitProbability;
+        state["reach_probability"] = figures.ReachProbability;
+        state["mean_jackpots_from_entry"] = OptionalNumber(figures.MeanJackpotsFromEntry);
+        state["effective_continuation"] = OptionalNumber(figures.EffectiveContinuation);
+        if (!sheet.States[i].LooksLike.empty())
+            state["hidden_share"] = OptionalNumber(figures.HiddenShare);
+        states[sheet.States[i].Name] = state;
+    }
+    out["states"] = states;
     out["ceiling"] =
         theory.Ceiling ? SheetCeilingJson(*theory.Ceiling, DefaultCeilingStep) : Json(nullptr);
     return out;
@@ -87,10 +101,22 @@ void PrintTheoryText(const Sheet& sheet, const SheetTheory& theory)
     for (const SheetBorder& border : theory.Borders)
         std::cout << "  " << Format("%0.3f", border.Rate) << "円  現金 " << BorderText(border.Cash)
                   << "  持ち玉 " << BorderText(border.Held) << "\n";
-    std::cout << "1サイクルあたりの訪問回数:\n";
-    for (size_t i = 0; i < sheet.States.size(); ++i)
-        std::cout << "  " << sheet.States[i].Name << "  " << Format("%0.4f", theory.Visits[i])
-                  << "\n";
+    if (theory.BallsPerFirstHit)
+        std::cout << "初当り1回あたりの期待出玉: " << Format("%0.1f", *theory.BallsPerFirstHit)
+                  << "玉\n";
+    std::cout << "状態\t訪問回数/サイクル\t継続率\t突入率\t平均連チャン\t実質継続率\t潜伏\n";
+    auto optional = [](const std::optional<double>& value, const char* format) {
+        return value ? Format(format, *value) : std::string("-");
+    };
+    for (size_t i = 0; i < sheet.States.size(); ++i) {
+        const SheetStateFigures& figures = theory.States[i];
+        std::cout << "  " << sheet.States[i].Name << "\t" << Format("%0.4f", theory.Visits[i])
+                  << "\t" << Format("%0.4f", figures.HitProbability) << "\t"
+                  << Format("%0.4f", figures.ReachProbability) << "\t"
+                  << optional(figures.MeanJackpotsFromEntry, "%0.3f") << "\t"
+                  << optional(figures.EffectiveContinuation, "%0.4f") << "\t"
+                  << optional(figures.HiddenShare, "%0.4f") << "\n";
+    }
     if (theory.Ceiling) {
         std::cout << "遊タイム: " << theory.Ceiling->Spins << "回転  損益分岐 "
                   << (theory.Ceiling->BreakEven ? Format("%i回転", *theory.Ceiling->BreakEven)
@@ -136,10 +162,11 @@ void RunCeiling(const CeilingOptions& options, CliContext& context)
     std::cout << "# " << sheet.Name << ": 遊タイム " << theory.Ceiling->Spins << "回転  損益分岐 "
               << (theory.Ceiling->BreakEven ? Format("%i回転", *theory.Ceiling->BreakEven)
                                             : std::string("なし"))
-              << "\n現在の回転数\t期待値(円)\n";
+              << "\n現在の回転数\t期待値(円)\t残りの通常回転\n";
     for (int32_t c = 0; c < theory.Ceiling->Spins; c += options.Step)
         std::cout << c << "\t"
-                  << Format("%i", TruncToInt(theory.Ceiling->Yen[static_cast<size_t>(c)])) << "\n";
+                  << Format("%i", TruncToInt(theory.Ceiling->Yen[static_cast<size_t>(c)])) << "\t"
+                  << Format("%0.1f", theory.Ceiling->RestSpins[static_cast<size_t>(c)]) << "\n";
 }
 
 void SetupCeiling(CLI::App& app, CliContext& context)

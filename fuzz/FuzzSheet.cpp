@@ -1,11 +1,13 @@
-// The sheet reader under arbitrary bytes: it must never crash, every machine it accepts must be
-// sound and have a theory, and what it accepts must write and read back as the same machines.
+// The sheet reader under arbitrary bytes (FuzzSheet.dict holds every key of both editions): it
+// must never crash, every machine it accepts must be sound, have a theory and a short day of
+// simulation, and what it accepts must write and read back as the same machines.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
 #include "platform/ConvertError.h"
 #include "sheets/SheetFile.h"
+#include "sheets/SheetSimulation.h"
 #include "sheets/SheetTheory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -20,6 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ComputeSheetTheory(sheet, SheetMoney{});
         } catch (const ECalculationError&) {
             // Inputs without a result say so; they must not crash.
+        }
+        SheetSimulationInputs inputs;
+        inputs.Machine = sheet;
+        inputs.Days = 1;
+        try {
+            SimulateSheetPass(inputs, 25, 1, false);
+        } catch (const ECalculationError&) {
         }
     }
     const SheetFileContents back = ParseSheetText(WriteSheetText(contents.Machines));

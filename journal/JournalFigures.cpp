@@ -254,6 +254,7 @@ SessionFigures TFigureCalculator::Compute(const JournalSession& session)
         f.SpinRate = s;
         f.SpinRateLow = sLow;
         f.SpinRateHigh = sHigh;
+        f.RateThousands = measuredThousands;
     } else {
         // Nothing bought: every spin was played with held balls, and the hall's own spins per
         // 1000 yen stand in for the balls a spin takes.

@@ -71,10 +71,11 @@ struct SessionFigures {
     double SpinRate = 0;           // spins per 1000 yen of bought balls
     double SpinRateLow = 0;        // its 95 % interval
     double SpinRateHigh = 0;
-    double HeldShare = 0;   // held spins / all spins without support
-    bool WorkKnown = false; // false: WorkProblem says why
-    double WorkDone = 0;    // 仕事量: NetPerSpin(s, m) × spins
-    double WorkDoneLow = 0; // at the ends of the spin rate's interval
+    double RateThousands = 0; // the 1000 yen's worth of balls the rate is measured over
+    double HeldShare = 0;     // held spins / all spins without support
+    bool WorkKnown = false;   // false: WorkProblem says why
+    double WorkDone = 0;      // 仕事量: NetPerSpin(s, m) × spins
+    double WorkDoneLow = 0;   // at the ends of the spin rate's interval
     double WorkDoneHigh = 0;
     double Luck = 0; // 余剰: Result − WorkDone
     double WorkPerHour = 0;

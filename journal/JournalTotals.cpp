@@ -12,6 +12,8 @@ struct TAccumulator {
     double LowSquares = 0;
     double HighSquares = 0;
     double WorkHours = 0;
+    double RateSpins = 0;
+    double RateThousands = 0;
 
     void Add(const JournalEntry& e)
     {
@@ -21,6 +23,10 @@ struct TAccumulator {
         Total.Spins += e.Session.CashSpins + e.Session.HeldSpins;
         Total.Hours += f.Hours;
         Total.Result += f.Result;
+        if (f.SpinRateMeasured) {
+            RateSpins += f.SpinRate * f.RateThousands;
+            RateThousands += f.RateThousands;
+        }
         if (!f.WorkKnown)
             return;
         ++Total.WorkSessions;
@@ -39,6 +45,8 @@ struct TAccumulator {
             Total.WorkPerHour = Total.WorkDone / WorkHours;
         if (Total.Hours > 0)
             Total.ResultPerHour = Total.Result / Total.Hours;
+        if (RateThousands > 0)
+            Total.SpinRate = RateSpins / RateThousands;
         return Total;
     }
 };

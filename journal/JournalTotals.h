@@ -14,6 +14,9 @@ struct JournalTotal {
     int64_t Sessions = 0;
     int64_t Cash = 0;
     int64_t Spins = 0; // without support, bought and held
+    // The spin rate over every session whose rate was measured: their spins over their money,
+    // so a long day counts for more than a short one; 0 when none was measured.
+    double SpinRate = 0;
     double Hours = 0;
     double Result = 0;
     // The work done of the sessions whose work is known (WorkSessions of them); its interval

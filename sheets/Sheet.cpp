@@ -1,5 +1,6 @@
 #include "sheets/Sheet.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -29,6 +30,25 @@ size_t Utf8Length(const std::string& text)
     return count;
 }
 
+namespace
+{
+
+bool HasControlCharacters(const std::string& name)
+{
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F)
+            return true;
+    // C1 controls (U+0080..U+009F) are C2 80..C2 9F in UTF-8.
+    for (size_t i = 0; i + 1 < name.size(); ++i)
+        if (static_cast<unsigned char>(name[i]) == 0xC2 &&
+            static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(name[i + 1]) <= 0x9F)
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool IsValidSheetName(const std::string& name)
 {
     const size_t length = Utf8Length(name);
@@ -48,12 +68,21 @@ bool IsValidSheetName(const std::string& name)
 
 bool IsValidStateName(const std::string& name)
 {
-    if (name.empty() || name.size() > SheetLimits::MaxStateNameChars)
-        return false;
-    for (char c : name)
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
-            return false;
-    return true;
+    const size_t length = Utf8Length(name);
+    return length >= 1 && length <= SheetLimits::MaxStateNameChars && !HasControlCharacters(name);
+}
+
+int ShownState(const Sheet& sheet, int state)
+{
+    for (size_t steps = 0; steps <= sheet.States.size(); ++steps) {
+        if (state < 0 || static_cast<size_t>(state) >= sheet.States.size())
+            return -1;
+        const std::string& next = sheet.States[static_cast<size_t>(state)].LooksLike;
+        if (next.empty())
+            return state;
+        state = sheet.StateIndex(next);
+    }
+    return -1;
 }
 
 std::string SheetNumberText(double value)
@@ -94,6 +123,11 @@ public:
     {
         Add({SheetPlace::Kind::Row, -1, table, row, key}, std::move(message));
     }
+    // A prize or a move of a state.
+    void Item(int state, int item, const std::string& key, std::string message)
+    {
+        Add({SheetPlace::Kind::State, state, -1, item, key}, std::move(message));
+    }
 
 private:
     void Add(SheetPlace place, std::string message)
@@ -128,8 +162,10 @@ std::vector<int> StatesWithoutReturn(const Sheet& sheet)
                 next[s].push_back(sheet.StateIndex(row.To));
         if (state.Spins)
             next[s].push_back(sheet.StateIndex(state.After));
-        if (state.Ceiling && static_cast<int>(s) == base)
+        if (state.Ceiling)
             next[s].push_back(sheet.StateIndex(state.Ceiling->To));
+        for (const SheetMove& move : state.Moves)
+            next[s].push_back(sheet.StateIndex(move.To));
     }
     std::vector<bool> returns(n, false);
     returns[static_cast<size_t>(base)] = true;
@@ -153,6 +189,11 @@ std::vector<int> StatesWithoutReturn(const Sheet& sheet)
     return closed;
 }
 
+bool ValidOdds(double odds)
+{
+    return std::isfinite(odds) && odds > 1 && odds <= SheetLimits::MaxOdds;
+}
+
 void CheckMachine(const Sheet& sheet, TIssueList& issues)
 {
     if (!IsValidSheetName(sheet.Name))
@@ -164,6 +205,8 @@ void CheckMachine(const Sheet& sheet, TIssueList& issues)
     if (!InRange(sheet.SupportSeconds, SheetLimits::MinSupportSeconds,
                  SheetLimits::MaxSupportSeconds))
         issues.Machine("support_seconds", "support_seconds は 0.5〜60 です");
+    if (sheet.DayCap && (*sheet.DayCap < 1 || *sheet.DayCap > SheetLimits::MaxDayCap))
+        issues.Machine("day_cap", "day_cap は 1〜10000000 の整数です");
     if (sheet.States.empty())
         issues.Machine("", "状態がありません");
     else if (sheet.States.size() > SheetLimits::MaxStates)
@@ -179,43 +222,128 @@ void CheckStateRef(const Sheet& sheet, int state, const std::string& key, const 
         issues.State(state, key, "状態 " + Quoted(target) + " がありません");
 }
 
+void CheckCeiling(const Sheet& sheet, int s, const SheetCeiling& ceiling, TIssueList& issues)
+{
+    if (ceiling.Spins < 1 || ceiling.Spins > SheetLimits::MaxSpins)
+        issues.State(s, "ceiling", "ceiling の spins は 1〜100000 の整数です");
+    CheckStateRef(sheet, s, "ceiling", ceiling.To, issues);
+    if (!ceiling.Counts)
+        return;
+    const std::string& holder = sheet.States[static_cast<size_t>(s)].Name;
+    for (const std::string& name : *ceiling.Counts)
+        if (sheet.StateIndex(name) < 0)
+            issues.State(s, "ceiling.counts",
+                         "ceiling の counts の状態 " + Quoted(name) + " がありません");
+    if (std::find(ceiling.Counts->begin(), ceiling.Counts->end(), holder) == ceiling.Counts->end())
+        issues.State(s, "ceiling.counts",
+                     "ceiling の counts にはこの状態 " + Quoted(holder) + " を含めます");
+    // Without once, a counter already past the ceiling would fire again at every entry.
+    if (ceiling.To == holder && !ceiling.Once)
+        issues.State(
+            s, "ceiling",
+            "counts のある ceiling の to には、once = true でなければ自分の状態を指定できません");
+}
+
+void CheckOutcomes(const Sheet& sheet, int s, TIssueList& issues)
+{
+    const SheetState& state = sheet.States[static_cast<size_t>(s)];
+    double total = ValidOdds(state.Odds) ? 1.0 / state.Odds : 0;
+    bool sound = ValidOdds(state.Odds);
+    if (state.Prizes.size() > SheetLimits::MaxPrizes)
+        issues.State(s, "prizes", "prizes は8個までです");
+    if (state.Moves.size() > SheetLimits::MaxMoves)
+        issues.State(s, "moves", "moves は8個までです");
+    for (size_t i = 0; i < state.Prizes.size(); ++i) {
+        const SheetPrize& prize = state.Prizes[i];
+        const int r = static_cast<int>(i);
+        if (!ValidOdds(prize.Odds)) {
+            issues.Item(s, r, "prizes.odds", "prizes の odds は 1 より大きく 100000 以下です");
+            sound = false;
+        } else
+            total += 1.0 / prize.Odds;
+        if (prize.Balls < 0 || prize.Balls > SheetLimits::MaxPrizeBalls)
+            issues.Item(s, r, "prizes.balls", "prizes の balls は 0〜10000 の整数です");
+    }
+    for (size_t i = 0; i < state.Moves.size(); ++i) {
+        const SheetMove& move = state.Moves[i];
+        const int r = static_cast<int>(i);
+        if (!ValidOdds(move.Odds)) {
+            issues.Item(s, r, "moves.odds", "moves の odds は 1 より大きく 100000 以下です");
+            sound = false;
+        } else
+            total += 1.0 / move.Odds;
+        if (sheet.StateIndex(move.To) < 0)
+            issues.Item(s, r, "moves.to", "moves の状態 " + Quoted(move.To) + " がありません");
+        if (move.From < 0 || move.From > SheetLimits::MaxSpins)
+            issues.Item(s, r, "moves.from", "moves の from は 0〜100000 の整数です");
+    }
+    if (sound && total > 1.0 + 1e-12)
+        issues.State(s, "odds",
+                     "大当り・小当り・移行の確率の合計が 1 を超えています（" +
+                         SheetNumberText(total) + "）");
+}
+
+void CheckState(const Sheet& sheet, int s, TIssueList& issues)
+{
+    const SheetState& state = sheet.States[static_cast<size_t>(s)];
+    const bool isBase = state.Name == sheet.Base;
+    if (!IsValidStateName(state.Name))
+        issues.State(s, "",
+                     "状態名 " + Quoted(state.Name) + " は1〜20文字で、制御文字を含められません");
+    else if (sheet.StateIndex(state.Name) != s)
+        issues.State(s, "", "状態名 " + Quoted(state.Name) + " が重複しています");
+    if (!ValidOdds(state.Odds))
+        issues.State(s, "odds", "odds は 1 より大きく 100000 以下です");
+    if (sheet.TableIndex(state.Table) < 0)
+        issues.State(s, "table", "出玉テーブル " + Quoted(state.Table) + " がありません");
+    if (isBase && state.Support)
+        issues.State(s, "support", "基本状態には support を指定できません");
+    if (state.Spins) {
+        if (isBase)
+            issues.State(s, "spins",
+                         "基本状態には spins を指定できません（遊タイムは ceiling で指定します）");
+        else if (*state.Spins < 1 || *state.Spins > SheetLimits::MaxSpins)
+            issues.State(s, "spins", "spins は 1〜100000 の整数です");
+        if (state.After.empty())
+            issues.State(s, "spins", "spins を指定した状態には after が必要です");
+        else
+            CheckStateRef(sheet, s, "after", state.After, issues);
+    } else if (!state.After.empty()) {
+        issues.State(s, "after", "after は spins と一緒に指定します");
+    }
+    if (state.Ceiling)
+        CheckCeiling(sheet, s, *state.Ceiling, issues);
+    if (state.SupportNet) {
+        if (!state.Support)
+            issues.State(s, "support_net", "support_net は support のある状態にだけ指定できます");
+        else if (!InRange(*state.SupportNet, -SheetLimits::MaxStateSupportNet,
+                          SheetLimits::MaxStateSupportNet))
+            issues.State(s, "support_net", "状態の support_net は -30〜30 です");
+    }
+    if (state.Seconds &&
+        !InRange(*state.Seconds, SheetLimits::MinSupportSeconds, SheetLimits::MaxSupportSeconds))
+        issues.State(s, "seconds", "seconds は 0.5〜60 です");
+    CheckOutcomes(sheet, s, issues);
+    if (!state.LooksLike.empty()) {
+        if (sheet.StateIndex(state.LooksLike) < 0)
+            CheckStateRef(sheet, s, "looks_like", state.LooksLike, issues);
+        else if (ShownState(sheet, s) < 0)
+            issues.State(s, "looks_like", "looks_like が輪になっています");
+    }
+}
+
 void CheckStates(const Sheet& sheet, TIssueList& issues)
 {
+    size_t counted = 0, once = 0;
     for (size_t i = 0; i < sheet.States.size(); ++i) {
-        const SheetState& state = sheet.States[i];
-        const int s = static_cast<int>(i);
-        const bool isBase = state.Name == sheet.Base;
-        if (!IsValidStateName(state.Name))
-            issues.State(s, "", "状態名 " + Quoted(state.Name) + " は1〜20文字の a-z, 0-9, _ です");
-        else if (sheet.StateIndex(state.Name) != s)
-            issues.State(s, "", "状態名 " + Quoted(state.Name) + " が重複しています");
-        if (!(std::isfinite(state.Odds) && state.Odds > 1 && state.Odds <= SheetLimits::MaxOdds))
-            issues.State(s, "odds", "odds は 1 より大きく 100000 以下です");
-        if (sheet.TableIndex(state.Table) < 0)
-            issues.State(s, "table", "出玉テーブル " + Quoted(state.Table) + " がありません");
-        if (isBase && state.Support)
-            issues.State(s, "support", "基本状態には support を指定できません");
-        if (state.Spins) {
-            if (isBase)
-                issues.State(
-                    s, "spins",
-                    "基本状態には spins を指定できません（遊タイムは ceiling で指定します）");
-            else if (*state.Spins < 1 || *state.Spins > SheetLimits::MaxSpins)
-                issues.State(s, "spins", "spins は 1〜100000 の整数です");
-            if (state.After.empty())
-                issues.State(s, "spins", "spins を指定した状態には after が必要です");
-            else
-                CheckStateRef(sheet, s, "after", state.After, issues);
-        } else if (!state.After.empty()) {
-            issues.State(s, "after", "after は spins と一緒に指定します");
-        }
-        if (state.Ceiling) {
-            if (!isBase)
-                issues.State(s, "ceiling", "ceiling は基本状態にだけ指定できます");
-            if (state.Ceiling->Spins < 1 || state.Ceiling->Spins > SheetLimits::MaxSpins)
-                issues.State(s, "ceiling", "ceiling の spins は 1〜100000 の整数です");
-            CheckStateRef(sheet, s, "ceiling", state.Ceiling->To, issues);
-        }
+        CheckState(sheet, static_cast<int>(i), issues);
+        const std::optional<SheetCeiling>& ceiling = sheet.States[i].Ceiling;
+        if (ceiling && ceiling->Counts && ++counted == 2)
+            issues.State(static_cast<int>(i), "ceiling.counts",
+                         "counts のある ceiling は1つの機種に1つまでです");
+        if (ceiling && ceiling->Once && ++once == SheetLimits::MaxOnceCeilings + 1)
+            issues.State(static_cast<int>(i), "ceiling.once",
+                         "once = true の ceiling は1つの機種に4つまでです");
     }
 }
 
@@ -225,8 +353,9 @@ void CheckTables(const Sheet& sheet, TIssueList& issues)
         const SheetTable& table = sheet.Tables[i];
         const int t = static_cast<int>(i);
         if (!IsValidStateName(table.Name))
-            issues.Table(
-                t, "", "出玉テーブル名 " + Quoted(table.Name) + " は1〜20文字の a-z, 0-9, _ です");
+            issues.Table(t, "",
+                         "出玉テーブル名 " + Quoted(table.Name) +
+                             " は1〜20文字で、制御文字を含められません");
         else if (sheet.TableIndex(table.Name) != t)
             issues.Table(t, "", "出玉テーブル名 " + Quoted(table.Name) + " が重複しています");
         if (table.Rows.empty()) {
@@ -260,6 +389,12 @@ void CheckTables(const Sheet& sheet, TIssueList& issues)
 
 std::vector<SheetIssue> ValidateSheet(const Sheet& sheet)
 {
+    std::vector<SheetIssue> issues = ValidateSheetRules(sheet);
+    return issues.empty() ? SheetCycleIssues(sheet, false) : issues;
+}
+
+std::vector<SheetIssue> ValidateSheetRules(const Sheet& sheet)
+{
     TIssueList issues;
     CheckMachine(sheet, issues);
     CheckStates(sheet, issues);
@@ -270,7 +405,5 @@ std::vector<SheetIssue> ValidateSheet(const Sheet& sheet)
             issues.State(s, "",
                          "状態 " + Quoted(sheet.States[static_cast<size_t>(s)].Name) +
                              " から通常状態に戻れません");
-    if (issues.Items.empty())
-        return SheetCycleIssues(sheet, false);
     return std::move(issues.Items);
 }

@@ -130,6 +130,16 @@ private:
                     &FSource.Rows[static_cast<size_t>(place.Table)][static_cast<size_t>(place.Row)];
             break;
         }
+        // A prize's or a move's key: "prizes.odds#2", then the item, then the list.
+        if (place.Of == SheetPlace::Kind::State && place.Row >= 0) {
+            const std::string list = place.Key.substr(0, place.Key.find('.'));
+            for (const std::string& name : {place.Key + "#" + std::to_string(place.Row),
+                                            list + "#" + std::to_string(place.Row), list}) {
+                auto key = element->Keys.find(name);
+                if (key != element->Keys.end())
+                    return key->second;
+            }
+        }
         auto key = element->Keys.find(place.Key);
         return key != element->Keys.end() ? key->second : element->At;
     }
@@ -211,7 +221,11 @@ private:
                 GetNumber(node, place, sheet.SupportSeconds);
             else if (name == "base")
                 GetString(node, place, sheet.Base);
-            else if (name == "states") {
+            else if (name == "day_cap") {
+                int32_t cap = 0;
+                if (GetInteger(node, place, cap))
+                    sheet.DayCap = cap;
+            } else if (name == "states") {
                 if (!(states = node.as_table()))
                     Bad(place, PosOf(node.source()), "states は表で指定します");
             } else if (name == "tables") {
@@ -285,7 +299,25 @@ private:
             } else if (name == "after")
                 GetString(node, place(name), state.After);
             else if (name == "ceiling")
-                ReadCeiling(node, place(name), state);
+                ReadCeiling(node, place(name), state, source);
+            else if (name == "support_net") {
+                double net = 0;
+                if (GetNumber(node, place(name), net))
+                    state.SupportNet = net;
+            } else if (name == "seconds") {
+                double seconds = 0;
+                if (GetNumber(node, place(name), seconds))
+                    state.Seconds = seconds;
+            } else if (name == "looks_like")
+                GetString(node, place(name), state.LooksLike);
+            else if (name == "prizes")
+                ReadItems(node, index, name, source, [&](const toml::table& item, int row) {
+                    ReadPrize(item, index, row, state, source);
+                });
+            else if (name == "moves")
+                ReadItems(node, index, name, source, [&](const toml::table& item, int row) {
+                    ReadMove(item, index, row, state, source);
+                });
             else
                 Unknown(key, node);
         }
@@ -294,7 +326,8 @@ private:
                 Missing(place(required), source.At);
     }
 
-    void ReadCeiling(const toml::node& node, const SheetPlace& place, SheetState& state)
+    void ReadCeiling(const toml::node& node, const SheetPlace& place, SheetState& state,
+                     ElementSource& source)
     {
         const toml::table* table = node.as_table();
         if (!table) {
@@ -304,13 +337,23 @@ private:
         }
         SheetCeiling ceiling;
         bool sound = true;
+        SheetPlace counts = place;
+        counts.Key = "ceiling.counts";
+        SheetPlace once = place;
+        once.Key = "ceiling.once";
         for (auto&& [key, value] : *table) {
             const std::string name(key.str());
             if (name == "spins")
                 sound = GetInteger(value, place, ceiling.Spins) && sound;
             else if (name == "to")
                 sound = GetString(value, place, ceiling.To) && sound;
-            else {
+            else if (name == "counts") {
+                source.Keys["ceiling.counts"] = PosOf(value.source());
+                sound = ReadNames(value, counts, ceiling.Counts.emplace()) && sound;
+            } else if (name == "once") {
+                source.Keys["ceiling.once"] = PosOf(value.source());
+                sound = GetBool(value, once, ceiling.Once) && sound;
+            } else {
                 Unknown(key, value);
                 sound = false;
             }
@@ -323,6 +366,103 @@ private:
             state.Ceiling = ceiling;
         else
             FBad.insert(PlaceKey(place));
+    }
+
+    // A list of state names.
+    bool ReadNames(const toml::node& node, const SheetPlace& place, std::vector<std::string>& out)
+    {
+        const toml::array* list = node.as_array();
+        if (!list) {
+            Bad(place, PosOf(node.source()), "counts は状態名の並び [\"normal\", …] で指定します");
+            return false;
+        }
+        for (const toml::node& item : *list) {
+            std::string name;
+            if (!GetString(item, place, name))
+                return false;
+            out.push_back(name);
+        }
+        return true;
+    }
+
+    // prizes = [ { … }, … ] and moves = [ { … }, … ]: each item read by `read`.
+    template <typename Read>
+    void ReadItems(const toml::node& node, int state, const std::string& list,
+                   ElementSource& source, Read read)
+    {
+        const toml::array* items = node.as_array();
+        const SheetPlace place{SheetPlace::Kind::State, state, -1, -1, list};
+        if (!items) {
+            Bad(place, PosOf(node.source()), list + " は { … } の並びで指定します");
+            return;
+        }
+        int row = 0;
+        for (const toml::node& item : *items) {
+            source.Keys[list + "#" + std::to_string(row)] = PosOf(item.source());
+            if (const toml::table* table = item.as_table())
+                read(*table, row);
+            else {
+                const SheetPlace itemPlace{SheetPlace::Kind::State, state, -1, row, list + ".odds"};
+                Bad(itemPlace, PosOf(item.source()), list + " の要素は { … } で指定します");
+                for (const char* key : {".balls", ".to"})
+                    FBad.insert(PlaceKey({SheetPlace::Kind::State, state, -1, row, list + key}));
+            }
+            ++row;
+        }
+    }
+
+    void ReadPrize(const toml::table& table, int state, int row, SheetState& out,
+                   ElementSource& source)
+    {
+        SheetPrize prize;
+        auto place = [&](const std::string& key) {
+            return SheetPlace{SheetPlace::Kind::State, state, -1, row, "prizes." + key};
+        };
+        for (auto&& [key, node] : table) {
+            const std::string name(key.str());
+            source.Keys["prizes." + name + "#" + std::to_string(row)] = PosOf(node.source());
+            if (name == "odds")
+                GetNumber(node, place(name), prize.Odds);
+            else if (name == "balls")
+                GetInteger(node, place(name), prize.Balls);
+            else
+                Unknown(key, node);
+        }
+        for (const char* required : {"odds", "balls"})
+            if (!table.contains(required))
+                Bad(place(required), PosOf(table.source()),
+                    std::string("prizes の ") + required + " がありません");
+        out.Prizes.resize(static_cast<size_t>(row) + 1);
+        out.Prizes[static_cast<size_t>(row)] = prize;
+    }
+
+    void ReadMove(const toml::table& table, int state, int row, SheetState& out,
+                  ElementSource& source)
+    {
+        SheetMove move;
+        auto place = [&](const std::string& key) {
+            return SheetPlace{SheetPlace::Kind::State, state, -1, row, "moves." + key};
+        };
+        for (auto&& [key, node] : table) {
+            const std::string name(key.str());
+            source.Keys["moves." + name + "#" + std::to_string(row)] = PosOf(node.source());
+            if (name == "odds")
+                GetNumber(node, place(name), move.Odds);
+            else if (name == "to")
+                GetString(node, place(name), move.To);
+            else if (name == "from")
+                GetInteger(node, place(name), move.From);
+            else if (name == "resets")
+                GetBool(node, place(name), move.Resets);
+            else
+                Unknown(key, node);
+        }
+        for (const char* required : {"odds", "to"})
+            if (!table.contains(required))
+                Bad(place(required), PosOf(table.source()),
+                    std::string("moves の ") + required + " がありません");
+        out.Moves.resize(static_cast<size_t>(row) + 1);
+        out.Moves[static_cast<size_t>(row)] = move;
     }
 
     void ReadTables(const toml::table& tables, Sheet& sheet)
@@ -566,6 +706,21 @@ std::string KeyText(const std::string& key)
     return bare ? key : QuotedString(key);
 }
 
+std::string CeilingText(const SheetCeiling& ceiling)
+{
+    std::string text =
+        "{ spins = " + std::to_string(ceiling.Spins) + ", to = " + QuotedString(ceiling.To);
+    if (ceiling.Counts) {
+        text += ", counts = [";
+        for (size_t i = 0; i < ceiling.Counts->size(); ++i)
+            text += (i ? ", " : "") + QuotedString((*ceiling.Counts)[i]);
+        text += "]";
+    }
+    if (ceiling.Once)
+        text += ", once = true";
+    return text + " }";
+}
+
 void WriteMachine(const Sheet& sheet, std::string& out)
 {
     out += "[[machine]]\n";
@@ -574,6 +729,8 @@ void WriteMachine(const Sheet& sheet, std::string& out)
     out += "support_net = " + SheetNumberText(sheet.SupportNet) + "\n";
     out += "support_seconds = " + SheetNumberText(sheet.SupportSeconds) + "\n";
     out += "base = " + QuotedString(sheet.Base) + "\n";
+    if (sheet.DayCap)
+        out += "day_cap = " + std::to_string(*sheet.DayCap) + "\n";
     for (const SheetState& state : sheet.States) {
         out += "\n[machine.states." + KeyText(state.Name) + "]\n";
         out += "odds = " + SheetNumberText(state.Odds) + "\n";
@@ -585,8 +742,35 @@ void WriteMachine(const Sheet& sheet, std::string& out)
         if (!state.After.empty())
             out += "after = " + QuotedString(state.After) + "\n";
         if (state.Ceiling)
-            out += "ceiling = { spins = " + std::to_string(state.Ceiling->Spins) +
-                   ", to = " + QuotedString(state.Ceiling->To) + " }\n";
+            out += "ceiling = " + CeilingText(*state.Ceiling) + "\n";
+        if (state.SupportNet)
+            out += "support_net = " + SheetNumberText(*state.SupportNet) + "\n";
+        if (state.Seconds)
+            out += "seconds = " + SheetNumberText(*state.Seconds) + "\n";
+        if (!state.Prizes.empty()) {
+            out += "prizes = [";
+            for (size_t i = 0; i < state.Prizes.size(); ++i)
+                out += std::string(i ? ", " : " ") +
+                       "{ odds = " + SheetNumberText(state.Prizes[i].Odds) +
+                       ", balls = " + std::to_string(state.Prizes[i].Balls) + " }";
+            out += " ]\n";
+        }
+        if (!state.Moves.empty()) {
+            out += "moves = [";
+            for (size_t i = 0; i < state.Moves.size(); ++i) {
+                const SheetMove& move = state.Moves[i];
+                out += std::string(i ? ", " : " ") + "{ odds = " + SheetNumberText(move.Odds) +
+                       ", to = " + QuotedString(move.To);
+                if (move.From != 0)
+                    out += ", from = " + std::to_string(move.From);
+                if (move.Resets)
+                    out += ", resets = true";
+                out += " }";
+            }
+            out += " ]\n";
+        }
+        if (!state.LooksLike.empty())
+            out += "looks_like = " + QuotedString(state.LooksLike) + "\n";
     }
     // A table without rows has no [[...]] header to carry it.
     bool emptyTables = false;

@@ -1,10 +1,13 @@
 #pragma once
-// Days of play at a sheet machine, drawn with the program's generator: one draw per spin for
-// the jackpot test (draw < floor(2^31 / odds)) and one per jackpot for its row (against the
-// cumulative shares). A day starts in the base state at the start of the play time; spins
-// without support are paid with held balls while there are any, then with bought balls (or
-// replayed saved balls where the hall allows it, up to its daily cap); at the end of the play
-// time the running cycle is played out unless the hall closes first, when the rest is lost;
+// Days of play at a sheet machine, drawn with the program's generator. A visit's spins are not
+// drawn one by one: the count of spins to the next outcome of the spin's lottery (a jackpot, a
+// small prize, a move) is drawn at once, a geometric count from 62 bits of two draws, then one
+// draw picks the outcome by its slice, and one a jackpot's row (against the cumulative shares).
+// The counters, once-ceilings, the daily cap and a hidden state the player leaves behind at the
+// end of the day play as the theory has them. A day starts in the base state at the start of the
+// play time; spins without support are paid with held balls while there are any, then with bought
+// balls (or replayed saved balls where the hall allows it, up to its daily cap); at the end of the
+// play time the running cycle is played out unless the hall closes first, when the rest is lost;
 // the balls on hand are exchanged at the end of the day.
 //
 // A pass is a run of days at one spin rate with a generator of its own, seeded with the
@@ -60,8 +63,9 @@ struct SheetDay {
     int64_t Spins = 0;         // without support
     int64_t SupportSpins = 0;
     int64_t Jackpots = 0;
-    int64_t Cycles = 0; // completed
-    double Seconds = 0; // of play
+    int64_t Cycles = 0;  // completed
+    double Seconds = 0;  // of play
+    bool Capped = false; // the daily cap stopped the machine
 };
 
 struct SheetPassResult {
@@ -69,6 +73,7 @@ struct SheetPassResult {
     RunSummary Summary; // TheoryWage filled in: the theory's wage at the share play produced
     SheetCycleStats Cycles;
     int64_t SupportSpins = 0;
+    int64_t CappedDays = 0;     // days the daily cap ended
     std::vector<SheetDay> Days; // only when asked for
     bool Stopped = false;       // a stop request ended the pass early
 };

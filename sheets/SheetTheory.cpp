@@ -7,6 +7,7 @@
 #include "model/Money.h"
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
+#include "sheets/SheetChain.h"
 
 namespace
 {
@@ -16,141 +17,11 @@ namespace
     throw ECalculationError(Utf8ToCp932Lossy(messageUtf8));
 }
 
-void RequireSound(const Sheet& sheet)
+void RequireRules(const Sheet& sheet)
 {
-    const std::vector<SheetIssue> issues = ValidateSheet(sheet);
+    const std::vector<SheetIssue> issues = ValidateSheetRules(sheet);
     if (!issues.empty())
         Fail("この機種表は計算できません: " + issues.front().Message);
-}
-
-// A dense LU factorisation with partial pivoting, for the few states of a sheet.
-class TDenseLu
-{
-public:
-    explicit TDenseLu(std::vector<double> matrix, size_t n)
-        : FA(std::move(matrix)), FN(n), FPivot(n)
-    {
-        for (size_t k = 0; k < n; ++k) {
-            size_t best = k;
-            for (size_t i = k + 1; i < n; ++i)
-                if (std::fabs(At(i, k)) > std::fabs(At(best, k)))
-                    best = i;
-            FPivot[k] = best;
-            if (best != k)
-                for (size_t j = 0; j < n; ++j)
-                    std::swap(At(k, j), At(best, j));
-            if (At(k, k) == 0)
-                Fail("この機種表の状態の連立方程式が解けません");
-            for (size_t i = k + 1; i < n; ++i) {
-                const double factor = At(i, k) / At(k, k);
-                At(i, k) = factor;
-                for (size_t j = k + 1; j < n; ++j)
-                    At(i, j) -= factor * At(k, j);
-            }
-        }
-    }
-
-    // A x = b, in place.
-    void Solve(std::vector<double>& b) const
-    {
-        for (size_t k = 0; k < FN; ++k)
-            std::swap(b[k], b[FPivot[k]]);
-        for (size_t i = 0; i < FN; ++i)
-            for (size_t j = 0; j < i; ++j)
-                b[i] -= At(i, j) * b[j];
-        for (size_t i = FN; i-- > 0;) {
-            for (size_t j = i + 1; j < FN; ++j)
-                b[i] -= At(i, j) * b[j];
-            b[i] /= At(i, i);
-        }
-    }
-
-    // Aᵀ x = b, in place: Uᵀ, then Lᵀ, then the row swaps undone in reverse.
-    void SolveTransposed(std::vector<double>& b) const
-    {
-        for (size_t i = 0; i < FN; ++i) {
-            for (size_t j = 0; j < i; ++j)
-                b[i] -= At(j, i) * b[j];
-            b[i] /= At(i, i);
-        }
-        for (size_t i = FN; i-- > 0;)
-            for (size_t j = i + 1; j < FN; ++j)
-                b[i] -= At(j, i) * b[j];
-        for (size_t k = FN; k-- > 0;)
-            std::swap(b[k], b[FPivot[k]]);
-    }
-
-private:
-    double& At(size_t i, size_t j) { return FA[i * FN + j]; }
-    double At(size_t i, size_t j) const { return FA[i * FN + j]; }
-
-    std::vector<double> FA;
-    size_t FN;
-    std::vector<size_t> FPivot;
-};
-
-// The spin limit of a fresh visit: the ceiling for the base state, `spins` for the others.
-std::optional<int32_t> SpinLimit(const Sheet& sheet, size_t s, int base)
-{
-    const SheetState& state = sheet.States[s];
-    if (static_cast<int>(s) == base)
-        return state.Ceiling ? std::optional<int32_t>(state.Ceiling->Spins) : std::nullopt;
-    return state.Spins;
-}
-
-// Where a visit that runs out of spins goes.
-int NextWithoutHit(const Sheet& sheet, size_t s, int base)
-{
-    const SheetState& state = sheet.States[s];
-    if (static_cast<int>(s) == base)
-        return state.Ceiling ? sheet.StateIndex(state.Ceiling->To) : -1;
-    return state.Spins ? sheet.StateIndex(state.After) : -1;
-}
-
-// The totals that follow a jackpot of a state's table: Σ (share/100)(balls + X_to), with X of
-// the base state counted as 0.
-SheetCycleTotals AfterJackpot(const Sheet& sheet, size_t s, const SheetSolution& solution)
-{
-    SheetCycleTotals sum;
-    const SheetTable& table =
-        sheet.Tables[static_cast<size_t>(sheet.TableIndex(sheet.States[s].Table))];
-    for (const SheetRow& row : table.Rows) {
-        const double w = row.Share / 100.0;
-        sum.Balls += w * row.Balls;
-        const int to = sheet.StateIndex(row.To);
-        if (to == solution.Base)
-            continue;
-        const SheetCycleTotals& x = solution.FromState[static_cast<size_t>(to)];
-        sum.Balls += w * x.Balls;
-        sum.Spins += w * x.Spins;
-        sum.SupportSpins += w * x.SupportSpins;
-        sum.Jackpots += w * x.Jackpots;
-    }
-    return sum;
-}
-
-// X of the base state's visit with a spin limit of `limit` (none: unlimited), given the other
-// states' X in `solution`.
-SheetCycleTotals BaseVisit(const Sheet& sheet, const SheetSolution& solution,
-                           const SheetCycleTotals& afterJackpot, double noHitPower)
-{
-    const size_t base = static_cast<size_t>(solution.Base);
-    const double p = 1.0 / sheet.States[base].Odds;
-    const double h = 1.0 - noHitPower;
-    SheetCycleTotals x;
-    x.Spins = h / p + h * afterJackpot.Spins;
-    x.SupportSpins = h * afterJackpot.SupportSpins;
-    x.Jackpots = h + h * afterJackpot.Jackpots;
-    x.Balls = h * afterJackpot.Balls;
-    const int next = NextWithoutHit(sheet, base, solution.Base);
-    if (next >= 0 && next != solution.Base) {
-        const SheetCycleTotals& y = solution.FromState[static_cast<size_t>(next)];
-        x.Spins += (1 - h) * y.Spins;
-        x.SupportSpins += (1 - h) * y.SupportSpins;
-        x.Jackpots += (1 - h) * y.Jackpots;
-        x.Balls += (1 - h) * y.Balls;
-    }
-    return x;
 }
 
 double BallPrice(const SheetMoney& money, double rate)
@@ -171,9 +42,9 @@ void RequireMoney(const SheetMoney& money)
         Fail("貸玉数が0以下では計算できません。");
 }
 
-double BallsOut(const Sheet& sheet, const SheetCycleTotals& cycle)
+double BallsOut(const SheetCycleTotals& cycle)
 {
-    return cycle.Balls + cycle.SupportSpins * sheet.SupportNet;
+    return cycle.Balls + cycle.SupportNet;
 }
 
 double SecondsPerSpin(const Sheet& sheet, const SheetMoney& money)
@@ -185,40 +56,23 @@ double SecondsPerSpin(const Sheet& sheet, const SheetMoney& money)
 
 double CycleSeconds(const Sheet& sheet, const SheetMoney& money, const SheetCycleTotals& cycle)
 {
-    return cycle.Spins * SecondsPerSpin(sheet, money) + cycle.SupportSpins * sheet.SupportSeconds +
+    return cycle.SpinsAtT1 * SecondsPerSpin(sheet, money) + cycle.FixedSeconds +
            cycle.Balls * Money::SecondsPerBallPaid;
 }
 
 SheetCeilingTable CeilingTable(const Sheet& sheet, const SheetSolution& solution,
                                const SheetMoney& money)
 {
-    const size_t base = static_cast<size_t>(solution.Base);
-    const SheetState& state = sheet.States[base];
     SheetCeilingTable table;
-    table.Spins = state.Ceiling->Spins;
-    table.Yen.resize(static_cast<size_t>(table.Spins));
-    table.RestSpins.resize(static_cast<size_t>(table.Spins));
-    table.Seconds.resize(static_cast<size_t>(table.Spins));
-    const SheetCycleTotals afterJackpot = AfterJackpot(sheet, base, solution);
-    const double q = 1.0 - 1.0 / state.Odds;
+    table.Spins = sheet.States[static_cast<size_t>(solution.Base)].Ceiling->Spins;
     const double costPerSpin =
         (money.Lend / money.Sennen) * CostPerBall(money, money.Moti, money.Rate);
-    // q^L for L = 1 .. C: a product from the last exact power, so that the rounding of the
-    // chain stays within a few units of the last place.
-    double power = 1.0;
-    std::vector<double> powers(static_cast<size_t>(table.Spins) + 1);
-    powers[0] = 1.0;
-    for (int32_t l = 1; l <= table.Spins; ++l) {
-        power = l % 32 == 0 ? std::pow(q, l) : power * q;
-        powers[static_cast<size_t>(l)] = power;
-    }
     for (int32_t c = 0; c < table.Spins; ++c) {
-        const SheetCycleTotals x =
-            BaseVisit(sheet, solution, afterJackpot, powers[static_cast<size_t>(table.Spins - c)]);
-        const double yen = BallsOut(sheet, x) * money.Rate - x.Spins * costPerSpin;
-        table.Yen[static_cast<size_t>(c)] = yen;
-        table.RestSpins[static_cast<size_t>(c)] = x.Spins;
-        table.Seconds[static_cast<size_t>(c)] = CycleSeconds(sheet, money, x);
+        const SheetCycleTotals& x = solution.CeilingRows[static_cast<size_t>(c)];
+        const double yen = BallsOut(x) * money.Rate - x.Spins * costPerSpin;
+        table.Yen.push_back(yen);
+        table.RestSpins.push_back(x.Spins);
+        table.Seconds.push_back(CycleSeconds(sheet, money, x));
         if (!table.BreakEven && yen > 0)
             table.BreakEven = c;
     }
@@ -243,77 +97,152 @@ SheetMoney MakeSheetMoney(const ConditionSet& set, const HallRules& rules, doubl
 namespace
 {
 
+SheetCycleTotals TotalsAt(const std::vector<double>& values, int node)
+{
+    const double* v = &values[static_cast<size_t>(node) * TotalCount];
+    SheetCycleTotals totals;
+    totals.Balls = v[TotalBalls];
+    totals.Spins = v[TotalSpins];
+    totals.SupportSpins = v[TotalSupportSpins];
+    totals.Jackpots = v[TotalJackpots];
+    totals.SupportNet = v[TotalSupportNet];
+    totals.SpinsAtT1 = v[TotalSpinsAtT1];
+    totals.FixedSeconds = v[TotalFixedSeconds];
+    return totals;
+}
+
+// Per state: the figures that follow its first entry in a cycle.
+void EntryFigures(const Sheet& sheet, const TSheetChain& chain, const std::vector<double>& entry,
+                  double entries, SheetSolution& solution)
+{
+    const std::vector<SheetChainNode>& nodes = chain.Nodes();
+    const size_t n = nodes.size();
+    const size_t states = sheet.States.size();
+    const int base = chain.Base();
+    // Two figures with the same stops: the chance of reaching s, and the jackpots before its
+    // first entry (not counting one that enters it).
+    std::vector<double> own(n * 2, 0.0), stopValue(n * 2, 0.0);
+    std::vector<char> stop(n, 0);
+    for (size_t s = 0; s < states; ++s) {
+        if (static_cast<int>(s) == base)
+            continue;
+        for (size_t i = 0; i < n; ++i) {
+            stop[i] = static_cast<char>(nodes[i].State == static_cast<int>(s));
+            stopValue[i * 2] = 1.0;
+            own[i * 2 + 1] = 0.0;
+            for (const SheetChainEdge& edge : nodes[i].Edges)
+                if (edge.Jackpot &&
+                    nodes[static_cast<size_t>(edge.To)].State != static_cast<int>(s))
+                    own[i * 2 + 1] += edge.P;
+        }
+        const std::vector<double> values = chain.Backward(2, own, stop, stopValue, true);
+        double reached = 0, after = 0;
+        for (size_t i = 0; i < n; ++i)
+            if (entry[i] > 0) {
+                reached += entry[i] * values[i * 2];
+                after +=
+                    entry[i] * (chain.ToBase()[i * TotalCount + TotalJackpots] - values[i * 2 + 1]);
+            }
+        solution.Reach[s] = reached / entries;
+        if (reached > 0)
+            solution.MeanJackpotsFromEntry[s] = after / reached;
+    }
+}
+
 // The solution of a sheet whose rules other than the cycle's bounds hold.
 SheetSolution SolveStructure(const Sheet& sheet)
 {
+    const TSheetChain chain(sheet);
+    const std::vector<SheetChainNode>& nodes = chain.Nodes();
+    const std::vector<double>& frequency = chain.Frequency();
+    const std::vector<double>& toBase = chain.ToBase();
     const size_t n = sheet.States.size();
+    const int base = chain.Base();
     SheetSolution solution;
-    solution.Base = sheet.StateIndex(sheet.Base);
-    solution.HitProbability.resize(n);
-    // A = I − P without the base state's column (its X counts 0 when reached again).
-    std::vector<double> a(n * n, 0.0);
-    std::vector<double> balls(n), spins(n), support(n), jackpots(n);
-    for (size_t s = 0; s < n; ++s) {
-        const SheetState& state = sheet.States[s];
-        const double p = 1.0 / state.Odds;
-        const std::optional<int32_t> limit = SpinLimit(sheet, s, solution.Base);
-        const double h = limit ? 1.0 - std::pow(1.0 - p, *limit) : 1.0;
-        const double visitSpins = limit ? h / p : 1.0 / p;
-        solution.HitProbability[s] = h;
-        (state.Support ? support[s] : spins[s]) = visitSpins;
-        jackpots[s] = h;
-        a[s * n + s] += 1.0;
-        const SheetTable& table = sheet.Tables[static_cast<size_t>(sheet.TableIndex(state.Table))];
-        for (const SheetRow& row : table.Rows) {
-            const double w = h * (row.Share / 100.0);
-            balls[s] += w * row.Balls;
-            const int to = sheet.StateIndex(row.To);
-            if (to != solution.Base)
-                a[s * n + static_cast<size_t>(to)] -= w;
-        }
-        const int next = NextWithoutHit(sheet, s, solution.Base);
-        if (limit && next >= 0 && next != solution.Base)
-            a[s * n + static_cast<size_t>(next)] -= 1.0 - h;
-    }
-    const TDenseLu lu(std::move(a), n);
-    lu.Solve(balls);
-    lu.Solve(spins);
-    lu.Solve(support);
-    lu.Solve(jackpots);
-    solution.FromState.resize(n);
+    solution.Base = base;
     for (size_t s = 0; s < n; ++s)
-        solution.FromState[s] = {balls[s], spins[s], support[s], jackpots[s], 0.0};
-    // Visits: the row of A⁻¹ that belongs to the base state.
-    solution.Visits.assign(n, 0.0);
-    solution.Visits[static_cast<size_t>(solution.Base)] = 1.0;
-    lu.SolveTransposed(solution.Visits);
+        solution.FromState.push_back(TotalsAt(toBase, chain.FreshNode(static_cast<int>(s))));
 
-    // J_s, the chance of a jackpot from a fresh visit of s before the base state:
-    // J_s = h_s + (1 − h_s) J_next, with J of the base state 0.
-    std::vector<double> b(n * n, 0.0);
-    std::vector<double> another(n, 0.0);
-    for (size_t s = 0; s < n; ++s) {
-        b[s * n + s] = 1.0;
-        if (static_cast<int>(s) == solution.Base)
-            continue;
-        another[s] = solution.HitProbability[s];
-        const int next = NextWithoutHit(sheet, s, solution.Base);
-        if (next >= 0 && next != solution.Base)
-            b[s * n + static_cast<size_t>(next)] -= 1.0 - solution.HitProbability[s];
+    // Entries of the base state in the long run, and what the other states get per entry.
+    std::vector<double> entry(nodes.size(), 0.0);
+    std::vector<double> visits(n, 0.0), hits(n, 0.0), spins(n, 0.0);
+    double entries = 0, byJackpot = 0;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const SheetChainNode& node = nodes[i];
+        const size_t s = static_cast<size_t>(node.State);
+        visits[s] += frequency[i];
+        hits[s] += frequency[i] * node.Hit;
+        spins[s] += frequency[i] * node.Spins;
+        if (node.State == base && node.Offset == 0) {
+            entry[i] = frequency[i];
+            entries += frequency[i];
+        }
+        for (const SheetChainEdge& edge : node.Edges)
+            if (edge.Jackpot && nodes[static_cast<size_t>(edge.To)].State == base)
+                byJackpot += frequency[i] * edge.P;
     }
-    TDenseLu(std::move(b), n).Solve(another);
+    if (!(entries > 0))
+        Fail("この機種表の状態の連立方程式が解けません");
+    double cycle[TotalCount] = {};
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (entry[i] > 0)
+            for (size_t c = 0; c < TotalCount; ++c)
+                cycle[c] += entry[i] / entries * toBase[i * TotalCount + c];
+    const std::vector<double> cycleValues(cycle, cycle + TotalCount);
+    solution.Cycle = TotalsAt(cycleValues, 0);
+    solution.FromState[static_cast<size_t>(base)] = solution.Cycle;
 
-    const SheetTable& baseTable = sheet.Tables[static_cast<size_t>(
-        sheet.TableIndex(sheet.States[static_cast<size_t>(solution.Base)].Table))];
+    solution.HitProbability.resize(n);
+    solution.Visits.resize(n);
+    solution.StateSpins.resize(n);
+    solution.Reach.assign(n, 0.0);
+    solution.MeanJackpotsFromEntry.assign(n, std::nullopt);
+    solution.HiddenShare.assign(n, std::nullopt);
+    for (size_t s = 0; s < n; ++s) {
+        solution.HitProbability[s] =
+            visits[s] > 0 ? hits[s] / visits[s]
+                          : nodes[static_cast<size_t>(chain.FreshNode(static_cast<int>(s)))].Hit;
+        solution.Visits[s] = visits[s] / entries;
+        solution.StateSpins[s] = spins[s] / entries;
+    }
+    solution.Visits[static_cast<size_t>(base)] = 1.0;
+    solution.BaseHitProbability = solution.HitProbability[static_cast<size_t>(base)];
+    solution.Reach[static_cast<size_t>(base)] = 1.0;
+    solution.MeanJackpotsFromEntry[static_cast<size_t>(base)] =
+        solution.Cycle.Jackpots + byJackpot / entries;
+    EntryFigures(sheet, chain, entry, entries, solution);
+    for (size_t s = 0; s < n; ++s) {
+        if (sheet.States[s].LooksLike.empty())
+            continue;
+        const int shown = ShownState(sheet, static_cast<int>(s));
+        double all = 0;
+        for (size_t t = 0; t < n; ++t)
+            if (ShownState(sheet, static_cast<int>(t)) == shown)
+                all += solution.StateSpins[t];
+        solution.HiddenShare[s] = all > 0 ? solution.StateSpins[s] / all : 0.0;
+    }
+
+    // A base jackpot's streak: it, and the jackpots to the base state's next entry.
+    const SheetState& baseState = sheet.States[static_cast<size_t>(base)];
+    const SheetTable& baseTable =
+        sheet.Tables[static_cast<size_t>(sheet.TableIndex(baseState.Table))];
+    std::vector<double> own(nodes.size(), 0.0), stopValue(nodes.size(), 0.0);
+    const std::vector<char> stop(nodes.size(), 0);
+    for (size_t i = 0; i < nodes.size(); ++i)
+        own[i] = nodes[i].Hit;
+    const std::vector<double> another = chain.Backward(1, own, stop, stopValue, false);
     solution.MeanJackpotsPerBaseJackpot = 1.0;
     for (const SheetRow& row : baseTable.Rows) {
         const int to = sheet.StateIndex(row.To);
-        if (to == solution.Base)
+        if (to == base)
             continue;
+        const int fresh = chain.FreshNode(to);
         solution.MeanJackpotsPerBaseJackpot +=
-            (row.Share / 100.0) * solution.FromState[static_cast<size_t>(to)].Jackpots;
-        solution.RushEntry += (row.Share / 100.0) * another[static_cast<size_t>(to)];
+            (row.Share / 100.0) * toBase[static_cast<size_t>(fresh) * TotalCount + TotalJackpots];
+        solution.RushEntry += (row.Share / 100.0) * another[static_cast<size_t>(fresh)];
     }
+    for (int row : chain.CeilingRows())
+        solution.CeilingRows.push_back(TotalsAt(toBase, row));
     return solution;
 }
 
@@ -353,23 +282,24 @@ SheetIssue StateIssue(const Sheet& sheet, int state, const std::string& message)
 
 } // namespace
 
-std::vector<SheetIssue> SheetCycleIssues(const Sheet& sheet, bool warnings)
+namespace
+{
+
+// The cycle's bounds for a sheet whose solution is `solution`, or null when it had none.
+std::vector<SheetIssue> CycleIssues(const Sheet& sheet, const SheetSolution* found, bool warnings)
 {
     std::vector<SheetIssue> issues;
-    SheetSolution solution;
-    try {
-        solution = SolveStructure(sheet);
-    } catch (const ECalculationError&) {
+    if (!found) {
         if (!warnings)
             issues.push_back(StateIssue(sheet, LongestStreakState(sheet, nullptr),
                                         "の大当りが終わりません: 1サイクルの大当りが数えきれない"
                                         "ほど続きます（odds と spins を確かめてください）"));
         return issues;
     }
-    const SheetCycleTotals& cycle = solution.FromState[static_cast<size_t>(solution.Base)];
-    const double seconds = cycle.Spins * SheetCycleBounds::LeastSecondsPerSpin +
-                           cycle.SupportSpins * sheet.SupportSeconds +
-                           cycle.Balls * Money::SecondsPerBallPaid;
+    const SheetSolution& solution = *found;
+    const SheetCycleTotals& cycle = solution.Cycle;
+    const double seconds = cycle.SpinsAtT1 * SheetCycleBounds::LeastSecondsPerSpin +
+                           cycle.FixedSeconds + cycle.Balls * Money::SecondsPerBallPaid;
     const int state = LongestStreakState(sheet, &solution);
     if (!warnings) {
         if (!(std::isfinite(cycle.Jackpots) && cycle.Jackpots <= SheetCycleBounds::MaxJackpots))
@@ -393,18 +323,41 @@ std::vector<SheetIssue> SheetCycleIssues(const Sheet& sheet, bool warnings)
     return issues;
 }
 
+// The solution, or null when the chain has none in doubles (a streak that never ends).
+std::optional<SheetSolution> TrySolve(const Sheet& sheet)
+{
+    try {
+        return SolveStructure(sheet);
+    } catch (const ECalculationError&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::vector<SheetIssue> SheetCycleIssues(const Sheet& sheet, bool warnings)
+{
+    const std::optional<SheetSolution> solution = TrySolve(sheet);
+    return CycleIssues(sheet, solution ? &*solution : nullptr, warnings);
+}
+
 SheetSolution SolveSheet(const Sheet& sheet)
 {
-    RequireSound(sheet);
-    return SolveStructure(sheet);
+    RequireRules(sheet);
+    std::optional<SheetSolution> solution = TrySolve(sheet);
+    const std::vector<SheetIssue> issues =
+        CycleIssues(sheet, solution ? &*solution : nullptr, false);
+    if (!issues.empty())
+        Fail("この機種表は計算できません: " + issues.front().Message);
+    return std::move(*solution);
 }
 
 SheetWage SheetWageOf(const Sheet& sheet, const SheetSolution& solution, const SheetMoney& money)
 {
     RequireMoney(money);
-    const SheetCycleTotals& cycle = solution.FromState[static_cast<size_t>(solution.Base)];
+    const SheetCycleTotals& cycle = solution.Cycle;
     SheetWage wage;
-    wage.ValuePerSpin = BallsOut(sheet, cycle) * money.Rate / cycle.Spins;
+    wage.ValuePerSpin = BallsOut(cycle) * money.Rate / cycle.Spins;
     wage.CostPerBall = CostPerBall(money, money.Moti, money.Rate);
     wage.CostPerSpin = (money.Lend / money.Sennen) * wage.CostPerBall;
     wage.NetPerSpin = wage.ValuePerSpin - wage.CostPerSpin;
@@ -421,10 +374,10 @@ SheetTheory ComputeSheetTheory(const Sheet& sheet, const SheetMoney& money)
     const SheetSolution solution = SolveSheet(sheet);
     SheetTheory theory;
     theory.Money = money;
-    theory.Cycle = solution.FromState[static_cast<size_t>(solution.Base)];
+    theory.Cycle = solution.Cycle;
     theory.Cycle.Seconds = CycleSeconds(sheet, money, theory.Cycle);
-    theory.BallsOut = BallsOut(sheet, theory.Cycle);
-    theory.BaseHitProbability = solution.HitProbability[static_cast<size_t>(solution.Base)];
+    theory.BallsOut = BallsOut(theory.Cycle);
+    theory.BaseHitProbability = solution.BaseHitProbability;
     theory.Wage = SheetWageOf(sheet, solution, money);
 
     auto border = [&](double rate, double moti) -> std::optional<double> {
@@ -442,6 +395,18 @@ SheetTheory ComputeSheetTheory(const Sheet& sheet, const SheetMoney& money)
     theory.Visits = solution.Visits;
     theory.MeanJackpotsPerBaseJackpot = solution.MeanJackpotsPerBaseJackpot;
     theory.RushEntry = solution.RushEntry;
+    for (size_t s = 0; s < sheet.States.size(); ++s) {
+        SheetStateFigures figures;
+        figures.HitProbability = solution.HitProbability[s];
+        figures.ReachProbability = solution.Reach[s];
+        figures.MeanJackpotsFromEntry = solution.MeanJackpotsFromEntry[s];
+        if (figures.MeanJackpotsFromEntry && *figures.MeanJackpotsFromEntry >= 1)
+            figures.EffectiveContinuation = 1.0 - 1.0 / *figures.MeanJackpotsFromEntry;
+        figures.HiddenShare = solution.HiddenShare[s];
+        theory.States.push_back(figures);
+    }
+    if (solution.BaseHitProbability > 0)
+        theory.BallsPerFirstHit = theory.Cycle.Balls / solution.BaseHitProbability;
     if (sheet.States[static_cast<size_t>(solution.Base)].Ceiling)
         theory.Ceiling = CeilingTable(sheet, solution, money);
     return theory;

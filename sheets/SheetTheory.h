@@ -37,21 +37,40 @@ SheetMoney MakeSheetMoney(const ConditionSet& set, const HallRules& rules, doubl
 
 // Expected totals over one cycle.
 struct SheetCycleTotals {
-    double Balls = 0;        // paid by jackpots
+    double Balls = 0;        // paid by jackpots and small prizes
     double Spins = 0;        // spins without support
     double SupportSpins = 0; // spins with support
     double Jackpots = 0;
     double Seconds = 0;
+    double SupportNet = 0;   // balls gained (lost) by the spins with support
+    double SpinsAtT1 = 0;    // spins without support in states without their own seconds
+    double FixedSeconds = 0; // seconds of every other spin
 };
 
 // The money-free part of the theory, solved once per sheet.
 struct SheetSolution {
-    // Totals from a fresh visit of each state to the next entry of the base state (seconds
-    // left 0 here: they depend on the money). For the base state: one whole cycle.
+    // Totals from a fresh visit of each state (counters at 0) to the next entry of the base
+    // state (seconds left 0 here: they depend on the money). For the base state: one whole
+    // cycle, as Cycle.
     std::vector<SheetCycleTotals> FromState;
-    std::vector<double> HitProbability; // h of each state's fresh visit
-    std::vector<double> Visits;         // expected visits per cycle (base: 1)
+    SheetCycleTotals Cycle; // the long-run cycle (entries of the base state as they come)
+    // Per state: visits ending in a jackpot over visits (a fresh visit's for a state never
+    // reached), visits per cycle (base: 1), the chance that a cycle reaches it, spins per cycle.
+    std::vector<double> HitProbability;
+    std::vector<double> Visits;
+    std::vector<double> Reach;
+    std::vector<double> StateSpins;
+    // Jackpots from the first entry of the state in a cycle to the base state, given it is
+    // reached (counting a jackpot that caused the entry); none for a state never reached.
+    std::vector<std::optional<double>> MeanJackpotsFromEntry;
+    // For states with looks_like: their spins over the spins of every state that looks like
+    // the same one.
+    std::vector<std::optional<double>> HiddenShare;
+    double BaseHitProbability = 0;
     double MeanJackpotsPerBaseJackpot = 0;
+    // Rows of the ceiling table of a ceiling held by the base state: the totals from a base
+    // visit with the count at c to the cycle's end.
+    std::vector<SheetCycleTotals> CeilingRows;
     // The share of base jackpots followed by another jackpot before the base state is entered
     // again (連チャン率): for a one-time-entry machine, its rush entry.
     double RushEntry = 0;
@@ -82,6 +101,15 @@ struct SheetCeilingTable {
     std::vector<double> Seconds;      // Seconds[c]: the expected play time of that visit
 };
 
+// What players check against a maker's sheet, per state (in sheet order).
+struct SheetStateFigures {
+    double HitProbability = 0;                   // 継続率 of a fresh visit (ST継続率)
+    double ReachProbability = 0;                 // RUSH突入率: a cycle visits it
+    std::optional<double> MeanJackpotsFromEntry; // 平均連チャン from its first entry
+    std::optional<double> EffectiveContinuation; // 実質継続率: 1 − 1 / that mean
+    std::optional<double> HiddenShare;           // 潜伏 share, for looks_like states
+};
+
 struct SheetTheory {
     SheetMoney Money;
     SheetCycleTotals Cycle;
@@ -93,6 +121,8 @@ struct SheetTheory {
     double MeanJackpotsPerBaseJackpot = 0;
     double RushEntry = 0; // as in SheetSolution
     std::optional<SheetCeilingTable> Ceiling;
+    std::vector<SheetStateFigures> States;
+    std::optional<double> BallsPerFirstHit; // 期待出玉 per 初当り: cycle balls / base hit chance
 };
 
 // Yen per ball of the standard border listing (100/25, 100/28, 100/30, 100/33, 100/40 yen).

@@ -94,7 +94,7 @@ TEST_F(PocketCli, TheSampleLibrarysPageIsOneSelfContainedFileUnder300KB)
     for (const Json& m : data["machines"])
         (m["kind"] == "sheet" ? sheets : classic) += 1;
     EXPECT_EQ(classic, 31u);
-    EXPECT_EQ(sheets, 5u);
+    EXPECT_EQ(sheets, 11u);
 }
 
 // Every classic constant is the theory's at the stored Bairitsu, under each hall.

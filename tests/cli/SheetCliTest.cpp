@@ -73,6 +73,17 @@ TEST(SheetCli, TheoryJsonIsTheCoreTheoryUnderTheSetsHallRules)
     EXPECT_EQ(900, ceiling["table"][18]["count"]);
     ExpectNear(expected.Ceiling->Yen[900], ceiling["table"][18]["yen"], "yen at 900");
 
+    ExpectNear(expected.Ceiling->RestSpins[900], ceiling["table"][18]["spins"], "spins at 900");
+    ExpectNear(*expected.BallsPerFirstHit, out["balls_per_first_hit"], "balls per first hit");
+    ExpectNear(expected.States[1].HitProbability, out["states"]["st"]["hit_probability"], "継続率");
+    ExpectNear(expected.States[1].ReachProbability, out["states"]["st"]["reach_probability"],
+               "reach");
+    ExpectNear(*expected.States[1].MeanJackpotsFromEntry,
+               out["states"]["st"]["mean_jackpots_from_entry"], "from entry");
+    ExpectNear(*expected.States[1].EffectiveContinuation,
+               out["states"]["st"]["effective_continuation"], "実質継続率");
+    EXPECT_FALSE(out["states"]["st"].contains("hidden_share"));
+
     const CliRun steps = RunCli(Settings + "--cond 駅前3円交換 ceiling " + SheetFile + " --name '" +
                                 CeilingMachine + "' --sennen 30 --moti 0.25 --step 100 --json");
     ASSERT_EQ(0, steps.Status) << steps.Err;
@@ -120,7 +131,8 @@ TEST(SheetCli, RankAndListTakeSheetAndClassicFilesTogether)
 
     const CliRun list = RunCli(Settings + "list " + SheetFile + " '" + Samples + "/standard.txt'");
     ASSERT_EQ(0, list.Status) << list.Err;
-    EXPECT_NE(std::string::npos, list.Out.find("sheets.toml: 5 machines\n"));
+    EXPECT_NE(std::string::npos, list.Out.find("sheets.toml: 11 machines\n"));
+    EXPECT_NE(std::string::npos, list.Out.find("P流星ダイブ 転落\t1/319.6\t通常,RUSH\n"));
     EXPECT_NE(std::string::npos,
               list.Out.find("P蒼穹ツインドライブ\t1/319.9\tnormal,lower,upper\n"));
     EXPECT_NE(std::string::npos, list.Out.find("standard.txt: "));
@@ -151,6 +163,28 @@ TEST(SheetCli, CheckPrintsEveryProblemAndFails)
 
 // A cycle no machine has is refused where the state's odds stand; one only implausible is a
 // warning: printed, but the file checks clean and its machine computes.
+// The second edition's figures reach the JSON by the names and with the values of the core.
+TEST(SheetCli, SecondEditionFiguresAndTheCappedShare)
+{
+    const SheetFileContents file = ReadSheetFile(Samples + "/sheets.toml");
+    const CliRun hidden =
+        RunCli(Settings + "theory " + SheetFile + " --name 'P忍びの里 潜伏確変' --json");
+    ASSERT_EQ(0, hidden.Status) << hidden.Err;
+    const nlohmann::json out = nlohmann::json::parse(hidden.Out);
+    ASSERT_TRUE(out["states"]["sen"]["hidden_share"].is_number());
+    EXPECT_GT(out["states"]["sen"]["hidden_share"].get<double>(), 0);
+    EXPECT_TRUE(out["ceiling"].is_null());
+    const CliRun capped = RunCli(Settings + "--seed 3 simulate " + SheetFile +
+                                 " --name 'P黄金郷 コンプリート' --days 200 --json");
+    ASSERT_EQ(0, capped.Status) << capped.Err;
+    const double share = nlohmann::json::parse(capped.Out)["capped_share"].get<double>();
+    EXPECT_GT(share, 0);
+    EXPECT_LT(share, 1);
+    const CliRun plain = RunCli(Settings + "--seed 3 simulate " + SheetFile + " --name '" +
+                                CeilingMachine + "' --days 20 --json");
+    EXPECT_EQ(0, nlohmann::json::parse(plain.Out)["capped_share"].get<double>());
+}
+
 TEST(SheetCli, CheckRefusesEndlessCyclesAndWarnsOfLongOnes)
 {
     const std::filesystem::path file = std::filesystem::temp_directory_path() /

@@ -71,7 +71,7 @@ TEST(SheetFile, ReadsAMachineInFileOrder)
     EXPECT_EQ("normal", sheet.States[0].Name);
     EXPECT_EQ("st", sheet.States[1].Name);
     EXPECT_EQ("yutime", sheet.States[2].Name);
-    EXPECT_EQ((SheetCeiling{950, "yutime"}), sheet.States[0].Ceiling);
+    EXPECT_EQ((SheetCeiling::Of(950, "yutime")), sheet.States[0].Ceiling);
     EXPECT_EQ(163, sheet.States[1].Spins);
     ASSERT_EQ(2u, sheet.Tables.size());
     EXPECT_EQ("heso", sheet.Tables[0].Name);
@@ -139,9 +139,31 @@ const RefusalCase RefusalCases[] = {
      "f.toml:33:6: 状態 'nomal' がありません"},
     {"missing after", "after = \"normal\"\n\n[machine.states.yutime]", "\n[machine.states.yutime]",
      "f.toml:16:9: spins を指定した状態には after が必要です"},
-    {"ceiling off the base state", "spins = 163",
-     "spins = 163\nceiling = { spins = 10, to = \"normal\" }",
-     "f.toml:17:11: ceiling は基本状態にだけ指定できます"},
+    {"counted ceiling whose state is not counted", "spins = 163",
+     "spins = 163\nceiling = { spins = 10, to = \"normal\", counts = [\"normal\"] }",
+     "f.toml:17:49: ceiling の counts にはこの状態 'st' を含めます"},
+    {"counted ceiling naming no state", "spins = 163",
+     "spins = 163\nceiling = { spins = 10, to = \"normal\", counts = [\"st\", \"stt\"] }",
+     "f.toml:17:49: ceiling の counts の状態 'stt' がありません"},
+    {"prize paying too much", "support = true\nspins = 163",
+     "support = true\nprizes = [{ odds = 2, balls = 10 }, { odds = 5, balls = 10001 }]\nspins = "
+     "163",
+     "f.toml:16:57: prizes の balls は 0〜10000 の整数です"},
+    {"move to no state", "support = true\nspins = 163",
+     "support = true\nmoves = [{ odds = 300, to = \"tenraku\", from = 10 }]\nspins = 163",
+     "f.toml:16:29: moves の状態 'tenraku' がありません"},
+    {"outcomes above 1", "support = true\nspins = 163",
+     "support = true\nprizes = [{ odds = 1.5, balls = 10 }]\nmoves = [{ odds = 2, to = \"normal\" "
+     "}]\nspins = 163",
+     "f.toml:13:8: 大当り・小当り・移行の確率の合計が 1 を超えています（1.176727028839705）"},
+    {"support net without support", "table = \"heso\"\nceiling",
+     "table = \"heso\"\nsupport_net = 1.5\nceiling",
+     "f.toml:10:15: support_net は support のある状態にだけ指定できます"},
+    {"looks_like in a loop", "support = true\nspins = 163",
+     "support = true\nlooks_like = \"st\"\nspins = 163",
+     "f.toml:16:14: looks_like が輪になっています"},
+    {"day cap out of range", "heso_prize = 3", "heso_prize = 3\nday_cap = 0",
+     "f.toml:4:11: day_cap は 1〜10000000 の整数です"},
     {"shares not adding to 100", "share = 50\nballs = 450\nto = \"normal\"",
      "share = 49.5\nballs = 450\nto = \"normal\"",
      "f.toml:26:18: 出玉テーブル 'heso' の share の合計が 100 ではありません（99.5）"},
@@ -157,9 +179,9 @@ const RefusalCase RefusalCases[] = {
     {"unknown key", "support = true\nspins = 163", "suport = true\nspins = 163",
      "f.toml:15:1: 不明なキー 'suport' です"},
     {"missing odds", "odds = 99.4\n", "", "f.toml:12:17: odds がありません"},
-    {"state name outside a-z0-9_", "[machine.states.st]",
-     "[machine.states.St]\nodds = 5\ntable = \"heso\"\n[machine.states.st]",
-     "f.toml:12:17: 状態名 'St' は1〜20文字の a-z, 0-9, _ です"},
+    {"state name with a control character", "[machine.states.st]",
+     "[machine.states.\"S\\u0007t\"]\nodds = 5\ntable = \"heso\"\n[machine.states.st]",
+     "f.toml:12:17: 状態名 'S\at' は1〜20文字で、制御文字を含められません"},
     {"unlimited rush that never returns", "balls = 1500\nto = \"st\"",
      "balls = 1500\nto = \"rush\"\n\n[machine.states.rush]\nodds = 10\ntable = "
      "\"rush\"\n[[machine.tables.rush]]\nshare = 100\nballs = 10\nto = \"rush\"",

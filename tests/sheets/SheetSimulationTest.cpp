@@ -100,6 +100,51 @@ TEST(SheetSimulation, ClosingTimeCutsTheRunningCycle)
     EXPECT_EQ(0, closed.Days.at(0).Result);
 }
 
+TEST(SheetSimulation, AHiddenStateIsLeftBehindAtTheEndOfTheDay)
+{
+    // 361 base spins (10 s each) without a hit enter a 確変 the display shows as the base state,
+    // at odds that take days: it is entered just after the hour of play.
+    Sheet sheet = PlainSheet();
+    sheet.States[0].Odds = 100000;
+    sheet.States[0].Ceiling = SheetCeiling::Of(361, "sen");
+    sheet.States.push_back(MakeState("sen", 99999, "back"));
+    sheet.Tables.push_back(MakeTable("back", {{100, 10, "normal"}}));
+    sheet.States[1].LooksLike = "normal";
+    SheetSimulationInputs inputs;
+    inputs.Machine = sheet;
+    inputs.Set = OneHour(10);
+    inputs.Days = 5;
+    const SheetPassResult pass = SimulateSheetPass(inputs, 25, 11, true);
+    for (const SheetDay& day : pass.Days) {
+        // Played to the end of the hour, then up and away at the entry of the hidden state, not
+        // on into the ten hours the hall stays open.
+        EXPECT_GE(day.Seconds, 3600);
+        EXPECT_LT(day.Seconds, 3800);
+    }
+    sheet.States[1].LooksLike.clear();
+    inputs.Machine = sheet;
+    EXPECT_GE(SimulateSheetPass(inputs, 25, 11, true).Days[0].Seconds, 3600 * 11);
+}
+
+TEST(SheetSimulation, TheDailyCapStopsTheDayAndIsCounted)
+{
+    const SheetFileContents samples = ReadSheetFile(std::string(TSR_SAMPLES_DIR) + "/sheets.toml");
+    SheetSimulationInputs inputs;
+    inputs.Machine = *FindSheet(samples, "P黄金郷 コンプリート");
+    inputs.Days = 400;
+    const SheetPassResult capped = SimulateSheetPass(inputs, 25, 5, true);
+    int64_t days = 0;
+    for (const SheetDay& day : capped.Days)
+        days += day.Capped ? 1 : 0;
+    EXPECT_EQ(days, capped.CappedDays);
+    EXPECT_GT(capped.CappedDays, 10);
+    EXPECT_LT(capped.CappedDays, 400);
+    inputs.Machine.DayCap.reset();
+    const SheetPassResult free = SimulateSheetPass(inputs, 25, 5, true);
+    EXPECT_EQ(0, free.CappedDays);
+    EXPECT_GT(free.Summary.Mean, capped.Summary.Mean);
+}
+
 TEST(SheetSimulation, SameBitsForASeedOnAnyNumberOfThreads)
 {
     SheetSimulationInputs inputs;
@@ -137,14 +182,13 @@ TEST(SheetSimulation, RefusesSpinRatesWithoutASoundDay)
 TEST(SheetSimulation, CyclesAgreeWithTheTheoryOnEverySample)
 {
     const SheetFileContents samples = ReadSheetFile(std::string(TSR_SAMPLES_DIR) + "/sheets.toml");
-    ASSERT_EQ(5u, samples.Machines.size());
+    ASSERT_EQ(11u, samples.Machines.size());
     for (const Sheet& sheet : samples.Machines) {
         SheetSimulationInputs inputs;
         inputs.Machine = sheet;
         inputs.Days = 20000;
         const SheetPassResult pass = SimulateSheetPass(inputs, 25, 2024, false);
-        const SheetCycleTotals theory =
-            SolveSheet(sheet).FromState[static_cast<size_t>(sheet.StateIndex(sheet.Base))];
+        const SheetCycleTotals theory = SolveSheet(sheet).Cycle;
         ASSERT_GT(pass.Cycles.Completed, 10000) << sheet.Name;
         EXPECT_NEAR(theory.Balls, pass.Cycles.MeanBalls(), 4 * pass.Cycles.BallsError())
             << sheet.Name;

@@ -62,7 +62,7 @@ inline Sheet CeilingSheet()
     sheet.Name = "テスト遊タイム機";
     sheet.States = {MakeState("normal", 300, "heso"),
                     MakeState("jitan", 300, "heso", true, 1000, "normal")};
-    sheet.States[0].Ceiling = SheetCeiling{900, "jitan"};
+    sheet.States[0].Ceiling = SheetCeiling::Of(900, "jitan");
     sheet.Tables = {MakeTable("heso", {{100, 500, "normal"}})};
     return sheet;
 }

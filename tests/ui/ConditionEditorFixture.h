@@ -77,7 +77,8 @@ public:
     }
     void ChooseSet(const char* utf8Name)
     {
-        Choose(Editor->condCombo, Editor->condCombo->findText(QString::fromUtf8(utf8Name)));
+        Choose(Editor->Controls().condCombo,
+               Editor->Controls().condCombo->findText(QString::fromUtf8(utf8Name)));
     }
 
     // Mouse events on the strip with the buttons held as given.
@@ -100,7 +101,10 @@ public:
         MoveTo(toX, toY);
         Release(Qt::LeftButton, toX, toY);
     }
-    QRgb Pixel(int x, int y) const { return Editor->PlayImage->Image().pixel(x, y) & 0xffffff; }
+    QRgb Pixel(int x, int y) const
+    {
+        return Editor->Controls().PlayImage->Image().pixel(x, y) & 0xffffff;
+    }
 
     ScopedScriptedUi Scripted;
     ScriptedUiServices& Ui = Scripted.Services;
@@ -113,7 +117,7 @@ private:
     void Send(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, int x, int y)
     {
         const QPointF local(x, y);
-        QWidget* strip = Editor->PlayImage;
+        QWidget* strip = Editor->Controls().PlayImage;
         QMouseEvent event(type, local, strip->mapToGlobal(local), button, buttons, Qt::NoModifier);
         QApplication::sendEvent(strip, &event);
     }

@@ -46,7 +46,7 @@ void ConditionEditorHallTest::untouchedPageStoresNothing()
 {
     TEditorFixture f;
     TForm3* e = f.Open();
-    e->OKBtn->click();
+    e->Controls().OKBtn->click();
     QVERIFY(!e->isVisible());
     QVERIFY(!HasRules(f, "標準"));
     QVERIFY(f.FileBytes().find("[hall]") == std::string::npos);
@@ -56,19 +56,19 @@ void ConditionEditorHallTest::storedAndShownAgain()
 {
     TEditorFixture f;
     TForm3* e = f.Open();
-    e->HallButton->click();
-    QCOMPARE(e->Pages->currentWidget(), e->HallPage);
-    QCOMPARE(e->LendEdit->value(), 250);
-    QVERIFY(!e->ExchangeEdit->isEnabled());
-    e->LendEdit->setValue(1000);
-    e->ExchangeChk->setChecked(true);
-    e->ExchangeEdit->setText(QStringLiteral("28"));
-    e->ExchangeUnitCombo->setCurrentIndex(1); // balls per 100 yen
-    e->ReplayChk->setChecked(true);
-    e->ReplayCapEdit->setValue(2500);
-    e->ReplayFeeEdit->setText(QStringLiteral("5"));
+    e->Controls().HallButton->click();
+    QCOMPARE(e->Controls().Pages->currentWidget(), e->Controls().HallPage);
+    QCOMPARE(e->Controls().LendEdit->value(), 250);
+    QVERIFY(!e->Controls().ExchangeEdit->isEnabled());
+    e->Controls().LendEdit->setValue(1000);
+    e->Controls().ExchangeChk->setChecked(true);
+    e->Controls().ExchangeEdit->setText(QStringLiteral("28"));
+    e->Controls().ExchangeUnitCombo->setCurrentIndex(1); // balls per 100 yen
+    e->Controls().ReplayChk->setChecked(true);
+    e->Controls().ReplayCapEdit->setValue(2500);
+    e->Controls().ReplayFeeEdit->setText(QStringLiteral("5"));
     const std::string classic = f.Stored("cond", "標準").toStdString();
-    e->OKBtn->click();
+    e->Controls().OKBtn->click();
     QVERIFY(!e->isVisible());
 
     const HallRules stored = StoredRules(f, "標準");
@@ -82,15 +82,15 @@ void ConditionEditorHallTest::storedAndShownAgain()
     QCOMPARE(f.Stored("cond", "標準").toStdString(), classic);
 
     f.Open();
-    QCOMPARE(e->LendEdit->value(), 1000);
-    QVERIFY(e->ExchangeChk->isChecked());
-    QCOMPARE(e->ExchangeEdit->text(), QStringLiteral("3.5714"));
-    QCOMPARE(e->ExchangeUnitCombo->currentIndex(), 0);
-    QCOMPARE(e->ReplayCapEdit->value(), 2500);
+    QCOMPARE(e->Controls().LendEdit->value(), 1000);
+    QVERIFY(e->Controls().ExchangeChk->isChecked());
+    QCOMPARE(e->Controls().ExchangeEdit->text(), QStringLiteral("3.5714"));
+    QCOMPARE(e->Controls().ExchangeUnitCombo->currentIndex(), 0);
+    QCOMPARE(e->Controls().ReplayCapEdit->value(), 2500);
     // Another set has its own rules: none.
     f.ChooseSet("ホール");
-    QCOMPARE(e->LendEdit->value(), 250);
-    QVERIFY(!e->ReplayChk->isChecked());
+    QCOMPARE(e->Controls().LendEdit->value(), 250);
+    QVERIFY(!e->Controls().ReplayChk->isChecked());
 }
 
 void ConditionEditorHallTest::badValuesKeepTheWindowOpen_data()
@@ -120,18 +120,20 @@ void ConditionEditorHallTest::badValuesKeepTheWindowOpen()
     TForm3* e = f.Open();
     e->show();
     QVERIFY(QTest::qWaitForWindowExposed(e));
-    e->RateCombo->setEditText(QStringLiteral("3.2")); // an edit on another page survives too
-    e->ExchangeChk->setChecked(!exchange.isEmpty());
-    e->ExchangeEdit->setText(exchange);
-    e->ReplayChk->setChecked(true);
-    e->ReplayFeeEdit->setText(fee);
-    e->OKBtn->click();
+    e->Controls().RateCombo->setEditText(
+        QStringLiteral("3.2")); // an edit on another page survives too
+    e->Controls().ExchangeChk->setChecked(!exchange.isEmpty());
+    e->Controls().ExchangeEdit->setText(exchange);
+    e->Controls().ReplayChk->setChecked(true);
+    e->Controls().ReplayFeeEdit->setText(fee);
+    e->Controls().OKBtn->click();
     QVERIFY(e->isVisible());
     QCOMPARE(f.Ui.Messages.size(), size_t(1));
     QVERIFY(f.Ui.Messages[0].Text.startsWith(U("ﾎｰﾙﾙｰﾙに不適切な数値")));
-    QCOMPARE(e->Pages->currentWidget(), e->HallPage);
-    QCOMPARE(QApplication::focusWidget(), feeAtFault ? e->ReplayFeeEdit : e->ExchangeEdit);
-    QCOMPARE(e->RateCombo->currentText(), QStringLiteral("3.2"));
+    QCOMPARE(e->Controls().Pages->currentWidget(), e->Controls().HallPage);
+    QCOMPARE(QApplication::focusWidget(),
+             feeAtFault ? e->Controls().ReplayFeeEdit : e->Controls().ExchangeEdit);
+    QCOMPARE(e->Controls().RateCombo->currentText(), QStringLiteral("3.2"));
     QVERIFY(f.FileBytes() == before);
 }
 
@@ -142,9 +144,9 @@ void ConditionEditorHallTest::unreadableValueIsKept()
     TForm3* e = f.Open();
     QCOMPARE(f.Ui.Messages.size(), size_t(1));
     QVERIFY(f.Ui.Messages[0].Text.contains(U("標準")));
-    QCOMPARE(e->LendEdit->value(), 250);
-    QVERIFY(!e->ExchangeChk->isChecked());
-    e->OKBtn->click();
+    QCOMPARE(e->Controls().LendEdit->value(), 250);
+    QVERIFY(!e->Controls().ExchangeChk->isChecked());
+    e->Controls().OKBtn->click();
     QVERIFY(!e->isVisible());
     QCOMPARE(f.Stored("hall", "標準"), QStringLiteral("250,abc,1,0,0"));
 }
@@ -155,9 +157,9 @@ void ConditionEditorHallTest::deletedSetTakesItsRules()
     TEditorFixture f(ini.c_str());
     TForm3* e = f.Open();
     f.ChooseSet("ホール");
-    QCOMPARE(e->LendEdit->value(), 1000);
+    QCOMPARE(e->Controls().LendEdit->value(), 1000);
     f.Ui.MessageAnswers.push_back(MsgResult::Ok);
-    e->DelCond->click();
+    e->Controls().DelCond->click();
     QVERIFY(!HasRules(f, "ホール"));
 }
 

@@ -12,7 +12,7 @@ namespace
 
 QString Kinds(const TForm3* editor)
 {
-    return QString::fromStdString(EncodePattern(editor->Strip.WorkSlotKind));
+    return QString::fromStdString(EncodePattern(editor->Controls().Strip.WorkSlotKind));
 }
 
 // One set open all day, with the play time 12:00-18:00 (slots 4..9).
@@ -43,18 +43,18 @@ void ConditionEditorStripTest::pressesSwitchCellsOrGrabTheOpeningHour()
     // The opening edge is at x 87: 100 is 13 pixels from it, 95 within 10.
     f.Press(Qt::LeftButton, 100, 30);
     f.Release(Qt::LeftButton, 100, 30);
-    QCOMPARE(e->Strip.CurrentCell, 2);
+    QCOMPARE(e->Controls().Strip.CurrentCell, 2);
     QCOMPARE(Kinds(e), QStringLiteral("0021111111111100"));
 
     f.Press(Qt::LeftButton, 95, 30);
     QCOMPARE(Kinds(e), QStringLiteral("0021111111111100"));
-    QCOMPARE(e->Strip.DragMode, 3);
+    QCOMPARE(e->Controls().Strip.DragMode, 3);
     f.MoveTo(30, 30);
     QCOMPARE(Kinds(e), QStringLiteral("1121111111111100"));
-    QCOMPARE(e->EGLabel->text(), QString::fromUtf8("営業時間 8:00～22:00"));
+    QCOMPARE(e->Controls().EGLabel->text(), QString::fromUtf8("営業時間 8:00～22:00"));
     f.MoveTo(95, 30);
     QCOMPARE(Kinds(e), QStringLiteral("0021111111111100"));
-    QCOMPARE(e->EGLabel->text(), QString::fromUtf8("営業時間 10:00～22:00"));
+    QCOMPARE(e->Controls().EGLabel->text(), QString::fromUtf8("営業時間 10:00～22:00"));
     f.Release(Qt::LeftButton, 95, 30);
 
     // Left of cell 0 and right of cell 15 there is no cell to switch.
@@ -72,13 +72,13 @@ void ConditionEditorStripTest::edgesStopAtThePlayTime()
     f.Drag(29, 30, 400, 30); // opening hour to the right
     f.Drag(493, 30, 50, 30); // closing hour to the left
     QCOMPARE(Kinds(e), QStringLiteral("0000111111000000"));
-    QCOMPARE(e->EGLabel->text(), QString::fromUtf8("営業時間 12:00～18:00"));
+    QCOMPARE(e->Controls().EGLabel->text(), QString::fromUtf8("営業時間 12:00～18:00"));
 
     f.Drag(145, 60, 10, 60);  // play start to the left
     f.Drag(319, 60, 530, 60); // play end to the right
-    QCOMPARE(e->Strip.WorkPlayStart, 4);
-    QCOMPARE(e->Strip.WorkPlayEnd, 9);
-    QCOMPARE(e->PLLabel->text(), QString::fromUtf8("ﾌﾟﾚｰ時間 12:00～18:00"));
+    QCOMPARE(e->Controls().Strip.WorkPlayStart, 4);
+    QCOMPARE(e->Controls().Strip.WorkPlayEnd, 9);
+    QCOMPARE(e->Controls().PLLabel->text(), QString::fromUtf8("ﾌﾟﾚｰ時間 12:00～18:00"));
 }
 
 void ConditionEditorStripTest::playWindowMovesRightUntilClosing()
@@ -87,14 +87,14 @@ void ConditionEditorStripTest::playWindowMovesRightUntilClosing()
     TForm3* e = f.Open(); // open 10:00-22:00, play 10:00-18:00 (bar x 87..318)
     f.Press(Qt::LeftButton, 200, 60);
     f.MoveTo(202, 60); // within the drag threshold: nothing moves yet
-    QCOMPARE(e->Strip.WorkPlayStart, 2);
+    QCOMPARE(e->Controls().Strip.WorkPlayStart, 2);
     f.MoveTo(350, 60);
     f.MoveTo(500, 60);
     f.Release(Qt::LeftButton, 500, 60);
-    QCOMPARE(e->Strip.WorkPlayStart, 6);
-    QCOMPARE(e->Strip.WorkPlayEnd, 13);
-    QCOMPARE(e->PLLabel->text(), QString::fromUtf8("ﾌﾟﾚｰ時間 14:00～22:00"));
-    QCOMPARE(QString::fromStdString(e->Strip.PlayLengthText()), QStringLiteral("8h"));
+    QCOMPARE(e->Controls().Strip.WorkPlayStart, 6);
+    QCOMPARE(e->Controls().Strip.WorkPlayEnd, 13);
+    QCOMPARE(e->Controls().PLLabel->text(), QString::fromUtf8("ﾌﾟﾚｰ時間 14:00～22:00"));
+    QCOMPARE(QString::fromStdString(e->Controls().Strip.PlayLengthText()), QStringLiteral("8h"));
     QCOMPARE(f.Pixel(7 * 29 + 5, 60), QRgb(0x0000ff));
     QVERIFY(f.Pixel(100, 60) != QRgb(0x0000ff));
 }
@@ -109,12 +109,12 @@ void ConditionEditorStripTest::rightPressesCycleServiceRules()
     for (int i = 0; i < 3; ++i) {
         f.Press(Qt::RightButton, 126, 30);
         f.Release(Qt::RightButton, 126, 30);
-        labels << Qs(e->Strip.ServiceLabel(3));
+        labels << Qs(e->Controls().Strip.ServiceLabel(3));
     }
     QCOMPARE(labels,
              QStringList({QString::fromUtf8("持"), QString::fromUtf8("無"), QStringLiteral("LN")}));
     f.Press(Qt::RightButton, 160, 30); // cell 4, normal time
-    QCOMPARE(e->Strip.WorkSRule[4], 0);
+    QCOMPARE(e->Controls().Strip.WorkSRule[4], 0);
     QCOMPARE(Kinds(e), QStringLiteral("0012111111111100"));
 }
 
@@ -124,20 +124,20 @@ void ConditionEditorStripTest::fullyUnlimitedLeavesNoServiceTime()
     TForm3* e = f.Open();
     f.Press(Qt::LeftButton, 126, 30);
     f.Release(Qt::LeftButton, 126, 30);
-    TEditorFixture::Choose(e->NRuleCombo, 1); // 完全無制限
+    TEditorFixture::Choose(e->Controls().NRuleCombo, 1); // 完全無制限
     QCOMPARE(Kinds(e), QStringLiteral("0011111111111100"));
-    QVERIFY(!e->Button1->isEnabled());
-    QVERIFY(!e->SRuleCombo->isEnabled());
+    QVERIFY(!e->Controls().Button1->isEnabled());
+    QVERIFY(!e->Controls().SRuleCombo->isEnabled());
     f.Press(Qt::LeftButton, 160, 30);
     f.Release(Qt::LeftButton, 160, 30);
     f.Press(Qt::RightButton, 160, 30);
     QCOMPARE(Kinds(e), QStringLiteral("0011111111111100"));
 
-    TEditorFixture::Choose(e->NRuleCombo, 0);
-    QVERIFY(e->Button1->isEnabled());
-    QVERIFY(e->SRuleCombo->isEnabled());
+    TEditorFixture::Choose(e->Controls().NRuleCombo, 0);
+    QVERIFY(e->Controls().Button1->isEnabled());
+    QVERIFY(e->Controls().SRuleCombo->isEnabled());
     QCOMPARE(Kinds(e), QStringLiteral("0011111111111100"));
-    QCOMPARE(QString::fromStdString(EncodePattern(e->Strip.WorkNRule)),
+    QCOMPARE(QString::fromStdString(EncodePattern(e->Controls().Strip.WorkNRule)),
              QStringLiteral("0000000000000000"));
 }
 
@@ -148,7 +148,7 @@ void ConditionEditorStripTest::closedSlotInsideOpeningHoursIsStoredOpen()
                      "0000000000000000,2,9,0,1,3,1,0,0\r\n");
     TForm3* e = f.Open();
     QCOMPARE(Kinds(e), QStringLiteral("0011111111111100"));
-    e->OKBtn->click();
+    e->Controls().OKBtn->click();
     QCOMPARE(
         f.Stored("cond", "標準"),
         QStringLiteral("2.500,25.0,0011111111111100,2222222222222222,0000000000000000,2,9,0,1,3,1,"
@@ -161,7 +161,8 @@ void ConditionEditorStripTest::cellsAndBarArePaintedInTheirColours()
     TForm3* e = f.Open();
     f.Press(Qt::LeftButton, 126, 30);
     f.Release(Qt::LeftButton, 126, 30);
-    const QRgb buttonFace = e->PlayImage->palette().color(QPalette::Button).rgb() & 0xffffff;
+    const QRgb buttonFace =
+        e->Controls().PlayImage->palette().color(QPalette::Button).rgb() & 0xffffff;
     QCOMPARE(f.Pixel(43, 36), buttonFace);      // cell 0, closed
     QCOMPARE(f.Pixel(101, 36), QRgb(0x008000)); // cell 2, normal time
     QCOMPARE(f.Pixel(140, 36), QRgb(0xff0000)); // cell 3, service time
@@ -174,7 +175,7 @@ void ConditionEditorStripTest::cursorsFollowTheHandles()
 {
     TEditorFixture f;
     TForm3* e = f.Open();
-    QWidget* strip = e->PlayImage;
+    QWidget* strip = e->Controls().PlayImage;
     f.MoveTo(200, 60, Qt::NoButton);
     QCOMPARE(strip->cursor().shape(), Qt::BitmapCursor); // the hand of the resources
     QCOMPARE(strip->cursor().hotSpot(), QPoint(0, 0));

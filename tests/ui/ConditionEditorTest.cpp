@@ -25,14 +25,15 @@ const char* const OneSetIni = "[size]\r\nCondName=標準\r\n[cond]\r\n"
 QStringList RateItems(const TForm3* e)
 {
     QStringList items;
-    for (int i = 0; i < e->RateCombo->count(); ++i)
-        items << e->RateCombo->itemText(i);
+    for (int i = 0; i < e->Controls().RateCombo->count(); ++i)
+        items << e->Controls().RateCombo->itemText(i);
     return items;
 }
 
 QStringList ShareTexts(const TForm3* e)
 {
-    return {e->fw1_->text(), e->fw2_->text(), e->fw3_->text(), e->fw4_->text()};
+    return {e->Controls().fw1_->text(), e->Controls().fw2_->text(), e->Controls().fw3_->text(),
+            e->Controls().fw4_->text()};
 }
 
 QStringList Rates(const TEditorFixture& f)
@@ -120,9 +121,9 @@ void ConditionEditorTest::rateAndSpinsAreChecked()
     TEditorFixture f;
     const std::string before = f.FileBytes();
     TForm3* e = f.Open();
-    e->RateCombo->setEditText(rate);
-    e->SennenEdit->setText(spins);
-    e->OKBtn->click();
+    e->Controls().RateCombo->setEditText(rate);
+    e->Controls().SennenEdit->setText(spins);
+    e->Controls().OKBtn->click();
     if (stored.isEmpty()) {
         QCOMPARE(f.Ui.Messages.size(), size_t(1));
         QCOMPARE(f.Ui.Messages[0].Text, Refused);
@@ -131,7 +132,7 @@ void ConditionEditorTest::rateAndSpinsAreChecked()
                                         QStringLiteral("4.000")}));
         // The window stays open with the values typed, to be corrected or cancelled.
         QVERIFY(e->isVisible());
-        QCOMPARE(e->SennenEdit->text(), spins);
+        QCOMPARE(e->Controls().SennenEdit->text(), spins);
     } else {
         QVERIFY(f.Ui.Messages.empty());
         QVERIFY2(f.Stored("cond", "標準").startsWith(stored), qPrintable(f.Stored("cond", "標準")));
@@ -144,16 +145,16 @@ void ConditionEditorTest::newRatesJoinTheListUpToThirty()
     {
         TEditorFixture f;
         TForm3* e = f.Open();
-        e->RateCombo->setEditText(QStringLiteral("2.8"));
-        e->OKBtn->click();
+        e->Controls().RateCombo->setEditText(QStringLiteral("2.8"));
+        e->Controls().OKBtn->click();
         QCOMPARE(Rates(f), QStringList({QStringLiteral("2.500"), QStringLiteral("2.800"),
                                         QStringLiteral("3.000"), QStringLiteral("4.000")}));
         f.Open();
         QCOMPARE(RateItems(e), QStringList({QStringLiteral("2.500"), QStringLiteral("2.800"),
                                             QStringLiteral("3.000"), QStringLiteral("4.000")}));
-        QCOMPARE(e->RateCombo->currentText(), QStringLiteral("2.800"));
-        e->RateCombo->setEditText(QStringLiteral("2.5"));
-        e->OKBtn->click();
+        QCOMPARE(e->Controls().RateCombo->currentText(), QStringLiteral("2.800"));
+        e->Controls().RateCombo->setEditText(QStringLiteral("2.5"));
+        e->Controls().OKBtn->click();
         QCOMPARE(Rates(f).size(), 4);
     }
     QString thirty;
@@ -166,8 +167,8 @@ void ConditionEditorTest::newRatesJoinTheListUpToThirty()
             .toUtf8();
     TEditorFixture f(ini.constData());
     TForm3* e = f.Open();
-    e->RateCombo->setEditText(QStringLiteral("3.95"));
-    e->OKBtn->click();
+    e->Controls().RateCombo->setEditText(QStringLiteral("3.95"));
+    e->Controls().OKBtn->click();
     QCOMPARE(Rates(f).size(), 30);
     QVERIFY(!Rates(f).contains(QStringLiteral("3.950")));
     QVERIFY(f.Stored("cond", "標準").startsWith(QStringLiteral("3.950,")));
@@ -177,8 +178,8 @@ void ConditionEditorTest::aRateListEntryThatIsNoNumberStopsNothing()
 {
     TEditorFixture f("[size]\r\nCondName=標準\r\n[rates]\r\ncolRates=2.500,,3.000\r\n");
     TForm3* e = f.Open();
-    e->RateCombo->setEditText(QStringLiteral("3"));
-    e->OKBtn->click();
+    e->Controls().RateCombo->setEditText(QStringLiteral("3"));
+    e->Controls().OKBtn->click();
     QVERIFY(f.Ui.Messages.empty());
     QVERIFY(f.Stored("cond", "標準").startsWith(QStringLiteral("3.000,")));
     QCOMPARE(Rates(f),
@@ -190,11 +191,11 @@ void ConditionEditorTest::cancelAfterSwitchingSetsChangesNothing()
     TEditorFixture f;
     const std::string before = f.FileBytes();
     TForm3* e = f.Open();
-    QCOMPARE(e->condCombo->currentText(), U("標準"));
+    QCOMPARE(e->Controls().condCombo->currentText(), U("標準"));
     f.ChooseSet("ホール");
-    QCOMPARE(e->RateCombo->currentText(), QStringLiteral("3.000"));
-    QCOMPARE(e->PLLabel->text(), U("ﾌﾟﾚｰ時間 12:00～20:00"));
-    e->RateCombo->setEditText(QStringLiteral("3.5"));
+    QCOMPARE(e->Controls().RateCombo->currentText(), QStringLiteral("3.000"));
+    QCOMPARE(e->Controls().PLLabel->text(), U("ﾌﾟﾚｰ時間 12:00～20:00"));
+    e->Controls().RateCombo->setEditText(QStringLiteral("3.5"));
     f.Press(Qt::LeftButton, 200, 30);
     QTest::keyClick(e, Qt::Key_Escape);
 
@@ -213,9 +214,9 @@ void ConditionEditorTest::okStoresUnderTheSelectedSet()
     TEditorFixture f;
     TForm3* e = f.Open();
     f.ChooseSet("ホール");
-    e->UpDown1->Step(1);
-    e->cMotidama->setChecked(false);
-    e->OKBtn->click();
+    e->Controls().UpDown1->Step(1);
+    e->Controls().cMotidama->setChecked(false);
+    e->Controls().OKBtn->click();
     QCOMPARE(
         f.Stored("cond", "ホール"),
         QStringLiteral("3.000,31.0,0000111111111110,0000000000000000,1111111111111111,4,11,1,1,1,1,"
@@ -234,9 +235,9 @@ void ConditionEditorTest::reopeningWhileOpenKeepsTheSetBeingEdited()
     TForm3* e = f.Open();
     f.ChooseSet("ホール");
     f.Form->CondMenuClick(); // F4 again
-    QCOMPARE(e->condCombo->currentText(), U("ホール"));
-    QCOMPARE(e->RateCombo->currentText(), QStringLiteral("3.000"));
-    e->OKBtn->click();
+    QCOMPARE(e->Controls().condCombo->currentText(), U("ホール"));
+    QCOMPARE(e->Controls().RateCombo->currentText(), QStringLiteral("3.000"));
+    e->Controls().OKBtn->click();
     QCOMPARE(f.Stored("cond", "標準"), standard);
     QCOMPARE(Qs(f.Form->PFile()->CondName), U("ホール"));
 }
@@ -246,22 +247,22 @@ void ConditionEditorTest::editsOutliveMinimising()
     TEditorFixture f;
     TForm3* e = f.Open();
     f.ChooseSet("ホール");
-    e->SennenEdit->setText(QStringLiteral("33.0"));
-    e->Button1->click();
+    e->Controls().SennenEdit->setText(QStringLiteral("33.0"));
+    e->Controls().Button1->click();
     e->setWindowState(Qt::WindowMinimized);
     e->setWindowState(Qt::WindowNoState);
-    QCOMPARE(e->SennenEdit->text(), QStringLiteral("33.0"));
-    QCOMPARE(e->condCombo->currentText(), U("ホール"));
-    QCOMPARE(e->Pages->currentWidget(), e->LnPage);
+    QCOMPARE(e->Controls().SennenEdit->text(), QStringLiteral("33.0"));
+    QCOMPARE(e->Controls().condCombo->currentText(), U("ホール"));
+    QCOMPARE(e->Controls().Pages->currentWidget(), e->Controls().LnPage);
 }
 
 void ConditionEditorTest::addingAnExistingNameReplacesIt()
 {
     TEditorFixture f;
     TForm3* e = f.Open();
-    e->RateCombo->setEditText(QStringLiteral("4"));
+    e->Controls().RateCombo->setEditText(QStringLiteral("4"));
     f.Ui.InputAnswers.push_back(U("ホール"));
-    e->AddCond->click();
+    e->Controls().AddCond->click();
     QCOMPARE(f.Ui.Inputs.size(), size_t(1));
     QCOMPARE(f.Ui.Inputs[0].Caption, U("新しい条件セットの追加"));
     QCOMPARE(f.Ui.Inputs[0].Prompt, U("全角20文字以内で、条件名を入力して下さい。"));
@@ -281,7 +282,7 @@ void ConditionEditorTest::addRefusesNamesAKeyCannotHold()
     // cancel.
     f.Ui.InputAnswers = {QStringLiteral(""), QStringLiteral("a=b"), tooLong, tooLong, U("😀"),
                          U("夜の部")};
-    e->AddCond->click();
+    e->Controls().AddCond->click();
     QStringList initials;
     for (const auto& input : f.Ui.Inputs)
         initials << input.Initial;
@@ -297,7 +298,7 @@ void ConditionEditorTest::addRefusesNamesAKeyCannotHold()
     for (const QStringList& answers : {QStringList{}, QStringList{tooLong, QString()}}) {
         f.Open();
         f.Ui.InputAnswers.assign(answers.begin(), answers.end());
-        e->AddCond->click();
+        e->Controls().AddCond->click();
         QVERIFY(f.FileBytes() == before);
         QVERIFY(e->isVisible());
     }
@@ -309,7 +310,7 @@ void ConditionEditorTest::deleteAsksAndNeverDeletesTheLastSet()
         TEditorFixture f(OneSetIni);
         const std::string before = f.FileBytes();
         TForm3* e = f.Open();
-        e->DelCond->click();
+        e->Controls().DelCond->click();
         QVERIFY(f.Ui.Messages.empty());
         QVERIFY(f.FileBytes() == before);
         QVERIFY(e->isVisible());
@@ -319,7 +320,7 @@ void ConditionEditorTest::deleteAsksAndNeverDeletesTheLastSet()
     TForm3* e = f.Open();
     f.ChooseSet("ホール");
     f.Ui.MessageAnswers = {MsgResult::Cancel, MsgResult::Ok};
-    e->DelCond->click();
+    e->Controls().DelCond->click();
     QCOMPARE(f.Ui.Messages.size(), size_t(1));
     QCOMPARE(f.Ui.Messages[0].Text, U("条件セット【ホール】を削除していいですか？"));
     QCOMPARE(f.Ui.Messages[0].Caption, U("条件セットの削除"));
@@ -328,7 +329,7 @@ void ConditionEditorTest::deleteAsksAndNeverDeletesTheLastSet()
     QVERIFY(f.FileBytes() == before);
     QVERIFY(e->isVisible());
 
-    e->DelCond->click();
+    e->Controls().DelCond->click();
     QCOMPARE(f.Stored("cond", "ホール"), QStringLiteral("?"));
     QCOMPARE(Qs(f.Form->PFile()->CondName), U("標準"));
     QVERIFY(!e->isVisible());
@@ -338,12 +339,12 @@ void ConditionEditorTest::spinsSpinnerStepsFromOneOverText()
 {
     TEditorFixture f;
     TForm3* e = f.Open();
-    e->SennenEdit->setText(QStringLiteral("abc"));
-    e->UpDown1->Step(1);
-    QCOMPARE(e->SennenEdit->text(), QStringLiteral("2.0"));
-    e->SennenEdit->setText(QStringLiteral("24.5"));
-    e->UpDown1->Step(-1);
-    QCOMPARE(e->SennenEdit->text(), QStringLiteral("23.5"));
+    e->Controls().SennenEdit->setText(QStringLiteral("abc"));
+    e->Controls().UpDown1->Step(1);
+    QCOMPARE(e->Controls().SennenEdit->text(), QStringLiteral("2.0"));
+    e->Controls().SennenEdit->setText(QStringLiteral("24.5"));
+    e->Controls().UpDown1->Step(-1);
+    QCOMPARE(e->Controls().SennenEdit->text(), QStringLiteral("23.5"));
 }
 
 void ConditionEditorTest::sharesShowTheirTotal()
@@ -352,22 +353,22 @@ void ConditionEditorTest::sharesShowTheirTotal()
     TForm3* e = f.Open();
     QCOMPARE(ShareTexts(e), QStringList({QStringLiteral("0/5"), QStringLiteral("1/5"),
                                          QStringLiteral("3/5"), QStringLiteral("1/5")}));
-    e->ud1_->Step(1);
-    e->ud1_->Step(1);
-    e->ud2_->Step(-1);
-    e->ud4_->Step(-1);
+    e->Controls().ud1_->Step(1);
+    e->Controls().ud1_->Step(1);
+    e->Controls().ud2_->Step(-1);
+    e->Controls().ud4_->Step(-1);
     for (int i = 0; i < 3; ++i)
-        e->ud3_->Step(-1);
+        e->Controls().ud3_->Step(-1);
     e->ud1_MouseUp();
     QCOMPARE(ShareTexts(e), QStringList({QStringLiteral("2/2"), QStringLiteral("0/2"),
                                          QStringLiteral("0/2"), QStringLiteral("0/2")}));
-    e->ud1_->Step(-1);
-    e->ud1_->Step(-1);
-    e->ud1_->Step(-1); // already at 0
+    e->Controls().ud1_->Step(-1);
+    e->Controls().ud1_->Step(-1);
+    e->Controls().ud1_->Step(-1); // already at 0
     e->ud1_MouseUp();
     QCOMPARE(ShareTexts(e), QStringList({QStringLiteral("0/0"), QStringLiteral("0/0"),
                                          QStringLiteral("0/0"), QStringLiteral("0/0")}));
-    e->OKBtn->click();
+    e->Controls().OKBtn->click();
     QVERIFY(f.Stored("cond", "標準").endsWith(QStringLiteral(",2,9,0,0,0,0,0,0")));
 }
 
@@ -375,30 +376,30 @@ void ConditionEditorTest::arrowClicksStepAndTheReleaseRecounts()
 {
     TEditorFixture f;
     TForm3* e = f.Open();
-    ClickArrow(e->UpDown1, true);
-    QCOMPARE(e->SennenEdit->text(), QStringLiteral("26.0"));
-    ClickArrow(e->UpDown1, false);
-    ClickArrow(e->UpDown1, false);
-    QCOMPARE(e->SennenEdit->text(), QStringLiteral("24.0"));
+    ClickArrow(e->Controls().UpDown1, true);
+    QCOMPARE(e->Controls().SennenEdit->text(), QStringLiteral("26.0"));
+    ClickArrow(e->Controls().UpDown1, false);
+    ClickArrow(e->Controls().UpDown1, false);
+    QCOMPARE(e->Controls().SennenEdit->text(), QStringLiteral("24.0"));
 
     // The spin button's own position stops at 100 and is kept while the window is away.
-    e->UpDown1->SetPosition(99);
-    ClickArrow(e->UpDown1, true);
-    ClickArrow(e->UpDown1, true);
-    QCOMPARE(e->SennenEdit->text(), QStringLiteral("25.0"));
-    e->CancelBtn->click();
+    e->Controls().UpDown1->SetPosition(99);
+    ClickArrow(e->Controls().UpDown1, true);
+    ClickArrow(e->Controls().UpDown1, true);
+    QCOMPARE(e->Controls().SennenEdit->text(), QStringLiteral("25.0"));
+    e->Controls().CancelBtn->click();
     e = f.Open();
-    ClickArrow(e->UpDown1, true);
-    QCOMPARE(e->SennenEdit->text(), QStringLiteral("25.0"));
-    ClickArrow(e->UpDown1, false);
-    QCOMPARE(e->SennenEdit->text(), QStringLiteral("24.0"));
+    ClickArrow(e->Controls().UpDown1, true);
+    QCOMPARE(e->Controls().SennenEdit->text(), QStringLiteral("25.0"));
+    ClickArrow(e->Controls().UpDown1, false);
+    QCOMPARE(e->Controls().SennenEdit->text(), QStringLiteral("24.0"));
 
     // A share's click is counted into every share text once the button is released.
-    e->Button1->click();
-    ClickArrow(e->ud1_, true);
+    e->Controls().Button1->click();
+    ClickArrow(e->Controls().ud1_, true);
     QCOMPARE(ShareTexts(e), QStringList({QStringLiteral("1/6"), QStringLiteral("1/6"),
                                          QStringLiteral("3/6"), QStringLiteral("1/6")}));
-    ClickArrow(e->ud3_, false);
+    ClickArrow(e->Controls().ud3_, false);
     QCOMPARE(ShareTexts(e), QStringList({QStringLiteral("1/5"), QStringLiteral("1/5"),
                                          QStringLiteral("2/5"), QStringLiteral("1/5")}));
 }
@@ -408,15 +409,15 @@ void ConditionEditorTest::titlesFollowThePages()
     TEditorFixture f;
     TForm3* e = f.Open();
     QCOMPARE(e->windowTitle(), U("条件セット編集[基本]"));
-    e->Button1->click();
+    e->Controls().Button1->click();
     QCOMPARE(e->windowTitle(), U("条件ｾｯﾄ編集[LN制詳細]"));
-    QCOMPARE(e->Pages->currentWidget(), e->LnPage);
-    e->Button2->click();
+    QCOMPARE(e->Controls().Pages->currentWidget(), e->Controls().LnPage);
+    e->Controls().Button2->click();
     QCOMPARE(e->windowTitle(), U("条件ｾｯﾄ編集[基本]"));
-    e->Button1->click();
-    e->CancelBtn->click();
+    e->Controls().Button1->click();
+    e->Controls().CancelBtn->click();
     f.Open();
-    QCOMPARE(e->Pages->currentWidget(), e->BasicPage);
+    QCOMPARE(e->Controls().Pages->currentWidget(), e->Controls().BasicPage);
     QCOMPARE(e->windowTitle(), U("条件ｾｯﾄ編集[基本]"));
 }
 
@@ -426,9 +427,9 @@ void ConditionEditorTest::aRuleNoItemNamesIsKept()
                      "標準=2.500,25.0,0011111111111100,9999999999999999,"
                      "5555555555555555,2,9,0,1,3,1,7,0\r\n");
     TForm3* e = f.Open();
-    QCOMPARE(e->NRuleCombo->currentIndex(), -1);
-    QCOMPARE(e->hTimingItems->checkedId(), -1);
-    e->OKBtn->click();
+    QCOMPARE(e->Controls().NRuleCombo->currentIndex(), -1);
+    QCOMPARE(e->Controls().hTimingItems->checkedId(), -1);
+    e->Controls().OKBtn->click();
     QCOMPARE(
         f.Stored("cond", "標準"),
         QStringLiteral("2.500,25.0,0011111111111100,9999999999999999,5555555555555555,2,9,0,1,3,1,"
@@ -446,18 +447,18 @@ void ConditionEditorTest::opensFromF4TheMenuAndTheTree()
     QVERIFY(f.Editor->isVisible());
     // F1 opens the topic of the page shown.
     QApplication::setActiveWindow(f.Editor);
-    f.Editor->SennenEdit->setFocus();
-    QTest::keyClick(f.Editor->SennenEdit, Qt::Key_F1);
-    f.Editor->Button1->click();
-    f.Editor->OKBtn->setFocus();
-    QTest::keyClick(f.Editor->OKBtn, Qt::Key_F1);
+    f.Editor->Controls().SennenEdit->setFocus();
+    QTest::keyClick(f.Editor->Controls().SennenEdit, Qt::Key_F1);
+    f.Editor->Controls().Button1->click();
+    f.Editor->Controls().OKBtn->setFocus();
+    QTest::keyClick(f.Editor->Controls().OKBtn, Qt::Key_F1);
     QCOMPARE(f.Ui.HelpTopics, (std::vector<int>{70, 71}));
-    f.Editor->CancelBtn->click();
+    f.Editor->Controls().CancelBtn->click();
     QVERIFY(!f.Editor->isVisible());
 
     form.Controls().CondMenu->trigger();
     QVERIFY(f.Editor->isVisible());
-    f.Editor->CancelBtn->click();
+    f.Editor->Controls().CancelBtn->click();
 
     QTreeWidgetItem* node = form.Controls().TV->topLevelItem(1);
     QVERIFY(node != nullptr);

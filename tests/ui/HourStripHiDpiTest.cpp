@@ -26,7 +26,7 @@ void HourStripHiDpiTest::pictureAtDevicePixels()
 {
     TEditorFixture f;
     TForm3* e = f.Open();
-    THourStripView* strip = e->PlayImage;
+    THourStripView* strip = e->Controls().PlayImage;
     QCOMPARE(strip->devicePixelRatioF(), 2.0);
     const QImage& image = strip->Image();
     QCOMPARE(image.devicePixelRatio(), 2.0);

@@ -14,6 +14,12 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QApplication>
+#include <QDateTimeAxis>
+#include <QDir>
+#include <QFile>
+#include <QLineSeries>
+#include <QTableWidget>
 #include <QValueAxis>
 #include <fstream>
 #include <sstream>
@@ -22,6 +28,10 @@
 #include "SheetWindowSupport.h"
 #include "journal/JournalCsv.h"
 #include "journal/JournalTestSupport.h"
+#include "platform/Cp932.h"
+#include "platform/TIniFile.h"
+#include "sheets/SheetFile.h"
+#include "ui/journal/TJournalImportDialog.h"
 #include "ui/journal/TJournalWindow.h"
 #include "ui/journal/TJournalWindowModel.h"
 #include "ui/main/MainWindow.h"
@@ -32,8 +42,7 @@ namespace
 
 JournalStart ClassicStart()
 {
-    const JournalSession s = ClassicSession();
-    return {s.Hall, s.HallValues, s.Machine, s.Kind, s.MachineSpec};
+    return StartOf(ClassicSession());
 }
 
 // Key by key; text beyond Latin-1 (which key events cannot carry) arrives as an input method
@@ -59,6 +68,20 @@ void TypeClassicDay(TJournalWindow& w)
     Type(w.CashSpinsEdit, QStringLiteral("500"));
     Type(w.HeldSpinsEdit, QStringLiteral("500"));
     Type(w.BallsOutEdit, QStringLiteral("6000"));
+}
+
+// The sample condition sets and the sample library, as the main window's settings list them.
+TJournalNames SampleNames()
+{
+    const std::string samples = TSR_SAMPLES_DIR;
+    std::ifstream in(samples + "/Tsryn.ini", std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), {}};
+    text += "[FileLib0]\r\nfile0=" + samples + "/timeshort.csv\r\n";
+    const std::string path =
+        QDir::temp().filePath(QStringLiteral("tsr-journal-names.ini")).toStdString();
+    std::ofstream(path, std::ios::binary) << text;
+    TIniFile settings(path);
+    return TJournalNames(settings);
 }
 
 std::string ReadBytes(const std::string& path)
@@ -97,8 +120,8 @@ private slots:
         ScopedScriptedUi ui;
         auto w = OpenWindow();
         QVERIFY(w);
-        QCOMPARE(w->MachineLabel->text(), QStringLiteral("CR新基準"));
-        QCOMPARE(w->HallLabel->text(), QStringLiteral("標準"));
+        QCOMPARE(w->FormMachineCombo->currentText(), QStringLiteral("CR新基準"));
+        QCOMPARE(w->FormHallCombo->currentText(), QStringLiteral("標準"));
         TypeClassicDay(*w);
         // NetPerSpin at s = 25 and half held balls is −1.4276 a spin: −1428 over 1000 spins.
         QVERIFY2(w->WorkLabel->text().startsWith(QStringLiteral("-1428円")),
@@ -454,22 +477,254 @@ private slots:
         fits();
     }
 
-    void ChartCountsSessionsInWholeSteps()
+    void ChartRunsAgainstTheDate()
     {
         ScopedScriptedUi ui;
         {
             TJournal journal(Path);
-            journal.AddAll(std::vector<JournalSession>(61, ClassicSession()));
+            JournalSession first = ClassicSession();
+            first.Date = "2026-01-10";
+            JournalSession last = ClassicSession();
+            last.Date = "2026-03-01";
+            journal.AddAll({first, last});
         }
         auto w = OpenWindow();
         auto* x =
-            qobject_cast<QValueAxis*>(w->CumulativeView->chart()->axes(Qt::Horizontal).front());
+            qobject_cast<QDateTimeAxis*>(w->CumulativeView->chart()->axes(Qt::Horizontal).front());
         QVERIFY(x);
-        // A tick between two sessions would be labelled with a count no session has.
-        QCOMPARE(x->tickType(), QValueAxis::TicksDynamic);
-        QCOMPARE(x->tickAnchor(), 0.0);
-        QCOMPARE(x->tickInterval(), 10.0);
-        QCOMPARE(x->max(), 61.0);
+        QCOMPARE(x->min().date(), QDate(2026, 1, 9)); // from the day before the first
+        QCOMPARE(x->max().date(), QDate(2026, 3, 1));
+        auto* result = qobject_cast<QLineSeries*>(w->CumulativeView->chart()->series().back());
+        QVERIFY(result);
+        QCOMPARE(result->count(), 3);
+        QCOMPARE(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(result->at(2).x())).date(),
+                 QDate(2026, 3, 1));
+        QCOMPARE(result->at(2).y(), -10000.0);
+    }
+
+    void EnterAddsAndEscClosesOnlyWhatIsOpen()
+    {
+        ScopedScriptedUi ui;
+        auto w = OpenWindow();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        TypeClassicDay(*w);
+        QTest::keyClick(w->BallsOutEdit, Qt::Key_Return);
+        QCOMPARE(w->Journal()->Count(), int64_t{1});
+        // The same day again as a new one is asked about; No keeps the form and stores nothing.
+        QTest::mouseClick(w->NewButton, Qt::LeftButton);
+        TypeClassicDay(*w);
+        ui.Services.MessageAnswers = {MsgResult::No};
+        QTest::keyClick(w->BallsOutEdit, Qt::Key_Enter);
+        QCOMPARE(w->Journal()->Count(), int64_t{1});
+        QVERIFY(!ui.Services.Messages.empty());
+        QVERIFY(ui.Services.Messages.back().Text.contains(QStringLiteral("同じ日の同じ記録")));
+        QCOMPARE(w->CashEdit->text(), QStringLiteral("20000"));
+        ui.Services.MessageAnswers = {MsgResult::No}; // the typing is dropped at the close below
+
+        // A list that is open takes Esc and closes; the window stays.
+        w->HallCombo->showPopup();
+        QWidget* popup = QApplication::activePopupWidget();
+        QVERIFY(popup);
+        QTest::keyClick(popup, Qt::Key_Escape);
+        QVERIFY(!QApplication::activePopupWidget());
+        QVERIFY(w->isVisible());
+        QTest::keyClick(w->CashEdit, Qt::Key_Escape);
+        QVERIFY(!w->isVisible());
+    }
+
+    void NumbersAreReadAsPlayersTypeThem()
+    {
+        ScopedScriptedUi ui;
+        auto w = OpenWindow();
+        TypeClassicDay(*w);
+        w->CashEdit->setText(QStringLiteral("２０，０００")); // as the input method gives it
+        Type(w->BallsOutEdit, QStringLiteral("6,000"));
+        std::string problem;
+        const JournalSession s = w->FormSession(problem);
+        QCOMPARE(QString::fromStdString(problem), QString());
+        QCOMPARE(s.Cash, int64_t{20000});
+        QCOMPARE(s.BallsOut, int64_t{6000});
+        Type(w->BallsOutEdit, QStringLiteral("60,00"));
+        QVERIFY(!w->SaveButton->isEnabled());
+    }
+
+    void PickersOfferTheSetsTheLibraryAndAMachineMadeOnTheSpot()
+    {
+        ScopedScriptedUi ui;
+        auto w = OpenWindow();
+        w->SetNames(std::make_shared<TJournalNames>(SampleNames()));
+        QVERIFY(w->FormHallCombo->findText(QStringLiteral("駅前3円交換")) >= 0);
+        QVERIFY(w->FormMachineCombo->findText(QStringLiteral("現金機ハヤテ流星")) >= 0);
+        QCOMPARE(w->StartEdit->text(), QStringLiteral("10:00"));
+        // The 3-yen hall plays until 19:00: a new day's times follow it.
+        w->FormHallCombo->setCurrentIndex(
+            w->FormHallCombo->findText(QStringLiteral("駅前3円交換")));
+        w->FormHallComboChange();
+        QCOMPARE(w->EndEdit->text(), QStringLiteral("19:00"));
+
+        // A machine the library lacks, made on the spot and stored with the day.
+        w->MakeQuickMachine = [](TJournalWindow&) -> std::optional<Sheet> {
+            const SheetFileContents contents = ParseSheetText(
+                "[[machine]]\nname = \"P新台\"\n[machine.states.normal]\nodds = 319.7\n"
+                "table = \"heso\"\n[[machine.tables.heso]]\nshare = 100\nballs = 4000\n"
+                "to = \"normal\"\n");
+            return contents.Machines.front();
+        };
+        QTest::mouseClick(w->QuickMachineButton, Qt::LeftButton);
+        QCOMPARE(w->FormMachineCombo->currentText(), QStringLiteral("P新台"));
+        TypeClassicDay(*w);
+        QVERIFY2(w->SaveButton->isEnabled(), qPrintable(w->ProblemLabel->text()));
+        QTest::mouseClick(w->SaveButton, Qt::LeftButton);
+        const JournalSession stored = w->Journal()->List().front();
+        QCOMPARE(stored.Machine, std::string("P新台"));
+        QCOMPARE(stored.Kind, MachineKind::Sheet);
+        QCOMPARE(stored.Hall, std::string("駅前3円交換"));
+
+        // Saved balls at a hall that replays none are refused with the reason.
+        w->FormHallCombo->setCurrentIndex(w->FormHallCombo->findText(QStringLiteral("標準")));
+        w->FormHallComboChange();
+        Type(w->SavedBallsEdit, QStringLiteral("250"));
+        QVERIFY(!w->SaveButton->isEnabled());
+        QVERIFY(w->ProblemLabel->text().contains(QStringLiteral("貯玉再プレイ")));
+        ui.Services.MessageAnswers = {MsgResult::No};
+    }
+
+    void TypingSurvivesAnEndWithoutClose()
+    {
+        const std::string recovery = Dir->filePath(QStringLiteral("form")).toStdString();
+        {
+            ScopedScriptedUi ui;
+            auto w = OpenWindow();
+            w->SetRecoveryPath(recovery);
+            TypeClassicDay(*w);
+            Type(w->NoteEdit, QStringLiteral("角台"));
+            // What the end by SIGTERM runs as the event loop ends; no close is asked.
+            w->WriteTypingRecovery();
+        }
+        ScopedScriptedUi ui;
+        ui.Services.MessageAnswers = {MsgResult::Yes};
+        auto w = std::make_unique<TJournalWindow>(Path, ClassicStart);
+        w->SetRecoveryPath(recovery);
+        QVERIFY(w->OpenJournal());
+        QVERIFY(ui.Services.Messages.front().Text.contains(QStringLiteral("2026-12-20")));
+        QCOMPARE(w->CashEdit->text(), QStringLiteral("20000"));
+        QCOMPARE(w->NoteEdit->text(), QStringLiteral("角台"));
+        QVERIFY(w->FormChanged()); // still not stored
+        QTest::mouseClick(w->SaveButton, Qt::LeftButton);
+        QCOMPARE(w->Journal()->Count(), int64_t{1});
+        QVERIFY(w->close());
+        QVERIFY(!QFile::exists(QString::fromStdString(recovery)));
+    }
+
+    void APlayersSpreadsheetComesInThroughTheMapping()
+    {
+        const QString file = Dir->filePath(QStringLiteral("year.csv"));
+        std::ofstream(file.toStdString(), std::ios::binary)
+            << Utf8ToCp932("日付,店,機種,使った金額,回転数,出玉\r\n"
+                           "2026/12/20,駅前3円交換,現金機ハヤテ流星,20000,540,6000\r\n"
+                           "2026/12/21,駅前,現金機ハヤテ流星,10000,270,0\r\n"
+                           "2026/12/22,駅前,P新台,10000,180,0\r\n");
+        ScopedScriptedUi ui;
+        auto w = OpenWindow();
+        w->SetNames(std::make_shared<TJournalNames>(SampleNames()));
+        w->MakeQuickMachine = [](TJournalWindow&) -> std::optional<Sheet> {
+            Sheet sheet;
+            std::string problem;
+            MakeQuickMachine("P新台", 319.7, 18.5, sheet, problem);
+            return sheet;
+        };
+        bool shown = false;
+        w->ShowImportDialog = [&shown](TJournalImportDialog& d) {
+            shown = true;
+            // The preview shows the file's first rows; cash has no header the program knows.
+            if (d.Preview->rowCount() != 3 || d.OkButton->isEnabled())
+                return false;
+            QComboBox* cash = d.FieldCombos.at("cash");
+            cash->setCurrentIndex(cash->findText(QStringLiteral("使った金額")));
+            d.Recheck();
+            QComboBox* hall = d.ChoiceFor("駅前");
+            QComboBox* machine = d.ChoiceFor("P新台");
+            if (!hall || !machine)
+                return false;
+            hall->setCurrentIndex(hall->findText(QStringLiteral("駅前3円交換")));
+            // The quick machine is made from the list, as the user chooses it there.
+            machine->setCurrentIndex(machine->count() - 1);
+            QMetaObject::invokeMethod(machine, "activated", Q_ARG(int, machine->count() - 1));
+            QCoreApplication::processEvents();
+            d.Recheck();
+            return d.OkButton->isEnabled();
+        };
+        ui.Services.OpenAnswers = {{file}};
+        ui.Services.MessageAnswers = {MsgResult::Ok};
+        w->ImportButtonClick();
+        QVERIFY(shown);
+        QCOMPARE(w->Journal()->Count(), int64_t{3});
+        QCOMPARE(w->Journal()->List().front().Machine, std::string("P新台"));
+        // The mapping is remembered: the same file again comes in with no choice to make.
+        w->ShowImportDialog = [](TJournalImportDialog& d) {
+            return d.FieldCombos.at("cash")->currentText() == QStringLiteral("使った金額");
+        };
+        ui.Services.OpenAnswers = {{file}};
+        ui.Services.MessageAnswers = {MsgResult::Ok};
+        w->ImportButtonClick();
+        QCOMPARE(w->Journal()->Count(), int64_t{3});
+    }
+
+    void TotalsPerMachineFitAndShowRatesAndSpins()
+    {
+        ScopedScriptedUi ui;
+        {
+            TJournal journal(Path);
+            JournalSession a = ClassicSession();
+            JournalSession b = ClassicSession();
+            b.Machine = "長い名前の機種ですとても長い";
+            b.Cash = 10000;
+            b.CashSpins = 300;
+            b.BallsOut = 0;
+            journal.AddAll({a, b, a});
+        }
+        auto w = OpenWindow();
+        w->ApplyFontSize(16);
+        w->TotalsByCombo->setCurrentIndex(w->TotalsByCombo->findText(QStringLiteral("機種別")));
+        w->TotalsByComboChange();
+        QTableWidget* t = w->TotalsTable;
+        int rate = -1, spins = -1, work = -1;
+        for (int c = 0; c < t->columnCount(); ++c) {
+            const QString title = t->horizontalHeaderItem(c)->text();
+            rate = title == QStringLiteral("平均回転率") ? c : rate;
+            spins = title == QStringLiteral("総回転数") ? c : spins;
+            work = title == QStringLiteral("仕事量") ? c : work;
+        }
+        QVERIFY(rate > 0 && spins > 0 && work > 0);
+        QCOMPARE(t->item(1, 0)->text(), QStringLiteral("CR新基準"));
+        QCOMPARE(t->item(1, rate)->text(), QStringLiteral("25.0"));
+        QCOMPARE(t->item(1, spins)->text(), QStringLiteral("2000"));
+        QCOMPARE(t->item(0, rate)->text(), QStringLiteral("26.0")); // 1300 spins over 50 thousand
+        // Negative work done in red; every cell whole in its column at the large font.
+        QCOMPARE(t->item(1, work)->foreground().color(), QColor(Qt::red));
+        const QFontMetrics metrics(t->font());
+        for (int r = 0; r < t->rowCount(); ++r)
+            for (int c = 0; c < t->columnCount(); ++c)
+                QVERIFY2(t->columnWidth(c) > metrics.horizontalAdvance(t->item(r, c)->text()),
+                         qPrintable(t->item(r, c)->text()));
+        QCOMPARE(
+            w->Model->data(w->Model->index(0, TJournalWindowModel::WorkDone), Qt::ForegroundRole),
+            QVariant(QColor(Qt::red)));
+    }
+
+    void BackupWritesAWholeCopy()
+    {
+        ScopedScriptedUi ui;
+        auto w = OpenWindow();
+        TypeClassicDay(*w);
+        QTest::mouseClick(w->SaveButton, Qt::LeftButton);
+        const QString copy = Dir->filePath(QStringLiteral("copy.sqlite"));
+        ui.Services.SaveAnswers = {copy};
+        ui.Services.MessageAnswers = {MsgResult::Ok};
+        QTest::mouseClick(w->BackupButton, Qt::LeftButton);
+        QVERIFY(ui.Services.Messages.back().Text.contains(QStringLiteral("1 件")));
+        QCOMPARE(TJournal(copy.toStdString(), JournalAccess::ReadOnly).Count(), int64_t{1});
     }
 
     void NewDayStartsFromTheCurrentSheet()
@@ -487,7 +742,7 @@ private slots:
         OpenJournalWindow(form);
         auto* w = form.findChild<TJournalWindow*>();
         QVERIFY(w);
-        QCOMPARE(w->MachineLabel->text(), QString::fromStdString(sheet.Name));
+        QCOMPARE(w->FormMachineCombo->currentText(), QString::fromStdString(sheet.Name));
         TypeClassicDay(*w);
         QVERIFY(w->SaveButton->isEnabled());
         QTest::mouseClick(w->SaveButton, Qt::LeftButton);
@@ -501,7 +756,7 @@ private slots:
         form.Controls().TV->setCurrentItem(form.Controls().TV->topLevelItem(0)->child(0));
         QVERIFY(!form.Controls().Sheets->Active());
         QTest::mouseClick(w->NewButton, Qt::LeftButton);
-        QCOMPARE(w->MachineLabel->text(), QStringLiteral("クラシック台"));
+        QCOMPARE(w->FormMachineCombo->currentText(), QStringLiteral("クラシック台"));
         std::string problem;
         QCOMPARE(w->FormSession(problem).Kind, MachineKind::Classic);
         folder.Script().MessageAnswers.push_back(MsgResult::No);

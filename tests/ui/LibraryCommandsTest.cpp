@@ -560,10 +560,10 @@ private slots:
         Lib().Modified = false;
         WhenEditorOpens([](TForm6& editor) {
             QCOMPARE(editor.windowTitle(), QString::fromUtf8("機種ﾃﾞｰﾀの編集"));
-            QCOMPARE(editor.EditMode, 1);
-            QCOMPARE(editor.NameEdit->text(), QStringLiteral("B2"));
-            editor.NameEdit->setText(QStringLiteral("H8"));
-            editor.OkButton->click();
+            QCOMPARE(editor.Controls().EditMode, 1);
+            QCOMPARE(editor.Controls().NameEdit->text(), QStringLiteral("B2"));
+            editor.Controls().NameEdit->setText(QStringLiteral("H8"));
+            editor.Controls().OkButton->click();
         });
         Form->UpdateDataMenuClick();
         QCOMPARE(Names(0),
@@ -574,8 +574,8 @@ private slots:
         QVERIFY(Lib().Modified && Lib().UndoAvailable);
 
         WhenEditorOpens([](TForm6& editor) {
-            editor.NameEdit->setText(QStringLiteral("Z9"));
-            editor.Button2->click();
+            editor.Controls().NameEdit->setText(QStringLiteral("Z9"));
+            editor.Controls().Button2->click();
         });
         Form->UpdateDataMenuClick();
         QCOMPARE(LineOf(Lib(), 0, "H8"), 6);
@@ -590,9 +590,9 @@ private slots:
         Open({QStringLiteral("two.txt")});
         WhenEditorOpens([](TForm6& editor) {
             QCOMPARE(editor.windowTitle(), QString::fromUtf8("機種ﾃﾞｰﾀの新規追加"));
-            QCOMPARE(editor.EditMode, 0);
-            QCOMPARE(editor.PageControl1->currentIndex(), 0);
-            editor.OkButton->click();
+            QCOMPARE(editor.Controls().EditMode, 0);
+            QCOMPARE(editor.Controls().PageControl1->currentIndex(), 0);
+            editor.Controls().OkButton->click();
         });
         Form->AddDataMenuClick();
         const int line = LineOf(Lib(), 0, "CR新基準");
@@ -602,7 +602,7 @@ private slots:
         QCOMPARE(Lib().CurrentRecord, line);
 
         // The same again is a duplicate name: the message, and the file keeps three lines.
-        WhenEditorOpens([](TForm6& editor) { editor.OkButton->click(); });
+        WhenEditorOpens([](TForm6& editor) { editor.Controls().OkButton->click(); });
         Form->AddDataMenuClick();
         QCOMPARE(Lines(0).Count(), 3);
         QCOMPARE(Services->Messages.size(), size_t(1));

@@ -46,7 +46,7 @@ class MachineEditorTest : public QObject
         if (line < 0 || !Library->SelectMachine(0, line))
             return nullptr;
         auto form = std::make_unique<TForm6>(*Library, 10);
-        form->EditMode = mode;
+        form->SetEditMode(mode);
         form->show();
         return form;
     }
@@ -73,74 +73,75 @@ private slots:
     {
         auto form = Open("CR新基準");
         QVERIFY(form);
-        QCOMPARE(form->NameEdit->text(), QString::fromUtf8("CR新基準"));
-        QCOMPARE(form->RatioEdit->text(), QStringLiteral("359.0"));
-        QCOMPARE(form->DedamaEdit->text(), QStringLiteral("2300"));
-        QCOMPARE(form->SidouEdit->text(), QStringLiteral("6"));
-        QCOMPARE(form->TypeCombo->currentIndex(), 3);
-        QCOMPARE(form->TotunyuEdit->text(), QStringLiteral("0.500"));
+        QCOMPARE(form->Controls().NameEdit->text(), QString::fromUtf8("CR新基準"));
+        QCOMPARE(form->Controls().RatioEdit->text(), QStringLiteral("359.0"));
+        QCOMPARE(form->Controls().DedamaEdit->text(), QStringLiteral("2300"));
+        QCOMPARE(form->Controls().SidouEdit->text(), QStringLiteral("6"));
+        QCOMPARE(form->Controls().TypeCombo->currentIndex(), 3);
+        QCOMPARE(form->Controls().TotunyuEdit->text(), QStringLiteral("0.500"));
         // The links copied at filling, then the stored values were put in.
-        QCOMPARE(form->KakuhenEdit->text(), QStringLiteral("1500"));
-        QCOMPARE(form->KeizokuEdit->text(), QStringLiteral("0.800"));
-        QCOMPARE(form->UwanoseEdit->text(), QStringLiteral("1"));
-        QCOMPARE(form->KeizokuCombo->currentIndex(), 1);
-        QCOMPARE(form->LimitEdit->text(), QStringLiteral("5"));
-        QVERIFY(!form->LimitChk->isChecked());
-        QCOMPARE(form->OmakeEdit->text(), QStringLiteral("0"));
-        QCOMPARE(form->PageControl1->currentIndex(), 0);
+        QCOMPARE(form->Controls().KakuhenEdit->text(), QStringLiteral("1500"));
+        QCOMPARE(form->Controls().KeizokuEdit->text(), QStringLiteral("0.800"));
+        QCOMPARE(form->Controls().UwanoseEdit->text(), QStringLiteral("1"));
+        QCOMPARE(form->Controls().KeizokuCombo->currentIndex(), 1);
+        QCOMPARE(form->Controls().LimitEdit->text(), QStringLiteral("5"));
+        QVERIFY(!form->Controls().LimitChk->isChecked());
+        QCOMPARE(form->Controls().OmakeEdit->text(), QStringLiteral("0"));
+        QCOMPARE(form->Controls().PageControl1->currentIndex(), 0);
 
         // Typing overwrites the linked fields.
-        form->DedamaEdit->clear();
-        QTest::keyClicks(form->DedamaEdit, QStringLiteral("2400"));
-        QCOMPARE(form->KakuhenEdit->text(), QStringLiteral("2400"));
-        form->TotunyuEdit->clear();
-        QTest::keyClicks(form->TotunyuEdit, QStringLiteral("0.6"));
-        QCOMPARE(form->KeizokuEdit->text(), QStringLiteral("0.6"));
+        form->Controls().DedamaEdit->clear();
+        QTest::keyClicks(form->Controls().DedamaEdit, QStringLiteral("2400"));
+        QCOMPARE(form->Controls().KakuhenEdit->text(), QStringLiteral("2400"));
+        form->Controls().TotunyuEdit->clear();
+        QTest::keyClicks(form->Controls().TotunyuEdit, QStringLiteral("0.6"));
+        QCOMPARE(form->Controls().KeizokuEdit->text(), QStringLiteral("0.6"));
     }
 
     void ReDrawChoiceSetsTheContinuationRateOnlyWhenChosen()
     {
         // KeizokuMode 0 chosen at filling does not count as the user's choice.
         auto form = Open("ABC");
-        QCOMPARE(form->KeizokuCombo->currentIndex(), 0);
-        QCOMPARE(form->KeizokuEdit->text(), QStringLiteral("0.300"));
+        QCOMPARE(form->Controls().KeizokuCombo->currentIndex(), 0);
+        QCOMPARE(form->Controls().KeizokuEdit->text(), QStringLiteral("0.300"));
 
         form = Open("CR新基準");
-        form->KeizokuCombo->setFocus();
-        QTest::keyClick(form->KeizokuCombo, Qt::Key_Up); // 毎回 -> 再抽選なし
-        QCOMPARE(form->KeizokuCombo->currentIndex(), 0);
-        QCOMPARE(form->KeizokuEdit->text(), QStringLiteral("0.000"));
-        QVERIFY(form->KeizokuEdit->isEnabled() && !form->KeizokuEdit->isReadOnly());
-        QTest::keyClick(form->KeizokuCombo, Qt::Key_Down);
-        QTest::keyClick(form->KeizokuCombo, Qt::Key_Down); // 権利終了時
-        QCOMPARE(form->KeizokuCombo->currentIndex(), 2);
-        QCOMPARE(form->KeizokuEdit->text(), QStringLiteral("0.000"));
+        form->Controls().KeizokuCombo->setFocus();
+        QTest::keyClick(form->Controls().KeizokuCombo, Qt::Key_Up); // 毎回 -> 再抽選なし
+        QCOMPARE(form->Controls().KeizokuCombo->currentIndex(), 0);
+        QCOMPARE(form->Controls().KeizokuEdit->text(), QStringLiteral("0.000"));
+        QVERIFY(form->Controls().KeizokuEdit->isEnabled() &&
+                !form->Controls().KeizokuEdit->isReadOnly());
+        QTest::keyClick(form->Controls().KeizokuCombo, Qt::Key_Down);
+        QTest::keyClick(form->Controls().KeizokuCombo, Qt::Key_Down); // 権利終了時
+        QCOMPARE(form->Controls().KeizokuCombo->currentIndex(), 2);
+        QCOMPARE(form->Controls().KeizokuEdit->text(), QStringLiteral("0.000"));
     }
 
     void LimiterCheckBoxSwitchesBetween9999And5()
     {
         auto form = Open("ABC");
-        form->PageControl1->setCurrentIndex(2);
-        QVERIFY(form->LimitChk->isChecked());
-        QVERIFY(!form->LimitEdit->isEnabled());
-        QCOMPARE(form->LimitEdit->text(), QStringLiteral("9999"));
-        QTest::mouseClick(form->LimitChk, Qt::LeftButton);
-        QVERIFY(form->LimitEdit->isEnabled());
-        QCOMPARE(form->LimitEdit->text(), QStringLiteral("5"));
-        QTest::mouseClick(form->LimitChk, Qt::LeftButton);
-        QVERIFY(!form->LimitEdit->isEnabled());
-        QCOMPARE(form->LimitEdit->text(), QStringLiteral("9999"));
+        form->Controls().PageControl1->setCurrentIndex(2);
+        QVERIFY(form->Controls().LimitChk->isChecked());
+        QVERIFY(!form->Controls().LimitEdit->isEnabled());
+        QCOMPARE(form->Controls().LimitEdit->text(), QStringLiteral("9999"));
+        QTest::mouseClick(form->Controls().LimitChk, Qt::LeftButton);
+        QVERIFY(form->Controls().LimitEdit->isEnabled());
+        QCOMPARE(form->Controls().LimitEdit->text(), QStringLiteral("5"));
+        QTest::mouseClick(form->Controls().LimitChk, Qt::LeftButton);
+        QVERIFY(!form->Controls().LimitEdit->isEnabled());
+        QCOMPARE(form->Controls().LimitEdit->text(), QStringLiteral("9999"));
     }
 
     void InsertKeyWrapsTheNameEachTime()
     {
         auto form = Open("ABC");
-        QTest::keyClick(form->NameEdit, Qt::Key_Insert);
-        QCOMPARE(form->NameEdit->text(), QString::fromUtf8("CRABC(設定3）"));
-        QTest::keyClick(form->NameEdit, Qt::Key_Insert, Qt::ShiftModifier);
-        QCOMPARE(form->NameEdit->text(), QString::fromUtf8("CRCRABC(設定3）(設定3）"));
-        QTest::keyClick(form->NameEdit, Qt::Key_X);
-        QCOMPARE(form->NameEdit->text(), QString::fromUtf8("CRCRABC(設定3）(設定3）x"));
+        QTest::keyClick(form->Controls().NameEdit, Qt::Key_Insert);
+        QCOMPARE(form->Controls().NameEdit->text(), QString::fromUtf8("CRABC(設定3）"));
+        QTest::keyClick(form->Controls().NameEdit, Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(form->Controls().NameEdit->text(), QString::fromUtf8("CRCRABC(設定3）(設定3）"));
+        QTest::keyClick(form->Controls().NameEdit, Qt::Key_X);
+        QCOMPARE(form->Controls().NameEdit->text(), QString::fromUtf8("CRCRABC(設定3）(設定3）x"));
     }
 
     // A stored Zougen beyond the spinner's range is shown and kept by a plain OK; moving the
@@ -148,7 +149,7 @@ private slots:
     void ZougenBeyondTheSpinnerIsKeptUntilMoved()
     {
         auto form = Open("XYZ");
-        QCOMPARE(form->ZougenEdit->text(), QStringLiteral("3000"));
+        QCOMPARE(form->Controls().ZougenEdit->text(), QStringLiteral("3000"));
         form->OkButtonClick();
         int line = LineOf(*Library, 0, "XYZ");
         QCOMPARE(LineText(*Library, 0, line),
@@ -156,8 +157,8 @@ private slots:
         QVERIFY(Services().Messages.empty());
 
         form = Open("XYZ");
-        ClickArrow(form->ud2, false);
-        QCOMPARE(form->ZougenEdit->text(), QStringLiteral("2350"));
+        ClickArrow(form->Controls().ud2, false);
+        QCOMPARE(form->Controls().ZougenEdit->text(), QStringLiteral("2350"));
         form->OkButtonClick();
         line = LineOf(*Library, 0, "XYZ");
         QCOMPARE(LineText(*Library, 0, line),
@@ -165,111 +166,111 @@ private slots:
 
         // The spinner steps by 50 and stops at its ends.
         form = Open("ABC");
-        form->PageControl1->setCurrentIndex(2);
-        QCOMPARE(form->ZougenEdit->text(), QStringLiteral("-50"));
-        ClickArrow(form->ud2, false);
-        QCOMPARE(form->ZougenEdit->text(), QStringLiteral("-100"));
-        form->ud2->SetPosition(-2390);
-        ClickArrow(form->ud2, false);
-        QCOMPARE(form->ud2->Position(), -2400);
-        ClickArrow(form->ud2, false);
-        QCOMPARE(form->ud2->Position(), -2400);
+        form->Controls().PageControl1->setCurrentIndex(2);
+        QCOMPARE(form->Controls().ZougenEdit->text(), QStringLiteral("-50"));
+        ClickArrow(form->Controls().ud2, false);
+        QCOMPARE(form->Controls().ZougenEdit->text(), QStringLiteral("-100"));
+        form->Controls().ud2->SetPosition(-2390);
+        ClickArrow(form->Controls().ud2, false);
+        QCOMPARE(form->Controls().ud2->Position(), -2400);
+        ClickArrow(form->Controls().ud2, false);
+        QCOMPARE(form->Controls().ud2->Position(), -2400);
         // The arrow keys in the read-only field step it as well.
-        form->ZougenEdit->setFocus();
-        QTest::keyClick(form->ZougenEdit, Qt::Key_Up);
-        QCOMPARE(form->ZougenEdit->text(), QStringLiteral("-2350"));
+        form->Controls().ZougenEdit->setFocus();
+        QTest::keyClick(form->Controls().ZougenEdit, Qt::Key_Up);
+        QCOMPARE(form->Controls().ZougenEdit->text(), QStringLiteral("-2350"));
     }
 
     void AidPanelTogglesAndStartsAfresh()
     {
         auto form = Open("CR新基準");
-        form->PageControl1->setCurrentIndex(1);
-        QVERIFY(!form->Panel1->isVisible());
-        QTest::mouseClick(form->Button3, Qt::LeftButton);
-        QVERIFY(form->Panel1->isVisible());
+        form->Controls().PageControl1->setCurrentIndex(1);
+        QVERIFY(!form->Controls().Panel1->isVisible());
+        QTest::mouseClick(form->Controls().Button3, Qt::LeftButton);
+        QVERIFY(form->Controls().Panel1->isVisible());
         for (int i = 0; i < 6; ++i) {
-            QVERIFY(!form->cb[i]->isChecked());
-            QCOMPARE(form->udf[i]->Position(), 0);
-            QVERIFY(form->udf[i]->isEnabled());
-            QCOMPARE(form->fwr[i]->text(), QStringLiteral("-"));
+            QVERIFY(!form->Controls().cb[i]->isChecked());
+            QCOMPARE(form->Controls().udf[i]->Position(), 0);
+            QVERIFY(form->Controls().udf[i]->isEnabled());
+            QCOMPARE(form->Controls().fwr[i]->text(), QStringLiteral("-"));
         }
-        QCOMPARE(form->fwc[0]->text(), QString::fromUtf8("次回迄"));
-        QCOMPARE(form->fwc[1]->text(), QStringLiteral("100"));
-        QCOMPARE(form->fwc[4]->text(), QStringLiteral("10"));
-        QCOMPARE(form->fwc[5]->text(), QStringLiteral("0"));
-        QTest::mouseClick(form->Button3, Qt::LeftButton);
-        QVERIFY(!form->Panel1->isVisible());
+        QCOMPARE(form->Controls().fwc[0]->text(), QString::fromUtf8("次回迄"));
+        QCOMPARE(form->Controls().fwc[1]->text(), QStringLiteral("100"));
+        QCOMPARE(form->Controls().fwc[4]->text(), QStringLiteral("10"));
+        QCOMPARE(form->Controls().fwc[5]->text(), QStringLiteral("0"));
+        QTest::mouseClick(form->Controls().Button3, Qt::LeftButton);
+        QVERIFY(!form->Controls().Panel1->isVisible());
     }
 
     void ShareSpinnerClickRecountsAndGreysTheOtherRows()
     {
         auto form = Open("CR新基準");
-        form->PageControl1->setCurrentIndex(1);
+        form->Controls().PageControl1->setCurrentIndex(1);
         form->Button3Click();
-        ClickArrow(form->udf[2], true);
-        QCOMPARE(form->fwr[2]->text(), QStringLiteral("1/1"));
-        QCOMPARE(form->ShareTotal, 1);
+        ClickArrow(form->Controls().udf[2], true);
+        QCOMPARE(form->Controls().fwr[2]->text(), QStringLiteral("1/1"));
+        QCOMPARE(form->Controls().ShareTotal, 1);
         for (int row : {1, 2, 4, 5, 6}) {
             QVERIFY2(!form->RowLit(row), qPrintable(QStringLiteral("row %1").arg(row)));
-            QVERIFY(!form->udf[row - 1]->isEnabled());
-            QCOMPARE(form->fwr[row - 1]->text(), QStringLiteral("-"));
+            QVERIFY(!form->Controls().udf[row - 1]->isEnabled());
+            QCOMPARE(form->Controls().fwr[row - 1]->text(), QStringLiteral("-"));
         }
         QVERIFY(form->RowLit(3));
-        for (QCheckBox* box : form->cb)
+        for (QCheckBox* box : form->Controls().cb)
             QVERIFY(!box->isChecked());
 
-        QTest::mouseClick(form->cb[0], Qt::LeftButton);
-        QCOMPARE(form->fwr[0]->text(), QStringLiteral("1/2"));
-        QCOMPARE(form->fwr[2]->text(), QStringLiteral("1/2"));
+        QTest::mouseClick(form->Controls().cb[0], Qt::LeftButton);
+        QCOMPARE(form->Controls().fwr[0]->text(), QStringLiteral("1/2"));
+        QCOMPARE(form->Controls().fwr[2]->text(), QStringLiteral("1/2"));
         QVERIFY(form->RowLit(1));
-        QVERIFY(form->udf[0]->isEnabled());
+        QVERIFY(form->Controls().udf[0]->isEnabled());
 
         // Unticking sets the share to 0 and greys the row.
-        QTest::mouseClick(form->cb[0], Qt::LeftButton);
-        QCOMPARE(form->fwr[0]->text(), QStringLiteral("-"));
-        QCOMPARE(form->fwr[2]->text(), QStringLiteral("1/1"));
+        QTest::mouseClick(form->Controls().cb[0], Qt::LeftButton);
+        QCOMPARE(form->Controls().fwr[0]->text(), QStringLiteral("-"));
+        QCOMPARE(form->Controls().fwr[2]->text(), QStringLiteral("1/1"));
         QVERIFY(!form->RowLit(1));
-        QVERIFY(!form->udf[0]->isEnabled());
+        QVERIFY(!form->Controls().udf[0]->isEnabled());
     }
 
     void RecalculateGivesTheEntryRate()
     {
         auto form = Open("CR新基準");
-        form->PageControl1->setCurrentIndex(1);
+        form->Controls().PageControl1->setCurrentIndex(1);
         form->Button3Click();
         // Every share 0: the result is 0 and the rows stay as they were.
         form->Button6Click();
-        QCOMPARE(form->TotunyuEdit->text(), QStringLiteral("0.000"));
-        QCOMPARE(form->KeizokuEdit->text(), QStringLiteral("0.000"));
+        QCOMPARE(form->Controls().TotunyuEdit->text(), QStringLiteral("0.000"));
+        QCOMPARE(form->Controls().KeizokuEdit->text(), QStringLiteral("0.000"));
         for (int row = 1; row <= 6; ++row) {
             QVERIFY2(form->RowLit(row), qPrintable(QStringLiteral("row %1").arg(row)));
-            QVERIFY(form->udf[row - 1]->isEnabled());
-            QCOMPARE(form->fwr[row - 1]->text(), QStringLiteral("-"));
+            QVERIFY(form->Controls().udf[row - 1]->isEnabled());
+            QCOMPARE(form->Controls().fwr[row - 1]->text(), QStringLiteral("-"));
         }
 
         // Row 1 and row 2 (100 spins) at one share each, at 1 in 359: 0.62171.
-        QTest::mouseClick(form->cb[0], Qt::LeftButton);
-        QTest::mouseClick(form->cb[1], Qt::LeftButton);
-        QTest::mouseClick(form->Button6, Qt::LeftButton);
-        QCOMPARE(form->TotunyuEdit->text(), QStringLiteral("0.622"));
-        QCOMPARE(form->KeizokuEdit->text(), QStringLiteral("0.622"));
+        QTest::mouseClick(form->Controls().cb[0], Qt::LeftButton);
+        QTest::mouseClick(form->Controls().cb[1], Qt::LeftButton);
+        QTest::mouseClick(form->Controls().Button6, Qt::LeftButton);
+        QCOMPARE(form->Controls().TotunyuEdit->text(), QStringLiteral("0.622"));
+        QCOMPARE(form->Controls().KeizokuEdit->text(), QStringLiteral("0.622"));
         QVERIFY(Services().Messages.empty());
     }
 
     void RecalculateCountsASpinnerMovedFromTheKeyboard()
     {
         auto form = Open("CR新基準");
-        form->PageControl1->setCurrentIndex(1);
+        form->Controls().PageControl1->setCurrentIndex(1);
         form->Button3Click();
-        QTest::mouseClick(form->cb[0], Qt::LeftButton);
-        QTest::mouseClick(form->cb[1], Qt::LeftButton);
-        form->udf[1]->setFocus();
-        QTest::keyClick(form->udf[1], Qt::Key_Up); // row 2: share 2, not yet counted
-        QCOMPARE(form->fwr[1]->text(), QStringLiteral("1/2"));
+        QTest::mouseClick(form->Controls().cb[0], Qt::LeftButton);
+        QTest::mouseClick(form->Controls().cb[1], Qt::LeftButton);
+        form->Controls().udf[1]->setFocus();
+        QTest::keyClick(form->Controls().udf[1], Qt::Key_Up); // row 2: share 2, not yet counted
+        QCOMPARE(form->Controls().fwr[1]->text(), QStringLiteral("1/2"));
         // 1/3 + 2/3 × (1 − (358/359)^100), not 1/2 + 2/2 × (...) with the old total.
         form->Button6Click();
-        QCOMPARE(form->TotunyuEdit->text(), QStringLiteral("0.496"));
-        QCOMPARE(form->fwr[1]->text(), QStringLiteral("2/3"));
+        QCOMPARE(form->Controls().TotunyuEdit->text(), QStringLiteral("0.496"));
+        QCOMPARE(form->Controls().fwr[1]->text(), QStringLiteral("2/3"));
     }
 
     void RecalculateRefusesTextsThatAreNoNumberOfIt_data()
@@ -299,11 +300,11 @@ private slots:
         QFETCH(QString, row6);
         QFETCH(QString, message);
         auto form = Open("CR新基準");
-        form->cb[0]->click();
-        form->RatioEdit->setText(ratio);
-        form->fwc[5]->setText(row6);
+        form->Controls().cb[0]->click();
+        form->Controls().RatioEdit->setText(ratio);
+        form->Controls().fwc[5]->setText(row6);
         form->Button6Click();
-        QCOMPARE(form->TotunyuEdit->text(), QStringLiteral("0.500"));
+        QCOMPARE(form->Controls().TotunyuEdit->text(), QStringLiteral("0.500"));
         QCOMPARE(Services().Messages.size(), size_t(1));
         QCOMPARE(Services().Messages[0].Text, message);
     }
@@ -349,20 +350,20 @@ private slots:
     void OkStoresEveryFieldInUpdateMode()
     {
         auto form = Open("CR新基準");
-        form->NameEdit->setText(QString::fromUtf8("CR新基準改"));
-        form->RatioEdit->setText(QStringLiteral("315.5"));
-        form->DedamaEdit->setText(QStringLiteral("2000")); // Kakuhen follows
-        ClickArrow(form->ud6, false);                      // Sidou 5
-        form->TypeCombo->setCurrentIndex(4);
-        form->TotunyuEdit->setText(QStringLiteral("0.65"));
-        form->PageControl1->setCurrentIndex(2);
-        ClickArrow(form->ud1, true); // Uwanose 2
-        ClickArrow(form->ud2, true); // Zougen 50
-        form->KeizokuEdit->setText(QStringLiteral("0.7"));
-        form->KeizokuCombo->setCurrentIndex(2);
-        form->LimitChk->click();
-        form->OmakeEdit->setText(QStringLiteral("100"));
-        QTest::mouseClick(form->OkButton, Qt::LeftButton);
+        form->Controls().NameEdit->setText(QString::fromUtf8("CR新基準改"));
+        form->Controls().RatioEdit->setText(QStringLiteral("315.5"));
+        form->Controls().DedamaEdit->setText(QStringLiteral("2000")); // Kakuhen follows
+        ClickArrow(form->Controls().ud6, false);                      // Sidou 5
+        form->Controls().TypeCombo->setCurrentIndex(4);
+        form->Controls().TotunyuEdit->setText(QStringLiteral("0.65"));
+        form->Controls().PageControl1->setCurrentIndex(2);
+        ClickArrow(form->Controls().ud1, true); // Uwanose 2
+        ClickArrow(form->Controls().ud2, true); // Zougen 50
+        form->Controls().KeizokuEdit->setText(QStringLiteral("0.7"));
+        form->Controls().KeizokuCombo->setCurrentIndex(2);
+        form->Controls().LimitChk->click();
+        form->Controls().OmakeEdit->setText(QStringLiteral("100"));
+        QTest::mouseClick(form->Controls().OkButton, Qt::LeftButton);
 
         QVERIFY(form->isHidden());
         QCOMPARE(form->result(), int(QDialog::Accepted));
@@ -382,10 +383,10 @@ private slots:
     void OkReadsTypedNumbers()
     {
         auto form = Open("CR新基準");
-        form->RatioEdit->setText(QString::fromUtf8("1/315.5"));
-        form->DedamaEdit->setText(QString::fromUtf8("２，０００"));
-        form->TotunyuEdit->setText(QString::fromUtf8("　０．６５ "));
-        QTest::mouseClick(form->OkButton, Qt::LeftButton);
+        form->Controls().RatioEdit->setText(QString::fromUtf8("1/315.5"));
+        form->Controls().DedamaEdit->setText(QString::fromUtf8("２，０００"));
+        form->Controls().TotunyuEdit->setText(QString::fromUtf8("　０．６５ "));
+        QTest::mouseClick(form->Controls().OkButton, Qt::LeftButton);
         QCOMPARE(form->result(), int(QDialog::Accepted));
         QVERIFY(Services().Messages.empty());
         const QString line = LineText(*Library, 0, LineOf(*Library, 0, "CR新基準"));
@@ -410,8 +411,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, stored);
         auto form = Open("ABC", mode);
-        form->NameEdit->setText(name);
-        form->OmakeEdit->setText(QStringLiteral("50"));
+        form->Controls().NameEdit->setText(name);
+        form->Controls().OmakeEdit->setText(QStringLiteral("50"));
         const auto before = Library->FileLines[0];
         form->OkButtonClick();
         QCOMPARE(form->isHidden(), stored);
@@ -424,9 +425,9 @@ private slots:
             QCOMPARE(Services().Messages[0].Text, QString::fromUtf8(StoreFailed));
             QVERIFY(Library->FileLines[0] == before);
             QVERIFY(!Library->Modified);
-            QCOMPARE(form->focusWidget(), form->NameEdit);
-            QCOMPARE(form->NameEdit->text(), name);
-            QCOMPARE(form->OmakeEdit->text(), QStringLiteral("50"));
+            QCOMPARE(form->focusWidget(), form->Controls().NameEdit);
+            QCOMPARE(form->Controls().NameEdit->text(), name);
+            QCOMPARE(form->Controls().OmakeEdit->text(), QStringLiteral("50"));
         }
     }
 
@@ -484,13 +485,13 @@ private slots:
         QFETCH(QString, message);
         QFETCH(int, page);
         auto form = Open("ABC");
-        form->NameEdit->setText(name);
-        form->OmakeEdit->setText(QStringLiteral("50"));
+        form->Controls().NameEdit->setText(name);
+        form->Controls().OmakeEdit->setText(QStringLiteral("50"));
         const std::map<QString, QLineEdit*> fields = {
-            {QStringLiteral(""), form->NameEdit},
-            {QStringLiteral("DedamaEdit"), form->DedamaEdit},
-            {QStringLiteral("TotunyuEdit"), form->TotunyuEdit},
-            {QStringLiteral("KeizokuEdit"), form->KeizokuEdit}};
+            {QStringLiteral(""), form->Controls().NameEdit},
+            {QStringLiteral("DedamaEdit"), form->Controls().DedamaEdit},
+            {QStringLiteral("TotunyuEdit"), form->Controls().TotunyuEdit},
+            {QStringLiteral("KeizokuEdit"), form->Controls().KeizokuEdit}};
         QLineEdit* bad = fields.at(field);
         if (!field.isEmpty())
             bad->setText(text);
@@ -502,12 +503,12 @@ private slots:
         QVERIFY(Library->FileLines[0] == before);
         QVERIFY(!Library->Modified);
         QCOMPARE(form->focusWidget(), bad);
-        QCOMPARE(form->PageControl1->currentIndex(), page);
-        QCOMPARE(form->NameEdit->text(), name);
-        QCOMPARE(form->OmakeEdit->text(), QStringLiteral("50"));
+        QCOMPARE(form->Controls().PageControl1->currentIndex(), page);
+        QCOMPARE(form->Controls().NameEdit->text(), name);
+        QCOMPARE(form->Controls().OmakeEdit->text(), QStringLiteral("50"));
 
         // Corrected, the same dialog stores it.
-        form->NameEdit->setText(QStringLiteral("ABC"));
+        form->Controls().NameEdit->setText(QStringLiteral("ABC"));
         if (!field.isEmpty())
             bad->setText(field == QStringLiteral("DedamaEdit") ? QStringLiteral("1000")
                                                                : QStringLiteral("0.300"));
@@ -523,23 +524,23 @@ private slots:
         int undone = 0;
         auto run = [&](auto&& close) {
             auto form = Open("ABC");
-            form->OmakeEdit->setText(QStringLiteral("50"));
-            form->OnCancel = [&undone] { ++undone; };
+            form->Controls().OmakeEdit->setText(QStringLiteral("50"));
+            form->SetOnCancel([&undone] { ++undone; });
             close(*form);
             QVERIFY(form->isHidden());
             QCOMPARE(form->result(), int(QDialog::Rejected));
         };
-        run([](TForm6& f) { QTest::mouseClick(f.Button2, Qt::LeftButton); });
+        run([](TForm6& f) { QTest::mouseClick(f.Controls().Button2, Qt::LeftButton); });
         run([](TForm6& f) { QTest::keyClick(&f, Qt::Key_Escape); });
         QCOMPARE(undone, 2);
         QCOMPARE(LineOf(*Library, 0, "ABC"), 0);
 
         auto form = Open("ABC");
-        form->OnCancel = [&undone] { ++undone; };
-        form->OmakeEdit->setText(QStringLiteral("50"));
-        QVERIFY(form->OkButton->isDefault() && !form->Button2->isDefault());
-        form->DedamaEdit->setFocus();
-        QTest::keyClick(form->DedamaEdit, Qt::Key_Return);
+        form->SetOnCancel([&undone] { ++undone; });
+        form->Controls().OmakeEdit->setText(QStringLiteral("50"));
+        QVERIFY(form->Controls().OkButton->isDefault() && !form->Controls().Button2->isDefault());
+        form->Controls().DedamaEdit->setFocus();
+        QTest::keyClick(form->Controls().DedamaEdit, Qt::Key_Return);
         QVERIFY(form->isHidden());
         QCOMPARE(form->result(), int(QDialog::Accepted));
         QCOMPARE(undone, 2);
@@ -551,15 +552,15 @@ private slots:
     {
         auto form = Open("ABC");
         form->Button3Click();
-        for (int page = 0; page < form->PageControl1->count(); ++page) {
-            form->PageControl1->setCurrentIndex(page);
-            QWidget* pageWidget = form->PageControl1->widget(page);
+        for (int page = 0; page < form->Controls().PageControl1->count(); ++page) {
+            form->Controls().PageControl1->setCurrentIndex(page);
+            QWidget* pageWidget = form->Controls().PageControl1->widget(page);
             pageWidget->layout()->activate();
-            form->Panel1->layout()->activate();
+            form->Controls().Panel1->layout()->activate();
             QList<QWidget*> chain;
             // From the page tabs to OK, which ends every page.
-            for (QWidget* w = form->PageControl1->nextInFocusChain(); w != form->OkButton;
-                 w = w->nextInFocusChain())
+            for (QWidget* w = form->Controls().PageControl1->nextInFocusChain();
+                 w != form->Controls().OkButton; w = w->nextInFocusChain())
                 if (pageWidget->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) &&
                     w->isVisibleTo(form.get()))
                     chain << w;
@@ -588,12 +589,12 @@ private slots:
     void HelpTopicFollowsThePage()
     {
         auto form = Open("ABC");
-        QCOMPARE(form->HelpTopicFor(form->NameEdit), 67);
-        QCOMPARE(form->HelpTopicFor(form->OkButton), 67);
-        QCOMPARE(form->HelpTopicFor(form->fwc[5]), 68);
-        QCOMPARE(form->HelpTopicFor(form->LimitEdit), 69);
-        form->NameEdit->setFocus();
-        QTest::keyClick(form->NameEdit, Qt::Key_F1);
+        QCOMPARE(form->HelpTopicFor(form->Controls().NameEdit), 67);
+        QCOMPARE(form->HelpTopicFor(form->Controls().OkButton), 67);
+        QCOMPARE(form->HelpTopicFor(form->Controls().fwc[5]), 68);
+        QCOMPARE(form->HelpTopicFor(form->Controls().LimitEdit), 69);
+        form->Controls().NameEdit->setFocus();
+        QTest::keyClick(form->Controls().NameEdit, Qt::Key_F1);
         QCOMPARE(Services().HelpTopics, std::vector<int>{67});
     }
 };

@@ -77,8 +77,8 @@ private slots:
         form.Controls().LV->grab();
 
         WhenEditorOpens([name](TForm6& editor) {
-            editor.NameEdit->setText(name);
-            editor.OkButton->click();
+            editor.Controls().NameEdit->setText(name);
+            editor.Controls().OkButton->click();
         });
         form.UpdateDataMenuClick();
         QCOMPARE(ShownNames(*form.Controls().LV), shown);

@@ -79,13 +79,13 @@ private slots:
         Set(*Form, {12, 5, "3", 2500});
         TForm8 dialog(Form.get());
         dialog.show();
-        QCOMPARE(dialog.FontSizeUpDown->value(), 12);
-        QCOMPARE(dialog.GraphSizeUpDown->value(), 5);
-        QCOMPARE(dialog.LibNoUpDown->value(), 3);
-        QCOMPARE(dialog.SimDaysUpDown->text(), QStringLiteral("2,500"));
+        QCOMPARE(dialog.Controls().FontSizeUpDown->value(), 12);
+        QCOMPARE(dialog.Controls().GraphSizeUpDown->value(), 5);
+        QCOMPARE(dialog.Controls().LibNoUpDown->value(), 3);
+        QCOMPARE(dialog.Controls().SimDaysUpDown->text(), QStringLiteral("2,500"));
         QCOMPARE(dialog.font().pointSize(), 12);
         QCOMPARE(dialog.windowTitle(), QString::fromUtf8("ｵﾌﾟｼｮﾝ設定"));
-        QVERIFY(dialog.OKBtn->isDefault());
+        QVERIFY(dialog.Controls().OKBtn->isDefault());
     }
 
     void OkAndCancel_data()
@@ -114,13 +114,14 @@ private slots:
         Set(*Form, before);
         TForm8 dialog(Form.get());
         dialog.show();
-        for (QSpinBox* spinner : {static_cast<QSpinBox*>(dialog.FontSizeUpDown),
-                                  static_cast<QSpinBox*>(dialog.GraphSizeUpDown),
-                                  static_cast<QSpinBox*>(dialog.LibNoUpDown),
-                                  static_cast<QSpinBox*>(dialog.SimDaysUpDown)})
+        for (QSpinBox* spinner : {static_cast<QSpinBox*>(dialog.Controls().FontSizeUpDown),
+                                  static_cast<QSpinBox*>(dialog.Controls().GraphSizeUpDown),
+                                  static_cast<QSpinBox*>(dialog.Controls().LibNoUpDown),
+                                  static_cast<QSpinBox*>(dialog.Controls().SimDaysUpDown)})
             for (int i = 0; i < std::abs(steps); ++i)
                 QTest::keyClick(spinner, steps > 0 ? Qt::Key_Up : Qt::Key_Down);
-        QTest::mouseClick(ok ? dialog.OKBtn : dialog.CancelBtn, Qt::LeftButton);
+        QTest::mouseClick(ok ? dialog.Controls().OKBtn : dialog.Controls().CancelBtn,
+                          Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), ok ? int(QDialog::Accepted) : int(QDialog::Rejected));
         QCOMPARE(Read(*Form), after);
@@ -145,8 +146,8 @@ private slots:
         QFETCH(QString, maximumText);
         TForm8 dialog(Form.get());
         dialog.show();
-        QSpinBox* spinners[] = {dialog.FontSizeUpDown, dialog.GraphSizeUpDown, dialog.LibNoUpDown,
-                                dialog.SimDaysUpDown};
+        QSpinBox* spinners[] = {dialog.Controls().FontSizeUpDown, dialog.Controls().GraphSizeUpDown,
+                                dialog.Controls().LibNoUpDown, dialog.Controls().SimDaysUpDown};
         QSpinBox* spinner = spinners[index];
         for (int i = 0; i < 60; ++i)
             QTest::keyClick(spinner, Qt::Key_Up);
@@ -166,13 +167,13 @@ private slots:
         TForm8 dialog(Form.get());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QTest::keyClick(dialog.FontSizeUpDown, Qt::Key_Up);
+        QTest::keyClick(dialog.Controls().FontSizeUpDown, Qt::Key_Up);
         dialog.showMinimized();
         QTest::qWait(20);
         dialog.showNormal();
         QTest::qWait(20);
-        QCOMPARE(dialog.FontSizeUpDown->value(), 11);
-        QTest::mouseClick(dialog.OKBtn, Qt::LeftButton);
+        QCOMPARE(dialog.Controls().FontSizeUpDown->value(), 11);
+        QTest::mouseClick(dialog.Controls().OKBtn, Qt::LeftButton);
         QCOMPARE(Form->FontSize(), 11);
     }
 
@@ -187,8 +188,8 @@ private slots:
         QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(!(dialog.windowFlags() & Qt::WindowSystemMenuHint));
         // Enter presses OK.
-        QTest::keyClick(dialog.FontSizeUpDown, Qt::Key_Up);
-        QTest::keyClick(dialog.FontSizeUpDown, Qt::Key_Return);
+        QTest::keyClick(dialog.Controls().FontSizeUpDown, Qt::Key_Up);
+        QTest::keyClick(dialog.Controls().FontSizeUpDown, Qt::Key_Return);
         QVERIFY(!dialog.isVisible());
         QCOMPARE(Form->FontSize(), 11);
     }
@@ -204,8 +205,8 @@ private slots:
                 return;
             seen = true;
             for (int i = 0; i < 4; ++i)
-                QTest::keyClick(dialog->FontSizeUpDown, Qt::Key_Up);
-            QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+                QTest::keyClick(dialog->Controls().FontSizeUpDown, Qt::Key_Up);
+            QTest::mouseClick(dialog->Controls().OKBtn, Qt::LeftButton);
         });
         Form->K1Click();
         QVERIFY(seen);
@@ -237,8 +238,8 @@ private slots:
             if (!dialog)
                 return;
             for (int i = 0; i < 3; ++i)
-                QTest::keyClick(dialog->LibNoUpDown, Qt::Key_Up);
-            QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+                QTest::keyClick(dialog->Controls().LibNoUpDown, Qt::Key_Up);
+            QTest::mouseClick(dialog->Controls().OKBtn, Qt::LeftButton);
         });
         form->K1Click();
         QCOMPARE(form->NextLibraryNumber(), std::string("3"));
@@ -264,7 +265,7 @@ private slots:
         ScopedScriptedUi ui;
         TForm8 dialog(Form.get());
         dialog.show();
-        QTest::keyClick(dialog.FontSizeUpDown, Qt::Key_F1);
+        QTest::keyClick(dialog.Controls().FontSizeUpDown, Qt::Key_F1);
         QCOMPARE(ui.Services.HelpTopics, std::vector<int>{HelpTopic::Options});
     }
 

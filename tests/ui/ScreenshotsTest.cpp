@@ -85,10 +85,7 @@ private slots:
                 days.Add(s);
             }
         }
-        TJournalWindow window(journal, [] {
-            const JournalSession s = ClassicSession();
-            return JournalStart{s.Hall, s.HallValues, s.Machine, s.Kind, s.MachineSpec};
-        });
+        TJournalWindow window(journal, [] { return StartOf(ClassicSession()); });
         QVERIFY(window.OpenJournal());
         window.resize(ShotSize);
         window.show();

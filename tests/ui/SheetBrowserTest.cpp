@@ -30,6 +30,9 @@
 namespace
 {
 
+// The machines of samples/sheets.toml.
+constexpr int SampleCount = 11;
+
 QStringList ListRow(const TForm1& form, int row)
 {
     QStringList texts;
@@ -200,7 +203,7 @@ private slots:
         QCOMPARE(folder.Setting("FileLib0", "file0"), classicList);
         folder.Form.reset();
         TForm1& again = folder.StartOnSheets();
-        QCOMPARE(again.Controls().Sheets->List->topLevelItemCount(), 5);
+        QCOMPARE(again.Controls().Sheets->List->topLevelItemCount(), SampleCount);
         QVERIFY(!again.Controls().Sheets->Modified());
     }
 
@@ -221,7 +224,7 @@ private slots:
             const std::vector<Sheet> onDisk =
                 ReadSheetFile(folder.Path(QStringLiteral("sheets.toml")).toStdString()).Machines;
             if (answer == MsgResult::Yes) {
-                QCOMPARE(onDisk.size(), size_t(5));
+                QCOMPARE(onDisk.size(), size_t(SampleCount));
                 QCOMPARE(onDisk[0], changed);
             } else {
                 QCOMPARE(folder.ReadFile(QStringLiteral("sheets.toml")), before);
@@ -258,7 +261,7 @@ private slots:
         QVERIFY(form.close());
         const std::vector<Sheet> onDisk =
             ReadSheetFile(folder.Path(QStringLiteral("sheets.toml")).toStdString()).Machines;
-        QCOMPARE(onDisk.size(), size_t(5));
+        QCOMPARE(onDisk.size(), size_t(SampleCount));
         QCOMPARE(onDisk[0], first);
         QCOMPARE(onDisk[1], second);
         QVERIFY(QFileInfo(folder.Path(QStringLiteral("link.toml"))).isSymLink());
@@ -380,7 +383,7 @@ private slots:
         sheets.FilePopup->hide();
         WhenShown<TSheetEditor>([](TSheetEditor& editor) { editor.OkButton->click(); });
         sheets.FilePopup->actions()[4]->trigger();
-        QCOMPARE(sheets.Files()[0].Machines.size(), size_t(6));
+        QCOMPARE(sheets.Files()[0].Machines.size(), size_t(SampleCount + 1));
 
         rightClick(sheets.RootNode());
         QVERIFY(sheets.RootPopup->isVisible());
@@ -442,10 +445,10 @@ private slots:
         // Delete asks, and takes the machine on a yes.
         script.MessageAnswers.push_back(MsgResult::No);
         QTest::keyClick(form.Controls().Sheets->List, Qt::Key_Delete);
-        QCOMPARE(form.Controls().Sheets->List->topLevelItemCount(), 5);
+        QCOMPARE(form.Controls().Sheets->List->topLevelItemCount(), SampleCount);
         script.MessageAnswers.push_back(MsgResult::Yes);
         form.DeleteDataMenuClick();
-        QCOMPARE(form.Controls().Sheets->List->topLevelItemCount(), 4);
+        QCOMPARE(form.Controls().Sheets->List->topLevelItemCount(), SampleCount - 1);
         QCOMPARE(ListRow(form, 0)[0], U("P雷鳴ドラゴン 一撃"));
         script.MessageAnswers.push_back(MsgResult::No);
     }
@@ -462,11 +465,11 @@ private slots:
 
         script.MessageAnswers.push_back(MsgResult::Yes);
         QTest::keyClick(form.Controls().Sheets->List, Qt::Key_Delete);
-        QCOMPARE(form.Controls().Sheets->List->topLevelItemCount(), 4);
+        QCOMPARE(form.Controls().Sheets->List->topLevelItemCount(), SampleCount - 1);
         form.KisyuMenuClick();
         QVERIFY(form.Controls().Undo1->isEnabled());
         QTest::keySequence(&form, QKeySequence::Undo);
-        QCOMPARE(form.Controls().Sheets->List->topLevelItemCount(), 5);
+        QCOMPARE(form.Controls().Sheets->List->topLevelItemCount(), SampleCount);
         QCOMPARE(ListRow(form, 0)[0], U("Pスターダスト航路 ST"));
         QVERIFY(!form.Controls().Sheets->Files()[0].Modified);
         QVERIFY(!form.Controls().Undo1->isEnabled());
@@ -475,9 +478,9 @@ private slots:
         changed.Name = "P雷鳴ドラゴン 改";
         QVERIFY(form.Controls().Sheets->StoreMachine(0, 1, changed));
         QVERIFY(form.Controls().Sheets->StoreMachine(0, -1, NewSheetTemplate()));
-        QCOMPARE(form.Controls().Sheets->Files()[0].Machines.size(), size_t(6));
+        QCOMPARE(form.Controls().Sheets->Files()[0].Machines.size(), size_t(SampleCount + 1));
         form.Undo1Click(); // only the last change: the new machine goes, the edit stays
-        QCOMPARE(form.Controls().Sheets->Files()[0].Machines.size(), size_t(5));
+        QCOMPARE(form.Controls().Sheets->Files()[0].Machines.size(), size_t(SampleCount));
         QCOMPARE(form.Controls().Sheets->Files()[0].Machines[1].Name,
                  std::string("P雷鳴ドラゴン 改"));
         QVERIFY(form.Controls().Sheets->Files()[0].Modified);
@@ -507,7 +510,7 @@ private slots:
         TForm1& again = folder.Start();
         QTRY_VERIFY(again.Controls().Sheets->Modified());
         QCOMPARE(again.Controls().Sheets->Files()[0].Machines[0], changed);
-        QCOMPARE(again.Controls().Sheets->Files()[0].Machines.size(), size_t(5));
+        QCOMPARE(again.Controls().Sheets->Files()[0].Machines.size(), size_t(SampleCount));
         QVERIFY(!QFile::exists(QString::fromStdString(again.Controls().Sheets->RecoveryPath())));
         QCOMPARE(folder.ReadFile(QStringLiteral("sheets.toml")), onDisk);
         folder.Script().MessageAnswers.push_back(MsgResult::No);
@@ -566,8 +569,8 @@ private slots:
         // A new machine from nothing goes to the end of the file.
         WhenShown<TSheetEditor>([](TSheetEditor& editor) { editor.OkButton->click(); });
         form.AddDataMenuClick();
-        QCOMPARE(form.Controls().Sheets->List->topLevelItemCount(), 6);
-        QCOMPARE(ListRow(form, 5)[0], U("新しい機種"));
+        QCOMPARE(form.Controls().Sheets->List->topLevelItemCount(), SampleCount + 1);
+        QCOMPARE(ListRow(form, SampleCount)[0], U("新しい機種"));
         folder.Script().MessageAnswers.push_back(MsgResult::No);
     }
 

@@ -61,7 +61,8 @@ Run Simulated()
     Run run;
     run.Inputs.Machine = CeilingSheet();
     run.Inputs.Days = 300;
-    run.Passes = SimulateSheetPasses(run.Inputs, {23, 25, 27}, 11, 2, true);
+    // A seed whose mean and median lie apart, so that neither line hides the other.
+    run.Passes = SimulateSheetPasses(run.Inputs, {23, 25, 27}, 12, 2, true);
     return run;
 }
 

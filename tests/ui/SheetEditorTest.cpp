@@ -174,8 +174,11 @@ private slots:
         QCOMPARE(editor.result(), int(QDialog::Accepted));
         Sheet expected;
         expected.Name = "新しい機種";
-        expected.States = {
-            SheetState{"normal", 199.8, "heso", false, std::nullopt, "", std::nullopt}};
+        SheetState normal;
+        normal.Name = "normal";
+        normal.Odds = 199.8;
+        normal.Table = "heso";
+        expected.States = {normal};
         expected.Tables = {SheetTable{"heso", {{30, 1500, "normal"}, {70, 300, "normal"}}}};
         QCOMPARE(editor.Result(), expected);
     }

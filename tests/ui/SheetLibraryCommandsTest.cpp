@@ -178,8 +178,8 @@ private slots:
         const QString wageBefore = form.Controls().Sheets->List->topLevelItem(2)->text(1);
         QTest::keyClick(&form, Qt::Key_F4);
         QVERIFY(form.Controls().Form3->isVisible());
-        form.Controls().Form3->SennenEdit->setText(QStringLiteral("18"));
-        form.Controls().Form3->OKBtn->click();
+        form.Controls().Form3->Controls().SennenEdit->setText(QStringLiteral("18"));
+        form.Controls().Form3->Controls().OKBtn->click();
         QVERIFY(!form.Controls().Form3->isVisible());
         QVERIFY(form.Controls().Sheets->Active());
         QCOMPARE(form.Controls().TV->currentItem(), form.Controls().Sheets->FileNode(0));

@@ -95,9 +95,9 @@ TUpDown* SpinButton(int min, int max, QWidget* parent)
 } // namespace
 
 TForm3::TForm3(TMainWindowFacade* owner)
-    : QDialog(owner->Window(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      Owner(owner)
+    : QDialog(owner->Window(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
+    Owner = owner;
     setModal(false);
     setWindowTitle(U(BasicTitleFirst));
     SetHelpTopic(this, HelpTopic::Conditions);

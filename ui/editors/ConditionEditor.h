@@ -30,13 +30,10 @@ namespace HelpTopic
 inline constexpr int ConditionsLuckyNumber = 71;
 }
 
-class TForm3 : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit TForm3(TMainWindowFacade* owner);
+// The controls and the working state of TForm3, which its own handlers use directly; tests
+// read them through Controls().
+struct TForm3Controls {
     TMainWindowFacade* Owner;
-
     // Always visible.
     QStackedWidget* Pages = nullptr;
     QComboBox* condCombo = nullptr; // item data: the set's name in CP932
@@ -45,7 +42,6 @@ public:
     QPushButton* HallButton = nullptr; // opens the hall-rules page
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
-
     // Basic page.
     QWidget* BasicPage = nullptr;
     QComboBox* RateCombo = nullptr;
@@ -57,7 +53,6 @@ public:
     QLabel* EGLabel = nullptr;
     QLabel* PLLabel = nullptr;
     QPushButton* Button1 = nullptr;
-
     // Lucky-number page.
     QWidget* LnPage = nullptr;
     QLineEdit* fw1_ = nullptr;
@@ -74,7 +69,6 @@ public:
     QButtonGroup* hTimingItems = nullptr;
     QCheckBox* cMotidama = nullptr;
     QPushButton* Button2 = nullptr;
-
     // Hall-rules page (ConditionEditor_Hall.cpp).
     QWidget* HallPage = nullptr;
     QSpinBox* LendEdit = nullptr;
@@ -85,10 +79,17 @@ public:
     QSpinBox* ReplayCapEdit = nullptr;
     QLineEdit* ReplayFeeEdit = nullptr;
     QPushButton* HallBackButton = nullptr;
-
     // The working state: the spins behind the spin button and the strip's copies.
     double WorkSennen = 25.0;
     THourStrip Strip;
+};
+
+class TForm3 : public QDialog, private TForm3Controls
+{
+    Q_OBJECT
+public:
+    explicit TForm3(TMainWindowFacade* owner);
+    const TForm3Controls& Controls() const { return *this; }
 
     // Fills condCombo with the names of all sets, sorted, and selects the current one.
     void FillConditionNames();

@@ -28,18 +28,13 @@ inline constexpr int MachineEntryRate = 68; // page "確変・時短突入率" a
 inline constexpr int MachineKakuhen = 69;   // page "確変時"
 } // namespace HelpTopic
 
-class TForm6 : public QDialog
-{
-    Q_OBJECT
-public:
-    // Fills the fields from file.CurrentMachine at the given font size.
-    TForm6(TPFile& file, int fontSize, QWidget* parent = nullptr);
-
+// The controls and the working state of TForm6, which its own handlers use directly; tests
+// read them through Controls().
+struct TForm6Controls {
     // 0 store as a new machine of the current file, 1 replace the selected machine.
     int EditMode = 0;
     // Run by "ｷｬﾝｾﾙ" (and Esc) before the dialog closes: the main window's Undo.
     std::function<void()> OnCancel;
-
     // Controls (the pages in order "基本", "確変・時短突入率", "確変時").
     QTabWidget* PageControl1 = nullptr;
     QLineEdit* NameEdit = nullptr;
@@ -62,7 +57,6 @@ public:
     QLineEdit* OmakeEdit = nullptr;
     QPushButton* OkButton = nullptr; // the default button
     QPushButton* Button2 = nullptr;  // "ｷｬﾝｾﾙ"
-
     // The calculation aid: rows 1..6 at indices 0..5.
     QWidget* Panel1 = nullptr;
     std::array<QCheckBox*, 6> cb{};  // cb1..cb6
@@ -72,6 +66,19 @@ public:
     std::array<TUpDown*, 6> udc{};   // ud2c..ud5c at indices 1..4; none for rows 1 and 6
     QPushButton* Button6 = nullptr;  // "再計算"
     int ShareTotal = 0;
+};
+
+class TForm6 : public QDialog, private TForm6Controls
+{
+    Q_OBJECT
+public:
+    // Fills the fields from file.CurrentMachine at the given font size.
+    TForm6(TPFile& file, int fontSize, QWidget* parent = nullptr);
+    const TForm6Controls& Controls() const { return *this; }
+    // 0 store as a new machine of the current file, 1 replace the selected machine.
+    void SetEditMode(int mode) { EditMode = mode; }
+    // Run by "ｷｬﾝｾﾙ" (and Esc) before the dialog closes: the main window's Undo.
+    void SetOnCancel(std::function<void()> onCancel) { OnCancel = std::move(onCancel); }
 
     // Fills the fields from CurrentMachine; the order matters, as the linked fields copy.
     void FormCreate();

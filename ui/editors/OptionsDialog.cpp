@@ -38,8 +38,9 @@ int TOptionSpinner::valueFromText(const QString& text) const
     return QString(text).remove(u',').toInt();
 }
 
-TForm8::TForm8(TMainWindowFacade* owner) : QDialog(owner->Window()), Owner(owner)
+TForm8::TForm8(TMainWindowFacade* owner) : QDialog(owner->Window())
 {
+    Owner = owner;
     setWindowTitle(U("ｵﾌﾟｼｮﾝ設定"));
     // A title without buttons: OK and cancel are the only ways out.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

@@ -25,12 +25,9 @@ private:
     bool FThousands;
 };
 
-class TForm8 : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit TForm8(TMainWindowFacade* owner);
-
+// The controls and the working state of TForm8, which its own handlers use directly; tests
+// read them through Controls().
+struct TForm8Controls {
     TMainWindowFacade* Owner;
     TOptionSpinner* FontSizeUpDown = nullptr;
     TOptionSpinner* GraphSizeUpDown = nullptr;
@@ -38,6 +35,14 @@ public:
     TOptionSpinner* SimDaysUpDown = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
+};
+
+class TForm8 : public QDialog, private TForm8Controls
+{
+    Q_OBJECT
+public:
+    explicit TForm8(TMainWindowFacade* owner);
+    const TForm8Controls& Controls() const { return *this; }
 
     void FormShow();
     void OKBtnClick();

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
@@ -28,9 +29,11 @@
 #include <sstream>
 
 #include "conditions/HallRules.h"
+#include "platform/TypedNumber.h"
 #include "journal/JournalCsv.h"
 #include "platform/SettingsLocation.h"
 #include "sheets/SheetFile.h"
+#include "ui/journal/TJournalImportDialog.h"
 #include "ui/journal/TJournalWindowModel.h"
 #include "ui/sheets/TSheetBrowser.h"
 #include "ui/main/MainWindow.h"
@@ -63,9 +66,9 @@ bool ReadAmount(const QLineEdit* edit, const char* label, bool optional,
             problem = std::string(label) + "を入力してください";
         return optional;
     }
-    bool ok = false;
-    const qlonglong number = text.toLongLong(&ok);
-    if (!ok || number < 0) {
+    // As players type it: full-width digits, thousands separators.
+    int32_t number = 0;
+    if (!TryReadTypedInt(text.toStdString(), number) || number < 0) {
         if (problem.empty())
             problem = std::string(label) + "は0以上の整数にしてください";
         return false;
@@ -115,7 +118,7 @@ void TJournalWindow::SizeToFont()
     int list = SessionView->frameWidth() * 2 + SessionView->verticalScrollBar()->sizeHint().width();
     for (int c = 0; c < TJournalWindowModel::Count; ++c)
         list += SessionView->columnWidth(c);
-    const int form = FFormBox->minimumWidth();
+    const int form = FFormScroll->minimumWidth();
     const QFontMetrics metrics(font());
     QSize size(list + form + 4 * metrics.height(), 46 * metrics.height());
     if (const QScreen* shown = screen())
@@ -157,6 +160,8 @@ void TJournalWindow::FitToFont()
     const int figures = QFontMetrics(bold).horizontalAdvance(U("-00000円（-00000〜-00000）"));
     const int labels = metrics.horizontalAdvance(U("持ち玉の回転数"));
     FFormBox->setMinimumWidth(labels + figures + 3 * padding);
+    FFormScroll->setMinimumWidth(FFormBox->minimumWidth() +
+                                 FFormScroll->verticalScrollBar()->sizeHint().width());
     FitChartsToFont();
 }
 
@@ -192,6 +197,7 @@ bool TJournalWindow::OpenJournal()
     }
     RefreshAll();
     StartNewForm();
+    OfferTypingRecovery();
     return true;
 }
 
@@ -228,12 +234,15 @@ void TJournalWindow::CreateControls()
     TotalsLabel->setWordWrap(true);
     ExportButton = new QPushButton(U("CSV書き出し..."));
     ImportButton = new QPushButton(U("CSV取り込み..."));
+    BackupButton = new QPushButton(U("写しを保存..."));
+    BackupButton->setToolTip(U("使用中の稼働記録をそのまま別のファイルに写します"));
     HelpButton = new QPushButton(U("ﾍﾙﾌﾟ"));
     CloseButton = new QPushButton(U("閉じる"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ExportButton);
     buttons->addWidget(ImportButton);
+    buttons->addWidget(BackupButton);
     buttons->addWidget(HelpButton);
     buttons->addWidget(CloseButton);
 
@@ -258,7 +267,13 @@ QWidget* TJournalWindow::CreateListPage()
     FSplitter = new QSplitter;
     FSplitter->addWidget(SessionView);
     FFormBox = CreateFormBox();
-    FSplitter->addWidget(FFormBox);
+    // The form scrolls when the window is lower than its fields at a large font.
+    FFormScroll = new QScrollArea;
+    FFormScroll->setWidget(FFormBox);
+    FFormScroll->setWidgetResizable(true);
+    FFormScroll->setFrameShape(QFrame::NoFrame);
+    FFormScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FSplitter->addWidget(FFormScroll);
     FSplitter->setStretchFactor(0, 1);
     FSplitter->setStretchFactor(1, 0);
     FSplitter->setChildrenCollapsible(false);
@@ -269,9 +284,14 @@ QWidget* TJournalWindow::CreateFormBox()
 {
     auto* box = new QGroupBox(U("記録"));
     auto* form = new QFormLayout;
-    HallLabel = new QLabel;
-    MachineLabel = new QLabel;
-    MachineLabel->setWordWrap(true);
+    FormHallCombo = new QComboBox;
+    FormMachineCombo = new QComboBox;
+    for (QComboBox* combo : {FormHallCombo, FormMachineCombo}) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(12);
+    }
+    QuickMachineButton = new QPushButton(U("その場で作る..."));
+    QuickMachineButton->setToolTip(U("ライブラリにない機種を確率と振り分けから作ります"));
     auto edit = [](const QString& placeholder) {
         auto* e = new QLineEdit;
         e->setPlaceholderText(placeholder);
@@ -286,13 +306,26 @@ QWidget* TJournalWindow::CreateFormBox()
     JackpotsEdit = edit(U("（任意）"));
     BallsOutEdit = edit(U("玉"));
     SavedBallsEdit = edit(U("玉（任意）"));
+    HeldBallsEdit = edit(U("玉（任意）"));
+    HeldBallsEdit->setToolTip(U("持ち玉で打った玉数。入れると回転率を全回転で測ります"));
+    StartCountEdit = edit(U("回（任意）"));
+    EndCountEdit = edit(U("回（任意）"));
+    for (QLineEdit* e : {StartCountEdit, EndCountEdit})
+        e->setToolTip(U("データカウンタの大当り後の回転数。天井のある機種では仕事量に入ります"));
     NoteEdit = edit(QString());
     auto* times = new QHBoxLayout;
     times->addWidget(StartEdit);
     times->addWidget(new QLabel(U("〜")));
     times->addWidget(EndEdit);
-    form->addRow(U("ホール"), HallLabel);
-    form->addRow(U("機種"), MachineLabel);
+    auto* machine = new QHBoxLayout;
+    machine->addWidget(FormMachineCombo, 1);
+    machine->addWidget(QuickMachineButton);
+    auto* counts = new QHBoxLayout;
+    counts->addWidget(StartCountEdit);
+    counts->addWidget(new QLabel(U("→")));
+    counts->addWidget(EndCountEdit);
+    form->addRow(U("ホール"), FormHallCombo);
+    form->addRow(U("機種"), machine);
     form->addRow(U("日付"), DateEdit);
     form->addRow(U("時間"), times);
     form->addRow(U("現金投資"), CashEdit);
@@ -301,6 +334,8 @@ QWidget* TJournalWindow::CreateFormBox()
     form->addRow(U("大当り回数"), JackpotsEdit);
     form->addRow(U("交換した玉数"), BallsOutEdit);
     form->addRow(U("貯玉再プレイ"), SavedBallsEdit);
+    form->addRow(U("持ち玉で打った玉数"), HeldBallsEdit);
+    form->addRow(U("データカウンタ"), counts);
     form->addRow(U("メモ"), NoteEdit);
 
     RateLabel = new QLabel;
@@ -341,9 +376,16 @@ void TJournalWindow::ConnectControls()
         connect(e, &QLineEdit::editingFinished, this, &TJournalWindow::FilterChange);
     for (QComboBox* c : {HallCombo, MachineCombo})
         connect(c, &QComboBox::activated, this, &TJournalWindow::FilterChange);
-    for (QLineEdit* e : {DateEdit, StartEdit, EndEdit, CashEdit, CashSpinsEdit, HeldSpinsEdit,
-                         JackpotsEdit, BallsOutEdit, SavedBallsEdit, NoteEdit})
+    for (QLineEdit* e : FormEdits()) {
         connect(e, &QLineEdit::textChanged, this, &TJournalWindow::FormChange);
+        // Enter stores the day, from any field of the form.
+        connect(e, &QLineEdit::returnPressed, this, &TJournalWindow::SaveButtonClick);
+    }
+    connect(FormHallCombo, &QComboBox::activated, this, &TJournalWindow::FormHallComboChange);
+    connect(FormMachineCombo, &QComboBox::activated, this, &TJournalWindow::FormMachineComboChange);
+    connect(QuickMachineButton, &QPushButton::clicked, this,
+            &TJournalWindow::QuickMachineButtonClick);
+    connect(BackupButton, &QPushButton::clicked, this, &TJournalWindow::BackupButtonClick);
     connect(SessionView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TJournalWindow::SessionViewCurrentChanged);
     connect(NewButton, &QPushButton::clicked, this, &TJournalWindow::NewButtonClick);
@@ -354,10 +396,6 @@ void TJournalWindow::ConnectControls()
     connect(ImportButton, &QPushButton::clicked, this, &TJournalWindow::ImportButtonClick);
     connect(HelpButton, &QPushButton::clicked, this, [] { Ui().ShowHelp(HelpTopic::Journal); });
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
-    // Esc closes the window as 閉じる does, as in every other window of the program; typing not
-    // yet stored is still asked about.
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
-            &QWidget::close);
 }
 
 JournalFilter TJournalWindow::CurrentFilter() const
@@ -440,10 +478,12 @@ void TJournalWindow::changeEvent(QEvent* event)
 
 void TJournalWindow::closeEvent(QCloseEvent* event)
 {
-    if (AskAboutTyping(true))
+    if (AskAboutTyping(true)) {
         event->accept();
-    else
+        WriteTypingRecovery(); // stored or dropped: nothing is left to recover
+    } else {
         event->ignore();
+    }
 }
 
 bool TJournalWindow::eventFilter(QObject* watched, QEvent* event)
@@ -457,11 +497,18 @@ bool TJournalWindow::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+std::vector<QLineEdit*> TJournalWindow::FormEdits() const
+{
+    return {DateEdit,       StartEdit,    EndEdit,      CashEdit,       CashSpinsEdit,
+            HeldSpinsEdit,  JackpotsEdit, BallsOutEdit, SavedBallsEdit, HeldBallsEdit,
+            StartCountEdit, EndCountEdit, NoteEdit};
+}
+
 QStringList TJournalWindow::FormTexts() const
 {
-    QStringList texts;
-    for (const QLineEdit* e : {DateEdit, StartEdit, EndEdit, CashEdit, CashSpinsEdit, HeldSpinsEdit,
-                               JackpotsEdit, BallsOutEdit, SavedBallsEdit, NoteEdit})
+    // The pickers count as typing: a day moved to another machine is a change.
+    QStringList texts = {FormHallCombo->currentText(), FormMachineCombo->currentText()};
+    for (const QLineEdit* e : FormEdits())
         texts << e->text();
     return texts;
 }
@@ -507,8 +554,7 @@ void TJournalWindow::FillForm(const JournalSession& s)
 {
     FFilling = true;
     FEditing = s;
-    HallLabel->setText(Q8(s.Hall));
-    MachineLabel->setText(s.Machine.empty() ? U("（機種が選ばれていません）") : Q8(s.Machine));
+    FillPickers();
     DateEdit->setText(Q8(s.Date));
     StartEdit->setText(Q8(s.Start));
     EndEdit->setText(Q8(s.End));
@@ -522,6 +568,9 @@ void TJournalWindow::FillForm(const JournalSession& s)
     JackpotsEdit->setText(s.Jackpots ? QString::number(*s.Jackpots) : QString());
     BallsOutEdit->setText(amount(s.BallsOut));
     SavedBallsEdit->setText(s.SavedBallsUsed ? QString::number(s.SavedBallsUsed) : QString());
+    HeldBallsEdit->setText(s.HeldBalls ? QString::number(*s.HeldBalls) : QString());
+    StartCountEdit->setText(s.StartCount ? QString::number(s.StartCount) : QString());
+    EndCountEdit->setText(s.EndCount ? QString::number(s.EndCount) : QString());
     NoteEdit->setText(Q8(s.Note));
     DeleteButton->setEnabled(!fresh);
     SaveButton->setText(fresh ? U("追加") : U("保存"));
@@ -538,24 +587,34 @@ JournalSession TJournalWindow::FormSession(std::string& problem) const
     s.Start = S8(StartEdit->text());
     s.End = S8(EndEdit->text());
     s.Note = NoteEdit->text().toStdString();
-    std::optional<int64_t> cash, cashSpins, heldSpins, jackpots, ballsOut, saved;
+    std::optional<int64_t> cash, cashSpins, heldSpins, jackpots, ballsOut, saved, heldBalls,
+        startCount, endCount;
     ReadAmount(CashEdit, "現金投資", false, cash, problem);
     ReadAmount(CashSpinsEdit, "現金の回転数", false, cashSpins, problem);
     ReadAmount(HeldSpinsEdit, "持ち玉の回転数", true, heldSpins, problem);
     ReadAmount(JackpotsEdit, "大当り回数", true, jackpots, problem);
     ReadAmount(BallsOutEdit, "交換した玉数", true, ballsOut, problem);
     ReadAmount(SavedBallsEdit, "貯玉再プレイの玉数", true, saved, problem);
+    ReadAmount(HeldBallsEdit, "持ち玉で打った玉数", true, heldBalls, problem);
+    ReadAmount(StartCountEdit, "座った時のデータカウンタ", true, startCount, problem);
+    ReadAmount(EndCountEdit, "やめた時のデータカウンタ", true, endCount, problem);
     s.Cash = cash.value_or(0);
     s.CashSpins = cashSpins.value_or(0);
     s.HeldSpins = heldSpins.value_or(0);
     s.Jackpots = jackpots;
     s.BallsOut = ballsOut.value_or(0);
     s.SavedBallsUsed = saved.value_or(0);
+    s.HeldBalls = heldBalls;
+    s.StartCount = startCount.value_or(0);
+    s.EndCount = endCount.value_or(0);
     if (problem.empty() && s.Machine.empty())
-        problem =
-            "機種が選ばれていません。メインウィンドウで機種を選んでから「新規」を押してください";
+        problem = "機種を選んでください（ライブラリにない機種は「その場で作る」で作れます）";
+    if (problem.empty() && s.Hall.empty())
+        problem = "ホールを選んでください";
     if (problem.empty())
         problem = SessionProblem(s);
+    if (problem.empty())
+        problem = FCalculator.SpecProblem(s);
     return s;
 }
 
@@ -563,10 +622,12 @@ void TJournalWindow::FormChange()
 {
     if (FFilling)
         return;
+    if (FRecoveryDelay)
+        FRecoveryDelay->start();
     std::string problem;
     const JournalSession s = FormSession(problem);
     // The figures follow every keystroke; fields not yet filled count as 0 meanwhile.
-    const SessionFigures f = ComputeFigures(s);
+    const SessionFigures f = FCalculator.Compute(s);
     RateLabel->setText(f.SpinRateMeasured ? TJournalWindowModel::SpinRateText(f) + U(" 回/千円")
                                           : QStringLiteral("-"));
     ResultLabel->setText(SignedYen(f.Result));
@@ -595,16 +656,10 @@ void TJournalWindow::NewButtonClick()
 
 void TJournalWindow::StartNewForm()
 {
-    JournalSession s;
     const JournalStart start = FCurrent ? FCurrent() : JournalStart{};
-    s.Hall = start.Hall;
-    s.HallValues = start.HallValues;
-    s.Machine = start.Machine;
-    s.Kind = start.Kind;
-    s.MachineSpec = start.MachineSpec;
-    s.Date = QDate::currentDate().toString(Qt::ISODate).toStdString();
-    s.Start = "10:00";
-    s.End = "18:00";
+    // The day at the hall's play hours; the player changes them when the day was another.
+    const JournalSession s =
+        SessionFrom(start, QDate::currentDate().toString(Qt::ISODate).toStdString());
     FFilling = true;
     SessionView->clearSelection();
     FFilling = false;
@@ -633,6 +688,11 @@ bool TJournalWindow::StoreForm()
         return false;
     }
     try {
+        // The same day stored twice is one day, unless the user says it was two.
+        if (s.Id == 0 && !FJournal->SameDays(s).empty() &&
+            Ui().MessageBox(this, U("同じ日の同じ記録がすでにあります。もう一度記録しますか？"),
+                            U("稼働記録"), MsgIcon::Question, MsgButtons::YesNo) != MsgResult::Yes)
+            return false;
         if (s.Id == 0)
             s.Id = FJournal->Add(s);
         else
@@ -748,41 +808,92 @@ void TJournalWindow::ImportButtonClick()
                         MsgButtons::Ok);
         return;
     }
-    const QByteArray bytes = file.readAll();
-    TFigureCalculator calculator;
-    const CsvImport read = ReadJournalCsv(
-        std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), calculator);
-    if (!read.Errors.empty()) {
+    ImportRows(file.readAll());
+}
+
+bool TJournalWindow::ImportRows(const QByteArray& bytes)
+{
+    const std::string_view view(bytes.constData(), static_cast<size_t>(bytes.size()));
+    if (!FNames)
+        FNames = std::make_shared<TJournalNames>();
+    const CsvNames lookups = FNames->CsvLookups();
+    auto read = [view, &lookups](const CsvImportOptions& o) {
+        TFigureCalculator calculator;
+        return ReadJournalCsv(view, o, lookups, calculator);
+    };
+    CsvImportOptions given;
+    try {
+        given.Mapping = FJournal->ImportMapping();
+    } catch (const EJournalError&) {
+        // Without the remembered mapping the headers suggest one.
+    }
+    CsvImport result = read(given);
+    // The journal's own export comes in without a question; a player's spreadsheet shows the
+    // mapping (the remembered one, or what its headers suggest) with its first rows.
+    const bool ownExport = result.Mapping.count("machine_spec") != 0 && !result.Unmatched();
+    std::string utf8, problem;
+    std::vector<CsvRecord> records;
+    int badLine = 0;
+    if (!ownExport && CsvTextAsUtf8(view, utf8, problem) &&
+        SplitCsvRecords(utf8, records, badLine) && !records.empty()) {
+        TJournalImportDialog dialog(records, given, read, FNames->HallNames(),
+                                    FNames->MachineNames(), this);
+        dialog.MakeMachine = [this](const std::string& name) -> std::optional<std::string> {
+            const std::optional<Sheet> sheet =
+                MakeQuickMachine ? MakeQuickMachine(*this) : RunQuickEntry(name);
+            if (!sheet)
+                return std::nullopt;
+            JournalStart machine;
+            StartOnSheet(*sheet, machine);
+            FQuickMachines.push_back(machine);
+            FNames->AddMachine(machine);
+            return machine.Machine;
+        };
+        if (!(ShowImportDialog ? ShowImportDialog(dialog) : dialog.exec() == QDialog::Accepted))
+            return false;
+        result = dialog.Result();
+    }
+    if (result.FileProblem) {
+        Ui().MessageBox(this, Q8(result.Errors.front().Message) + U("\n何も取り込みませんでした。"),
+                        U("CSV取り込み"), MsgIcon::Warning, MsgButtons::Ok);
+        return false;
+    }
+    if (!result.Errors.empty()) {
         // The first rows in detail; the count says how many more.
         constexpr size_t Shown = 15;
         QString text = U("次の行に誤りがあります。\n");
-        for (size_t i = 0; i < read.Errors.size() && i < Shown; ++i)
-            text += U("%1 行目: ").arg(read.Errors[i].Line) + Q8(read.Errors[i].Message) + u'\n';
-        if (read.Errors.size() > Shown)
-            text += U("ほか %1 行\n").arg(read.Errors.size() - Shown);
-        if (read.Sessions.empty()) {
+        for (size_t i = 0; i < result.Errors.size() && i < Shown; ++i)
+            text +=
+                U("%1 行目: ").arg(result.Errors[i].Line) + Q8(result.Errors[i].Message) + u'\n';
+        if (result.Errors.size() > Shown)
+            text += U("ほか %1 行\n").arg(result.Errors.size() - Shown);
+        if (result.Sessions.empty()) {
             Ui().MessageBox(this, text + U("\n何も取り込みませんでした。"), U("CSV取り込み"),
                             MsgIcon::Warning, MsgButtons::Ok);
-            return;
+            return false;
         }
-        text += U("\n正しい %1 行だけを取り込みますか？").arg(read.Sessions.size());
+        text += U("\n正しい %1 行だけを取り込みますか？").arg(result.Sessions.size());
         if (Ui().MessageBox(this, text, U("CSV取り込み"), MsgIcon::Question, MsgButtons::YesNo) !=
             MsgResult::Yes)
-            return;
+            return false;
     }
     JournalImport added;
     try {
-        added = FJournal->AddNew(read.Sessions);
+        added = FJournal->AddNew(result.Sessions);
+        FJournal->KeepImportMapping(result.Mapping);
     } catch (const EJournalError& e) {
         Ui().MessageBox(this, Q8(e.what()) + U("\n何も取り込みませんでした。"), U("CSV取り込み"),
                         MsgIcon::Error, MsgButtons::Ok);
-        return;
+        return false;
     }
     RefreshAll(FEditing.Id);
     QString text = U("%1 件を取り込みました。").arg(added.Ids.size());
     if (added.Skipped > 0)
         text += U("\nすでに記録にある %1 件は取り込んでいません。").arg(added.Skipped);
+    if (result.Skipped > 0)
+        text += U("\n取り込まないことにした %1 行は取り込んでいません。").arg(result.Skipped);
     Ui().MessageBox(this, text, U("CSV取り込み"), MsgIcon::Information, MsgButtons::Ok);
+    return true;
 }
 
 void OpenJournalWindow(TForm1& owner)
@@ -793,29 +904,31 @@ void OpenJournalWindow(TForm1& owner)
         auto current = [form] {
             JournalStart start;
             TPFile& file = *form->PFile();
-            start.Hall = Cp932ToUtf8(file.CondName);
-            const HallRules rules = LoadHallRules(file.Settings(), file.CondName);
-            start.HallValues = EncodeHallValues(file.CurrentConditions, &rules);
+            StartAtHall(file.Settings(), file.CondName, file.CurrentConditions, start);
             if (form->Controls().Sheets && form->Controls().Sheets->Active()) {
                 // A sheet node is current: the day is played on its selected sheet, stored as
                 // the sheet's own text so a later edit of the file changes no stored day.
-                if (const Sheet* sheet = form->Controls().Sheets->Selected()) {
-                    start.Machine = sheet->Name;
-                    start.Kind = MachineKind::Sheet;
-                    start.MachineSpec = WriteSheetText({*sheet});
-                }
+                if (const Sheet* sheet = form->Controls().Sheets->Selected())
+                    StartOnSheet(*sheet, start);
             } else if (form->MachineAvailable() && file.CurrentFile >= 0 &&
                        file.CurrentRecord >= 0 &&
                        file.CurrentRecord <
                            file.FileLines[static_cast<size_t>(file.CurrentFile)].Count()) {
-                const std::string& line =
-                    file.FileLines[static_cast<size_t>(file.CurrentFile)][file.CurrentRecord];
-                start.Machine = Cp932ToUtf8(TPFile::LineName(line));
-                start.MachineSpec = Cp932ToUtf8(line);
+                StartOnClassic(
+                    file.FileLines[static_cast<size_t>(file.CurrentFile)][file.CurrentRecord],
+                    start);
             }
             return start;
         };
         window = new TJournalWindow(DefaultJournalPath(), current, &owner);
+        window->SetNames(std::make_shared<TJournalNames>(owner.PFile()->Settings()));
+        const SettingsPlace place = LocateSettings(ExecutableFolder());
+        const std::filesystem::path state = place.StateFolder.empty()
+                                                ? std::filesystem::path(place.DataFolder)
+                                                : std::filesystem::path(place.StateFolder);
+        std::error_code error;
+        std::filesystem::create_directories(state, error);
+        window->SetRecoveryPath((state / "Tsryn.journal-form").string());
         // The font size setting, now and whenever the options change it.
         window->ApplyFontSize(owner.FontSize());
         window->SizeToFont();

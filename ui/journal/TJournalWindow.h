@@ -10,38 +10,35 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/JournalStart.h"
 #include "journal/JournalTotals.h"
 #include "journal/TJournal.h"
 
 class QChart;
 class QCloseEvent;
+class QKeyEvent;
 class QChartView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QSplitter;
 class QTabWidget;
 class QTableView;
 class QTableWidget;
 class TForm1;
 class TJournalWindowModel;
+class TJournalImportDialog;
+class QTimer;
 
 namespace HelpTopic
 {
 inline constexpr int Journal = 280;
 }
-
-// What a new session starts from: the hall (the condition set and its copy) and the machine.
-struct JournalStart {
-    std::string Hall;
-    std::string HallValues;
-    std::string Machine; // empty: no machine is current
-    MachineKind Kind = MachineKind::Classic;
-    std::string MachineSpec;
-};
 
 class TJournalWindow : public QWidget
 {
@@ -67,9 +64,11 @@ public:
     // List page.
     QTableView* SessionView = nullptr;
     TJournalWindowModel* Model = nullptr;
-    // The form.
-    QLabel* HallLabel = nullptr;
-    QLabel* MachineLabel = nullptr;
+    // The form. The pickers' items: the condition sets and the library's machines (SetNames),
+    // the day's own when it is none of them, and machines made on the spot.
+    QComboBox* FormHallCombo = nullptr;
+    QComboBox* FormMachineCombo = nullptr;
+    QPushButton* QuickMachineButton = nullptr;
     QLineEdit* DateEdit = nullptr;
     QLineEdit* StartEdit = nullptr;
     QLineEdit* EndEdit = nullptr;
@@ -79,6 +78,9 @@ public:
     QLineEdit* JackpotsEdit = nullptr;
     QLineEdit* BallsOutEdit = nullptr;
     QLineEdit* SavedBallsEdit = nullptr;
+    QLineEdit* HeldBallsEdit = nullptr;
+    QLineEdit* StartCountEdit = nullptr;
+    QLineEdit* EndCountEdit = nullptr;
     QLineEdit* NoteEdit = nullptr;
     QLabel* RateLabel = nullptr;
     QLabel* ResultLabel = nullptr;
@@ -98,8 +100,25 @@ public:
     QLabel* TotalsLabel = nullptr;
     QPushButton* ExportButton = nullptr;
     QPushButton* ImportButton = nullptr;
+    QPushButton* BackupButton = nullptr;
     QPushButton* HelpButton = nullptr;
     QPushButton* CloseButton = nullptr;
+
+    // The condition sets and machines the form's pickers offer.
+    void SetNames(std::shared_ptr<TJournalNames> names);
+    // Makes a machine on the spot (the sheets' quick entry); nullopt when the user cancels.
+    // Tests put a script in its place.
+    std::function<std::optional<Sheet>(TJournalWindow&)> MakeQuickMachine;
+    // Shows the import's mapping dialog; true when the user asks for the import. Tests put a
+    // script in its place.
+    std::function<bool(TJournalImportDialog&)> ShowImportDialog;
+    // The recovery file of the form's typing (empty: none), written this long after the last
+    // key and when the program is told to end. A start that finds one offers it.
+    static constexpr int RecoveryDelayMs = 1000;
+    void SetRecoveryPath(std::string path);
+    const std::string& RecoveryPath() const { return FRecoveryPath; }
+    // Writes the typing not yet stored now (or removes the file when there is none).
+    void WriteTypingRecovery();
 
     // The session the form holds, or the reason it cannot be stored ("" when it can).
     JournalSession FormSession(std::string& problem) const;
@@ -134,10 +153,16 @@ public:
     void TotalsByComboChange();
     void ExportButtonClick();
     void ImportButtonClick();
+    void BackupButtonClick();
+    void FormHallComboChange();
+    void FormMachineComboChange();
+    void QuickMachineButtonClick();
 
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Esc closes the window only when nothing inside it (a list that is open) took the key.
+    void keyPressEvent(QKeyEvent* event) override;
     // The main window's close asks about the form's typing first.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -157,9 +182,18 @@ private:
     void RefreshFilterChoices();
     void RefreshTotals();
     void RefreshCharts();
+    void DrawCumulative(const std::vector<const JournalEntry*>& played);
+    void DrawLuck(const std::vector<const JournalEntry*>& played);
     void FillForm(const JournalSession& session);
+    void FillPickers();
+    void PickHall(const JournalStart& hall);
+    void PickMachine(const JournalStart& machine);
+    void OfferTypingRecovery();
+    std::optional<Sheet> RunQuickEntry(const std::string& name = {});
+    bool ImportRows(const QByteArray& bytes);
     void StartNewForm(); // from the main window's current machine and set
     QStringList FormTexts() const;
+    std::vector<QLineEdit*> FormEdits() const; // the typed fields, in the form's order
     // Stores the form; false (the user told why) when it is refused or the write fails.
     bool StoreForm();
     JournalFilter CurrentFilter() const;
@@ -167,6 +201,7 @@ private:
 
     QSplitter* FSplitter = nullptr;
     QWidget* FFormBox = nullptr;
+    QScrollArea* FFormScroll = nullptr;
     std::string FPath;
     std::function<JournalStart()> FCurrent;
     std::unique_ptr<TJournal> FJournal;
@@ -177,6 +212,13 @@ private:
     bool FFilling = false;
     QStringList FFilledTexts; // the fields as FillForm left them
     int64_t FSeenVersion = 0;
+    std::shared_ptr<TJournalNames> FNames;
+    std::vector<JournalStart> FHallChoices;    // the hall picker's items, in order
+    std::vector<JournalStart> FMachineChoices; // the machine picker's items, in order
+    std::vector<JournalStart> FQuickMachines;  // made on the spot in this window
+    std::string FRecoveryPath;
+    QTimer* FRecoveryDelay = nullptr;
+    mutable TFigureCalculator FCalculator; // keeps the machines the form has read
 };
 
 // The main window's 稼働記録 command: shows the window (one per main window), creating it

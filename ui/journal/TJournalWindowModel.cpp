@@ -95,9 +95,12 @@ QVariant TJournalWindowModel::data(const QModelIndex& index, int role) const
     const int column = index.column();
     if (role == Qt::TextAlignmentRole)
         return column >= Result ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
-    if (role == Qt::ForegroundRole && (column == Result || column == Luck)) {
-        const double value = column == Result ? f.Result : f.Luck;
-        return value < 0 ? QVariant(QColor(Qt::red)) : QVariant();
+    if (role == Qt::ForegroundRole && (column == Result || column == WorkDone || column == Luck)) {
+        // Every figure of money below zero in red; a work done that has no value is no figure.
+        const double value = column == Result ? f.Result : column == Luck ? f.Luck : f.WorkDone;
+        const bool shown = column == Result || f.WorkKnown;
+        return shown && value < 0 && YenText(value).startsWith(u'-') ? QVariant(QColor(Qt::red))
+                                                                     : QVariant();
     }
     if (role == Qt::ToolTipRole && column == WorkDone && !f.WorkKnown)
         return QString::fromStdString(f.WorkProblem);

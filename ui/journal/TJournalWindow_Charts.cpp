@@ -1,12 +1,15 @@
 // The journal window's totals table and charts: cumulative result and cumulative work done
-// over the sessions in the order they were played, so that luck shows as the gap between the
+// against the days they were played, so that luck shows as the gap between the
 // two lines, and each session's luck as a bar.
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QColor>
 #include <QComboBox>
+#include <QDateTime>
+#include <QDateTimeAxis>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
@@ -41,15 +44,6 @@ QChartView* NewChartView(const QString& title)
     return view;
 }
 
-// A step between ticks that lands on whole sessions, about ten ticks over the range.
-double WholeStep(double sessions)
-{
-    for (double scale = 1;; scale *= 10)
-        for (double unit : {1.0, 2.0, 5.0})
-            if (sessions / (unit * scale) <= 10)
-                return unit * scale;
-}
-
 // removeAllSeries deletes the series; a removed axis is the caller's to delete.
 void ClearChart(QChart* chart)
 {
@@ -70,14 +64,17 @@ QWidget* TJournalWindow::CreateTotalsPage()
     TotalsByCombo->addItem(U("ホール別"), static_cast<int>(TotalsBy::Hall));
     TotalsByCombo->addItem(U("機種別"), static_cast<int>(TotalsBy::Machine));
     TotalsTable = new QTableWidget;
-    const QStringList headers = {U("区分"), U("件数"),           U("時間数"),
-                                 U("投資"), U("収支"),           U("仕事量"),
-                                 U("余剰"), U("時給（仕事量）"), U("時給（収支）")};
+    const QStringList headers = {U("区分"),     U("件数"),           U("時間数"),      U("投資"),
+                                 U("総回転数"), U("平均回転率"),     U("収支"),        U("仕事量"),
+                                 U("余剰"),     U("時給（仕事量）"), U("時給（収支）")};
     TotalsTable->setColumnCount(static_cast<int>(headers.size()));
     TotalsTable->setHorizontalHeaderLabels(headers);
     TotalsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TotalsTable->verticalHeader()->hide();
-    TotalsTable->horizontalHeader()->setStretchLastSection(true);
+    // Every column as wide as its texts at the window's font, the last one too: a figure is
+    // never cut, and a narrow window scrolls.
+    TotalsTable->horizontalHeader()->setStretchLastSection(false);
+    TotalsTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* layout = new QVBoxLayout(page);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(U("集計の単位")));
@@ -124,15 +121,23 @@ void TJournalWindow::RefreshTotals()
                                    QString::number(t.Sessions),
                                    QString::number(t.Hours, 'f', 1),
                                    QString::number(t.Cash),
+                                   QString::number(t.Spins),
+                                   t.SpinRate > 0 ? QString::number(t.SpinRate, 'f', 1)
+                                                  : QStringLiteral("-"),
                                    Yen(t.Result),
                                    Yen(t.WorkDone),
                                    Yen(t.Luck),
                                    Yen(t.WorkPerHour),
                                    Yen(t.ResultPerHour)};
+        // Money below zero in red, as in the list.
+        const double money[] = {
+            0, 0, 0, 0, 0, 0, t.Result, t.WorkDone, t.Luck, t.WorkPerHour, t.ResultPerHour};
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             if (c > 0)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (money[c] < 0 && cells[c].startsWith(u'-'))
+                item->setForeground(QColor(Qt::red));
             TotalsTable->setItem(static_cast<int>(i), c, item);
         }
     }
@@ -146,36 +151,57 @@ void TJournalWindow::RefreshCharts()
     for (auto it = FEntries.rbegin(); it != FEntries.rend(); ++it)
         played.push_back(&*it);
 
+    DrawCumulative(played);
+    DrawLuck(played);
+    FitChartsToFont();
+}
+
+void TJournalWindow::DrawCumulative(const std::vector<const JournalEntry*>& played)
+{
     QChart* cumulative = CumulativeView->chart();
     ClearChart(cumulative);
     auto* result = new QLineSeries;
     result->setName(U("収支の累計"));
     auto* work = new QLineSeries;
     work->setName(U("仕事量の累計"));
+    // Against the day played (its start time within the day, so two sessions of one day are
+    // two points), from the day before the first.
+    auto when = [](const JournalSession& s) {
+        const QDateTime day(
+            QDate::fromString(QString::fromStdString(s.Date), Qt::ISODate),
+            QTime::fromString(QString::fromStdString(s.Start), QStringLiteral("HH:mm")));
+        return static_cast<double>(day.toMSecsSinceEpoch());
+    };
     double resultSum = 0, workSum = 0, low = 0, high = 0;
-    result->append(0, 0);
-    work->append(0, 0);
-    for (size_t i = 0; i < played.size(); ++i) {
-        resultSum += played[i]->Figures.Result;
-        if (played[i]->Figures.WorkKnown)
-            workSum += played[i]->Figures.WorkDone;
-        result->append(static_cast<double>(i + 1), resultSum);
-        work->append(static_cast<double>(i + 1), workSum);
+    const double oneDay = 24.0 * 3600 * 1000;
+    const double first =
+        played.empty()
+            ? static_cast<double>(QDateTime(QDate::currentDate(), QTime()).toMSecsSinceEpoch())
+            : when(played.front()->Session) - oneDay;
+    double last = first + oneDay;
+    result->append(first, 0);
+    work->append(first, 0);
+    for (const JournalEntry* e : played) {
+        resultSum += e->Figures.Result;
+        if (e->Figures.WorkKnown)
+            workSum += e->Figures.WorkDone;
+        last = std::max(last, when(e->Session));
+        result->append(when(e->Session), resultSum);
+        work->append(when(e->Session), workSum);
         low = std::min({low, resultSum, workSum});
         high = std::max({high, resultSum, workSum});
     }
     cumulative->addSeries(work);
     cumulative->addSeries(result);
-    auto* x = new QValueAxis;
-    x->setTitleText(U("記録（古い順）"));
-    x->setLabelFormat(QStringLiteral("%d"));
-    // Ticks on whole sessions: one between two sessions would be labelled with a count that no
-    // session has.
-    const double sessions = std::max<double>(1, static_cast<double>(played.size()));
-    x->setTickType(QValueAxis::TicksDynamic);
-    x->setTickAnchor(0);
-    x->setTickInterval(WholeStep(sessions));
-    x->setRange(0, sessions);
+    auto* x = new QDateTimeAxis;
+    x->setTitleText(U("日付"));
+    // The year shows when the days run over more than one.
+    const bool years = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(first)).date().year() !=
+                       QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(last)).date().year();
+    x->setFormat(years ? QStringLiteral("yyyy/MM/dd") : QStringLiteral("MM/dd"));
+    x->setTickCount(std::clamp(static_cast<int>(played.size()) + 1, 2, 7));
+    x->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(first)),
+                QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(last)));
     auto* y = new QValueAxis;
     y->setTitleText(U("円"));
     y->setLabelFormat(QStringLiteral("%.0f"));
@@ -189,12 +215,19 @@ void TJournalWindow::RefreshCharts()
         series->attachAxis(y);
         connect(series, &QLineSeries::hovered, this, [series](const QPointF& point, bool state) {
             if (state)
-                QToolTip::showText(
-                    QCursor::pos(),
-                    series->name() + U(" %1件目: %2円").arg(qRound(point.x())).arg(Yen(point.y())));
+                QToolTip::showText(QCursor::pos(),
+                                   series->name() + U(" %1: %2円")
+                                                        .arg(QDateTime::fromMSecsSinceEpoch(
+                                                                 static_cast<qint64>(point.x()))
+                                                                 .date()
+                                                                 .toString(Qt::ISODate))
+                                                        .arg(Yen(point.y())));
         });
     }
+}
 
+void TJournalWindow::DrawLuck(const std::vector<const JournalEntry*>& played)
+{
     QChart* luckChart = LuckView->chart();
     ClearChart(luckChart);
     auto* luck = new QBarSet(U("余剰"));
@@ -202,9 +235,9 @@ void TJournalWindow::RefreshCharts()
     // share a day); the tool tip tells the day.
     QStringList labels;
     QStringList days;
-    const size_t first = played.size() > MostBars ? played.size() - MostBars : 0;
+    const size_t firstBar = played.size() > MostBars ? played.size() - MostBars : 0;
     double luckLow = 0, luckHigh = 0;
-    for (size_t i = first; i < played.size(); ++i) {
+    for (size_t i = firstBar; i < played.size(); ++i) {
         const double value = played[i]->Figures.WorkKnown ? played[i]->Figures.Luck : 0;
         *luck << value;
         luckLow = std::min(luckLow, value);
@@ -236,7 +269,6 @@ void TJournalWindow::RefreshCharts()
             QToolTip::showText(QCursor::pos(),
                                days[index] + U(" 余剰 %1円").arg(Yen(set->at(index))));
     });
-    FitChartsToFont();
 }
 
 void TJournalWindow::FitChartsToFont()

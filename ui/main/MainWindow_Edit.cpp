@@ -54,9 +54,9 @@ void RunMachineEditor(TForm1& window, int mode, const char* caption)
 {
     TForm6 editor(*window.PFile(), window.FontSize(), &window);
     editor.setWindowTitle(U(caption));
-    editor.EditMode = mode;
-    editor.PageControl1->setCurrentIndex(0);
-    editor.OnCancel = [&window] { window.Undo1Click(); };
+    editor.SetEditMode(mode);
+    editor.Controls().PageControl1->setCurrentIndex(0);
+    editor.SetOnCancel([&window] { window.Undo1Click(); });
     editor.exec();
 }
 

@@ -87,17 +87,21 @@ void TSheetEditor::BuildWidgets()
     SupportNetEdit = new QLineEdit;
     SupportSecondsEdit = new QLineEdit;
     BaseEdit = new QLineEdit;
+    DayCapEdit = new QLineEdit;
+    DayCapEdit->setPlaceholderText(U("なし"));
     auto* constants = new QFormLayout;
     constants->addRow(U("機種名"), NameEdit);
     constants->addRow(U("ヘソ賞球 (玉)"), HesoPrizeEdit);
     constants->addRow(U("電サポ中の増減 (玉/回転)"), SupportNetEdit);
     constants->addRow(U("電サポ中の1回転 (秒)"), SupportSecondsEdit);
     constants->addRow(U("通常状態"), BaseEdit);
+    constants->addRow(U("1日の出玉の上限 (玉)"), DayCapEdit);
 
     StatesTable = new QTableWidget(0, StColumns);
-    StatesTable->setHorizontalHeaderLabels({U("状態名"), U("確率 1/"), U("出玉テーブル"),
-                                            U("電サポ"), U("回転数"), U("終了後"), U("天井"),
-                                            U("天井後")});
+    StatesTable->setHorizontalHeaderLabels(
+        {U("状態名"), U("確率 1/"), U("出玉テーブル"), U("電サポ"), U("回転数"), U("終了後"),
+         U("天井"), U("天井後"), U("電サポ増減"), U("1回転 (秒)"), U("小当り 確率:玉"),
+         U("移行 確率:先:から:r"), U("天井の計数"), U("天井1回"), U("見た目")});
     StatesTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     auto* addState = new QPushButton(U("状態を追加"));
     auto* removeState = new QPushButton(U("状態を削除"));
@@ -160,7 +164,8 @@ void TSheetEditor::BuildWidgets()
 
 void TSheetEditor::ConnectSignals()
 {
-    for (QLineEdit* edit : {NameEdit, HesoPrizeEdit, SupportNetEdit, SupportSecondsEdit, BaseEdit})
+    for (QLineEdit* edit :
+         {NameEdit, HesoPrizeEdit, SupportNetEdit, SupportSecondsEdit, BaseEdit, DayCapEdit})
         connect(edit, &QLineEdit::textChanged, this, &TSheetEditor::Refresh);
     connect(StatesTable, &QTableWidget::itemChanged, this, &TSheetEditor::Refresh);
     connect(RowsTable, &QTableWidget::itemChanged, this, &TSheetEditor::Refresh);
@@ -174,6 +179,7 @@ void TSheetEditor::Fill(const Sheet& sheet)
     SupportNetEdit->setText(Number(sheet.SupportNet));
     SupportSecondsEdit->setText(Number(sheet.SupportSeconds));
     BaseEdit->setText(QString::fromStdString(sheet.Base));
+    DayCapEdit->setText(sheet.DayCap ? QString::number(*sheet.DayCap) : QString());
     StatesTable->setRowCount(static_cast<int>(sheet.States.size()));
     for (int r = 0; r < static_cast<int>(sheet.States.size()); ++r) {
         const SheetState& state = sheet.States[static_cast<size_t>(r)];
@@ -190,6 +196,7 @@ void TSheetEditor::Fill(const Sheet& sheet)
             ->setText(state.Ceiling ? QString::number(state.Ceiling->Spins) : QString());
         Cell(StatesTable, r, StCeilingTo)
             ->setText(state.Ceiling ? QString::fromStdString(state.Ceiling->To) : QString());
+        FillStateKeys(r, state);
     }
     int rows = 0;
     for (const SheetTable& table : sheet.Tables)
@@ -223,6 +230,13 @@ Sheet TSheetEditor::ReadSheet(std::vector<Problem>& problems) const
     if (!ReadNumber(SupportSecondsEdit->text(), sheet.SupportSeconds))
         notNumber(SupportSecondsEdit, nullptr, "数で入力してください");
     sheet.Base = BaseEdit->text().trimmed().toStdString();
+    if (const QString cap = DayCapEdit->text().trimmed(); !cap.isEmpty()) {
+        int32_t value = 0;
+        if (ReadWhole(cap, value))
+            sheet.DayCap = value;
+        else
+            notNumber(DayCapEdit, nullptr, "1日の出玉の上限は整数で入力してください");
+    }
     for (int r = 0; r < StatesTable->rowCount(); ++r) {
         SheetState state;
         state.Name = CellText(StatesTable, r, StName).trimmed().toStdString();
@@ -244,11 +258,12 @@ Sheet TSheetEditor::ReadSheet(std::vector<Problem>& problems) const
         if (!ceiling.isEmpty()) {
             int32_t value = 0;
             if (ReadWhole(ceiling, value))
-                state.Ceiling = SheetCeiling{
-                    value, CellText(StatesTable, r, StCeilingTo).trimmed().toStdString()};
+                state.Ceiling = SheetCeiling::Of(
+                    value, CellText(StatesTable, r, StCeilingTo).trimmed().toStdString());
             else
                 notNumber(nullptr, StatesTable->item(r, StCeiling), "整数で入力してください");
         }
+        ReadStateKeys(r, state, problems);
         sheet.States.push_back(state);
     }
     for (int r = 0; r < RowsTable->rowCount(); ++r) {
@@ -289,6 +304,20 @@ void TSheetEditor::Place(const SheetIssue& issue, const std::vector<std::pair<in
             return StAfter;
         if (key == "ceiling")
             return StCeiling;
+        if (key == "support_net")
+            return StSupportNet;
+        if (key == "seconds")
+            return StSeconds;
+        if (key.rfind("prizes", 0) == 0)
+            return StPrizes;
+        if (key.rfind("moves", 0) == 0)
+            return StMoves;
+        if (key == "ceiling.counts")
+            return StCounts;
+        if (key == "ceiling.once")
+            return StOnce;
+        if (key == "looks_like")
+            return StLooksLike;
         return StName;
     };
     auto rowColumn = [](const std::string& key) {
@@ -301,6 +330,7 @@ void TSheetEditor::Place(const SheetIssue& issue, const std::vector<std::pair<in
                          : place.Key == "support_seconds" ? SupportSecondsEdit
                          : place.Key == "base"            ? BaseEdit
                          : place.Key == "name"            ? NameEdit
+                         : place.Key == "day_cap"         ? DayCapEdit
                                                           : nullptr;
         break;
     case SheetPlace::Kind::State:
@@ -373,7 +403,7 @@ void TSheetEditor::ShowProblems(const std::vector<Problem>& problems)
                     item->setToolTip(QString());
                 }
     for (QLineEdit* edit :
-         {NameEdit, HesoPrizeEdit, SupportNetEdit, SupportSecondsEdit, BaseEdit}) {
+         {NameEdit, HesoPrizeEdit, SupportNetEdit, SupportSecondsEdit, BaseEdit, DayCapEdit}) {
         edit->setStyleSheet(QString());
         edit->setToolTip(QString());
     }
@@ -419,6 +449,7 @@ void TSheetEditor::ShowPreview(const std::optional<Sheet>& sheet)
             text += U(" %1 %2")
                         .arg(QString::fromStdString(sheet->States[i].Name))
                         .arg(theory.Visits[i], 0, 'f', 3);
+        text += StateFiguresText(*sheet, theory);
         if (theory.Ceiling)
             text += U("\n遊タイム %1回転: 損益分岐 %2")
                         .arg(theory.Ceiling->Spins)
@@ -448,6 +479,7 @@ void TSheetEditor::AddStateButtonClick()
     QTableWidgetItem* support = StatesTable->item(r, StSupport);
     support->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     support->setCheckState(Qt::Unchecked);
+    FillStateKeys(r, SheetState{});
     FFilling = false;
     Refresh();
     FocusNewRow(StatesTable, r, StName);
@@ -512,4 +544,156 @@ void TSheetEditor::OkButtonClick()
     if (!FProblems.empty())
         return;
     accept();
+}
+
+// The second edition's keys in a state's row. Lists are typed as the file reads them, one item
+// after another with ", ": small prizes "odds:balls" ("6:10, 1/50:200"), moves
+// "odds:state[:from[:r]]" (r: the move resets the counters), the ceiling's counted states by
+// name.
+namespace
+{
+
+QString PrizesText(const std::vector<SheetPrize>& prizes)
+{
+    QStringList items;
+    for (const SheetPrize& prize : prizes)
+        items << Number(prize.Odds) + QStringLiteral(":") + QString::number(prize.Balls);
+    return items.join(QStringLiteral(", "));
+}
+
+QString MovesText(const std::vector<SheetMove>& moves)
+{
+    QStringList items;
+    for (const SheetMove& move : moves) {
+        QString item = Number(move.Odds) + QStringLiteral(":") + QString::fromStdString(move.To);
+        if (move.From != 0 || move.Resets)
+            item += QStringLiteral(":") + QString::number(move.From);
+        if (move.Resets)
+            item += QStringLiteral(":r");
+        items << item;
+    }
+    return items.join(QStringLiteral(", "));
+}
+
+QStringList Items(const QString& text)
+{
+    QStringList items;
+    for (const QString& item : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (!item.trimmed().isEmpty())
+            items << item.trimmed();
+    return items;
+}
+
+bool ReadPrizes(const QString& text, std::vector<SheetPrize>& prizes)
+{
+    for (const QString& item : Items(text)) {
+        const QStringList parts = item.split(QLatin1Char(':'));
+        SheetPrize prize;
+        if (parts.size() != 2 || !ReadOdds(parts[0], prize.Odds) ||
+            !ReadWhole(parts[1], prize.Balls))
+            return false;
+        prizes.push_back(prize);
+    }
+    return true;
+}
+
+bool ReadMoves(const QString& text, std::vector<SheetMove>& moves)
+{
+    for (const QString& item : Items(text)) {
+        const QStringList parts = item.split(QLatin1Char(':'));
+        SheetMove move;
+        if (parts.size() < 2 || parts.size() > 4 || !ReadOdds(parts[0], move.Odds))
+            return false;
+        move.To = parts[1].trimmed().toStdString();
+        if (parts.size() >= 3 && !ReadWhole(parts[2], move.From))
+            return false;
+        if (parts.size() == 4) {
+            if (parts[3].trimmed() != QStringLiteral("r"))
+                return false;
+            move.Resets = true;
+        }
+        moves.push_back(move);
+    }
+    return true;
+}
+
+} // namespace
+
+void TSheetEditor::FillStateKeys(int row, const SheetState& state)
+{
+    Cell(StatesTable, row, StSupportNet)
+        ->setText(state.SupportNet ? Number(*state.SupportNet) : QString());
+    Cell(StatesTable, row, StSeconds)->setText(state.Seconds ? Number(*state.Seconds) : QString());
+    Cell(StatesTable, row, StPrizes)->setText(PrizesText(state.Prizes));
+    Cell(StatesTable, row, StMoves)->setText(MovesText(state.Moves));
+    QStringList counts;
+    if (state.Ceiling && state.Ceiling->Counts)
+        for (const std::string& name : *state.Ceiling->Counts)
+            counts << QString::fromStdString(name);
+    Cell(StatesTable, row, StCounts)->setText(counts.join(QStringLiteral(", ")));
+    QTableWidgetItem* once = Cell(StatesTable, row, StOnce);
+    once->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    once->setCheckState(state.Ceiling && state.Ceiling->Once ? Qt::Checked : Qt::Unchecked);
+    Cell(StatesTable, row, StLooksLike)->setText(QString::fromStdString(state.LooksLike));
+}
+
+void TSheetEditor::ReadStateKeys(int row, SheetState& state, std::vector<Problem>& problems) const
+{
+    auto wrong = [&](int column, const char* message) {
+        problems.push_back({nullptr, StatesTable->item(row, column), U(message)});
+    };
+    auto optionalNumber = [&](int column, std::optional<double>& out, const char* message) {
+        const QString text = CellText(StatesTable, row, column).trimmed();
+        double value = 0;
+        if (text.isEmpty())
+            return;
+        if (ReadNumber(text, value))
+            out = value;
+        else
+            wrong(column, message);
+    };
+    optionalNumber(StSupportNet, state.SupportNet, "電サポ中の増減は数で入力してください");
+    optionalNumber(StSeconds, state.Seconds, "1回転の秒数は数で入力してください");
+    if (!ReadPrizes(CellText(StatesTable, row, StPrizes), state.Prizes))
+        wrong(StPrizes, "小当りは「確率:玉数」を「, 」で区切って入力してください");
+    if (!ReadMoves(CellText(StatesTable, row, StMoves), state.Moves))
+        wrong(StMoves, "移行は「確率:状態名」または「確率:状態名:回転数」（リセットは末尾に :r）"
+                       "を「, 」で区切って入力してください");
+    const QStringList counts = Items(CellText(StatesTable, row, StCounts));
+    const QTableWidgetItem* once = StatesTable->item(row, StOnce);
+    const bool onceChecked = once && once->checkState() == Qt::Checked;
+    if (state.Ceiling) {
+        if (!counts.isEmpty()) {
+            state.Ceiling->Counts.emplace();
+            for (const QString& name : counts)
+                state.Ceiling->Counts->push_back(name.toStdString());
+        }
+        state.Ceiling->Once = onceChecked;
+    } else if (!counts.isEmpty() || onceChecked) {
+        wrong(counts.isEmpty() ? StOnce : StCounts, "天井の計数と天井1回は天井と一緒に指定します");
+    }
+    state.LooksLike = CellText(StatesTable, row, StLooksLike).trimmed().toStdString();
+}
+
+QString TSheetEditor::StateFiguresText(const Sheet& sheet, const SheetTheory& theory)
+{
+    QString text;
+    if (theory.BallsPerFirstHit)
+        text += U("\n初当り1回の期待出玉 %1玉").arg(*theory.BallsPerFirstHit, 0, 'f', 0);
+    for (size_t i = 0; i < sheet.States.size(); ++i) {
+        if (static_cast<int>(i) == sheet.StateIndex(sheet.Base))
+            continue;
+        const SheetStateFigures& figures = theory.States[i];
+        text += U("\n%1: 継続率 %2%  突入率 %3%")
+                    .arg(QString::fromStdString(sheet.States[i].Name))
+                    .arg(figures.HitProbability * 100, 0, 'f', 1)
+                    .arg(figures.ReachProbability * 100, 0, 'f', 1);
+        if (figures.MeanJackpotsFromEntry)
+            text += U("  平均連チャン %1").arg(*figures.MeanJackpotsFromEntry, 0, 'f', 2);
+        if (figures.EffectiveContinuation)
+            text += U("  実質継続率 %1%").arg(*figures.EffectiveContinuation * 100, 0, 'f', 1);
+        if (figures.HiddenShare)
+            text += U("  潜伏 %1%").arg(*figures.HiddenShare * 100, 0, 'f', 1);
+    }
+    return text;
 }

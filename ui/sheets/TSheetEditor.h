@@ -33,6 +33,13 @@ public:
         StAfter,
         StCeiling,
         StCeilingTo,
+        StSupportNet, // the second edition's keys of a state from here on
+        StSeconds,
+        StPrizes,
+        StMoves,
+        StCounts,
+        StOnce,
+        StLooksLike,
         StColumns
     };
     enum RowColumn { RwTable, RwShare, RwBalls, RwTo, RwColumns };
@@ -53,6 +60,7 @@ public:
     QLineEdit* SupportNetEdit = nullptr;
     QLineEdit* SupportSecondsEdit = nullptr;
     QLineEdit* BaseEdit = nullptr;
+    QLineEdit* DayCapEdit = nullptr;
     QTableWidget* StatesTable = nullptr;
     QTableWidget* RowsTable = nullptr;
     QListWidget* ProblemList = nullptr;
@@ -94,6 +102,11 @@ private:
                std::vector<Problem>& problems) const;
     void ShowProblems(const std::vector<Problem>& problems);
     void ShowPreview(const std::optional<Sheet>& sheet);
+    // The second edition's keys of a state's row: its cells from a state, and back.
+    void FillStateKeys(int row, const SheetState& state);
+    void ReadStateKeys(int row, SheetState& state, std::vector<Problem>& problems) const;
+    // The preview's lines of the figures players check against a maker's sheet.
+    static QString StateFiguresText(const Sheet& sheet, const struct SheetTheory& theory);
 
     // Editing aids (TSheetEditor_Editing.cpp): the choice lists of the cells that name a state
     // or a table, renames carried to every reference, keys (Enter, Ctrl+Enter, Tab, Esc),

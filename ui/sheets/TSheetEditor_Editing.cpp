@@ -125,11 +125,9 @@ void TSheetEditor::AddMnemonics()
 {
     auto* form =
         qobject_cast<QFormLayout*>(NameEdit->parentWidget()->layout()->itemAt(0)->layout());
-    const std::pair<QWidget*, char> fields[] = {{NameEdit, 'N'},
-                                                {HesoPrizeEdit, 'H'},
-                                                {SupportNetEdit, 'Z'},
-                                                {SupportSecondsEdit, 'B'},
-                                                {BaseEdit, 'K'}};
+    const std::pair<QWidget*, char> fields[] = {{NameEdit, 'N'},       {HesoPrizeEdit, 'H'},
+                                                {SupportNetEdit, 'Z'}, {SupportSecondsEdit, 'B'},
+                                                {BaseEdit, 'K'},       {DayCapEdit, 'J'}};
     if (form)
         for (const auto& [field, key] : fields)
             if (auto* label = qobject_cast<QLabel*>(form->labelForField(field))) {

@@ -1,0 +1,520 @@
+#include "sheets/SheetChain.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include "platform/ConvertError.h"
+#include "platform/Cp932.h"
+
+namespace
+{
+
+[[noreturn]] void Fail(const std::string& messageUtf8)
+{
+    throw ECalculationError(Utf8ToCp932Lossy(messageUtf8));
+}
+
+// A dense LU factorisation with partial pivoting, for the few nodes of a level.
+class TDenseLu
+{
+public:
+    TDenseLu(std::vector<double> matrix, size_t n) : FA(std::move(matrix)), FN(n), FPivot(n)
+    {
+        for (size_t k = 0; k < n; ++k) {
+            size_t best = k;
+            for (size_t i = k + 1; i < n; ++i)
+                if (std::fabs(At(i, k)) > std::fabs(At(best, k)))
+                    best = i;
+            FPivot[k] = best;
+            if (best != k)
+                for (size_t j = 0; j < n; ++j)
+                    std::swap(At(k, j), At(best, j));
+            if (At(k, k) == 0 || !std::isfinite(At(k, k)))
+                Fail("この機種表の状態の連立方程式が解けません");
+            for (size_t i = k + 1; i < n; ++i) {
+                const double factor = At(i, k) / At(k, k);
+                At(i, k) = factor;
+                for (size_t j = k + 1; j < n; ++j)
+                    At(i, j) -= factor * At(k, j);
+            }
+        }
+    }
+
+    // A x = b for `width` right-hand sides stored row by row (b[i * width + w]), in place.
+    void Solve(std::vector<double>& b, size_t width) const
+    {
+        for (size_t k = 0; k < FN; ++k)
+            if (FPivot[k] != k)
+                for (size_t w = 0; w < width; ++w)
+                    std::swap(b[k * width + w], b[FPivot[k] * width + w]);
+        for (size_t i = 0; i < FN; ++i)
+            for (size_t j = 0; j < i; ++j)
+                for (size_t w = 0; w < width; ++w)
+                    b[i * width + w] -= At(i, j) * b[j * width + w];
+        for (size_t i = FN; i-- > 0;) {
+            for (size_t j = i + 1; j < FN; ++j)
+                for (size_t w = 0; w < width; ++w)
+                    b[i * width + w] -= At(i, j) * b[j * width + w];
+            for (size_t w = 0; w < width; ++w)
+                b[i * width + w] /= At(i, i);
+        }
+    }
+
+private:
+    double& At(size_t i, size_t j) { return FA[i * FN + j]; }
+    double At(size_t i, size_t j) const { return FA[i * FN + j]; }
+
+    std::vector<double> FA;
+    size_t FN;
+    std::vector<size_t> FPivot;
+};
+
+constexpr int64_t FiredLevels = int64_t(1) << SheetLimits::MaxOnceCeilings;
+constexpr int64_t RootLevel = -1; // rows of a ceiling table: nothing enters them
+
+// Nodes grouped by level, in ascending order of level.
+std::vector<std::vector<int>> Levels(const std::vector<SheetChainNode>& nodes)
+{
+    std::vector<int> order(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i)
+        order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return nodes[static_cast<size_t>(a)].Level < nodes[static_cast<size_t>(b)].Level;
+    });
+    std::vector<std::vector<int>> levels;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i == 0 || nodes[static_cast<size_t>(order[i])].Level !=
+                          nodes[static_cast<size_t>(order[i - 1])].Level)
+            levels.emplace_back();
+        levels.back().push_back(order[i]);
+    }
+    return levels;
+}
+
+} // namespace
+
+TSheetChain::TSheetChain(const Sheet& sheet) : FSheet(sheet)
+{
+    const size_t n = sheet.States.size();
+    FBase = sheet.StateIndex(sheet.Base);
+    FCounts.assign(n, 0);
+    FOnceBit.assign(n, -1);
+    int bits = 0;
+    for (size_t s = 0; s < n; ++s) {
+        const std::optional<SheetCeiling>& ceiling = sheet.States[s].Ceiling;
+        if (!ceiling)
+            continue;
+        if (ceiling->Once)
+            FOnceBit[s] = bits++;
+        if (ceiling->Counts) {
+            FCounted = static_cast<int>(s);
+            FCountMax = ceiling->Spins;
+            for (const std::string& name : *ceiling->Counts)
+                FCounts[static_cast<size_t>(sheet.StateIndex(name))] = 1;
+        }
+    }
+    for (size_t s = 0; s < n; ++s)
+        FFresh.push_back(NodeOf(static_cast<int>(s), 0, 0, 0));
+    const SheetState& base = sheet.States[static_cast<size_t>(FBase)];
+    if (base.Ceiling)
+        for (int32_t c = 0; c < base.Ceiling->Spins; ++c)
+            FCeilingRows.push_back(FCounted == FBase ? NodeOf(FBase, c, 0, 0)
+                                                     : NodeOf(FBase, 0, 0, c));
+    for (size_t i = 0; i < FNodes.size(); ++i)
+        Visit(static_cast<int>(i));
+    Solve();
+}
+
+int TSheetChain::NodeOf(int state, int32_t count, uint32_t fired, int32_t offset)
+{
+    count = std::min(count, FCountMax);
+    if (offset == 0) {
+        size_t pair = 0;
+        while (pair < FPairState.size() &&
+               !(FPairState[pair] == state && FPairFired[pair] == fired))
+            ++pair;
+        if (pair == FPairState.size()) {
+            FPairState.push_back(state);
+            FPairFired.push_back(fired);
+            FByPair.emplace_back(static_cast<size_t>(FCountMax) + 1, -1);
+        }
+        int& slot = FByPair[pair][static_cast<size_t>(count)];
+        if (slot >= 0)
+            return slot;
+        slot = static_cast<int>(FNodes.size());
+    }
+    SheetChainNode node;
+    node.State = state;
+    node.Count = count;
+    node.Fired = fired;
+    node.Offset = offset;
+    node.Level = offset > 0 ? RootLevel : int64_t(count) * FiredLevels + fired;
+    FNodes.push_back(std::move(node));
+    return static_cast<int>(FNodes.size()) - 1;
+}
+
+void TSheetChain::SetOwn(SheetChainNode& node, const SheetState& state, double hit, double spins,
+                         double balls) const
+{
+    double prizeBalls = 0;
+    for (const SheetPrize& prize : state.Prizes)
+        prizeBalls += prize.Balls / prize.Odds;
+    node.Hit = hit;
+    node.Spins = spins;
+    node.Own[TotalBalls] = balls + spins * prizeBalls;
+    node.Own[state.Support ? TotalSupportSpins : TotalSpins] = spins;
+    node.Own[TotalJackpots] = hit;
+    if (state.Support) {
+        node.Own[TotalSupportNet] = spins * state.SupportNet.value_or(FSheet.SupportNet);
+        node.Own[TotalFixedSeconds] = spins * state.Seconds.value_or(FSheet.SupportSeconds);
+    } else if (state.Seconds) {
+        node.Own[TotalFixedSeconds] = spins * *state.Seconds;
+    } else {
+        node.Own[TotalSpinsAtT1] = spins;
+    }
+}
+
+int64_t TSheetChain::Horizon(const SheetChainNode& node, bool& byCeiling) const
+{
+    const SheetState& state = FSheet.States[static_cast<size_t>(node.State)];
+    int64_t horizon = INT64_MAX;
+    byCeiling = false;
+    if (state.Spins && node.State != FBase)
+        horizon = *state.Spins;
+    const int bit = FOnceBit[static_cast<size_t>(node.State)];
+    if (state.Ceiling && !(bit >= 0 && (node.Fired >> bit & 1u))) {
+        const int64_t from = node.State == FCounted ? node.Count : node.Offset;
+        const int64_t at = std::max<int64_t>(0, int64_t(state.Ceiling->Spins) - from);
+        if (at <= horizon) {
+            horizon = at;
+            byCeiling = true;
+        }
+    }
+    return horizon;
+}
+
+void TSheetChain::Visit(int index)
+{
+    const SheetState& state =
+        FSheet.States[static_cast<size_t>(FNodes[static_cast<size_t>(index)].State)];
+    const int s = FNodes[static_cast<size_t>(index)].State;
+    const int32_t count = FNodes[static_cast<size_t>(index)].Count;
+    const uint32_t fired = FNodes[static_cast<size_t>(index)].Fired;
+    const bool counted = FCounts[static_cast<size_t>(s)] != 0;
+    const double p = 1.0 / state.Odds;
+
+    bool byCeiling = false;
+    const int64_t horizon = Horizon(FNodes[static_cast<size_t>(index)], byCeiling);
+    const int bit = FOnceBit[static_cast<size_t>(s)];
+
+    std::vector<int64_t> cuts{0};
+    for (const SheetMove& move : state.Moves)
+        if (move.From > 0 && move.From < horizon)
+            cuts.push_back(move.From);
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+
+    double survive = 1.0, spins = 0.0, hit = 0.0;
+    std::vector<SheetChainEdge> edges;
+    std::vector<SheetChainRun> runs;
+    std::vector<std::pair<int, double>> moveExits; // node, probability
+    for (size_t k = 0; k < cuts.size() && horizon > cuts[k]; ++k) {
+        const int64_t begin = cuts[k];
+        const int64_t end = k + 1 < cuts.size() ? cuts[k + 1] : horizon;
+        double e = p;
+        for (const SheetMove& move : state.Moves)
+            if (move.From <= begin)
+                e += 1.0 / move.Odds;
+        const double rest = end == INT64_MAX ? 0.0 : std::pow(1.0 - e, double(end - begin));
+        const double ended = survive * (1.0 - rest);
+        spins += ended / e;
+        hit += ended * (p / e);
+        for (const SheetMove& move : state.Moves) {
+            if (move.From > begin)
+                continue;
+            const double pm = 1.0 / move.Odds;
+            const int to = FSheet.StateIndex(move.To);
+            const double mass = ended * (pm / e);
+            if (move.Resets || !counted || FCountMax == 0) {
+                moveExits.emplace_back(
+                    move.Resets ? NodeOf(to, 0, 0, 0) : NodeOf(to, count, fired, 0), mass);
+                continue;
+            }
+            // The counter leaves with the spins played: one exit per count below the ceiling,
+            // the rest at the ceiling's count.
+            const int64_t lastSingle = std::min<int64_t>(end, int64_t(FCountMax) - 1 - count);
+            double single = 0;
+            if (lastSingle > begin) {
+                SheetChainRun run;
+                run.P = survive * pm;
+                run.Ratio = 1.0 - e;
+                const int32_t first = count + static_cast<int32_t>(begin) + 1;
+                const int32_t length = static_cast<int32_t>(lastSingle - begin);
+                for (int32_t i = 0; i < length; ++i)
+                    run.To.push_back(NodeOf(to, first + i, fired, 0));
+                single = run.P * (1.0 - std::pow(run.Ratio, length)) / e;
+                runs.push_back(std::move(run));
+            }
+            const double lump = std::max(0.0, mass - single);
+            if (lump > 0)
+                moveExits.emplace_back(NodeOf(to, FCountMax, fired, 0), lump);
+        }
+        survive *= rest;
+    }
+
+    // Exits by the lottery's jackpot rows, and at the horizon.
+    const SheetTable& table = FSheet.Tables[static_cast<size_t>(FSheet.TableIndex(state.Table))];
+    double balls = 0;
+    for (const SheetRow& row : table.Rows) {
+        const double w = hit * (row.Share / 100.0);
+        balls += w * row.Balls;
+        const int to = NodeOf(FSheet.StateIndex(row.To), 0, 0, 0);
+        FNodes[static_cast<size_t>(to)].Reset = true;
+        edges.push_back({to, w, true});
+    }
+    for (const SheetMove& move : state.Moves)
+        if (move.Resets)
+            FNodes[static_cast<size_t>(NodeOf(FSheet.StateIndex(move.To), 0, 0, 0))].Reset = true;
+    for (const auto& [to, mass] : moveExits)
+        edges.push_back({to, mass, false});
+    if (horizon != INT64_MAX && survive > 0) {
+        const int32_t leaving =
+            counted ? static_cast<int32_t>(std::min<int64_t>(FCountMax, count + horizon)) : count;
+        const int to = byCeiling ? NodeOf(FSheet.StateIndex(state.Ceiling->To), leaving,
+                                          bit >= 0 ? fired | (1u << bit) : fired, 0)
+                                 : NodeOf(FSheet.StateIndex(state.After), leaving, fired, 0);
+        edges.push_back({to, survive, false});
+    }
+
+    SheetChainNode& node = FNodes[static_cast<size_t>(index)];
+    SetOwn(node, state, hit, spins, balls);
+    node.Edges = std::move(edges);
+    node.Runs = std::move(runs);
+}
+
+namespace
+{
+
+// Values of every node from a backward pass: W = D + refs numbers per node, the first D the
+// figure's own part, the rest the coefficients of the reference nodes' values.
+struct TAffine {
+    size_t D = 0;
+    size_t W = 0;
+    std::vector<int> Ref;      // node → reference slot, or -1
+    std::vector<int> RefNodes; // slot → node
+    std::vector<double> Values;
+};
+
+template <typename Each> void ForEachExit(const SheetChainNode& node, Each each)
+{
+    for (const SheetChainEdge& edge : node.Edges)
+        each(edge.To, edge.P, edge.Jackpot);
+    for (const SheetChainRun& run : node.Runs) {
+        double p = run.P;
+        for (int to : run.To) {
+            each(to, p, false);
+            p *= run.Ratio;
+        }
+    }
+}
+
+TAffine BackwardAffine(const std::vector<SheetChainNode>& nodes,
+                       const std::vector<std::vector<int>>& levels, size_t d,
+                       const std::vector<double>& own, const std::vector<char>& stop,
+                       const std::vector<double>& stopValue, bool followJackpots)
+{
+    TAffine a;
+    a.D = d;
+    a.Ref.assign(nodes.size(), -1);
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].Reset && !stop[i]) {
+            a.Ref[i] = static_cast<int>(a.RefNodes.size());
+            a.RefNodes.push_back(static_cast<int>(i));
+        }
+    a.W = d + a.RefNodes.size();
+    const size_t w = a.W;
+    a.Values.assign(nodes.size() * w, 0.0);
+    std::vector<int> place(nodes.size(), -1);
+    std::vector<double> rhs, matrix;
+    for (size_t l = levels.size(); l-- > 0;) {
+        const std::vector<int>& level = levels[l];
+        const size_t k = level.size();
+        for (size_t i = 0; i < k; ++i)
+            place[static_cast<size_t>(level[i])] = static_cast<int>(i);
+        rhs.assign(k * w, 0.0);
+        bool coupled = false;
+        for (size_t i = 0; i < k; ++i) {
+            const size_t n = static_cast<size_t>(level[i]);
+            double* row = &rhs[i * w];
+            for (size_t c = 0; c < d; ++c)
+                row[c] = own[n * d + c];
+            ForEachExit(nodes[n], [&](int to, double p, bool jackpot) {
+                if (jackpot && !followJackpots)
+                    return;
+                const size_t t = static_cast<size_t>(to);
+                if (stop[t]) {
+                    for (size_t c = 0; c < d; ++c)
+                        row[c] += p * stopValue[t * d + c];
+                } else if (a.Ref[t] >= 0) {
+                    row[d + static_cast<size_t>(a.Ref[t])] += p;
+                } else if (place[t] >= 0 && nodes[t].Level == nodes[n].Level) {
+                    if (!coupled) {
+                        matrix.assign(k * k, 0.0);
+                        coupled = true;
+                    }
+                    matrix[i * k + static_cast<size_t>(place[t])] -= p;
+                } else {
+                    const double* value = &a.Values[t * w];
+                    for (size_t c = 0; c < w; ++c)
+                        row[c] += p * value[c];
+                }
+            });
+        }
+        if (coupled) {
+            for (size_t i = 0; i < k; ++i)
+                matrix[i * k + i] += 1.0;
+            TDenseLu(matrix, k).Solve(rhs, w);
+        }
+        for (size_t i = 0; i < k; ++i) {
+            std::copy(&rhs[i * w], &rhs[i * w] + w, &a.Values[static_cast<size_t>(level[i]) * w]);
+            place[static_cast<size_t>(level[i])] = -1;
+        }
+    }
+    return a;
+}
+
+// The values of the reference nodes, then of every node: D numbers per node.
+std::vector<double> Resolve(const TAffine& a)
+{
+    const size_t r = a.RefNodes.size();
+    const size_t d = a.D;
+    std::vector<double> refs(r * d, 0.0);
+    if (r > 0) {
+        std::vector<double> matrix(r * r, 0.0);
+        for (size_t i = 0; i < r; ++i) {
+            const double* value = &a.Values[static_cast<size_t>(a.RefNodes[i]) * a.W];
+            for (size_t j = 0; j < r; ++j)
+                matrix[i * r + j] = (i == j ? 1.0 : 0.0) - value[d + j];
+            for (size_t c = 0; c < d; ++c)
+                refs[i * d + c] = value[c];
+        }
+        TDenseLu(std::move(matrix), r).Solve(refs, d);
+    }
+    const size_t n = a.Values.size() / a.W;
+    std::vector<double> out(n * d, 0.0);
+    for (size_t i = 0; i < n; ++i) {
+        const double* value = &a.Values[i * a.W];
+        for (size_t c = 0; c < d; ++c) {
+            double sum = value[c];
+            for (size_t j = 0; j < r; ++j)
+                sum += value[d + j] * refs[j * d + c];
+            out[i * d + c] = sum;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void TSheetChain::Solve()
+{
+    const size_t n = FNodes.size();
+    FLevels = Levels(FNodes);
+    const std::vector<std::vector<int>>& levels = FLevels;
+
+    // The stationary share of the reset nodes: the chance of each next reset node from each.
+    const std::vector<char> none(n, 0);
+    const TAffine next = BackwardAffine(FNodes, levels, 0, {}, none, {}, true);
+    const size_t r = next.RefNodes.size();
+    std::vector<double> share(r, 0.0);
+    {
+        // (I − K)ᵀ μ = 0 with Σ μ = 1 in place of the last equation.
+        std::vector<double> matrix(r * r, 0.0);
+        for (size_t i = 0; i < r; ++i) {
+            const double* k = &next.Values[static_cast<size_t>(next.RefNodes[i]) * next.W];
+            for (size_t j = 0; j < r; ++j)
+                matrix[j * r + i] = (i == j ? 1.0 : 0.0) - k[j];
+        }
+        for (size_t i = 0; i < r; ++i)
+            matrix[(r - 1) * r + i] = 1.0;
+        share[r - 1] = 1.0;
+        TDenseLu(std::move(matrix), r).Solve(share, 1);
+    }
+
+    // Visits of every node per excursion from one reset node to the next.
+    FFrequency.assign(n, 0.0);
+    std::vector<double> inflow(n, 0.0);
+    for (size_t i = 0; i < r; ++i)
+        inflow[static_cast<size_t>(next.RefNodes[i])] = std::max(0.0, share[i]);
+    std::vector<int> place(n, -1);
+    std::vector<double> matrix, x;
+    for (const std::vector<int>& level : levels) {
+        const size_t k = level.size();
+        for (size_t i = 0; i < k; ++i)
+            place[static_cast<size_t>(level[i])] = static_cast<int>(i);
+        matrix.clear();
+        x.assign(k, 0.0);
+        for (size_t i = 0; i < k; ++i) {
+            const size_t m = static_cast<size_t>(level[i]);
+            x[i] = inflow[m];
+            ForEachExit(FNodes[m], [&](int to, double p, bool) {
+                const size_t t = static_cast<size_t>(to);
+                if (!FNodes[t].Reset && place[t] >= 0 && FNodes[t].Level == FNodes[m].Level) {
+                    if (matrix.empty())
+                        matrix.assign(k * k, 0.0);
+                    matrix[static_cast<size_t>(place[t]) * k + i] -= p;
+                }
+            });
+        }
+        if (!matrix.empty()) {
+            for (size_t i = 0; i < k; ++i)
+                matrix[i * k + i] += 1.0;
+            TDenseLu(matrix, k).Solve(x, 1);
+        }
+        for (size_t i = 0; i < k; ++i) {
+            const size_t m = static_cast<size_t>(level[i]);
+            FFrequency[m] = x[i];
+            ForEachExit(FNodes[m], [&](int to, double p, bool) {
+                const size_t t = static_cast<size_t>(to);
+                if (!FNodes[t].Reset && FNodes[t].Level != FNodes[m].Level)
+                    inflow[t] += x[i] * p;
+            });
+        }
+        for (int m : level)
+            place[static_cast<size_t>(m)] = -1;
+    }
+
+    // The totals to the next entry of the base state.
+    std::vector<double> own(n * TotalCount);
+    std::vector<char> stop(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        std::copy(FNodes[i].Own, FNodes[i].Own + TotalCount, &own[i * TotalCount]);
+        stop[i] = static_cast<char>(FNodes[i].State == FBase && FNodes[i].Offset == 0);
+    }
+    const std::vector<double> zero(n * TotalCount, 0.0);
+    // A base node ends the cycle when it is entered; its own value is its visit and what
+    // follows it.
+    FToBase = Resolve(BackwardAffine(FNodes, levels, TotalCount, own, stop, zero, true));
+}
+
+std::vector<double> TSheetChain::Backward(size_t d, const std::vector<double>& own,
+                                          const std::vector<char>& stop,
+                                          const std::vector<double>& stopValue,
+                                          bool followJackpots) const
+{
+    const size_t n = FNodes.size();
+    std::vector<char> stops(n);
+    std::vector<char> bases(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        bases[i] = static_cast<char>(FNodes[i].State == FBase && FNodes[i].Offset == 0);
+        stops[i] = static_cast<char>(stop[i] != 0 || bases[i] != 0);
+    }
+    std::vector<double> values(n * d, 0.0);
+    for (size_t i = 0; i < n; ++i)
+        if (stop[i])
+            std::copy(&stopValue[i * d], &stopValue[i * d] + d, &values[i * d]);
+    return Resolve(BackwardAffine(FNodes, FLevels, d, own, stops, values, followJackpots));
+}
