@@ -1,6 +1,7 @@
 // Nanoseconds per simulated spin of a sheet machine beside the classic engine's, in one run:
 // the card-reader classic machine and an ST sheet of the same first-hit odds, under the
-// default set's play time, 2000 days an iteration.
+// default set's play time, 2000 days an iteration; the sheet's day player alone (as the classic
+// engine is measured) and a whole pass with its statistics.
 #include <benchmark/benchmark.h>
 
 #include "sheets/SheetSimulation.h"
@@ -63,8 +64,28 @@ void BM_ClassicEngineDays(benchmark::State& state)
 }
 BENCHMARK(BM_ClassicEngineDays)->Unit(benchmark::kMillisecond);
 
+// The sheet's day player as the classic engine's is measured: days alone, no statistics.
 // Every spin counts, with support or without.
 void BM_SheetDays(benchmark::State& state)
+{
+    SheetSimulationInputs inputs;
+    inputs.Machine = StSheet();
+    inputs.Set = Conditions();
+    TSheetDays days(inputs, 25, 1);
+    int64_t spins = 0;
+    for (auto _ : state)
+        for (int32_t day = 0; day < DaysPerIteration; ++day) {
+            const SheetDay played = days.PlayDay();
+            spins += played.Spins + played.SupportSpins;
+        }
+    state.counters["per_spin"] = benchmark::Counter(double(spins), benchmark::Counter::kIsRate |
+                                                                       benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SheetDays)->Unit(benchmark::kMillisecond);
+
+// A whole pass as the windows and the CLI run it: the days, their statistics and quantiles, the
+// theory's wage beside them.
+void BM_SheetPass(benchmark::State& state)
 {
     SheetSimulationInputs inputs;
     inputs.Machine = StSheet();
@@ -79,6 +100,6 @@ void BM_SheetDays(benchmark::State& state)
     state.counters["per_spin"] = benchmark::Counter(double(spins), benchmark::Counter::kIsRate |
                                                                        benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_SheetDays)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SheetPass)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -119,25 +119,29 @@ void TConditionStore::SaveRates()
     FSettings->WriteString(RatesSection, RatesKey, text);
 }
 
+bool DecodeConditionSet(std::string_view value, ConditionSet& set)
+{
+    // "," is never the second byte of a double-byte character, so a byte scan is safe.
+    int field = 0;
+    size_t start = 0;
+    for (size_t comma; (comma = value.find(',', start)) != std::string_view::npos;
+         start = comma + 1) {
+        if (field < 12 && !StoreField(set, field, value.substr(start, comma - start)))
+            return false;
+        ++field;
+    }
+    int32_t motidama = 0;
+    if (!TryStrToInt(value.substr(start), motidama))
+        return false;
+    set.Motidama = motidama != 0;
+    return true;
+}
+
 bool TConditionStore::LoadConditionSet(const std::string& name)
 {
     FLastLoadProblem.clear();
     const std::string value = FSettings->ReadString(CondSection, name, " ");
-    // "," is never the second byte of a double-byte character, so a byte scan is safe.
-    bool converted = true;
-    int field = 0;
-    size_t start = 0;
-    for (size_t comma; (comma = value.find(',', start)) != std::string::npos; start = comma + 1) {
-        if (field < 12 && !StoreField(CurrentConditions, field,
-                                      std::string_view(value).substr(start, comma - start))) {
-            converted = false;
-            break;
-        }
-        ++field;
-    }
-    int32_t motidama = 0;
-    if (converted && TryStrToInt(std::string_view(value).substr(start), motidama)) {
-        CurrentConditions.Motidama = motidama != 0;
+    if (DecodeConditionSet(value, CurrentConditions)) {
         const std::string problem = ConditionSetRangeProblem(CurrentConditions);
         if (problem.empty())
             return true;

@@ -40,6 +40,10 @@ std::string EncodePattern(const SlotPattern& values);
 
 // The stored value of a set (fields 0..12), as written under its key.
 std::string EncodeConditionSet(const ConditionSet& set);
+// Reads a stored value into `set` field by field, as the settings file's set is read (the last
+// field is Motidama; fields beyond the thirteenth are passed over). False at the first field
+// that does not convert; the fields before it are then already stored.
+bool DecodeConditionSet(std::string_view value, ConditionSet& set);
 
 // Set names are keys of the settings file: at most 40 bytes, not empty, no "=", no control
 // characters (a line break would split the line), no leading "[" or ";" (the line would read

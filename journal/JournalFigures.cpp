@@ -35,25 +35,12 @@ std::vector<std::string_view> SplitAt(std::string_view text, char separator)
     }
 }
 
+// A session's copy holds exactly the thirteen fields the set had, read as the settings file's
+// set is read.
 bool DecodeSetValue(std::string_view text, ConditionSet& set)
 {
-    const auto fields = SplitAt(text, ',');
-    if (fields.size() != 13)
+    if (SplitAt(text, ',').size() != 13 || !DecodeConditionSet(text, set))
         return false;
-    if (!TryStrToFloat(fields[0], set.Rate) || !TryStrToFloat(fields[1], set.Sennen))
-        return false;
-    set.SlotKind = DecodePattern(fields[2], 0);
-    set.NRule = DecodePattern(fields[3], 1);
-    set.SRule = DecodePattern(fields[4], 2);
-    int32_t* const whole[] = {&set.PlayStart, &set.PlayEnd,   &set.LnUnlimited, &set.LnLucky,
-                              &set.LnNeutral, &set.LnUnlucky, &set.LnTiming};
-    for (size_t i = 0; i < 7; ++i)
-        if (!TryStrToInt(fields[5 + i], *whole[i]))
-            return false;
-    int32_t motidama = 0;
-    if (!TryStrToInt(fields[12], motidama))
-        return false;
-    set.Motidama = motidama != 0;
     return set.Rate > 0 && std::isfinite(set.Rate);
 }
 

@@ -132,15 +132,7 @@ int TSheetChain::NodeOf(int state, int32_t count, uint32_t fired, int32_t offset
 {
     count = std::min(count, FCountMax);
     if (offset == 0) {
-        size_t pair = 0;
-        while (pair < FPairState.size() &&
-               !(FPairState[pair] == state && FPairFired[pair] == fired))
-            ++pair;
-        if (pair == FPairState.size()) {
-            FPairState.push_back(state);
-            FPairFired.push_back(fired);
-            FByPair.emplace_back(static_cast<size_t>(FCountMax) + 1, -1);
-        }
+        const size_t pair = PairOf(state, fired);
         int& slot = FByPair[pair][static_cast<size_t>(count)];
         if (slot >= 0)
             return slot;
@@ -194,6 +186,54 @@ int64_t TSheetChain::Horizon(const SheetChainNode& node, bool& byCeiling) const
         }
     }
     return horizon;
+}
+
+size_t TSheetChain::PairOf(int state, uint32_t fired)
+{
+    size_t pair = 0;
+    while (pair < FPairState.size() && !(FPairState[pair] == state && FPairFired[pair] == fired))
+        ++pair;
+    if (pair == FPairState.size()) {
+        FPairState.push_back(state);
+        FPairFired.push_back(fired);
+        FByPair.emplace_back(static_cast<size_t>(FCountMax) + 1, -1);
+    }
+    return pair;
+}
+
+int TSheetChain::FamilyOf(const std::tuple<int, size_t, size_t, uint32_t>& key, int to,
+                          double ratio)
+{
+    for (size_t f = 0; f < FFamilyKeys.size(); ++f)
+        if (FFamilyKeys[f] == key)
+            return static_cast<int>(f);
+    SheetChainFamily family;
+    family.Ratio = ratio;
+    family.Last = FCountMax - 1;
+    family.CreatedFrom = FCountMax;
+    family.Fired = std::get<3>(key);
+    family.Pair = PairOf(to, family.Fired);
+    FFamilyKeys.push_back(key);
+    FFamilies.push_back(family);
+    return static_cast<int>(FFamilies.size()) - 1;
+}
+
+void TSheetChain::RunTargets(SheetChainRun& run,
+                             const std::tuple<int, size_t, size_t, uint32_t>& key, int to,
+                             int32_t length)
+{
+    const uint32_t fired = std::get<3>(key);
+    if (run.First + length - 1 != FCountMax - 1) {
+        for (int32_t i = 0; i < length; ++i)
+            run.To.push_back(NodeOf(to, run.First + i, fired, 0));
+        return;
+    }
+    run.Family = FamilyOf(key, to, run.Ratio);
+    // Its targets, from the lowest count any run of the family reaches.
+    const size_t family = static_cast<size_t>(run.Family);
+    for (int32_t c = run.First; c < FFamilies[family].CreatedFrom; ++c)
+        NodeOf(to, c, fired, 0);
+    FFamilies[family].CreatedFrom = std::min(FFamilies[family].CreatedFrom, run.First);
 }
 
 void TSheetChain::Visit(int index)
@@ -251,10 +291,10 @@ void TSheetChain::Visit(int index)
                 SheetChainRun run;
                 run.P = survive * pm;
                 run.Ratio = 1.0 - e;
-                const int32_t first = count + static_cast<int32_t>(begin) + 1;
+                run.First = count + static_cast<int32_t>(begin) + 1;
                 const int32_t length = static_cast<int32_t>(lastSingle - begin);
-                for (int32_t i = 0; i < length; ++i)
-                    run.To.push_back(NodeOf(to, first + i, fired, 0));
+                RunTargets(run, {s, k, static_cast<size_t>(&move - state.Moves.data()), fired}, to,
+                           length);
                 single = run.P * (1.0 - std::pow(run.Ratio, length)) / e;
                 runs.push_back(std::move(run));
             }
@@ -308,24 +348,42 @@ struct TAffine {
     std::vector<double> Values;
 };
 
-template <typename Each> void ForEachExit(const SheetChainNode& node, Each each)
+// Σ p_i × value of a run's i-th target into `row` (w numbers; a stopping target gives its d
+// stop values instead).
+void AddRun(const SheetChainRun& run, const std::vector<char>& stop,
+            const std::vector<double>& stopValue, size_t d, const std::vector<double>& values,
+            size_t w, double* __restrict row)
 {
-    for (const SheetChainEdge& edge : node.Edges)
-        each(edge.To, edge.P, edge.Jackpot);
-    for (const SheetChainRun& run : node.Runs) {
-        double p = run.P;
-        for (int to : run.To) {
-            each(to, p, false);
-            p *= run.Ratio;
+    double p = run.P;
+    for (int to : run.To) {
+        const size_t t = static_cast<size_t>(to);
+        if (stop[t]) {
+            const double* __restrict value = &stopValue[t * d];
+            for (size_t c = 0; c < d; ++c)
+                row[c] += p * value[c];
+        } else {
+            const double* __restrict value = &values[t * w];
+            for (size_t c = 0; c < w; ++c)
+                row[c] += p * value[c];
         }
+        p *= run.Ratio;
     }
 }
 
-TAffine BackwardAffine(const std::vector<SheetChainNode>& nodes,
-                       const std::vector<std::vector<int>>& levels, size_t d,
-                       const std::vector<double>& own, const std::vector<char>& stop,
-                       const std::vector<double>& stopValue, bool followJackpots)
+// The chain's parts a pass walks.
+struct TChainView {
+    const std::vector<SheetChainNode>& Nodes;
+    const std::vector<std::vector<int>>& Levels;
+    const std::vector<SheetChainFamily>& Families;
+    const std::vector<std::vector<int>>& ByPair;
+};
+
+TAffine BackwardAffine(const TChainView& chain, size_t d, const std::vector<double>& own,
+                       const std::vector<char>& stop, const std::vector<double>& stopValue,
+                       bool followJackpots)
 {
+    const std::vector<SheetChainNode>& nodes = chain.Nodes;
+    const std::vector<std::vector<int>>& levels = chain.Levels;
     TAffine a;
     a.D = d;
     a.Ref.assign(nodes.size(), -1);
@@ -337,6 +395,30 @@ TAffine BackwardAffine(const std::vector<SheetChainNode>& nodes,
     a.W = d + a.RefNodes.size();
     const size_t w = a.W;
     a.Values.assign(nodes.size() * w, 0.0);
+    // Each family's sum S(u) = V(u) + Ratio × S(u + 1) from its last count down, as far as
+    // asked so far.
+    std::vector<std::vector<double>> sums(chain.Families.size(), std::vector<double>(w, 0.0));
+    std::vector<int32_t> sumFrom(chain.Families.size());
+    for (size_t f = 0; f < chain.Families.size(); ++f)
+        sumFrom[f] = chain.Families[f].Last + 1;
+    auto familySum = [&](size_t f, int32_t first) -> const std::vector<double>& {
+        const SheetChainFamily& family = chain.Families[f];
+        std::vector<double>& sum = sums[f];
+        while (sumFrom[f] > first) {
+            const int32_t u = --sumFrom[f];
+            const size_t t = static_cast<size_t>(chain.ByPair[family.Pair][static_cast<size_t>(u)]);
+            for (double& value : sum)
+                value *= family.Ratio;
+            if (stop[t]) {
+                for (size_t c = 0; c < d; ++c)
+                    sum[c] += stopValue[t * d + c];
+            } else {
+                for (size_t c = 0; c < w; ++c)
+                    sum[c] += a.Values[t * w + c];
+            }
+        }
+        return sum;
+    };
     std::vector<int> place(nodes.size(), -1);
     std::vector<double> rhs, matrix;
     for (size_t l = levels.size(); l-- > 0;) {
@@ -351,10 +433,11 @@ TAffine BackwardAffine(const std::vector<SheetChainNode>& nodes,
             double* row = &rhs[i * w];
             for (size_t c = 0; c < d; ++c)
                 row[c] = own[n * d + c];
-            ForEachExit(nodes[n], [&](int to, double p, bool jackpot) {
-                if (jackpot && !followJackpots)
-                    return;
-                const size_t t = static_cast<size_t>(to);
+            for (const SheetChainEdge& edge : nodes[n].Edges) {
+                if (edge.Jackpot && !followJackpots)
+                    continue;
+                const size_t t = static_cast<size_t>(edge.To);
+                const double p = edge.P;
                 if (stop[t]) {
                     for (size_t c = 0; c < d; ++c)
                         row[c] += p * stopValue[t * d + c];
@@ -371,7 +454,18 @@ TAffine BackwardAffine(const std::vector<SheetChainNode>& nodes,
                     for (size_t c = 0; c < w; ++c)
                         row[c] += p * value[c];
                 }
-            });
+            }
+            // A run's targets lie at higher counts: never in this level, never reset nodes.
+            for (const SheetChainRun& run : nodes[n].Runs) {
+                if (run.Family < 0) {
+                    AddRun(run, stop, stopValue, d, a.Values, w, row);
+                    continue;
+                }
+                const std::vector<double>& sum =
+                    familySum(static_cast<size_t>(run.Family), run.First);
+                for (size_t c = 0; c < w; ++c)
+                    row[c] += run.P * sum[c];
+            }
         }
         if (coupled) {
             for (size_t i = 0; i < k; ++i)
@@ -417,57 +511,79 @@ std::vector<double> Resolve(const TAffine& a)
     return out;
 }
 
-} // namespace
-
-void TSheetChain::Solve()
+// The stationary share of the reset nodes from the chance of each next reset node from each:
+// (I − K)ᵀ μ = 0 with Σ μ = 1 in place of the last equation.
+std::vector<double> StationaryShares(const TAffine& next)
 {
-    const size_t n = FNodes.size();
-    FLevels = Levels(FNodes);
-    const std::vector<std::vector<int>>& levels = FLevels;
-
-    // The stationary share of the reset nodes: the chance of each next reset node from each.
-    const std::vector<char> none(n, 0);
-    const TAffine next = BackwardAffine(FNodes, levels, 0, {}, none, {}, true);
     const size_t r = next.RefNodes.size();
     std::vector<double> share(r, 0.0);
-    {
-        // (I − K)ᵀ μ = 0 with Σ μ = 1 in place of the last equation.
-        std::vector<double> matrix(r * r, 0.0);
-        for (size_t i = 0; i < r; ++i) {
-            const double* k = &next.Values[static_cast<size_t>(next.RefNodes[i]) * next.W];
-            for (size_t j = 0; j < r; ++j)
-                matrix[j * r + i] = (i == j ? 1.0 : 0.0) - k[j];
-        }
-        for (size_t i = 0; i < r; ++i)
-            matrix[(r - 1) * r + i] = 1.0;
-        share[r - 1] = 1.0;
-        TDenseLu(std::move(matrix), r).Solve(share, 1);
+    std::vector<double> matrix(r * r, 0.0);
+    for (size_t i = 0; i < r; ++i) {
+        const double* k = &next.Values[static_cast<size_t>(next.RefNodes[i]) * next.W];
+        for (size_t j = 0; j < r; ++j)
+            matrix[j * r + i] = (i == j ? 1.0 : 0.0) - k[j];
     }
+    for (size_t i = 0; i < r; ++i)
+        matrix[(r - 1) * r + i] = 1.0;
+    share[r - 1] = 1.0;
+    TDenseLu(std::move(matrix), r).Solve(share, 1);
+    return share;
+}
 
-    // Visits of every node per excursion from one reset node to the next.
+} // namespace
+
+// Visits of every node per excursion from one reset node to the next: the reset nodes' shares
+// carried up the levels.
+void TSheetChain::Forward(const std::vector<int>& refNodes, const std::vector<double>& share)
+{
+    const size_t n = FNodes.size();
+    const std::vector<std::vector<int>>& levels = FLevels;
     FFrequency.assign(n, 0.0);
     std::vector<double> inflow(n, 0.0);
-    for (size_t i = 0; i < r; ++i)
-        inflow[static_cast<size_t>(next.RefNodes[i])] = std::max(0.0, share[i]);
+    for (size_t i = 0; i < refNodes.size(); ++i)
+        inflow[static_cast<size_t>(refNodes[i])] = std::max(0.0, share[i]);
     std::vector<int> place(n, -1);
     std::vector<double> matrix, x;
+    // Each family's inflow F(u) = Ratio × F(u − 1) + what its runs starting at u bring.
+    std::vector<std::vector<double>> starting(FFamilies.size());
+    std::vector<double> familyFlow(FFamilies.size(), 0.0);
+    std::vector<int32_t> flowAt(FFamilies.size(), -1);
+    for (size_t f = 0; f < FFamilies.size(); ++f)
+        starting[f].assign(static_cast<size_t>(FFamilies[f].Last) + 1, 0.0);
     for (const std::vector<int>& level : levels) {
         const size_t k = level.size();
         for (size_t i = 0; i < k; ++i)
             place[static_cast<size_t>(level[i])] = static_cast<int>(i);
         matrix.clear();
         x.assign(k, 0.0);
+        const int64_t levelKey = FNodes[static_cast<size_t>(level[0])].Level;
+        if (levelKey >= 0)
+            for (size_t f = 0; f < FFamilies.size(); ++f) {
+                const SheetChainFamily& family = FFamilies[f];
+                const int64_t u = levelKey / FiredLevels;
+                if (levelKey % FiredLevels != family.Fired || u > family.Last)
+                    continue;
+                while (flowAt[f] < u) {
+                    ++flowAt[f];
+                    familyFlow[f] =
+                        family.Ratio * familyFlow[f] + starting[f][static_cast<size_t>(flowAt[f])];
+                }
+                const int t = FByPair[family.Pair][static_cast<size_t>(u)];
+                if (t >= 0)
+                    inflow[static_cast<size_t>(t)] += familyFlow[f];
+            }
         for (size_t i = 0; i < k; ++i) {
             const size_t m = static_cast<size_t>(level[i]);
             x[i] = inflow[m];
-            ForEachExit(FNodes[m], [&](int to, double p, bool) {
-                const size_t t = static_cast<size_t>(to);
+            for (const SheetChainEdge& edge : FNodes[m].Edges) {
+                const size_t t = static_cast<size_t>(edge.To);
+                const double p = edge.P;
                 if (!FNodes[t].Reset && place[t] >= 0 && FNodes[t].Level == FNodes[m].Level) {
                     if (matrix.empty())
                         matrix.assign(k * k, 0.0);
                     matrix[static_cast<size_t>(place[t]) * k + i] -= p;
                 }
-            });
+            }
         }
         if (!matrix.empty()) {
             for (size_t i = 0; i < k; ++i)
@@ -477,15 +593,42 @@ void TSheetChain::Solve()
         for (size_t i = 0; i < k; ++i) {
             const size_t m = static_cast<size_t>(level[i]);
             FFrequency[m] = x[i];
-            ForEachExit(FNodes[m], [&](int to, double p, bool) {
-                const size_t t = static_cast<size_t>(to);
+            for (const SheetChainEdge& edge : FNodes[m].Edges) {
+                const size_t t = static_cast<size_t>(edge.To);
                 if (!FNodes[t].Reset && FNodes[t].Level != FNodes[m].Level)
-                    inflow[t] += x[i] * p;
-            });
+                    inflow[t] += x[i] * edge.P;
+            }
+            for (const SheetChainRun& run : FNodes[m].Runs) {
+                if (run.Family >= 0) {
+                    starting[static_cast<size_t>(run.Family)][static_cast<size_t>(run.First)] +=
+                        x[i] * run.P;
+                    continue;
+                }
+                double p = run.P;
+                for (int to : run.To) {
+                    inflow[static_cast<size_t>(to)] += x[i] * p;
+                    p *= run.Ratio;
+                }
+            }
         }
         for (int m : level)
             place[static_cast<size_t>(m)] = -1;
     }
+}
+
+void TSheetChain::Solve()
+{
+    const size_t n = FNodes.size();
+    FLevels = Levels(FNodes);
+    const std::vector<std::vector<int>>& levels = FLevels;
+
+    // The stationary share of the reset nodes.
+    const std::vector<char> none(n, 0);
+    const TChainView view{FNodes, levels, FFamilies, FByPair};
+    const TAffine next = BackwardAffine(view, 0, {}, none, {}, true);
+    const std::vector<double> share = StationaryShares(next);
+
+    Forward(next.RefNodes, share);
 
     // The totals to the next entry of the base state.
     std::vector<double> own(n * TotalCount);
@@ -497,7 +640,7 @@ void TSheetChain::Solve()
     const std::vector<double> zero(n * TotalCount, 0.0);
     // A base node ends the cycle when it is entered; its own value is its visit and what
     // follows it.
-    FToBase = Resolve(BackwardAffine(FNodes, levels, TotalCount, own, stop, zero, true));
+    FToBase = Resolve(BackwardAffine(view, TotalCount, own, stop, zero, true));
 }
 
 std::vector<double> TSheetChain::Backward(size_t d, const std::vector<double>& own,
@@ -516,5 +659,6 @@ std::vector<double> TSheetChain::Backward(size_t d, const std::vector<double>& o
     for (size_t i = 0; i < n; ++i)
         if (stop[i])
             std::copy(&stopValue[i * d], &stopValue[i * d] + d, &values[i * d]);
-    return Resolve(BackwardAffine(FNodes, FLevels, d, own, stops, values, followJackpots));
+    const TChainView view{FNodes, FLevels, FFamilies, FByPair};
+    return Resolve(BackwardAffine(view, d, own, stops, values, followJackpots));
 }

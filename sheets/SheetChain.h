@@ -14,6 +14,7 @@
 // the values at those are found last from a system of their own, and the long run from the
 // stationary distribution over them.
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "sheets/Sheet.h"
@@ -36,13 +37,25 @@ struct SheetChainEdge {
     bool Jackpot = false;
 };
 
-// A run of exits into one state at consecutive counts: node targets ToFirst .. ToFirst + Count
-// − 1 of one (state, fired set) at counts c, c + 1, …, with probabilities P × Ratio^i (a move
-// that keeps the counter, out of a counted state).
+// A run of exits into one state at consecutive counts (a move that keeps the counter, out of a
+// counted state): targets at counts First, First + 1, … with probabilities P × Ratio^i. A run
+// that reaches the ceiling's count − 1 belongs to a family (runs of one state's segment and
+// move, with the same fired set), whose sums the passes keep by recursion: each count once, not
+// once per run. Other runs list their targets.
 struct SheetChainRun {
     std::vector<int> To;
+    int Family = -1;
+    int32_t First = 0;
     double P = 0;
     double Ratio = 0;
+};
+
+struct SheetChainFamily {
+    size_t Pair = 0;    // the targets' (state, fired): their nodes by count
+    uint32_t Fired = 0; // the targets' fired set
+    double Ratio = 0;
+    int32_t Last = 0;        // the counter's last count below the ceiling
+    int32_t CreatedFrom = 0; // targets exist from this count on
 };
 
 struct SheetChainNode {
@@ -87,6 +100,11 @@ public:
 
 private:
     int NodeOf(int state, int32_t count, uint32_t fired, int32_t offset);
+    size_t PairOf(int state, uint32_t fired);
+    int FamilyOf(const std::tuple<int, size_t, size_t, uint32_t>& key, int to, double ratio);
+    // A run's targets: its family's (state, segment, move, fired) or a list of its own.
+    void RunTargets(SheetChainRun& run, const std::tuple<int, size_t, size_t, uint32_t>& key,
+                    int to, int32_t length);
     void Visit(int node);
     // The spin at which a node's visit ends without an outcome of its lottery (the state's
     // `spins` or a ceiling; INT64_MAX: none), and whether by the ceiling.
@@ -94,6 +112,7 @@ private:
     void SetOwn(SheetChainNode& node, const SheetState& state, double hit, double spins,
                 double balls) const;
     void Solve();
+    void Forward(const std::vector<int>& refNodes, const std::vector<double>& share);
 
     const Sheet& FSheet;
     int FBase = 0;
@@ -103,6 +122,9 @@ private:
     std::vector<int> FOnceBit; // per state: bit of its once ceiling, -1 without
     std::vector<SheetChainNode> FNodes;
     std::vector<std::vector<int>> FByPair; // (state, fired, offset 0) → node by count
+    std::vector<SheetChainFamily> FFamilies;
+    std::vector<std::tuple<int, size_t, size_t, uint32_t>>
+        FFamilyKeys; // state, segment, move, fired
     std::vector<uint32_t> FPairFired;
     std::vector<int> FPairState;
     std::vector<int> FFresh;

@@ -802,3 +802,30 @@ std::vector<SheetPassResult> SimulateSheetPasses(const SheetSimulationInputs& in
             std::rethrow_exception(error);
     return results;
 }
+
+struct TSheetDays::TState {
+    TCompiledSheet Compiled;
+    SheetSimulationInputs Inputs;
+    TRandom Gen, OffRecord;
+    TDayPlayer Player;
+    SheetCycleStats Cycles;
+
+    TState(const SheetSimulationInputs& inputs, double sennen, uint32_t seed)
+        : Compiled(Compile(inputs.Machine)), Inputs(inputs), Gen(seed), OffRecord(~seed),
+          Player(Compiled, Inputs, sennen, nullptr)
+    {
+    }
+};
+
+TSheetDays::TSheetDays(const SheetSimulationInputs& inputs, double sennen, uint32_t seed)
+    : F(std::make_unique<TState>(inputs, sennen, seed))
+{
+}
+
+TSheetDays::~TSheetDays() = default;
+
+SheetDay TSheetDays::PlayDay()
+{
+    double held = 0, bought = 0;
+    return F->Player.PlayDay(F->Gen, F->OffRecord, F->Cycles, held, bought);
+}

@@ -15,6 +15,7 @@
 // many threads as asked and come back in their order.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "conditions/ConditionSet.h"
@@ -88,3 +89,17 @@ std::vector<SheetPassResult> SimulateSheetPasses(const SheetSimulationInputs& in
                                                  const std::vector<double>& sennens, uint32_t seed,
                                                  int threads, bool keepDays,
                                                  const std::atomic<bool>* stop = nullptr);
+
+// The day player alone, without a pass's statistics: what the benchmarks set beside the classic
+// engine's days. The sheet is compiled once; each call plays the next day of one generator.
+class TSheetDays
+{
+public:
+    TSheetDays(const SheetSimulationInputs& inputs, double sennen, uint32_t seed);
+    ~TSheetDays();
+    SheetDay PlayDay();
+
+private:
+    struct TState;
+    std::unique_ptr<TState> F;
+};

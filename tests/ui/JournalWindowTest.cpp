@@ -127,6 +127,8 @@ private slots:
         QVERIFY2(w->WorkLabel->text().startsWith(QStringLiteral("-1428円")),
                  qPrintable(w->WorkLabel->text()));
         QCOMPARE(w->ResultLabel->text(), QStringLiteral("-5000円"));
+        QCOMPARE(w->ResultLabel->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QCOMPARE(w->WorkLabel->palette().color(QPalette::WindowText), QColor(Qt::red));
         QCOMPARE(w->LuckLabel->text(), QStringLiteral("-3572円"));
         QVERIFY(w->RateLabel->text().startsWith(QStringLiteral("25.0（")));
 

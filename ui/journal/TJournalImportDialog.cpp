@@ -61,6 +61,8 @@ TJournalImportDialog::TJournalImportDialog(const std::vector<CsvRecord>& records
         connect(combo, &QComboBox::activated, this, &TJournalImportDialog::Recheck);
         ++at;
     }
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
     YearEdit = new QLineEdit;
     YearEdit->setPlaceholderText(U("例: 2026"));
     if (FOptions.Year > 0)

@@ -3,6 +3,7 @@
 #include "ui/journal/TJournalWindow.h"
 
 #include <QCloseEvent>
+#include <QColor>
 #include <QComboBox>
 #include <QDate>
 #include <QEvent>
@@ -13,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
@@ -317,15 +319,13 @@ QWidget* TJournalWindow::CreateFormBox()
     times->addWidget(StartEdit);
     times->addWidget(new QLabel(U("〜")));
     times->addWidget(EndEdit);
-    auto* machine = new QHBoxLayout;
-    machine->addWidget(FormMachineCombo, 1);
-    machine->addWidget(QuickMachineButton);
     auto* counts = new QHBoxLayout;
     counts->addWidget(StartCountEdit);
     counts->addWidget(new QLabel(U("→")));
     counts->addWidget(EndCountEdit);
     form->addRow(U("ホール"), FormHallCombo);
-    form->addRow(U("機種"), machine);
+    form->addRow(U("機種"), FormMachineCombo);
+    form->addRow(QString(), QuickMachineButton);
     form->addRow(U("日付"), DateEdit);
     form->addRow(U("時間"), times);
     form->addRow(U("現金投資"), CashEdit);
@@ -639,6 +639,17 @@ void TJournalWindow::FormChange()
     } else {
         WorkLabel->setText(QStringLiteral("-"));
         LuckLabel->setText(QStringLiteral("-"));
+    }
+    // Money below zero in red, as in the list and the totals.
+    const std::pair<QLabel*, bool> money[] = {{ResultLabel, f.Result < 0},
+                                              {WorkLabel, f.WorkKnown && f.WorkDone < 0},
+                                              {LuckLabel, f.WorkKnown && f.Luck < 0}};
+    for (const auto& [label, negative] : money) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, negative && label->text().startsWith(u'-')
+                                                   ? QColor(Qt::red)
+                                                   : this->palette().color(QPalette::WindowText));
+        label->setPalette(palette);
     }
     // A day whose work done has no value (a machine the theory cannot judge) is still a day:
     // it may be stored with its result.
