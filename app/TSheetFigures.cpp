@@ -86,6 +86,12 @@ TSheetFigures ComputeSheetFigures(const Sheet& sheet, const SheetMoney& money)
     try {
         figures.Theory = ComputeSheetTheory(sheet, money);
         figures.Entry = RushEntry(sheet, SolveSheet(sheet));
+        double most = -1;
+        for (size_t i = 0; i < sheet.States.size(); ++i)
+            if (IsRushState(sheet, static_cast<int>(i)) && figures.Theory->Visits[i] > most) {
+                most = figures.Theory->Visits[i];
+                figures.Continuation = figures.Theory->States[i].HitProbability;
+            }
     } catch (const ECalculationError& error) {
         figures.Theory.reset();
         figures.Problem = Cp932ToUtf8(error.Message);

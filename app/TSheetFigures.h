@@ -25,6 +25,8 @@ Sheet NewSheetTemplate();
 struct TSheetFigures {
     std::optional<SheetTheory> Theory;
     std::optional<double> Entry;
+    // The 継続率 of the rush a cycle visits most (ST継続率), when the sheet has a rush.
+    std::optional<double> Continuation;
     std::string Problem; // UTF-8; set when Theory is empty
 };
 TSheetFigures ComputeSheetFigures(const Sheet& sheet, const SheetMoney& money);

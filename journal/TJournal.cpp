@@ -247,7 +247,7 @@ TJournal::TJournal(const std::string& path, JournalAccess access) : FPath(path),
             }
         }
     } catch (...) {
-        sqlite3_close(FDb);
+        sqlite3_close_v2(FDb);
         FDb = nullptr;
         throw;
     }
@@ -255,7 +255,7 @@ TJournal::TJournal(const std::string& path, JournalAccess access) : FPath(path),
 
 TJournal::~TJournal()
 {
-    sqlite3_close(FDb);
+    sqlite3_close_v2(FDb);
 }
 
 void TJournal::Fail(JournalProblem problem, const std::string& what)
@@ -301,10 +301,10 @@ void TJournal::Rollback()
 
 bool TJournal::OpenFile(int flags)
 {
-    sqlite3_close(FDb);
+    sqlite3_close_v2(FDb);
     FDb = nullptr;
     if (sqlite3_open_v2(FPath.c_str(), &FDb, flags, nullptr) != SQLITE_OK) {
-        sqlite3_close(FDb);
+        sqlite3_close_v2(FDb);
         FDb = nullptr;
         return false;
     }
@@ -408,10 +408,13 @@ void TJournal::OpenReadOnly()
         OpenInMemoryCopy(false);
         return;
     }
-    TStatement check(*this, "PRAGMA quick_check");
-    if (!check.Step() || check.Text(0) != "ok")
-        throw EJournalError(JournalProblem::Damaged,
-                            FPath + " は壊れています。ファイルはそのまま残してあります");
+    {
+        // Finished before the file's connection may be closed for a copy in memory.
+        TStatement check(*this, "PRAGMA quick_check");
+        if (!check.Step() || check.Text(0) != "ok")
+            throw EJournalError(JournalProblem::Damaged,
+                                FPath + " は壊れています。ファイルはそのまま残してあります");
+    }
     if (header.Version < SchemaVersion)
         OpenInMemoryCopy(true);
     CheckTables();
@@ -421,7 +424,7 @@ void TJournal::OpenInMemoryCopy(bool copyFile)
 {
     sqlite3* memory = nullptr;
     if (sqlite3_open_v2(":memory:", &memory, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        sqlite3_close(memory);
+        sqlite3_close_v2(memory);
         throw EJournalError(JournalProblem::CannotOpen, FPath + " を開けません");
     }
     if (copyFile) {
@@ -429,11 +432,11 @@ void TJournal::OpenInMemoryCopy(bool copyFile)
         const int code = copy ? sqlite3_backup_step(copy, -1) : sqlite3_errcode(memory);
         sqlite3_backup_finish(copy);
         if (code != SQLITE_DONE) {
-            sqlite3_close(memory);
+            sqlite3_close_v2(memory);
             Fail(ProblemOf(code), "backup");
         }
     }
-    sqlite3_close(FDb);
+    sqlite3_close_v2(FDb);
     FDb = memory;
     Migrate();
 }

@@ -209,6 +209,9 @@ private slots:
                      .toString(),
                  QStringLiteral("2026-11-01"));
         w->HallCombo->setCurrentIndex(0);
+        Type(w->FromEdit, QStringLiteral("2026-02-30"));
+        w->FilterChange();
+        QVERIFY(ui.Services.Messages.back().Text.contains(QStringLiteral("2月は28日まで")));
         Type(w->FromEdit, QStringLiteral("2026-12-01"));
         w->FilterChange();
         QCOMPARE(w->Model->rowCount(), 1);

@@ -137,12 +137,15 @@ private slots:
         // 60 % of the start-pocket hits enter the ST at once, 40 % the time-short of 100
         // spins at 1/319.7, which reaches it with its first hit.
         const double entry = 0.6 + 0.4 * (1 - std::pow(1 - 1 / 319.7, 100));
+        // The ST of 163 spins at 1/99.4 ends in a jackpot that often (ST継続率).
+        const double continuation = 1 - std::pow(1 - 1 / 99.4, 163);
         QCOMPARE(
             ListRow(form, 0),
             QStringList({U("Pスターダスト航路 ST"), Utf8(Format("%+.0f円", theory.Wage.HourlyWage)),
                          QStringLiteral("1/319.7"), Utf8(Format("%0.1f%%", entry * 100)),
                          Utf8(Format("%0.2f回", theory.MeanJackpotsPerBaseJackpot)),
-                         QStringLiteral("-")}));
+                         QStringLiteral("-"), Utf8(Format("%0.1f%%", continuation * 100)),
+                         Utf8(Format("%0.0f玉", *theory.BallsPerFirstHit))}));
         QCOMPARE(ListRow(form, 2)[5], U("950回"));
 
         // The status line: the selected machine's wage and cash border at the set's rate.

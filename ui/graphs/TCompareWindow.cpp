@@ -14,12 +14,14 @@
 #include "app/HallTerms.h"
 #include "model/MachineLine.h"
 #include "platform/NumberText.h"
-#include "ui/main/MainWindow.h"
+#include "app/TSheetLibrary.h"
+#include "conditions/HallRules.h"
+#include "library/TPFile.h"
+#include "ui/main/MainWindowFacade.h"
 #include "ui/platform/HelpContext.h"
 #include "ui/platform/TApplication.h"
 #include "ui/platform/UiServices.h"
 #include "ui/platform/UiText.h"
-#include "ui/sheets/TSheetBrowser.h"
 #include "ui/sheets/TSheetCharts.h"
 #include "ui/widgets/TProgressBox.h"
 
@@ -35,11 +37,11 @@ QString Stem(const std::string& pathCp932)
 }
 
 // The hall and the share the curves are taken under, as the chart's title says them.
-QString ConditionsText(TForm1& form, const HallRules& rules, double heldShare)
+QString ConditionsText(TMainWindowFacade& form, const HallRules& rules, double heldShare)
 {
-    const ConditionSet& set = form.PFile()->CurrentConditions;
+    const ConditionSet& set = form.Library().CurrentConditions;
     return U("条件ｾｯﾄ「%1」 %2  %3")
-        .arg(Qs(form.PFile()->CondName), QString::fromStdString(BothHallsText(set, rules)),
+        .arg(Qs(form.Library().CondName), QString::fromStdString(BothHallsText(set, rules)),
              QString::fromStdString(HeldShareTerm(heldShare)));
 }
 
@@ -122,11 +124,11 @@ void TCompareDialog::OkButtonClick()
     accept();
 }
 
-std::vector<CompareEntry> CompareEntries(TForm1& form)
+std::vector<CompareEntry> CompareEntries(TMainWindowFacade& form)
 {
     std::vector<CompareEntry> entries;
-    const TPFile& lib = *form.PFile();
-    const bool onSheets = form.Controls().Sheets->Active();
+    const TPFile& lib = form.Library();
+    const bool onSheets = form.SheetsShown();
     for (int f = 0; f < lib.FileCount; ++f) {
         const TLineList& lines = lib.FileLines[static_cast<size_t>(f)];
         for (int i = 0; i < lines.Count(); ++i) {
@@ -141,32 +143,31 @@ std::vector<CompareEntry> CompareEntries(TForm1& form)
             entries.push_back(std::move(entry));
         }
     }
-    const std::vector<TSheetFileEntry>& files = form.Controls().Sheets->Files();
+    const std::vector<TSheetFileEntry>& files = form.SheetLibrary().Files();
     for (size_t f = 0; f < files.size(); ++f)
         for (size_t m = 0; m < files[f].Machines.size(); ++m) {
             CompareEntry entry;
             entry.Group = U("ｽﾍﾟｯｸ表: %1").arg(Stem(files[f].Path));
             entry.Machine.SheetMachine = files[f].Machines[m];
-            entry.Checked = onSheets &&
-                            static_cast<int>(f) == form.Controls().Sheets->CurrentFile() &&
-                            static_cast<int>(m) == form.Controls().Sheets->CurrentMachine();
+            entry.Checked = onSheets && static_cast<int>(f) == form.SheetLibrary().CurrentFile() &&
+                            static_cast<int>(m) == form.SheetLibrary().CurrentMachine();
             entries.push_back(std::move(entry));
         }
     return entries;
 }
 
-void OpenCompareWindow(TForm1& form)
+void OpenCompareWindow(TMainWindowFacade& form)
 {
-    TCompareDialog dialog(CompareEntries(form), 0, &form);
+    TCompareDialog dialog(CompareEntries(form), 0, form.Window());
     if (dialog.exec() != QDialog::Accepted)
         return;
     const std::vector<ComparedMachine> machines = dialog.Chosen();
     const double heldShare = dialog.HeldShare();
-    const ConditionSet set = form.PFile()->CurrentConditions;
-    const HallRules rules = form.Controls().Sheets->Rules();
+    const ConditionSet set = form.Library().CurrentConditions;
+    const HallRules rules = LoadHallRules(form.Library().Settings(), form.Library().CondName);
     // The span around the set's spins, widened to the borders a first look finds.
     std::optional<WageComparison> comparison;
-    if (!TProgressBox::Run(&form, U("機種を比較"), U("時給を計算しています..."),
+    if (!TProgressBox::Run(form.Window(), U("機種を比較"), U("時給を計算しています..."),
                            [&](TWorkControl& control) {
                                comparison =
                                    CompareWages(machines, set, rules, heldShare, set.Sennen,
@@ -185,7 +186,7 @@ void OpenCompareWindow(TForm1& form)
         return;
     auto* window = new TSheetChartWindow(
         NewComparisonChart(*comparison, ConditionsText(form, rules, heldShare)), U("機種の比較"),
-        &form);
+        form.Window());
     window->SetTable(ComparisonTable(*comparison, machines, set.Sennen),
                      QStringLiteral("comparison.csv"));
     SetHelpTopic(window, HelpTopic::Comparison);

@@ -12,7 +12,7 @@
 class QDoubleSpinBox;
 class QPushButton;
 class QTreeWidget;
-class TForm1;
+class TMainWindowFacade;
 
 namespace HelpTopic
 {
@@ -47,7 +47,7 @@ private:
 };
 
 // Every machine of the main window's library, the current one ticked.
-std::vector<CompareEntry> CompareEntries(TForm1& form);
+std::vector<CompareEntry> CompareEntries(TMainWindowFacade& form);
 
 // The menu item: the dialog, then the chart.
-void OpenCompareWindow(TForm1& form);
+void OpenCompareWindow(TMainWindowFacade& form);

@@ -38,7 +38,8 @@
 #include "ui/journal/TJournalImportDialog.h"
 #include "ui/journal/TJournalWindowModel.h"
 #include "ui/sheets/TSheetBrowser.h"
-#include "ui/main/MainWindow.h"
+#include "library/TPFile.h"
+#include "ui/main/MainWindowFacade.h"
 #include "ui/platform/HelpContext.h"
 #include "ui/platform/TApplication.h"
 #include "ui/platform/UiServices.h"
@@ -540,9 +541,11 @@ void TJournalWindow::FilterChange()
 {
     for (QLineEdit* e : {FromEdit, ToEdit}) {
         const std::string text = S8(e->text());
-        if (!text.empty() && !IsCalendarDate(text)) {
-            Ui().MessageBox(this, U("日付は YYYY-MM-DD の形で入力してください"), U("稼働記録"),
-                            MsgIcon::Warning, MsgButtons::Ok);
+        // What is wrong with the day, not only that it is wrong: 2026-02-30 is no day.
+        if (const std::string problem =
+                text.empty() ? std::string() : DateProblem(text, "期間の日付");
+            !problem.empty()) {
+            Ui().MessageBox(this, Q8(problem), U("稼働記録"), MsgIcon::Warning, MsgButtons::Ok);
             e->setFocus();
             return;
         }
@@ -907,19 +910,20 @@ bool TJournalWindow::ImportRows(const QByteArray& bytes)
     return true;
 }
 
-void OpenJournalWindow(TForm1& owner)
+void OpenJournalWindow(TMainWindowFacade& owner)
 {
-    auto* window = owner.findChild<TJournalWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    auto* window =
+        owner.Window()->findChild<TJournalWindow*>(QString(), Qt::FindDirectChildrenOnly);
     if (!window) {
-        TForm1* form = &owner;
+        TMainWindowFacade* form = &owner;
         auto current = [form] {
             JournalStart start;
-            TPFile& file = *form->PFile();
+            TPFile& file = form->Library();
             StartAtHall(file.Settings(), file.CondName, file.CurrentConditions, start);
-            if (form->Controls().Sheets && form->Controls().Sheets->Active()) {
+            if (form->SheetsShown()) {
                 // A sheet node is current: the day is played on its selected sheet, stored as
                 // the sheet's own text so a later edit of the file changes no stored day.
-                if (const Sheet* sheet = form->Controls().Sheets->Selected())
+                if (const Sheet* sheet = form->SelectedSheet())
                     StartOnSheet(*sheet, start);
             } else if (form->MachineAvailable() && file.CurrentFile >= 0 &&
                        file.CurrentRecord >= 0 &&
@@ -931,8 +935,8 @@ void OpenJournalWindow(TForm1& owner)
             }
             return start;
         };
-        window = new TJournalWindow(DefaultJournalPath(), current, &owner);
-        window->SetNames(std::make_shared<TJournalNames>(owner.PFile()->Settings()));
+        window = new TJournalWindow(DefaultJournalPath(), current, owner.Window());
+        window->SetNames(std::make_shared<TJournalNames>(owner.Library().Settings()));
         const SettingsPlace place = LocateSettings(ExecutableFolder());
         const std::filesystem::path state = place.StateFolder.empty()
                                                 ? std::filesystem::path(place.DataFolder)
@@ -943,7 +947,7 @@ void OpenJournalWindow(TForm1& owner)
         // The font size setting, now and whenever the options change it.
         window->ApplyFontSize(owner.FontSize());
         window->SizeToFont();
-        QObject::connect(&owner, &TForm1::FontSizeChanged, window, &TJournalWindow::ApplyFontSize);
+        owner.FollowFontSize(window, [window](int size) { window->ApplyFontSize(size); });
         if (!window->OpenJournal()) {
             delete window;
             return;

@@ -30,7 +30,7 @@ class QSplitter;
 class QTabWidget;
 class QTableView;
 class QTableWidget;
-class TForm1;
+class TMainWindowFacade;
 class TJournalWindowModel;
 class TJournalImportDialog;
 class QTimer;
@@ -223,6 +223,6 @@ private:
 
 // The main window's 稼働記録 command: shows the window (one per main window), creating it
 // and opening the journal in the data folder on first use.
-void OpenJournalWindow(TForm1& owner);
+void OpenJournalWindow(TMainWindowFacade& owner);
 // journal.sqlite in the program's data folder.
 std::string DefaultJournalPath();

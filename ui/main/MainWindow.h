@@ -158,10 +158,15 @@ public:
     bool WageIntervals() const override { return FWageIntervals; }
     void SetWageIntervals(bool on) { FWageIntervals = on; }
     QWidget* Window() override { return this; }
+    void FollowFontSize(QObject* follower, const std::function<void(int)>& apply) override
+    {
+        connect(this, &TForm1::FontSizeChanged, follower, apply);
+    }
     const TMainWindowControls& Controls() const { return *this; }
     TMachineList& MachineList() override { return *LV; }
     const Sheet* SelectedSheet() const override;
     const TSheetLibrary& SheetLibrary() const override;
+    bool SheetsShown() const override;
     void ShowMachine(bool sheet, int file, int machine) override;
 
     // Start and close (MainWindow.cpp).

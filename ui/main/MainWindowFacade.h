@@ -3,10 +3,12 @@
 // it keeps for the run, the machine list a report fills, and the few refreshes a change made
 // elsewhere needs. The editors, the graph windows and the journal hold this interface, never
 // the main window itself (ui/main/MainWindow.h), so the main window's state stays its own.
+#include <functional>
 #include <string>
 
 #include "simulation/GraphMode.h"
 
+class QObject;
 class QWidget;
 struct Sheet;
 class TMachineList;
@@ -25,6 +27,8 @@ public:
     // The settings of the options dialog.
     virtual int FontSize() const = 0;
     virtual void ApplyFontSize(int size) = 0; // every window that follows it takes the size
+    // Runs `apply` with each new font size while `follower` lives.
+    virtual void FollowFontSize(QObject* follower, const std::function<void(int)>& apply) = 0;
     virtual int GraphSize() const = 0;
     virtual void SetGraphSize(int size) = 0;
     virtual int SimulationDays() const = 0;
@@ -43,8 +47,9 @@ public:
     virtual bool MachineAvailable() const = 0;
     // The selected sheet machine while a sheet file is shown; nullptr otherwise.
     virtual const Sheet* SelectedSheet() const = 0;
-    // The sheet files of the library.
+    // The sheet files of the library, and whether they are shown (a sheet node is current).
     virtual const TSheetLibrary& SheetLibrary() const = 0;
+    virtual bool SheetsShown() const = 0;
     // True when a machine is selected for a graph or calculator; says so when none is.
     virtual bool MachineGuard() = 0;
     // Makes a machine current and shows it in the list: line `machine` of classic file `file`,

@@ -320,3 +320,8 @@ const TSheetLibrary& TForm1::SheetLibrary() const
 {
     return Sheets->Library();
 }
+
+bool TForm1::SheetsShown() const
+{
+    return Sheets->Active();
+}

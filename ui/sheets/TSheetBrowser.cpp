@@ -112,8 +112,8 @@ TSheetBrowser::TSheetBrowser(TForm1& form) : QObject(&form), F(form)
     List->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The wage comes next to the name: at the window's first size the list is too narrow for
     // every column, and the wage is what a player looks for.
-    List->setHeaderLabels(
-        {U("機種名"), U("時給"), U("大当り確率"), U("突入"), U("平均連ﾁｬﾝ"), U("遊ﾀｲﾑ")});
+    List->setHeaderLabels({U("機種名"), U("時給"), U("大当り確率"), U("突入"), U("平均連ﾁｬﾝ"),
+                           U("遊ﾀｲﾑ"), U("継続率"), U("初当り出玉")});
     List->header()->setStretchLastSection(false);
     // The figures take the room they need, their headers' included.
     List->setColumnWidth(0, 180);
@@ -408,6 +408,12 @@ void TSheetBrowser::FillList()
         }
         texts << (state.Ceiling ? QString::fromStdString(Format("%i回", state.Ceiling->Spins))
                                 : U("-"));
+        texts << (figures.Continuation
+                      ? QString::fromStdString(Format("%0.1f%%", *figures.Continuation * 100))
+                      : U("-"))
+              << (figures.Theory && figures.Theory->BallsPerFirstHit
+                      ? QString::fromStdString(Format("%0.0f玉", *figures.Theory->BallsPerFirstHit))
+                      : U("-"));
         auto* item = new QTreeWidgetItem(List, texts);
         for (int c = 1; c < texts.size(); ++c)
             item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
@@ -1004,6 +1010,12 @@ void TSheetBrowser::WageBox()
     if (figures.Entry)
         text << U("RUSH突入: %1")
                     .arg(QString::fromStdString(Format("%0.1f%%", *figures.Entry * 100)));
+    if (figures.Continuation)
+        text << U("RUSH継続率: %1")
+                    .arg(QString::fromStdString(Format("%0.1f%%", *figures.Continuation * 100)));
+    if (t.BallsPerFirstHit)
+        text << U("初当り1回の期待出玉: %1")
+                    .arg(QString::fromStdString(Format("%0.0f玉", *t.BallsPerFirstHit)));
     // With replay the theory's border at share 0 is the replay border, and is called so.
     text << (rules.Replay ? U("ﾎﾞｰﾀﾞｰ(貯玉再プレイ): %1") : U("ﾎﾞｰﾀﾞｰ(現金): %1"))
                 .arg(SpinsText(t.Borders[0].Cash));
