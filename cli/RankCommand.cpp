@@ -162,8 +162,8 @@ void RunRank(const RankOptions& options, CliContext& context)
             std::vector<TRankRow> ranked = *RankEntries(std::move(entries), conditions, 1);
             for (TRankRow& row : ranked) {
                 if (!row.Problem.empty())
-                    std::cerr << SheetMachineMessage(path, contents, contents.Machines[row.Entry],
-                                                     row.Problem)
+                    std::cerr << Shown(SheetMachineMessage(
+                                     path, contents, contents.Machines[row.Entry], row.Problem))
                               << "\n";
                 slots.emplace_back(std::move(row));
             }

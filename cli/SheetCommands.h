@@ -42,18 +42,6 @@ void RunSheetTheory(const std::string& pathUtf8, const std::string& nameUtf8,
 // list FILE.toml: "# PATH: N machines", then one line per machine.
 void ListSheetFile(const std::string& pathUtf8, CliContext& context);
 
-// rank: the machines of a sheet file with their wage at s spins per 1000 yen and share m.
-struct SheetRankEntry {
-    std::string Name;             // UTF-8
-    double Odds = 0;              // the base state's
-    std::optional<double> Border; // cash border at the set's rate
-    std::optional<double> Wage;
-    double SpinsPerHour = 0;
-    std::string Problem; // UTF-8: why a figure is missing
-};
-std::vector<SheetRankEntry> RankSheetFile(const std::string& pathUtf8, double sennen, double moti,
-                                          CliContext& context);
-
 // The ceiling object of the JSON output: counts 0, step, 2 × step, … below C.
 Json SheetCeilingJson(const SheetCeilingTable& table, int32_t step);
 

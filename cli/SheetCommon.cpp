@@ -79,40 +79,6 @@ void ListSheetFile(const std::string& pathUtf8, CliContext& context)
     }
 }
 
-std::vector<SheetRankEntry> RankSheetFile(const std::string& pathUtf8, double sennen, double moti,
-                                          CliContext& context)
-{
-    std::vector<SheetRankEntry> entries;
-    SheetFileContents contents;
-    try {
-        contents = LoadSheetFileOrThrow(pathUtf8);
-    } catch (const CliError& e) {
-        ReportError(e.what());
-        context.Status = ExitDataError;
-        return entries;
-    }
-    auto library = context.OpenLibrary();
-    const SheetConditions conditions = LoadSheetConditions(context, *library);
-    const SheetMoney money = MakeSheetMoney(conditions.Set, conditions.Rules, sennen, moti);
-    for (const Sheet& sheet : contents.Machines) {
-        SheetRankEntry entry;
-        entry.Name = sheet.Name;
-        entry.Odds = sheet.States[static_cast<size_t>(sheet.StateIndex(sheet.Base))].Odds;
-        try {
-            const SheetTheory theory = ComputeSheetTheory(sheet, money);
-            entry.Border = theory.Borders[0].Cash;
-            entry.Wage = theory.Wage.HourlyWage;
-            entry.SpinsPerHour = theory.Wage.SpinsPerHour;
-        } catch (const ECalculationError& e) {
-            entry.Problem = U8(e.Message);
-            std::cerr << Shown(SheetMachineMessage(pathUtf8, contents, sheet, entry.Problem))
-                      << "\n";
-        }
-        entries.push_back(std::move(entry));
-    }
-    return entries;
-}
-
 Json SheetCeilingJson(const SheetCeilingTable& table, int32_t step)
 {
     Json out;

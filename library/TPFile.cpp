@@ -18,6 +18,7 @@
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
 #include "platform/FileIo.h"
+#include "platform/SaveCommit.h"
 #include "platform/TIniFile.h"
 
 namespace
@@ -79,6 +80,28 @@ void RemoveStaleTemporaries(const std::string& nativePath)
     }
 }
 
+// Writes the commit record of the renames (when there are two or more), asking `ask` on a
+// failure: false on Abort; `recorded` tells whether the record is on the disk.
+template <class Ask>
+bool WriteCommitRecordOrAsk(const std::string& record, const CommitRenames& renames, Ask&& ask,
+                            bool& recorded)
+{
+    recorded = false;
+    while (renames.size() >= 2) {
+        int error = 0;
+        if (WriteCommitRecord(record, renames, &error)) {
+            recorded = true;
+            return true;
+        }
+        const SaveAnswer answer = ask(Utf8ToCp932Lossy(record), error);
+        if (answer == SaveAnswer::Abort)
+            return false;
+        if (answer == SaveAnswer::Ignore)
+            return true;
+    }
+    return true;
+}
+
 // Reads a machine file whole; a folder is not a file that can be opened.
 bool ReadMachineFile(const std::string& nativePath, std::string& bytes)
 {
@@ -133,6 +156,11 @@ private:
 TPFile::TPFile(std::string settingsPath, bool readOnly)
     : TConditionStore(settingsPath, readOnly), SettingsPath(std::move(settingsPath))
 {
+    // A close's save that a kill cut short during its renames is finished first, settings
+    // file included, so the start reads every file of it new.
+    std::vector<std::string> finished;
+    if (!readOnly && FinishCommit(CommitRecordPath(SettingsPath), &finished) && !finished.empty())
+        Settings().Reload(); // read before the renames, by the base
     LoadStartConditions();
 }
 
@@ -362,12 +390,22 @@ bool TPFile::WriteLines(const std::string& path, const TLineList& lines) const
     return WriteFileAtomically(NativePath(path), FileBytes(lines));
 }
 
-bool TPFile::SaveAllFiles(const SaveFailureHandler& onFailure)
+bool TPFile::SaveAllFiles(const SaveFailureHandler& onFailure, const std::vector<ExtraSave>& extra)
 {
-    auto ask = [&](int file, int error) {
+    // Files 0 .. FileCount - 1 are the library's, the rest `extra`'s.
+    const int total = FileCount + static_cast<int>(extra.size());
+    auto listed = [&](int file) {
+        return file < FileCount ? FilePaths[file]
+                                : Utf8ToCp932Lossy(extra[size_t(file - FileCount)].Path);
+    };
+    auto native = [&](int file) {
+        return file < FileCount ? NativePath(FilePaths[file])
+                                : extra[size_t(file - FileCount)].Path;
+    };
+    auto ask = [&](const std::string& path, int error) {
         if (!onFailure)
             return SaveAnswer::Abort;
-        return onFailure(FilePaths[file], Utf8ToCp932Lossy(std::strerror(error)));
+        return onFailure(path, Utf8ToCp932Lossy(std::strerror(error)));
     };
     struct TPending {
         int File;
@@ -376,13 +414,14 @@ bool TPFile::SaveAllFiles(const SaveFailureHandler& onFailure)
     };
     // Step 1: every temporary written and synced; nothing is replaced yet.
     std::vector<TPending> pending;
-    for (int i = 0; i < FileCount; ++i) {
-        TPending item{i, FileBytes(FileLines[i]), {}};
-        const std::string native = NativePath(FilePaths[i]);
+    for (int i = 0; i < total; ++i) {
+        TPending item{
+            i, i < FileCount ? FileBytes(FileLines[i]) : extra[size_t(i - FileCount)].Bytes, {}};
+        const std::string path = native(i);
         for (;;) {
             int error = 0;
-            bool ok = !FBackupDue[i] || KeepOriginal(native, error);
-            if (ok && !item.Write.Prepare(native, item.Bytes)) {
+            bool ok = i >= FileCount || !FBackupDue[i] || KeepOriginal(path, error);
+            if (ok && !item.Write.Prepare(path, item.Bytes)) {
                 ok = false;
                 error = item.Write.Error();
             }
@@ -390,43 +429,62 @@ bool TPFile::SaveAllFiles(const SaveFailureHandler& onFailure)
                 pending.push_back(std::move(item));
                 break;
             }
-            SaveAnswer answer = ask(i, error);
+            SaveAnswer answer = ask(listed(i), error);
             if (answer == SaveAnswer::Abort)
                 return false; // the temporaries go with `pending`
             if (answer == SaveAnswer::Ignore)
                 break;
         }
     }
-    // Step 2: the renames, then the folders synced so the renames last.
+    // Step 2: the commit record, so that a kill during the renames is finished at the next
+    // start (one rename alone is atomic already).
+    const std::string record = CommitRecordPath(SettingsPath);
+    CommitRenames renames;
+    for (const TPending& item : pending)
+        renames.emplace_back(item.Write.Temp(), item.Write.Target());
+    bool recorded = false;
+    if (!WriteCommitRecordOrAsk(record, renames, ask, recorded))
+        return false;
+    // Step 3: the renames, then the folders synced so the renames last, then the record goes.
     std::map<std::string, std::string> folders; // folder -> a file in it
-    for (TPending& item : pending) {
-        for (;;) {
-            if (item.Write.Commit()) {
-                FBackupDue[item.File] = false;
-                const std::string& target = item.Write.Target();
-                folders.emplace(target.substr(0, target.rfind('/') + 1), target);
-                break;
-            }
-            SaveAnswer answer = ask(item.File, item.Write.Error());
-            if (answer == SaveAnswer::Abort)
-                return false;
-            if (answer == SaveAnswer::Ignore)
-                break;
-            const std::string native = NativePath(FilePaths[item.File]);
-            while (!item.Write.Prepare(native, item.Bytes)) {
-                answer = ask(item.File, item.Write.Error());
+    const bool done = [&] {
+        for (size_t k = 0; k < pending.size(); ++k) {
+            TPending& item = pending[k];
+            for (;;) {
+                if (item.Write.Commit()) {
+                    if (item.File < FileCount)
+                        FBackupDue[item.File] = false;
+                    const std::string& target = item.Write.Target();
+                    folders.emplace(target.substr(0, target.rfind('/') + 1), target);
+                    break;
+                }
+                SaveAnswer answer = ask(listed(item.File), item.Write.Error());
                 if (answer == SaveAnswer::Abort)
                     return false;
                 if (answer == SaveAnswer::Ignore)
                     break;
+                while (!item.Write.Prepare(native(item.File), item.Bytes)) {
+                    answer = ask(listed(item.File), item.Write.Error());
+                    if (answer == SaveAnswer::Abort)
+                        return false;
+                    if (answer == SaveAnswer::Ignore)
+                        break;
+                }
+                if (answer == SaveAnswer::Ignore)
+                    break;
+                // The record names the new temporary, for a kill from here on.
+                renames[k].first = item.Write.Temp();
+                if (recorded)
+                    WriteCommitRecord(record, renames);
             }
-            if (answer == SaveAnswer::Ignore)
-                break;
         }
-    }
+        return true;
+    }();
     for (const auto& [folder, target] : folders)
         SyncFolderOf(target);
-    return true;
+    if (recorded)
+        RemoveCommitRecord(record);
+    return done;
 }
 
 bool TPFile::WriteAllFiles()

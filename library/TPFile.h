@@ -82,11 +82,18 @@ public:
     // the converted lines, and the close's save writes them, keeping the original as NAME.bak.
     // False when the text holds a character CP932 cannot hold (LastLoadError names it).
     bool LoadUtf8LibraryFile(const std::string& path);
-    // The close's save: every file's temporary is written and synced first, then all are
-    // renamed, then their folders synced, so a kill leaves the files all old or all new but
-    // for the renames. A failure asks `onFailure` (no handler: Abort). Ignore skips that file
-    // and goes on; Abort writes none of the files not yet renamed. False after an Abort.
-    bool SaveAllFiles(const SaveFailureHandler& onFailure);
+    // The close's save: every file's temporary is written and synced first (the library's
+    // and `extra`, the settings file's new text), then a commit record listing them, then all
+    // are renamed, their folders synced and the record removed: a kill leaves the files all
+    // old, or the record, which the next start's TPFile finishes, so all new. A failure asks
+    // `onFailure` (no handler: Abort). Ignore skips that file and goes on; Abort writes none
+    // of the files not yet renamed. False after an Abort.
+    struct ExtraSave {
+        std::string Path; // the operating system's
+        std::string Bytes;
+    };
+    bool SaveAllFiles(const SaveFailureHandler& onFailure,
+                      const std::vector<ExtraSave>& extra = {});
     // SaveAllFiles that aborts at the first failure.
     bool WriteAllFiles();
     // The file's index when `path` names a library file, by its text or as the same file on

@@ -49,6 +49,8 @@ public:
 
     // The real file the rename replaces (the link's target for a link).
     const std::string& Target() const { return FTarget; }
+    // The prepared temporary ("" before Prepare and after Commit or Abandon).
+    const std::string& Temp() const { return FTemp; }
     // The errno of the step that failed (0 when none did).
     int Error() const { return FError; }
 

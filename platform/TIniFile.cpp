@@ -220,17 +220,32 @@ void TIniFile::EndBatch()
         Flush();
 }
 
-void TIniFile::Flush()
+std::string TIniFile::BatchText() const
 {
-    FDirty = true;
-    if (FBatch > 0 || FReadOnly)
-        return;
     std::string bytes;
     for (size_t i = 0; i < FLines.size(); ++i) {
         bytes += FLines[i].Text;
         if (i + 1 < FLines.size() || FFinalEol)
             bytes += FEol;
     }
+    return bytes;
+}
+
+void TIniFile::EndBatchWritten(bool written)
+{
+    if (FBatch > 0)
+        --FBatch;
+    if (!written)
+        Reload();
+    FDirty = false;
+}
+
+void TIniFile::Flush()
+{
+    FDirty = true;
+    if (FBatch > 0 || FReadOnly)
+        return;
+    const std::string bytes = BatchText();
     if (!WriteFileAtomically(FPath, bytes))
         throw EWriteError(Utf8ToCp932Lossy(FPath) + Sj(" に書き込めません"));
     FDirty = false;

@@ -43,6 +43,12 @@ public:
     // the file is written when the outermost batch ends.
     void BeginBatch();
     void EndBatch();
+    // The end of the outermost batch for a save that writes this file together with others
+    // (TPFile::SaveAllFiles, so that a kill leaves all of them old or all new): BatchText is
+    // what the file would be written with; the caller writes it, then ends the batch with
+    // EndBatchWritten(true), or with false to go back to what the disk holds.
+    std::string BatchText() const;
+    void EndBatchWritten(bool written);
 
 private:
     struct Line {

@@ -138,6 +138,8 @@ int TSheetChain::NodeOf(int state, int32_t count, uint32_t fired, int32_t offset
             return slot;
         slot = static_cast<int>(FNodes.size());
     }
+    if (FNodes.size() >= MaxNodes)
+        throw ESheetChainTooLarge{FCounted >= 0 ? FCounted : state};
     SheetChainNode node;
     node.State = state;
     node.Count = count;
@@ -224,6 +226,9 @@ void TSheetChain::RunTargets(SheetChainRun& run,
 {
     const uint32_t fired = std::get<3>(key);
     if (run.First + length - 1 != FCountMax - 1) {
+        FRunTargets += static_cast<size_t>(length);
+        if (FRunTargets > MaxRunTargets)
+            throw ESheetChainTooLarge{FCounted >= 0 ? FCounted : std::get<0>(key)};
         for (int32_t i = 0; i < length; ++i)
             run.To.push_back(NodeOf(to, run.First + i, fired, 0));
         return;

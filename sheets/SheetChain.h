@@ -72,9 +72,20 @@ struct SheetChainNode {
     std::vector<SheetChainRun> Runs;
 };
 
+// Thrown when a sheet's chain would pass what one computation may hold (a counted ceiling of
+// very many spins over states whose visits spread the counter): `State` holds that ceiling.
+struct ESheetChainTooLarge {
+    int State = 0;
+};
+
 class TSheetChain
 {
 public:
+    // Nodes and listed run targets a chain may have: beyond them the memory, not the rules,
+    // sets the limit.
+    static constexpr size_t MaxNodes = 1000000;
+    static constexpr size_t MaxRunTargets = 16000000;
+
     // `sheet` keeps every rule but the cycle's bounds. Throws ECalculationError when the
     // chain has no solution in doubles.
     explicit TSheetChain(const Sheet& sheet);
@@ -123,6 +134,7 @@ private:
     std::vector<SheetChainNode> FNodes;
     std::vector<std::vector<int>> FByPair; // (state, fired, offset 0) → node by count
     std::vector<SheetChainFamily> FFamilies;
+    size_t FRunTargets = 0;
     std::vector<std::tuple<int, size_t, size_t, uint32_t>>
         FFamilyKeys; // state, segment, move, fired
     std::vector<uint32_t> FPairFired;

@@ -286,9 +286,18 @@ namespace
 {
 
 // The cycle's bounds for a sheet whose solution is `solution`, or null when it had none.
-std::vector<SheetIssue> CycleIssues(const Sheet& sheet, const SheetSolution* found, bool warnings)
+std::vector<SheetIssue> CycleIssues(const Sheet& sheet, const SheetSolution* found, bool warnings,
+                                    std::optional<int> tooLarge = std::nullopt)
 {
     std::vector<SheetIssue> issues;
+    if (tooLarge) {
+        if (!warnings)
+            issues.push_back({{SheetPlace::Kind::State, *tooLarge, -1, -1, "ceiling"},
+                              "状態 '" + sheet.States[static_cast<size_t>(*tooLarge)].Name +
+                                  "' の天井の回転数と状態の組み合わせが多すぎて計算できません"
+                                  "（天井の spins を小さくしてください）"});
+        return issues;
+    }
     if (!found) {
         if (!warnings)
             issues.push_back(StateIssue(sheet, LongestStreakState(sheet, nullptr),
@@ -323,12 +332,19 @@ std::vector<SheetIssue> CycleIssues(const Sheet& sheet, const SheetSolution* fou
     return issues;
 }
 
-// The solution, or null when the chain has none in doubles (a streak that never ends).
-std::optional<SheetSolution> TrySolve(const Sheet& sheet)
+// The solution, or null when the chain has none in doubles (a streak that never ends) or is too
+// large to hold (`tooLarge` then names the state whose ceiling makes it so).
+std::optional<SheetSolution> TrySolve(const Sheet& sheet, std::optional<int>& tooLarge)
 {
     try {
         return SolveStructure(sheet);
     } catch (const ECalculationError&) {
+        return std::nullopt;
+    } catch (const ESheetChainTooLarge& e) {
+        tooLarge = e.State;
+        return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        tooLarge = sheet.StateIndex(sheet.Base);
         return std::nullopt;
     }
 }
@@ -337,16 +353,18 @@ std::optional<SheetSolution> TrySolve(const Sheet& sheet)
 
 std::vector<SheetIssue> SheetCycleIssues(const Sheet& sheet, bool warnings)
 {
-    const std::optional<SheetSolution> solution = TrySolve(sheet);
-    return CycleIssues(sheet, solution ? &*solution : nullptr, warnings);
+    std::optional<int> tooLarge;
+    const std::optional<SheetSolution> solution = TrySolve(sheet, tooLarge);
+    return CycleIssues(sheet, solution ? &*solution : nullptr, warnings, tooLarge);
 }
 
 SheetSolution SolveSheet(const Sheet& sheet)
 {
     RequireRules(sheet);
-    std::optional<SheetSolution> solution = TrySolve(sheet);
+    std::optional<int> tooLarge;
+    std::optional<SheetSolution> solution = TrySolve(sheet, tooLarge);
     const std::vector<SheetIssue> issues =
-        CycleIssues(sheet, solution ? &*solution : nullptr, false);
+        CycleIssues(sheet, solution ? &*solution : nullptr, false, tooLarge);
     if (!issues.empty())
         Fail("この機種表は計算できません: " + issues.front().Message);
     return std::move(*solution);

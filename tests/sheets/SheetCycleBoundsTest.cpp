@@ -145,3 +145,28 @@ TEST(SheetCycleBounds, SimulationStopsInsideADay)
 }
 
 } // namespace
+
+namespace
+{
+
+// A counter of 100000 spins spread over every value by moves that keep it, out of a state of
+// 1000 spins: some hundred million exits. Refused at the ceiling, not computed until memory
+// runs out.
+TEST(SheetCycleBounds, AChainTooLargeToHoldIsRefused)
+{
+    Sheet sheet = PlainSheet();
+    sheet.States[0].Odds = 100000;
+    SheetCeiling ceiling = SheetCeiling::Of(100000, "jitan");
+    ceiling.Counts = std::vector<std::string>{"normal", "jitan"};
+    sheet.States[0].Ceiling = ceiling;
+    sheet.States[0].Moves = {{500, "jitan", 0, false}};
+    sheet.States.push_back(MakeState("jitan", 100000, "heso", true, 1000, "normal"));
+    sheet.States[1].Moves = {{700, "normal", 0, false}};
+    const std::vector<SheetIssue> issues = ValidateSheet(sheet);
+    ASSERT_EQ(1u, issues.size());
+    EXPECT_EQ(0, issues[0].Place.State);
+    EXPECT_NE(std::string::npos, issues[0].Message.find("多すぎて計算できません"))
+        << issues[0].Message;
+}
+
+} // namespace

@@ -286,6 +286,7 @@ bool TForm1::FormCloseQuery()
     if (!FShown)
         return true;
     bool writeLibraryList = true;
+    bool settingsSaved = false;
     if (FPFile->Modified || Sheets->Modified()) {
         MsgResult answer =
             Ui().MessageBox(this, U("ﾃﾞｰﾀまたはﾗｲﾌﾞﾗﾘが、変更されています。保存しますか？"),
@@ -293,14 +294,15 @@ bool TForm1::FormCloseQuery()
         if (answer == MsgResult::Cancel)
             return false;
         if (answer == MsgResult::Yes) {
-            if (!SaveChangedFiles())
+            if (!SaveChangedFiles(&settingsSaved))
                 return false;
         } else {
             writeLibraryList = false;
         }
     }
     try {
-        SaveSettings(writeLibraryList);
+        if (!settingsSaved)
+            SaveSettings(writeLibraryList);
     } catch (const EWriteError& error) {
         // The machine files are written by now; the user learns the settings were not, and
         // the program still closes.
@@ -312,6 +314,19 @@ bool TForm1::FormCloseQuery()
 void TForm1::SaveSettings(bool writeLibraryList)
 {
     TIniFile& ini = FPFile->Settings();
+    // One write of the file for the whole close.
+    ini.BeginBatch();
+    try {
+        WriteSettingsKeys(ini, writeLibraryList);
+    } catch (...) {
+        ini.EndBatch();
+        throw;
+    }
+    ini.EndBatch();
+}
+
+void TForm1::WriteSettingsKeys(TIniFile& ini, bool writeLibraryList)
+{
     // The client area, as FormShow reads it; a maximised window keeps the place the user gave
     // it.
     QRect place = geometry();
@@ -332,28 +347,20 @@ void TForm1::SaveSettings(bool writeLibraryList)
     values[KeyfTop] = place.top();
     values[KeySimDays] = FSimulationDays;
 
-    // One write of the file for the whole close.
-    ini.BeginBatch();
-    try {
-        for (int i = 0; i < SizeKeyCount; ++i)
-            ini.WriteInteger(SizeKeys[i]->Section, SizeKeys[i]->WriteName(), values[i]);
-        if (writeLibraryList) {
-            WriteFileList(ini, Settings::ClassicFiles, FLibraryNumber,
-                          std::vector<std::string>(FPFile->FilePaths.begin(),
-                                                   FPFile->FilePaths.begin() + FPFile->FileCount));
-            Sheets->SaveSettings(ini);
-        }
-        ini.WriteString(Settings::SearchText.Section, Settings::SearchText.Name,
-                        FPFile->CurrentMachine.Name);
-        // Written once the user has turned it on, so a classic settings file stays as it was.
-        const Settings::TIntKey& intervals = Settings::WageIntervals;
-        if (FWageIntervals || ini.ValueExists(intervals.Section, intervals.Name))
-            ini.WriteInteger(intervals.Section, intervals.Name, FWageIntervals ? 1 : 0);
-    } catch (...) {
-        ini.EndBatch();
-        throw;
+    for (int i = 0; i < SizeKeyCount; ++i)
+        ini.WriteInteger(SizeKeys[i]->Section, SizeKeys[i]->WriteName(), values[i]);
+    if (writeLibraryList) {
+        WriteFileList(ini, Settings::ClassicFiles, FLibraryNumber,
+                      std::vector<std::string>(FPFile->FilePaths.begin(),
+                                               FPFile->FilePaths.begin() + FPFile->FileCount));
+        Sheets->SaveSettings(ini);
     }
-    ini.EndBatch();
+    ini.WriteString(Settings::SearchText.Section, Settings::SearchText.Name,
+                    FPFile->CurrentMachine.Name);
+    // Written once the user has turned it on, so a classic settings file stays as it was.
+    const Settings::TIntKey& intervals = Settings::WageIntervals;
+    if (FWageIntervals || ini.ValueExists(intervals.Section, intervals.Name))
+        ini.WriteInteger(intervals.Section, intervals.Name, FWageIntervals ? 1 : 0);
 }
 
 bool TForm1::PreviewKey(int key, Qt::KeyboardModifiers modifiers)

@@ -173,6 +173,8 @@ public:
     void FormShow();
     bool FormCloseQuery();
     void SaveSettings(bool writeLibraryList);
+    // The keys the close writes, into a batch of `ini` the caller holds open.
+    void WriteSettingsKeys(TIniFile& ini, bool writeLibraryList);
     void ApplyFontSize(int size) override;
     // Reports, in one message, the lines the loader skipped in the files just loaded (each
     // file with LastSkippedLines() taken right after its LoadLibraryFile); no message when
@@ -221,8 +223,9 @@ public:
     void DeleLibMenuClick();
     void Exit1Click();
     // Writes every changed machine and sheet file, asking on a failure (Abort: false), as the
-    // close's save does.
-    bool SaveChangedFiles();
+    // close's save does. With `settingsSaved`, the settings file with its library list goes in
+    // the same all-or-nothing save as the machine files, and it is told whether it went.
+    bool SaveChangedFiles(bool* settingsSaved = nullptr);
     void SaveMenuClick(); // the save command: the changed files and the library list
     // Adds a machine file to the library (LoadLibraryFile), asking to convert a UTF-8 file and
     // naming the library file that another path to it already is. False when nothing was added.

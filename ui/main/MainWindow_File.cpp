@@ -112,22 +112,39 @@ QString TForm1::DialogFolder() const
     return QFileInfo(QString::fromStdString(FSettingsPath)).absolutePath();
 }
 
-bool TForm1::SaveChangedFiles()
+bool TForm1::SaveChangedFiles(bool* settingsSaved)
 {
+    // The settings file's new text joins the machine files' save, so a kill never leaves new
+    // machine files listed by an old settings file (or the other way round).
+    std::vector<TPFile::ExtraSave> extra;
+    TIniFile& ini = FPFile->Settings();
+    const bool withSettings = settingsSaved != nullptr && FPFile->Modified && !ini.ReadOnly();
+    if (withSettings) {
+        ini.BeginBatch();
+        WriteSettingsKeys(ini, true);
+        extra.push_back({ini.Path(), ini.BatchText()});
+    }
     // Each file that cannot be written is named with the system's reason; Ignore leaves that
     // one file as it is on the disk and goes on with the rest.
     bool ignored = false;
     const bool saved =
         !FPFile->Modified ||
-        FPFile->SaveAllFiles([this, &ignored](const std::string& path, const std::string& reason) {
-            MsgResult failed = Ui().MessageBox(
-                this, U("保存に失敗しました。\n%1\n%2").arg(Qs(path), Qs(reason)),
-                U("ドライブが使えない?"), MsgIcon::Error, MsgButtons::AbortRetryIgnore);
-            if (failed == MsgResult::Retry)
-                return SaveAnswer::Retry;
-            ignored = ignored || failed == MsgResult::Ignore;
-            return failed == MsgResult::Ignore ? SaveAnswer::Ignore : SaveAnswer::Abort;
-        });
+        FPFile->SaveAllFiles(
+            [this, &ignored](const std::string& path, const std::string& reason) {
+                MsgResult failed = Ui().MessageBox(
+                    this, U("保存に失敗しました。\n%1\n%2").arg(Qs(path), Qs(reason)),
+                    U("ドライブが使えない?"), MsgIcon::Error, MsgButtons::AbortRetryIgnore);
+                if (failed == MsgResult::Retry)
+                    return SaveAnswer::Retry;
+                ignored = ignored || failed == MsgResult::Ignore;
+                return failed == MsgResult::Ignore ? SaveAnswer::Ignore : SaveAnswer::Abort;
+            },
+            extra);
+    if (withSettings) {
+        // Not saved: the settings in memory go back to what the disk holds.
+        ini.EndBatchWritten(saved);
+        *settingsSaved = saved;
+    }
     if (!saved)
         return false;
     if (!ignored)
@@ -147,10 +164,12 @@ bool TForm1::SaveChangedFiles()
 void TForm1::SaveMenuClick()
 {
     // The files and the library list as the close's save writes them; the window goes on.
-    if (!SaveChangedFiles())
+    bool settingsSaved = false;
+    if (!SaveChangedFiles(&settingsSaved))
         return;
     try {
-        SaveSettings(true);
+        if (!settingsSaved)
+            SaveSettings(true);
     } catch (const EWriteError& error) {
         Ui().MessageBox(this, Qs(error.Message), AppTitle(), MsgIcon::Error, MsgButtons::Ok);
     }
