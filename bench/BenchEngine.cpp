@@ -149,10 +149,42 @@ void BM_Mode1Run20000Days(benchmark::State& state)
     state.counters["threads"] = threads;
 }
 BENCHMARK(BM_Mode1Run20000Days)
-    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->ArgsProduct({{0, 1}, {1, 2, 0}})
     ->ArgNames({"whole_day", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);
+
+} // namespace
+
+namespace
+{
+
+// Hit chains that run to a limiter of 20 million jackpots (every first hit enters, 99.9 %
+// continuation, an add-on of 20): the cost of a chain jackpot, against BM_BareDrawAndHitTest's
+// cost of one generator draw. Kakutei 1 (the symbol judged at every jackpot) and 0.
+void BM_ChainJackpots(benchmark::State& state)
+{
+    MachineRecord m = CardReaderMachine();
+    m.Totunyu = 1;
+    m.Keizoku = 0.999;
+    m.Uwanose = 20;
+    m.Limit = 20'000'000;
+    ConditionSet c = Conditions(false);
+    c.Kakutei = int32_t(state.range(0));
+    EngineInputs inputs;
+    MakeEngineInputs(m, c, 1, inputs);
+    DayEngine engine(inputs);
+    engine.StartPass(25, inputs.PlayEndBase, 1);
+    int64_t jackpots = 0;
+    for (auto _ : state) {
+        engine.SimulateDay();
+        jackpots += engine.Day().Jackpots;
+    }
+    benchmark::DoNotOptimize(engine.Totals().BalanceTotal);
+    state.counters["per_jackpot"] = benchmark::Counter(
+        double(jackpots), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ChainJackpots)->Arg(1)->Arg(0)->ArgNames({"kakutei"})->Unit(benchmark::kMillisecond);
 
 } // namespace

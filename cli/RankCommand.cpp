@@ -130,6 +130,35 @@ private:
     std::mutex FMutex;
 };
 
+// A sheet file's machines ranked as it is read (their exact theory is cheap), their problems
+// told as the sheet commands word them.
+void RankSheetFile(const std::string& path, const TPFile& library, TRankConditions& conditions,
+                   CliContext& context, std::vector<std::optional<TRankRow>>& slots)
+{
+    SheetFileContents contents;
+    try {
+        contents = LoadSheetFileOrThrow(path);
+    } catch (const CliError& e) {
+        ReportError(e.what());
+        context.Status = ExitDataError;
+        return;
+    }
+    const SheetConditions sheetSet = LoadSheetConditions(context, library);
+    conditions.Money =
+        MakeSheetMoney(sheetSet.Set, sheetSet.Rules, conditions.Sennen, conditions.Moti);
+    std::vector<TRankEntry> entries;
+    AddSheetMachines(contents.Machines, Cp932ToUtf8(TPFile::FileStem(Utf8ToCp932Lossy(path))),
+                     entries);
+    std::vector<TRankRow> ranked = *RankEntries(std::move(entries), conditions, 1);
+    for (TRankRow& row : ranked) {
+        if (!row.Problem.empty())
+            std::cerr << Shown(SheetMachineMessage(path, contents, contents.Machines[row.Entry],
+                                                   row.Problem))
+                      << "\n";
+        slots.emplace_back(std::move(row));
+    }
+}
+
 void RunRank(const RankOptions& options, CliContext& context)
 {
     auto library = context.OpenLibrary();
@@ -145,28 +174,7 @@ void RunRank(const RankOptions& options, CliContext& context)
     std::vector<std::string> classicPaths; // UTF-8, as given
     for (const std::string& path : options.Files) {
         if (IsSheetFilePath(path)) {
-            SheetFileContents contents;
-            try {
-                contents = LoadSheetFileOrThrow(path);
-            } catch (const CliError& e) {
-                ReportError(e.what());
-                context.Status = ExitDataError;
-                continue;
-            }
-            const SheetConditions sheetSet = LoadSheetConditions(context, *library);
-            conditions.Money =
-                MakeSheetMoney(sheetSet.Set, sheetSet.Rules, conditions.Sennen, conditions.Moti);
-            std::vector<TRankEntry> entries;
-            AddSheetMachines(contents.Machines,
-                             Cp932ToUtf8(TPFile::FileStem(Utf8ToCp932Lossy(path))), entries);
-            std::vector<TRankRow> ranked = *RankEntries(std::move(entries), conditions, 1);
-            for (TRankRow& row : ranked) {
-                if (!row.Problem.empty())
-                    std::cerr << Shown(SheetMachineMessage(
-                                     path, contents, contents.Machines[row.Entry], row.Problem))
-                              << "\n";
-                slots.emplace_back(std::move(row));
-            }
+            RankSheetFile(path, *library, conditions, context, slots);
             continue;
         }
         std::optional<int> loaded = LoadFileOrReport(*library, path, context);

@@ -231,34 +231,8 @@ void DayEngine::HitChain()
         if (FIn.Kakutei == 0)
             JudgeSymbol(Draw(FIn.TotunyuPm));
         d.InRun = true;
-        d.AddOnLeft = FIn.Uwanose;
-        do {
-            d.AddOnLeft -= 1;
-            d.LimitLeft -= 1;
-            d.SlotTime += FIn.KakuhenTime;
-            d.Balls += FIn.Kakuhen;
-            d.SlotTime += FIn.TypeExtraTime;
-            d.Balls += FIn.Zougen;
-            d.Jackpots += 1;
-            if (FIn.Kakutei == 1)
-                JudgeSymbol(DrawPerMille());
-            // Continuation draws stop once no full add-on fits under the limiter.
-            if (d.LimitLeft > FIn.Uwanose &&
-                (FIn.KeizokuMode == 1 || (FIn.KeizokuMode == 2 && d.AddOnLeft == 0))) {
-                if (DrawPerMille() < FIn.KeizokuPm) {
-                    d.AddOnLeft = FIn.Uwanose;
-                    if (FIn.Kakutei == 0)
-                        JudgeSymbol(Draw(FIn.KeizokuPm));
-                } else if (FIn.Kakutei == 0) {
-                    JudgeSymbol(FIn.KeizokuPm + Draw(1000 - FIn.KeizokuPm));
-                }
-            }
-            if (__builtin_expect(--FJackpotsToCheck == 0, 0)) {
-                if (StopRequested())
-                    return; // leaves FJackpotsToCheck at 0: the day ends here
-                FJackpotsToCheck = StopCheckJackpots;
-            }
-        } while (d.AddOnLeft > 0);
+        if (!RunLoop())
+            return; // stopped: FJackpotsToCheck is 0, the day ends here
         d.Balls += FIn.Dedama;
         d.SlotTime += FIn.PayoutTime;
         d.Jackpots += 1;
@@ -274,6 +248,74 @@ void DayEngine::HitChain()
         d.InRun = false;
         return;
     }
+}
+
+bool DayEngine::RunLoop()
+{
+    // The chain's hot loop: a chain may hold billions of jackpots. What it adds to lives in
+    // locals, so the two sums of each jackpot stay in registers instead of going through the
+    // day's state in memory (JudgeSymbol reads none of them); the operations and the draws
+    // are the ones written, in their order, so every bit is as it was.
+    DayState& d = FDay;
+    TRandom gen = FGen;
+    double slotTime = d.SlotTime;
+    double balls = d.Balls;
+    int64_t jackpots = d.Jackpots;
+    int32_t limitLeft = d.LimitLeft;
+    int32_t addOnLeft = FIn.Uwanose;
+    uint32_t toCheck = FJackpotsToCheck;
+    const EngineInputs& in = FIn;
+    const double kakuhenTime = in.KakuhenTime;
+    const double typeExtraTime = in.TypeExtraTime;
+    const double kakuhen = in.Kakuhen;
+    const double zougen = in.Zougen;
+    const bool judgeEvery = in.Kakutei == 1;
+    const bool judgeOnDraw = in.Kakutei == 0;
+    const bool drawEvery = in.KeizokuMode == 1;
+    const bool drawAtBlockEnd = in.KeizokuMode == 2;
+    auto perMille = [&gen] { return static_cast<int32_t>(gen.Next() % 1000u); };
+    auto draw = [&gen](int32_t n) {
+        return n <= 0 ? 0 : static_cast<int32_t>(gen.Next() % static_cast<uint32_t>(n));
+    };
+    auto store = [&] {
+        FGen = gen;
+        d.SlotTime = slotTime;
+        d.Balls = balls;
+        d.Jackpots = jackpots;
+        d.LimitLeft = limitLeft;
+        d.AddOnLeft = addOnLeft;
+        FJackpotsToCheck = toCheck;
+    };
+    do {
+        addOnLeft -= 1;
+        limitLeft -= 1;
+        slotTime += kakuhenTime;
+        balls += kakuhen;
+        slotTime += typeExtraTime;
+        balls += zougen;
+        jackpots += 1;
+        if (judgeEvery)
+            JudgeSymbol(perMille());
+        // Continuation draws stop once no full add-on fits under the limiter.
+        if (limitLeft > in.Uwanose && (drawEvery || (drawAtBlockEnd && addOnLeft == 0))) {
+            if (perMille() < in.KeizokuPm) {
+                addOnLeft = in.Uwanose;
+                if (judgeOnDraw)
+                    JudgeSymbol(draw(in.KeizokuPm));
+            } else if (judgeOnDraw) {
+                JudgeSymbol(in.KeizokuPm + draw(1000 - in.KeizokuPm));
+            }
+        }
+        if (__builtin_expect(--toCheck == 0, 0)) {
+            if (StopRequested()) {
+                store();
+                return false; // leaves FJackpotsToCheck at 0
+            }
+            toCheck = StopCheckJackpots;
+        }
+    } while (addOnLeft > 0);
+    store();
+    return true;
 }
 
 void DayEngine::ExchangeRule()

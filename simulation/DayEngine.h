@@ -143,6 +143,7 @@ private:
     void PlaySlot();
     void FirstHit();
     void HitChain();
+    bool RunLoop(); // a run's jackpots; false when a stop ended it
     void ExchangeRule();
     void JudgeSymbol(int32_t v);
     void EndDay();

@@ -156,24 +156,11 @@ void TForm1::ApplyFontSize(int size)
     emit FontSizeChanged(size);
 }
 
-void TForm1::FormShow()
+QRect TForm1::WindowPlace(QRect place) const
 {
-    FShown = true; // the settings are read once, at the first showing
-    TIniFile& ini = FPFile->Settings();
-    setWindowTitle(AppTitle());
-
-    // Values the window cannot use (a hand-edited file) count as missing.
-    int values[SizeKeyCount];
-    for (int i = 0; i < SizeKeyCount; ++i) {
-        const Settings::TIntKey& key = *SizeKeys[i];
-        values[i] = key.Usable(ini.ReadInteger(key.Section, key.Name, key.Default));
-    }
-    ApplyFontSize(values[KeyFontSize]);
-    FGraphSize = values[KeyGraph];
     // The window's place is its client area, written and read alike: the frame is known only
     // once the desktop has decorated the window, and counting it at one end only moved the
     // window by the title bar's height at every start.
-    QRect place(values[KeyfLeft], values[KeyfTop], values[KeyFWidth], values[KeyFHeight]);
     if (!QGuiApplication::screens().isEmpty()) {
         const QScreen* screen = QGuiApplication::screenAt(place.topLeft() + QPoint(40, 10));
         if (screen == nullptr || place.width() <= 0 || place.height() <= 0) {
@@ -195,6 +182,47 @@ void TForm1::FormShow()
                 place.moveBottom(room.bottom());
         }
     }
+    return place;
+}
+
+std::vector<TForm1::SkippedFileLines> TForm1::LoadLibraryList()
+{
+    // file0, file1, ... up to the first missing key.
+    std::vector<SkippedFileLines> skipped;
+    bool listChanged = false;
+    for (const std::string& path :
+         ReadFileList(FPFile->Settings(), Settings::ClassicFiles, FLibraryNumber)) {
+        // A file that cannot be read (or is listed twice, or one too many) drops out of the
+        // list if the user saves at close.
+        if (!LoadMachineFile(path))
+            listChanged = true;
+        else if (!FPFile->LastSkippedLines().empty())
+            skipped.push_back({path, FPFile->LastSkippedLines()});
+    }
+    // Loading a file clears the mark, so it is set once all are read: a missing file early in
+    // the list must still bring the save question.
+    if (listChanged)
+        FPFile->MarkModified();
+
+    return skipped;
+}
+
+void TForm1::FormShow()
+{
+    FShown = true; // the settings are read once, at the first showing
+    TIniFile& ini = FPFile->Settings();
+    setWindowTitle(AppTitle());
+
+    // Values the window cannot use (a hand-edited file) count as missing.
+    int values[SizeKeyCount];
+    for (int i = 0; i < SizeKeyCount; ++i) {
+        const Settings::TIntKey& key = *SizeKeys[i];
+        values[i] = key.Usable(ini.ReadInteger(key.Section, key.Name, key.Default));
+    }
+    ApplyFontSize(values[KeyFontSize]);
+    FGraphSize = values[KeyGraph];
+    const QRect place = WindowPlace(
+        QRect(values[KeyfLeft], values[KeyfTop], values[KeyFWidth], values[KeyFHeight]));
     setGeometry(place);
     // The tree fills the window's height, as the list does; only its width is the user's.
     int treeWidth = std::max(values[KeyTVWidth], 0);
@@ -209,22 +237,7 @@ void TForm1::FormShow()
     FWageIntervals = ini.ReadInteger(intervals.Section, intervals.Name, intervals.Default) == 1;
     IntervalMenu->setChecked(FWageIntervals);
 
-    // The library list: file0, file1, ... up to the first missing key.
-    std::vector<SkippedFileLines> skipped;
-    bool listChanged = false;
-    for (const std::string& path : ReadFileList(ini, Settings::ClassicFiles, FLibraryNumber)) {
-        // A file that cannot be read (or is listed twice, or one too many) drops out of the
-        // list if the user saves at close.
-        if (!LoadMachineFile(path))
-            listChanged = true;
-        else if (!FPFile->LastSkippedLines().empty())
-            skipped.push_back({path, FPFile->LastSkippedLines()});
-    }
-    // Loading a file clears the mark, so it is set once all are read: a missing file early in
-    // the list must still bring the save question.
-    if (listChanged)
-        FPFile->MarkModified();
-
+    const std::vector<SkippedFileLines> skipped = LoadLibraryList();
     FPFile->SetSearchText(ini.ReadString(Settings::SearchText.Section, Settings::SearchText.Name,
                                          Settings::SearchText.Default));
     FPFile->FindNextByName();

@@ -294,6 +294,11 @@ protected:
 
 private:
     void CreateControls();
+    // The place the settings give the window's client area, fitted to the screen it is on (the
+    // defaults when it is on none).
+    QRect WindowPlace(QRect place) const;
+    // Loads the library list of the settings file; the lines each file skipped.
+    std::vector<SkippedFileLines> LoadLibraryList();
     // Menus (MainWindow_Menus.cpp).
     void CreateMenus();
     void CreateFileMenu();
