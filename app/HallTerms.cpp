@@ -90,7 +90,7 @@ std::string BothHallsText(const ConditionSet& set, const HallRules& rules)
 {
     std::string text = HallText(set, rules);
     if (!Same(ExchangeRate(rules, set), set.Rate) || rules.Lend != 250)
-        text += "（これまでの機種は " + ExchangeTerm(set.Rate, 250) + "・4円貸し）";
+        text += "（従来機は " + ExchangeTerm(set.Rate, 250) + "）";
     return text;
 }
 

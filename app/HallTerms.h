@@ -39,7 +39,7 @@ std::string HallText(const ConditionSet& set, const HallRules& rules);
 // "交換 2.50円 (40玉)・4円貸し".
 std::string ClassicHallText(const ConditionSet& set);
 // HallText, and where the classic machines take another rate, theirs beside it:
-// "交換 3.57円 (28玉)・4円貸し（これまでの機種は 2.50円 (40玉)）".
+// "交換 3.57円 (28玉)・4円貸し（従来機は 2.50円 (40玉)）".
 std::string BothHallsText(const ConditionSet& set, const HallRules& rules);
 // "持ち玉比率 0.62", and for 0 "持ち玉比率 0 (現金のみ)".
 std::string HeldShareTerm(double heldShare);

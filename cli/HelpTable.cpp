@@ -218,7 +218,7 @@ std::string Zsh(const std::vector<CommandRow>& rows)
            "    if (( ${valued[(Ie)$word]} || ${upvalued[(Ie)$word]} )); then\n"
            "      (( i++ ))\n"
            "    elif (( ${subs[(I)${(b)word}:*]} )); then\n"
-           "      upopts+=( $opts ) upvalued+=( $valued ) upfileopts+=( $fileopts )\n"
+           "      upopts+=( ${opts:#--help:*} ) upvalued+=( $valued ) upfileopts+=( $fileopts )\n"
            "      cmdpath=${cmdpath:+$cmdpath }$word\n"
            "      _tessaryn_cli_table $cmdpath\n"
            "    fi\n"

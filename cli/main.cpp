@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iostream>
 #include <new>
+#include <sstream>
 #include <vector>
 
 #include "cli/CliCommon.h"
@@ -43,6 +44,25 @@ public:
         if (option->get_required())
             text += " (必須)";
         return text;
+    }
+
+    // CLI11 pads the left column by bytes; a Japanese word there ("(必須)") takes two columns
+    // for its three bytes, so the descriptions would stand out of line.
+    std::string make_option(const CLI::Option* option, bool positional) const override
+    {
+        const std::string left = make_option_name(option, positional) + make_option_opts(option);
+        size_t surplus = 0;
+        for (size_t i = 0; i < left.size(); ++i) {
+            const auto lead = static_cast<unsigned char>(left[i]);
+            const size_t bytes = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+            if (bytes > 1) {
+                surplus += bytes - (bytes >= 3 ? 2 : 1);
+                i += bytes - 1;
+            }
+        }
+        std::stringstream out;
+        CLI::detail::format_help(out, left, make_option_desc(option), column_width_ + surplus);
+        return out.str();
     }
 };
 

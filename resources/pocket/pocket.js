@@ -479,7 +479,11 @@
     const ceiling = Ceiling(m);
     $("sit-ceiling").hidden = !ceiling || !!f.problem;
     if (ceiling && !f.problem) {
-      if (!$("sit-rate").value) $("sit-rate").value = String(hall.sennen);
+      // The hall's own spins per 1000 yen until the player types another for this hall.
+      if ($("sit-rate").dataset.hall !== hall.name || !$("sit-rate").value) {
+        $("sit-rate").value = String(hall.sennen);
+        $("sit-rate").dataset.hall = hall.name;
+      }
       RenderSitValue();
     }
     const busy = !!store.current;
@@ -732,10 +736,18 @@
     $("forget").disabled = !store.days.some((d) => d.exported);
   }
 
-  // A cell as RFC 4180 quotes it; a text a spreadsheet would run as a formula gets an apostrophe.
-  function Cell(value, text) {
-    let v = String(value);
-    if (text && /^[=+\-@\t\r]/.test(v)) v = "'" + v;
+  // The journal's own CSV forms: a text a spreadsheet would run as a formula (or one starting
+  // with an apostrophe) gets an apostrophe in front, the copies of the hall and the machine are
+  // kept on one line (\\, \n, \r), and a cell is quoted as RFC 4180 does.
+  function Guarded(value) {
+    const v = String(value);
+    return v !== "" && "=+-@\t\r'".includes(v[0]) ? "'" + v : v;
+  }
+  function OneLine(value) {
+    return String(value).replace(/\\/g, "\\\\").replace(/\n/g, "\\n").replace(/\r/g, "\\r");
+  }
+  function Cell(value) {
+    const v = String(value);
     return /[",\r\n]/.test(v) ? '"' + v.replace(/"/g, '""') + '"' : v;
   }
 
@@ -747,9 +759,10 @@
     const lines = [CsvColumns.join(",")];
     for (const d of days) {
       lines.push([
-        Cell(d.date), Cell(d.start), Cell(d.end), Cell(d.hall.name, true), Cell(d.hall.values),
-        Cell(d.machine.name, true), Cell(d.machine.kind), Cell(d.machine.spec), d.cash, d.cashSpins,
-        d.heldSpins, d.jackpots, d.ballsOut, d.savedBalls || 0, Cell(d.note, true), d.startCount, d.endCount,
+        Cell(d.date), Cell(d.start), Cell(d.end), Cell(Guarded(d.hall.name)),
+        Cell(Guarded(OneLine(d.hall.values))), Cell(Guarded(d.machine.name)), Cell(d.machine.kind),
+        Cell(Guarded(OneLine(d.machine.spec))), d.cash, d.cashSpins, d.heldSpins, d.jackpots,
+        d.ballsOut, d.savedBalls || 0, Cell(Guarded(d.note)), d.startCount, d.endCount,
         d.heldBalls > 0 ? d.heldBalls : "",
       ].join(","));
     }

@@ -46,9 +46,8 @@ TEST(HallTerms, Words)
     EXPECT_EQ(HallText(set, HallRules{}), "交換 2.50円 (40玉)・4円貸し");
     EXPECT_EQ(BothHallsText(set, HallRules{}), "交換 2.50円 (40玉)・4円貸し");
     rules.Exchange = 100.0 / 28;
-    EXPECT_EQ(BothHallsText(set, rules),
-              "交換 3.57円 (28玉)・4円貸し・貯玉再プレイ 手数料10%、"
-              "1日2500玉まで（これまでの機種は 2.50円 (40玉)・4円貸し）");
+    EXPECT_EQ(BothHallsText(set, rules), "交換 3.57円 (28玉)・4円貸し・貯玉再プレイ 手数料10%、"
+                                         "1日2500玉まで（従来機は 2.50円 (40玉)）");
     EXPECT_EQ(HeldShareTerm(0), "持ち玉比率 0 (現金のみ)");
     EXPECT_EQ(HeldShareTerm(0.625), "持ち玉比率 0.63");
 }

@@ -102,6 +102,26 @@ expect_words "list" "" --cond 標準 journal li
 
 if command -v zsh >/dev/null; then
     zsh -n "$generated/_tessaryn-cli" || fail "zsh cannot read _tessaryn-cli"
+    # The completion function with zsh's offering functions replaced by ones that print.
+    zsh_words() {
+        zsh -f -c '_describe() { shift 3; local a; for a in "$@"; do [[ $a == -- ]] && continue
+                print -l -- ${${(P@)a}%%:*}; done }
+            _files() { print -- FILES }
+            _message() { print -- VALUE }
+            source <(sed "\$d" "$1"); shift
+            local -a words; words=(tessaryn-cli "$@"); CURRENT=$(( $# + 1 )); PREFIX=${@[-1]}
+            _tessaryn_cli' zsh "$generated/_tessaryn-cli" "$@" | sort | tr '\n' ' '
+    }
+    for row in "journal |add list stats" "theory --|--json --moti --settings" \
+        "--settings |FILES" "list |FILES" "--cond |VALUE" "journal stats --|--by --journal --seed"; do
+        read -ra typed <<<"${row%%|*}"
+        [[ ${row%%|*} == *" " ]] && typed+=("")
+        got=$(zsh_words "${typed[@]}")
+        for word in ${row#*|}; do
+            [[ " $got " == *" $word "* ]] || fail "zsh: '${row%%|*}' lacks '$word': '$got'"
+        done
+        [ -z "$(tr ' ' '\n' <<<"$got" | sort | uniq -d)" ] || fail "zsh: '${row%%|*}' offers a word twice: $got"
+    done
 fi
 if command -v fish >/dev/null; then
     fish -n "$generated/tessaryn-cli.fish" || fail "fish cannot read tessaryn-cli.fish"

@@ -100,6 +100,7 @@ async function TouchTargetsAreLarge(page, what) {
 
 const Machine = "Pさくら並木 遊タイム"; // a 950-spin ceiling
 const Hall = "標準";
+const Note = "=1+1 \\ 携帯から"; // a formula to a spreadsheet, and a backslash
 
 test("the pocket page in chromium", async (t) => {
   RunCli(["pocket", "--out", PagePath]);
@@ -211,7 +212,7 @@ test("the pocket page in chromium", async (t) => {
     await page.fill("#day-date", "2026-12-20");
     await page.fill("#day-start", "10:00");
     await page.fill("#day-end", "13:30");
-    await page.fill("#day-note", "携帯から");
+    await page.fill("#day-note", Note);
     live = {
       rate: await Value(page, "#live-rate"),
       low: Number(await page.getAttribute("#live-interval", "data-low")),
@@ -256,7 +257,8 @@ test("the pocket page in chromium", async (t) => {
     assert.equal(s.start_count, 600);
     assert.equal(s.end_count, heldSpins);
     assert.equal(s.held_balls, 500);
-    assert.equal(s.note, "携帯から");
+    assert.equal(s.note, Note, "a note a spreadsheet would run comes back as typed");
+    assert.ok(csv.includes(",'" + Note + ","), "the note is guarded in the file");
     assert.equal(s.hours, 3.5);
     Agrees(live.rate, s.spin_rate, "回転率");
     Agrees(live.low, s.spin_rate_low, "回転率の下限");
@@ -355,6 +357,9 @@ test("the pocket page in chromium", async (t) => {
       await page.click("#read");
     }
     assert.equal(await page.isVisible("#mode-saved"), true, "a replaying hall offers saved balls");
+    await page.click('.tabs button[data-page="sit"]');
+    assert.equal(await page.inputValue("#sit-rate"), "27", "the hall's own spins per 1000 yen");
+    await page.click('.tabs button[data-page="play"]');
     assert.equal(await page.isVisible("#held-step-field"), false, "the held step only in held play");
     for (const scheme of ["light", "dark"]) {
       await page.emulateMedia({ colorScheme: scheme });

@@ -53,6 +53,10 @@ private slots:
             sheets->child(0)->setCheckState(0, Qt::Checked);
             sheets->child(2)->setCheckState(0, Qt::Checked);
             dialog.HeldShareEdit->setValue(0.5);
+            if (qEnvironmentVariableIsSet("TSR_SCREENSHOTS")) {
+                sheets->setExpanded(true);
+                dialog.grab().save(QDir::temp().filePath(QStringLiteral("figures-choose.png")));
+            }
             dialog.OkButton->click();
         });
         OpenCompareWindow(form);

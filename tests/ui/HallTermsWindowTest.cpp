@@ -27,10 +27,14 @@ private slots:
         form.Controls().Sheets->List->setCurrentItem(form.Controls().Sheets->List->topLevelItem(0));
         auto& script = folder.Script();
 
+        if (qEnvironmentVariableIsSet("TSR_SCREENSHOTS")) {
+            form.resize(1100, 500);
+            form.grab().save(QDir::temp().filePath(QStringLiteral("figures-main.png")));
+        }
         const QString status = form.Controls().HintStatus->PanelText(1);
         QVERIFY2(status.contains(U("交換 3.57円 (28玉)・4円貸し・貯玉再プレイ 手数料10%")),
                  qPrintable(status));
-        QVERIFY(status.contains(U("（これまでの機種は 2.50円 (40玉)・4円貸し）")));
+        QVERIFY(status.contains(U("（従来機は 2.50円 (40玉)）")));
         const QString panel = form.Controls().HintStatus->PanelText(0);
         QVERIFY2(panel.contains(U("(現金のみ)")) && panel.contains(U("(貯玉再プレイ)")) &&
                      panel.contains(U("等価 ")),

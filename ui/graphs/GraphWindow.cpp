@@ -20,6 +20,7 @@
 #include <thread>
 #include <utility>
 
+#include "app/HallTerms.h"
 #include "conditions/Calculators.h"
 #include "platform/ConvertError.h"
 #include "platform/NumberText.h"
@@ -799,7 +800,8 @@ void TForm2::RiskClick()
                            : U("千円あたり %1").arg(Qs(PassAxisLabel(1, conditions, 4)));
     std::unique_ptr<TSheetChartWindow> window(
         NewDailyResultWindow(FOwnPass->Results, FOwnPass->Statistics,
-                             Qs(CurrentMachine().Name) + U(" の1日のﾘｽｸ（%1）").arg(at), this));
+                             Qs(CurrentMachine().Name) + U(" の1日のﾘｽｸ（%1）").arg(at),
+                             QString::fromStdString(ClassicHallText(conditions)), this));
     window->exec();
 }
 

@@ -3,6 +3,7 @@
 #include <QtCharts/QChart>
 #include <chrono>
 
+#include "app/HallTerms.h"
 #include "ui/widgets/TProgressBox.h"
 #include "ui/sheets/TSheetCharts.h"
 #include "library/TPFile.h"
@@ -35,5 +36,6 @@ void ShowDailyResults(TMainWindowFacade& form)
         return;
     }
     ShowChartWindow(NewDailyResultWindow(results.Results, results.Summary, name + U(" の1日の収支"),
+                                         QString::fromStdString(ClassicHallText(set)),
                                          form.Window()));
 }

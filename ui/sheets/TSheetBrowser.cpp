@@ -965,6 +965,11 @@ void TSheetBrowser::Graph(int kind)
         Tell(&F, Qs(error.Message));
         return;
     }
+    // The hall as players say it; the share is the one the simulated play produced (the
+    // wage curve's legend and the daily results) or cash play's (the ceiling).
+    AddConditionsLine(
+        chart, QString::fromStdString(HallText(F.PFile()->CurrentConditions, Rules())) +
+                   (kind == 3 ? U("  ") + QString::fromStdString(HeldShareTerm(0)) : QString()));
     // A window of its own, so that machines can be looked at side by side.
     auto* window = new TSheetChartWindow(chart, title, &F);
     SetHelpTopic(window, kind == 2 ? HelpTopic::DayRisk : HelpTopic::Sheets);

@@ -177,8 +177,12 @@ QChart* NewSheetWageChart(const Sheet& sheet, const SheetMoney& money,
 
 QChart* NewDailyResultChart(const std::vector<double>& results, const RunSummary& summary)
 {
-    QChart* chart =
-        NewChart(U("1日の収支の分布 (負けた日 %1%)").arg(summary.LosingShare * 100, 0, 'f', 1));
+    // The share of held balls the days played, which their results rest on.
+    QChart* chart = NewChart(U("1日の収支の分布 (負けた日 %1%%2)")
+                                 .arg(summary.LosingShare * 100, 0, 'f', 1)
+                                 .arg(summary.HeldShare
+                                          ? U("、持ち玉比率 %1").arg(*summary.HeldShare, 0, 'f', 2)
+                                          : QString()));
     double low = 0, high = 0;
     if (!results.empty()) {
         low = *std::min_element(results.begin(), results.end());
@@ -253,6 +257,11 @@ QChart* NewCeilingChart(const SheetCeilingTable& table)
                     *table.BreakEven, low - margin, high + margin),
                x, y);
     return chart;
+}
+
+void AddConditionsLine(QChart* chart, const QString& conditions)
+{
+    chart->setTitle(chart->title() + QStringLiteral("<br>") + conditions);
 }
 
 QColor ComparisonColor(size_t index)
@@ -364,12 +373,21 @@ void TSheetChartWindow::SetTable(const FigureTable& table, const QString& csvNam
     for (const std::string& header : table.Headers)
         headers << QString::fromStdString(header);
     Table->setHorizontalHeaderLabels(headers);
+    // A first column of counts is figures too; one of names is not.
+    bool numericFirst = !table.Rows.empty();
+    for (const std::vector<std::string>& row : table.Rows) {
+        bool number = false;
+        if (!row.empty())
+            QString::fromStdString(row[0]).toDouble(&number);
+        numericFirst = numericFirst && number;
+    }
     for (size_t r = 0; r < table.Rows.size(); ++r)
         for (size_t c = 0; c < table.Rows[r].size(); ++c) {
             const QString text = QString::fromStdString(table.Rows[r][c]);
             auto* item = new QTableWidgetItem(text);
-            // Figures line up on the right, words on the left.
-            if (!text.isEmpty() && (text[0].isDigit() || text[0] == u'-'))
+            // Figures line up on the right, names on the left.
+            if ((c > 0 || numericFirst) && !text.isEmpty() &&
+                (text[0].isDigit() || text[0] == u'-'))
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             Table->setItem(static_cast<int>(r), static_cast<int>(c), item);
         }
@@ -439,9 +457,12 @@ void ShowChartWindow(TSheetChartWindow* window)
 
 TSheetChartWindow* NewDailyResultWindow(const std::vector<double>& results,
                                         const RunSummary& summary, const QString& title,
-                                        QWidget* parent)
+                                        const QString& conditions, QWidget* parent)
 {
-    auto* window = new TSheetChartWindow(NewDailyResultChart(results, summary), title, parent);
+    QChart* chart = NewDailyResultChart(results, summary);
+    if (!conditions.isEmpty())
+        AddConditionsLine(chart, conditions);
+    auto* window = new TSheetChartWindow(chart, title, parent);
     window->SetTable(DayRiskTable(summary), QStringLiteral("dayRisk.csv"));
     SetHelpTopic(window, HelpTopic::DayRisk);
     return window;

@@ -46,6 +46,8 @@ QChart* NewCeilingChart(const SheetCeilingTable& table);
 // The wage curves of several machines over one span, each border a dashed mark in its curve's
 // colour; `conditions` says the hall and the held share they are taken under.
 QChart* NewComparisonChart(const WageComparison& comparison, const QString& conditions);
+// Adds a line under the chart's title saying the conditions it was taken under.
+void AddConditionsLine(QChart* chart, const QString& conditions);
 // The colour of the comparison's curve `index`.
 QColor ComparisonColor(size_t index);
 
@@ -89,7 +91,8 @@ private:
 // several machines stay open side by side.
 void ShowChartWindow(TSheetChartWindow* window);
 
-// The histogram of a pass's daily results with the risk of a day beside it.
+// The histogram of a pass's daily results with the risk of a day beside it; `conditions`, when
+// given, says the hall under the title.
 TSheetChartWindow* NewDailyResultWindow(const std::vector<double>& results,
                                         const RunSummary& summary, const QString& title,
-                                        QWidget* parent);
+                                        const QString& conditions, QWidget* parent);
