@@ -115,7 +115,13 @@ void TSheetEditor::FitToScreen()
     // buttons stay in sight.
     const QSize screen = Ui().ScreenSize();
     const QSize wanted = Scroll->widget()->sizeHint();
-    const int width = wanted.width() + Scroll->verticalScrollBar()->sizeHint().width() + 30;
+    // The tables as wide as their columns, so that no column hides behind a scroll bar.
+    int tables = 0;
+    for (const QTableWidget* table : {StatesTable, RowsTable})
+        tables = std::max(tables, table->horizontalHeader()->length() +
+                                      table->verticalHeader()->width() + 80);
+    const int width =
+        std::max(wanted.width(), tables) + Scroll->verticalScrollBar()->sizeHint().width() + 30;
     const int height = wanted.height() + OkButton->sizeHint().height() + 50;
     resize(std::max(300, std::min({screen.width() - 40, std::max(width, 720)})),
            std::max(300, std::min({screen.height() - 80, std::max(height, 560)})));
