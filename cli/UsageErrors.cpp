@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "cli/CliCommon.h"
+#include "journal/JournalSession.h"
 
 namespace
 {
@@ -218,33 +219,6 @@ std::string ValidationMessage(const std::string& message)
     return message.substr(0, colon) + " の値" + rest;
 }
 
-// No stray or missing continuation byte, no overlong form, no surrogate, nothing above
-// U+10FFFF.
-bool IsWellFormedUtf8(std::string_view text)
-{
-    const auto byte = [text](size_t i) { return static_cast<unsigned char>(text[i]); };
-    for (size_t i = 0; i < text.size();) {
-        const unsigned char lead = byte(i);
-        const size_t length = lead < 0x80   ? 1
-                              : lead < 0xC2 ? 0
-                              : lead < 0xE0 ? 2
-                              : lead < 0xF0 ? 3
-                              : lead < 0xF5 ? 4
-                                            : 0;
-        if (length == 0 || i + length > text.size())
-            return false;
-        for (size_t k = 1; k < length; ++k)
-            if ((byte(i + k) & 0xC0) != 0x80)
-                return false;
-        const unsigned char second = length > 1 ? byte(i + 1) : 0;
-        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) ||
-            (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90))
-            return false;
-        i += length;
-    }
-    return true;
-}
-
 std::string ReadDecimal(std::string& text, bool isSigned)
 {
     // As the program reads its whole numbers: blanks before the number, a sign.
@@ -309,7 +283,7 @@ CLI::Validator Utf8Text()
 {
     return CLI::Validator(
         [](std::string& text) -> std::string {
-            return IsWellFormedUtf8(text) ? "" : "は UTF-8 の文字列ではありません";
+            return IsUtf8Text(text, true) ? "" : "は UTF-8 の文字列ではありません";
         },
         "");
 }
