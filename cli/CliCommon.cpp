@@ -199,7 +199,7 @@ void SelectMachineByName(TPFile& library, const std::string& pathUtf8, const std
             }
         }
     }
-    throw CliError("機種「" + nameUtf8 + "」は " + pathUtf8 + " にありません");
+    throw CliError("機種「" + Shown(nameUtf8) + "」は " + pathUtf8 + " にありません");
 }
 
 namespace

@@ -46,7 +46,7 @@ const Sheet& SelectSheetByName(const SheetFileContents& file, const std::string&
 {
     if (const Sheet* sheet = FindSheet(file, nameUtf8))
         return *sheet;
-    throw CliError("機種「" + nameUtf8 + "」は " + pathUtf8 + " にありません");
+    throw CliError("機種「" + Shown(nameUtf8) + "」は " + pathUtf8 + " にありません");
 }
 
 void WithSheetPlace(const std::string& pathUtf8, const SheetFileContents& file, const Sheet& sheet,

@@ -50,7 +50,7 @@ void PrintText(const Sheet& sheet, int32_t days, const std::vector<SheetPassResu
                const SheetPassResult& centre)
 {
     const RunSummary& s = centre.Summary;
-    std::cout << "# " << sheet.Name << ": " << days << "日  千円あたり "
+    std::cout << "# " << Shown(sheet.Name) << ": " << days << "日  千円あたり "
               << Format("%0.1f", centre.Sennen) << "回転\n";
     std::cout << "1日の収支の平均\t" << Yen(s.Mean) << "円 (標準誤差 " << Yen(s.StandardError)
               << "円)\n";

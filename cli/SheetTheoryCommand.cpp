@@ -79,7 +79,7 @@ std::string BorderText(const std::optional<double>& border)
 void PrintTheoryText(const Sheet& sheet, const SheetTheory& theory)
 {
     const SheetMoney& money = theory.Money;
-    std::cout << "# " << sheet.Name << ": 交換率 " << Format("%0.3f", money.Rate)
+    std::cout << "# " << Shown(sheet.Name) << ": 交換率 " << Format("%0.3f", money.Rate)
               << "円  千円あたり " << Format("%0.1f", money.Sennen) << "回転  持ち玉比率 "
               << Format("%0.2f", money.Moti) << "  貸玉 " << Format("%0.0f", money.Lend)
               << "玉/1000円" << (money.Replay ? "  貯玉再プレイ" : "") << "\n";
@@ -110,8 +110,9 @@ void PrintTheoryText(const Sheet& sheet, const SheetTheory& theory)
     };
     for (size_t i = 0; i < sheet.States.size(); ++i) {
         const SheetStateFigures& figures = theory.States[i];
-        std::cout << "  " << sheet.States[i].Name << "\t" << Format("%0.4f", theory.Visits[i])
-                  << "\t" << Format("%0.4f", figures.HitProbability) << "\t"
+        std::cout << "  " << Shown(sheet.States[i].Name) << "\t"
+                  << Format("%0.4f", theory.Visits[i]) << "\t"
+                  << Format("%0.4f", figures.HitProbability) << "\t"
                   << Format("%0.4f", figures.ReachProbability) << "\t"
                   << optional(figures.MeanJackpotsFromEntry, "%0.3f") << "\t"
                   << optional(figures.EffectiveContinuation, "%0.4f") << "\t"
@@ -154,12 +155,13 @@ void RunCeiling(const CeilingOptions& options, CliContext& context)
     WithSheetPlace(options.File, file, sheet,
                    [&] { theory = TheoryOf(sheet, options.Sennen, options.Moti, context); });
     if (!theory.Ceiling)
-        throw CliError("機種「" + sheet.Name + "」には遊タイムがありません");
+        throw CliError("機種「" + Shown(sheet.Name) + "」には遊タイムがありません");
     if (options.AsJson) {
         std::cout << DumpJson(SheetCeilingJson(*theory.Ceiling, options.Step)) << "\n";
         return;
     }
-    std::cout << "# " << sheet.Name << ": 遊タイム " << theory.Ceiling->Spins << "回転  損益分岐 "
+    std::cout << "# " << Shown(sheet.Name) << ": 遊タイム " << theory.Ceiling->Spins
+              << "回転  損益分岐 "
               << (theory.Ceiling->BreakEven ? Format("%i回転", *theory.Ceiling->BreakEven)
                                             : std::string("なし"))
               << "\n現在の回転数\t期待値(円)\t残りの通常回転\n";

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "cli/CliRunner.h"
 
@@ -64,6 +65,58 @@ TEST_F(ShownTextCli, CheckEscapesNamesAndCutsLongOnes)
     EXPECT_EQ(line.Status, 1);
     EXPECT_NE(line.Out.find("\\x1b]0;title\\x07"), std::string::npos) << line.Out;
     EXPECT_EQ(line.Out.find('\x1b'), std::string::npos);
+}
+
+// A sound sheet whose machine is `name` and whose one played-to state is `state` (both TOML
+// basic-string contents).
+std::string SheetNamed(const std::string& name, const std::string& state)
+{
+    return "[[machine]]\nname = \"" + name +
+           "\"\nbase = \"normal\"\n\n"
+           "[machine.states.normal]\nodds = 99.5\ntable = \"heso\"\n\n"
+           "[machine.states.\"" +
+           state +
+           "\"]\nodds = 99.5\ntable = \"heso\"\n"
+           "support = true\nspins = 10\nafter = \"normal\"\n\n"
+           "[[machine.tables.heso]]\nshare = 100\nballs = 300\nto = \"" +
+           state + "\"\n";
+}
+
+// Theory and simulate, plain or --json, on a sheet whose names carry a control or run long: the
+// sheet is refused at loading, and every line that quotes a name (the file's and the one typed
+// after --name) shows it escaped and cut.
+TEST_F(ShownTextCli, TheoryAndSimulateQuoteTheSheetsNamesShown)
+{
+    const std::string longName(5000, 'y');
+    struct Case {
+        const char* Label;
+        std::string Name;  // as typed after --name
+        std::string Toml;  // the same in the file
+        std::string State; // TOML contents of the second state's name
+        std::string Shown; // what the messages must hold
+    };
+    const std::vector<Case> cases = {
+        {"escape", "\x1b[2J", "\\u001b[2J", "st\\u001b[2J", "機種「\\x1b[2J」は "},
+        {"long", longName, longName, std::string(3000, 'z'), "文字）」は "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        const std::string sheet =
+            Write(std::string(c.Label) + ".toml", SheetNamed(c.Toml, c.State));
+        const std::string named = " '" + sheet + "' --name '" + c.Name + "'";
+        for (const std::string& command :
+             {"theory" + named, "theory" + named + " --json", "ceiling" + named,
+              "--seed 2 simulate" + named + " --days 3"}) {
+            SCOPED_TRACE(command.substr(0, 20));
+            const CliRun run = RunCli(Settings + command);
+            EXPECT_EQ(run.Status, 1);
+            const std::string all = run.Out + run.Err;
+            EXPECT_EQ(all.find('\x1b'), std::string::npos);
+            EXPECT_EQ(all.find(std::string(400, c.Name.back())), std::string::npos);
+            EXPECT_EQ(all.find(std::string(400, 'z')), std::string::npos);
+            EXPECT_NE(run.Err.find(c.Shown), std::string::npos) << run.Err.substr(0, 600);
+        }
+    }
 }
 
 TEST_F(ShownTextCli, ImportMessagesEscapeTheRowsText)
