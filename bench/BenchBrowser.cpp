@@ -103,7 +103,7 @@ void WindowStart(benchmark::State& state)
         // What the C library still holds of the load's freed memory shows as the difference.
         malloc_trim(0);
         state.counters["TrimmedMB"] = ProcessMegabytes("VmRSS:");
-        form->PFile()->Modified = false;
+        form->PFile()->MarkSaved();
         form.reset();
         state.ResumeTiming();
     }
@@ -146,7 +146,7 @@ void DeleteOrUndo(benchmark::State& state)
     }
     if (form->PFile()->FileLines[0].Count() != Machines)
         state.SkipWithError("the undo did not bring the machine back");
-    form->PFile()->Modified = false;
+    form->PFile()->MarkSaved();
 }
 BENCHMARK(DeleteOrUndo)->Arg(0)->ArgName("undo")->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(DeleteOrUndo)->Arg(1)->ArgName("undo")->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -156,12 +156,12 @@ void RecoveryWrite(benchmark::State& state)
 {
     ScopedScriptedUi ui;
     std::unique_ptr<TForm1> form = StartWindow();
-    form->PFile()->Modified = true;
+    form->PFile()->MarkModified();
     for (auto _ : state)
         if (!form->Recovery()->Write())
             state.SkipWithError("the recovery file was not written");
     form->Recovery()->Remove();
-    form->PFile()->Modified = false;
+    form->PFile()->MarkSaved();
 }
 BENCHMARK(RecoveryWrite)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -250,7 +250,7 @@ bool TPFile::AddLibraryFile(const std::string& path)
     FBackupDue[FileCount] = false;
     ++FileCount;
     CurrentFile = FileCount - 1;
-    Modified = false;
+    FModified = false;
     return true;
 }
 
@@ -302,7 +302,7 @@ bool TPFile::LoadUtf8LibraryFile(const std::string& path)
     ReadMachineLines(cp932);
     // The close rewrites the file in CP932: the UTF-8 original stays beside it.
     FBackupDue[CurrentFile] = true;
-    Modified = true;
+    FModified = true;
     CurrentRecord = FileLines[CurrentFile].Count() - 1;
     return true;
 }
@@ -578,7 +578,7 @@ void TPFile::ReplaceFiles(std::vector<TReplacement> files, int currentFile, int 
     CurrentRecord = currentRecord;
     if (!SelectMachine(CurrentFile, CurrentRecord))
         CurrentMachine = MachineRecord();
-    Modified = true;
+    FModified = true;
 }
 
 bool TPFile::StoreMachine(int checkMode)
@@ -598,7 +598,7 @@ bool TPFile::StoreMachine(int checkMode)
         // is the machine now (the old index may lie past the end).
         CurrentRecord = lines.IndexOf(line);
     }
-    Modified = true;
+    FModified = true;
     int found = lines.LastIndexOfName(CurrentMachine.Name);
     if (found >= 0)
         CurrentRecord = found;
@@ -615,7 +615,7 @@ bool TPFile::DeleteMachine()
     if (CurrentRecord < 0 || CurrentRecord >= lines.Count())
         return false;
     lines.Delete(CurrentRecord);
-    Modified = true;
+    FModified = true;
     if (CurrentRecord > lines.Count() - 1)
         CurrentRecord = lines.Count() - 1;
     if (CurrentRecord >= 0)
@@ -657,7 +657,7 @@ void TPFile::PasteMachines(std::string_view text)
             pos = end + 1;
             if (!CheckLineFields(line, 0, nameNote).Accepted())
                 continue;
-            Modified = true;
+            FModified = true;
             std::string key = Cp932SortKey(line);
             if (lines.ContainsKey(key) || !addedKeys.insert(key).second)
                 continue; // equal to a line of the file, ignoring letter case
@@ -681,7 +681,7 @@ void TPFile::TakeSnapshot()
     FUndo.FileCount = FileCount;
     FUndo.CurrentFile = CurrentFile;
     FUndo.CurrentRecord = CurrentRecord;
-    FUndo.Modified = Modified;
+    FUndo.Modified = FModified;
     FUndo.MachineName = CurrentMachine.Name;
     FUndoAvailable = true;
 }
@@ -704,7 +704,7 @@ void TPFile::RestoreSnapshot()
     FileCount = FUndo.FileCount;
     CurrentFile = FUndo.CurrentFile;
     CurrentRecord = FUndo.CurrentRecord;
-    Modified = FUndo.Modified;
+    FModified = FUndo.Modified;
     CurrentMachine.Name = FUndo.MachineName;
     FUndo.Lines.clear();
     FUndo.Paths.clear();

@@ -58,7 +58,6 @@ public:
     int FileCount = 0;
     int CurrentFile = -1;
     int CurrentRecord = -1;
-    bool Modified = false;
     MachineRecord CurrentMachine;
 
     const std::string& SettingsPath() const { return FSettingsPath; }
@@ -116,8 +115,10 @@ public:
     // The machine being added or edited: what StoreMachine writes.
     void SetCurrentMachine(const MachineRecord& machine) { CurrentMachine = machine; }
     // The file table changed (a file added, moved or removed), or the library was saved.
-    void MarkModified() { Modified = true; }
-    void MarkSaved() { Modified = false; }
+    void MarkModified() { FModified = true; }
+    void MarkSaved() { FModified = false; }
+    // Something of the library changed since it was read or saved.
+    bool Modified() const { return FModified; }
     void SetSearchText(std::string text) { FSearchText = std::move(text); }
     // Puts `files` in place of the library's files (one undo goes back to what was there), with
     // line `currentRecord` of file `currentFile` current; they count as changed.
@@ -177,5 +178,6 @@ private:
     TSearchPosition FSearch;
     std::string FSettingsPath;
     bool FUndoAvailable = false;
+    bool FModified = false;
     std::string FSearchText;
 };

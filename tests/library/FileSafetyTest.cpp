@@ -71,7 +71,7 @@ TEST_F(FileSafetyTest, AConvertedUtf8FileIsWrittenAsCp932AndKeepsItsOriginal)
     WriteBytes(Dir.File("u.txt"), utf8);
     ASSERT_TRUE(Lib->LoadUtf8LibraryFile(Dir.File("u.txt")));
     EXPECT_EQ(Names(0), std::vector<std::string>{Sj("CRみかん畑")});
-    EXPECT_TRUE(Lib->Modified);
+    EXPECT_TRUE(Lib->Modified());
     ASSERT_TRUE(Lib->WriteAllFiles());
     EXPECT_EQ(ReadBytes(Dir.File("u.txt")), Sj("CRみかん畑") + MachineLine("") + "\r\n");
     EXPECT_EQ(ReadBytes(Dir.File("u.txt.bak")), utf8);

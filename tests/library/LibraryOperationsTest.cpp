@@ -32,7 +32,7 @@ TEST_F(OperationsTest, AddingAMachineMakesItsLineCurrent)
     Lib->CurrentMachine.Name = "Z";
     EXPECT_TRUE(Lib->StoreMachine(0));
     EXPECT_EQ(Lib->CurrentRecord, 2);
-    EXPECT_TRUE(Lib->Modified);
+    EXPECT_TRUE(Lib->Modified());
     Lib->CurrentMachine.Name = "A";
     EXPECT_TRUE(Lib->StoreMachine(0));
     EXPECT_EQ(Lib->CurrentRecord, 0);
@@ -75,11 +75,11 @@ TEST_F(OperationsTest, StoreRefusesALineWithAComma)
 {
     LoadNames("a.csv", {"A"});
     Lib->SelectMachine(0, 0);
-    Lib->Modified = false;
+    Lib->MarkSaved();
     Lib->CurrentMachine.Name = "X,Y";
     EXPECT_FALSE(Lib->StoreMachine(0));
     EXPECT_FALSE(Lib->StoreMachine(1));
-    EXPECT_FALSE(Lib->Modified);
+    EXPECT_FALSE(Lib->Modified());
     EXPECT_EQ(Names(0), std::vector<std::string>{"A"});
 }
 
@@ -165,7 +165,7 @@ TEST_F(OperationsTest, PasteOfAShortTextDoesNothing)
     LoadNames("a.csv", {"B"});
     Lib->PasteMachines("A,1,1,0,1");
     EXPECT_EQ(Lib->FileLines[0].Count(), 1);
-    EXPECT_FALSE(Lib->Modified);
+    EXPECT_FALSE(Lib->Modified());
 }
 
 TEST_F(OperationsTest, PasteAddsTheValidLinesAndTheLastOneAddedIsCurrent)
@@ -176,7 +176,7 @@ TEST_F(OperationsTest, PasteAddsTheValidLinesAndTheLastOneAddedIsCurrent)
     Lib->PasteMachines(text);
     EXPECT_EQ(Names(0), (std::vector<std::string>{"A", "M", "Z"}));
     EXPECT_EQ(Lib->CurrentRecord, 0);
-    EXPECT_TRUE(Lib->Modified);
+    EXPECT_TRUE(Lib->Modified());
 }
 
 TEST_F(OperationsTest, PasteChecksEachLineAgainstTheLinesPastedBeforeIt)
@@ -193,7 +193,7 @@ TEST_F(OperationsTest, PasteChecksEachLineAgainstTheLinesPastedBeforeIt)
 TEST_F(OperationsTest, PasteEndsAtALineThatDoesNotConvert)
 {
     LoadNames("a.csv", {"M"});
-    Lib->Modified = false;
+    Lib->MarkSaved();
     std::string text =
         MachineLine("Z") + "\n" + MachineLine("C", 2, "12a") + "\n" + MachineLine("A") + "\n";
     try {
@@ -204,7 +204,7 @@ TEST_F(OperationsTest, PasteEndsAtALineThatDoesNotConvert)
     }
     EXPECT_EQ(Names(0), (std::vector<std::string>{"M", "Z"}));
     EXPECT_EQ(Lib->CurrentRecord, 1);
-    EXPECT_TRUE(Lib->Modified);
+    EXPECT_TRUE(Lib->Modified());
 }
 
 TEST_F(OperationsTest, UndoGoesBackToTheSnapshot)
@@ -219,7 +219,7 @@ TEST_F(OperationsTest, UndoGoesBackToTheSnapshot)
     EXPECT_FALSE(Lib->UndoAvailable());
     EXPECT_EQ(Names(0), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(Lib->CurrentRecord, 1);
-    EXPECT_FALSE(Lib->Modified);
+    EXPECT_FALSE(Lib->Modified());
     EXPECT_EQ(Lib->CurrentMachine.Name, "B");
     // One level only.
     Lib->DeleteMachine();
@@ -232,11 +232,11 @@ TEST_F(OperationsTest, UndoAfterOpenDropsTheOpenedFile)
     LoadNames("a.csv", {"A"});
     Lib->TakeSnapshot();
     LoadNames("b.csv", {"B1", "B2"});
-    Lib->Modified = true;
+    Lib->MarkModified();
     Lib->RestoreSnapshot();
     EXPECT_EQ(Lib->FileCount, 1);
     EXPECT_EQ(Lib->CurrentFile, 0);
-    EXPECT_FALSE(Lib->Modified);
+    EXPECT_FALSE(Lib->Modified());
     EXPECT_TRUE(Lib->FileLines[1].Empty());
     // The next file opened starts empty, not with the dropped file's lines.
     LoadNames("c.csv", {"C"});
@@ -261,11 +261,11 @@ TEST_F(OperationsTest, WriteAllFilesWritesEveryFileSortedWithCrLf)
 {
     std::string a = Load("a.csv", MachineLine("b") + "\n" + MachineLine("A") + "\n");
     std::string b = LoadNames("b.csv", {"C"});
-    Lib->Modified = true;
+    Lib->MarkModified();
     EXPECT_TRUE(Lib->WriteAllFiles());
     EXPECT_EQ(ReadBytes(a), MachineLine("A") + "\r\n" + MachineLine("b") + "\r\n");
     EXPECT_EQ(ReadBytes(b), MachineLine("C") + "\r\n");
-    EXPECT_TRUE(Lib->Modified);
+    EXPECT_TRUE(Lib->Modified());
 }
 
 TEST_F(OperationsTest, WriteAllFilesStopsAtTheFirstFileThatCannotBeWritten)

@@ -185,18 +185,18 @@ TEST_F(LoadTest, AFileThatCannotBeOpenedAddsNothing)
 TEST_F(LoadTest, TheSamePathIsAddedOnce)
 {
     std::string path = Load("a.csv", MachineLine("A") + "\n");
-    Lib->Modified = true;
+    Lib->MarkModified();
     EXPECT_FALSE(Lib->LoadLibraryFile(path, OpenMode::Read));
     EXPECT_EQ(Lib->FileCount, 1);
-    EXPECT_TRUE(Lib->Modified);
+    EXPECT_TRUE(Lib->Modified());
 }
 
 TEST_F(LoadTest, AddingAFileClearsModifiedAndMakesItCurrent)
 {
     Load("a.csv", MachineLine("A") + "\n" + MachineLine("B") + "\n" + MachineLine("C") + "\n");
-    Lib->Modified = true;
+    Lib->MarkModified();
     Load("b.csv", MachineLine("D") + "\n");
-    EXPECT_FALSE(Lib->Modified);
+    EXPECT_FALSE(Lib->Modified());
     EXPECT_EQ(Lib->CurrentFile, 1);
     EXPECT_EQ(Lib->CurrentRecord, 0);
 }

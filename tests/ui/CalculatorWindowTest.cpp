@@ -210,7 +210,7 @@ private slots:
         QVERIFY2(box.Text.startsWith(answer), qPrintable(box.Text));
         QCOMPARE(box.Icon == MsgIcon::Warning, warning);
         QCOMPARE(lib.CurrentConditions.Rate, rate);
-        lib.Modified = false;
+        lib.MarkSaved();
     }
 
     // A cancelled calculation changes nothing and answers nothing.

@@ -134,7 +134,7 @@ private slots:
                            {"OK1,300.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0",
                             "bad,abc,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0",
                             "OK2,300.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0", "short,line"});
-        Lib().Modified = false;
+        Lib().MarkSaved();
         Open({QStringLiteral("seven.txt"), QStringLiteral("missing.txt"), QStringLiteral("bad.txt"),
               QStringLiteral("seven.txt")});
 
@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(Lib().CurrentFile, 1);
         QCOMPARE(Lines(1).Count(), 2);
         QCOMPARE(Lib().CurrentRecord, 1);
-        QVERIFY(Lib().Modified);
+        QVERIFY(Lib().Modified());
         QCOMPARE(Form->Controls().TV->topLevelItem(0)->childCount(), 2);
         QCOMPARE(Form->Controls().LV->topLevelItemCount(), 2);
         QVERIFY(!Lib().UndoAvailable());
@@ -276,10 +276,10 @@ private slots:
         QCOMPARE(Services->Messages.size(), size_t(4));
 
         // A cancelled dialog changes nothing.
-        Lib().Modified = false;
+        Lib().MarkSaved();
         Form->OpenMenuClick();
         QCOMPARE(Lib().FileCount, 1);
-        QVERIFY(!Lib().Modified);
+        QVERIFY(!Lib().Modified());
     }
 
     void CopyPutsTheSelectedLinesEachWithCrLf()
@@ -304,13 +304,13 @@ private slots:
     void CutRemovesTheRowsAndOneUndoBringsThemBack()
     {
         Open({QStringLiteral("seven.txt")});
-        Lib().Modified = false;
+        Lib().MarkSaved();
         SelectRows({0, 2, 5});
         Form->CutMenuClick();
         QCOMPARE(Names(0), QStringList({QStringLiteral("B2"), QStringLiteral("D4"),
                                         QStringLiteral("E5"), QStringLiteral("G7")}));
         QCOMPARE(QGuiApplication::clipboard()->text().count(QStringLiteral("\r\n")), 3);
-        QVERIFY(Lib().Modified);
+        QVERIFY(Lib().Modified());
         QCOMPARE(Form->Controls().LV->topLevelItemCount(), 4);
 
         Form->Undo1Click();
@@ -318,7 +318,7 @@ private slots:
                  QStringList({QStringLiteral("A1"), QStringLiteral("B2"), QStringLiteral("C3"),
                               QStringLiteral("D4"), QStringLiteral("E5"), QStringLiteral("F6"),
                               QStringLiteral("G7")}));
-        QVERIFY(!Lib().Modified);
+        QVERIFY(!Lib().Modified());
         QVERIFY(!Lib().UndoAvailable());
         QCOMPARE(Form->Controls().LV->topLevelItemCount(), 7);
 
@@ -334,7 +334,7 @@ private slots:
     void PasteAddsTheLinesThatPass()
     {
         Open({QStringLiteral("seven.txt"), QStringLiteral("two.txt")});
-        Lib().Modified = false;
+        Lib().MarkSaved();
         const QString euro =
             QString::fromUtf8("X\u20ac,300.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0");
         QGuiApplication::clipboard()->setText(Line("N1", 300) + Crlf + euro + Crlf +
@@ -346,7 +346,7 @@ private slots:
                                         QStringLiteral("P1"), QStringLiteral("Q2")}));
         QCOMPARE(Lib().CurrentRecord, 0); // M2, the last one pasted
         QCOMPARE(Form->Controls().LV->topLevelItemCount(), 4);
-        QVERIFY(Lib().Modified);
+        QVERIFY(Lib().Modified());
         QVERIFY(Services->Messages.empty());
 
         Form->Undo1Click();
@@ -393,21 +393,21 @@ private slots:
     void MoveSwapsWithTheNeighbourUnlessAtTheEnd()
     {
         Open({QStringLiteral("seven.txt"), QStringLiteral("two.txt"), QStringLiteral("empty.csv")});
-        Lib().Modified = false;
+        Lib().MarkSaved();
         Form->MoveUpMenuClick(1); // down on the last file
         QCOMPARE(Lib().CurrentFile, 2);
-        QVERIFY(!Lib().UndoAvailable() && !Lib().Modified);
+        QVERIFY(!Lib().UndoAvailable() && !Lib().Modified());
 
         Lib().CurrentFile = 0;
         Form->MoveUpMenuClick(-1); // up on the first file
-        QVERIFY(!Lib().UndoAvailable() && !Lib().Modified);
+        QVERIFY(!Lib().UndoAvailable() && !Lib().Modified());
 
         Form->MoveUpMenuClick(1);
         QCOMPARE(Lib().CurrentFile, 1);
         QCOMPARE(Lib().FilePaths[0], Scratch->LibraryPath(QStringLiteral("two.txt")));
         QCOMPARE(Lib().FilePaths[1], Scratch->LibraryPath(QStringLiteral("seven.txt")));
         QCOMPARE(Lines(1).Count(), 7);
-        QVERIFY(Lib().UndoAvailable() && Lib().Modified);
+        QVERIFY(Lib().UndoAvailable() && Lib().Modified());
         QCOMPARE(Form->Controls().TV->topLevelItem(0)->child(0)->text(0), QStringLiteral("two"));
         QCOMPARE(Form->Controls().TV->currentItem(),
                  Form->Controls().TV->topLevelItem(0)->child(1));
@@ -432,7 +432,7 @@ private slots:
         QCOMPARE(Lib().CurrentFile, -1);
         QCOMPARE(Form->Controls().LV->topLevelItemCount(), 0);
         QCOMPARE(Form->Controls().TV->topLevelItem(0)->childCount(), 0);
-        QVERIFY(Lib().Modified);
+        QVERIFY(Lib().Modified());
 
         Form->Undo1Click();
         QCOMPARE(Lib().FileCount, 1);
@@ -451,7 +451,7 @@ private slots:
 
         QCOMPARE(Lib().FileCount, 1);
         QCOMPARE(Lines(0).Count(), 0);
-        QVERIFY(Lib().Modified);
+        QVERIFY(Lib().Modified());
         QVERIFY(!Lib().UndoAvailable());
         // Replaced only when the library is written.
         QCOMPARE(Scratch->ReadFile(QStringLiteral("seven.txt")), before);
@@ -495,7 +495,7 @@ private slots:
         QCOMPARE(Lib().FileCount, 3);
         QCOMPARE(Lib().CurrentFile, 2);
         QVERIFY(Lines(2) == Lines(1));
-        QVERIFY(Lib().Modified);
+        QVERIFY(Lib().Modified());
         QVERIFY(Services->Messages.empty());
 
         // Over another file of the library, or where nothing can be written: refused.
@@ -557,7 +557,7 @@ private slots:
         Open({QStringLiteral("seven.txt")});
         Lib().SelectMachine(0, 1); // B2
         Form->BrowserRefresh(0);
-        Lib().Modified = false;
+        Lib().MarkSaved();
         WhenEditorOpens([](TForm6& editor) {
             QCOMPARE(editor.windowTitle(), QString::fromUtf8("機種ﾃﾞｰﾀの編集"));
             QCOMPARE(editor.Controls().EditMode, 1);
@@ -571,7 +571,7 @@ private slots:
                               QStringLiteral("E5"), QStringLiteral("F6"), QStringLiteral("G7"),
                               QStringLiteral("H8")}));
         QCOMPARE(Lib().CurrentRecord, 6);
-        QVERIFY(Lib().Modified && Lib().UndoAvailable());
+        QVERIFY(Lib().Modified() && Lib().UndoAvailable());
 
         WhenEditorOpens([](TForm6& editor) {
             editor.Controls().NameEdit->setText(QStringLiteral("Z9"));

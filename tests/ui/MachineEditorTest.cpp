@@ -376,7 +376,7 @@ private slots:
         QCOMPARE(
             LineText(*Library, 0, line),
             QString::fromUtf8("CR新基準改,315.5,2000,5,1.940,4,0.650,2,2000,50,2,0.700,9999,100"));
-        QVERIFY(Library->Modified);
+        QVERIFY(Library->Modified());
     }
 
     // The odds as a spec sheet prints them and numbers from an input method store their values.
@@ -418,13 +418,13 @@ private slots:
         QCOMPARE(form->isHidden(), stored);
         if (stored) {
             QVERIFY(Services().Messages.empty());
-            QVERIFY(Library->Modified);
+            QVERIFY(Library->Modified());
             QVERIFY(!(Library->FileLines[0] == before));
         } else {
             QCOMPARE(Services().Messages.size(), size_t(1));
             QCOMPARE(Services().Messages[0].Text, QString::fromUtf8(StoreFailed));
             QVERIFY(Library->FileLines[0] == before);
-            QVERIFY(!Library->Modified);
+            QVERIFY(!Library->Modified());
             QCOMPARE(form->focusWidget(), form->Controls().NameEdit);
             QCOMPARE(form->Controls().NameEdit->text(), name);
             QCOMPARE(form->Controls().OmakeEdit->text(), QStringLiteral("50"));
@@ -501,7 +501,7 @@ private slots:
         QCOMPARE(Services().Messages.size(), size_t(1));
         QCOMPARE(Services().Messages[0].Text, message);
         QVERIFY(Library->FileLines[0] == before);
-        QVERIFY(!Library->Modified);
+        QVERIFY(!Library->Modified());
         QCOMPARE(form->focusWidget(), bad);
         QCOMPARE(form->Controls().PageControl1->currentIndex(), page);
         QCOMPARE(form->Controls().NameEdit->text(), name);
@@ -515,7 +515,7 @@ private slots:
         form->OkButtonClick();
         QVERIFY(form->isHidden());
         QCOMPARE(Services().Messages.size(), size_t(1));
-        QVERIFY(Library->Modified);
+        QVERIFY(Library->Modified());
     }
 
     // Cancel and Esc run the undo; Enter is OK, the default button.

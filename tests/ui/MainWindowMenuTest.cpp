@@ -120,7 +120,7 @@ private slots:
     {
         TMainWindowFolder folder;
         TForm1& form = OneMachine(folder);
-        form.PFile()->Modified = true;
+        form.PFile()->MarkModified();
         folder.Script().MessageAnswers = {MsgResult::Cancel};
         QTest::keyClick(&form, Qt::Key_Q, Qt::ControlModifier);
         QCOMPARE(OnlyMessage(folder).Caption, U("変更の保存確認"));

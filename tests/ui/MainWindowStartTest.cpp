@@ -44,7 +44,7 @@ private slots:
         QCOMPARE(form.SimulationDays(), 1000);
         QCOMPARE(form.LibraryNumber(), std::string("0"));
         QCOMPARE(form.PFile()->FileCount, 0);
-        QVERIFY(!form.PFile()->Modified);
+        QVERIFY(!form.PFile()->Modified());
 
         QVERIFY(form.close());
         QVERIFY(folder.Script().Messages.empty());
@@ -170,7 +170,7 @@ private slots:
         QCOMPARE(folder.Script().Messages.size(), size_t(1));
         QVERIFY(folder.Script().Messages[0].Text.contains(U("UTF-8")));
         QCOMPARE(form.PFile()->FileCount, 1);
-        QVERIFY(form.PFile()->Modified);
+        QVERIFY(form.PFile()->Modified());
         QVERIFY(form.close());
         QCOMPARE(folder.ReadFile(QStringLiteral("u.txt")),
                  QByteArray::fromStdString(Utf8ToCp932(MachineLine("CR海物語")) + "\r\n"));
@@ -188,7 +188,7 @@ private slots:
                             folder.Path(QStringLiteral("c.txt")).toStdString());
         TForm1& form = folder.Start();
         QCOMPARE(form.PFile()->FileCount, 1);
-        QVERIFY(!form.PFile()->Modified);
+        QVERIFY(!form.PFile()->Modified());
     }
 
     // A missing file first in the list: the later files load, the close still asks, and Yes
@@ -200,7 +200,7 @@ private slots:
         folder.ListFiles({QStringLiteral("gone.txt"), QStringLiteral("a.txt")});
         TForm1& form = folder.Start();
         QCOMPARE(form.PFile()->FileCount, 1);
-        QVERIFY(form.PFile()->Modified);
+        QVERIFY(form.PFile()->Modified());
 
         folder.Script().MessageAnswers = {MsgResult::Yes};
         QVERIFY(form.close());
@@ -284,7 +284,7 @@ private slots:
         QVERIFY(QFile::remove(folder.Path(QStringLiteral("a.txt"))));
         QVERIFY(QDir(folder.Path(QStringLiteral(""))).mkdir(QStringLiteral("a.txt")));
         QVERIFY(QFile::remove(folder.Path(QStringLiteral("b.txt"))));
-        form.PFile()->Modified = true;
+        form.PFile()->MarkModified();
 
         folder.Script().MessageAnswers = {MsgResult::Yes, MsgResult(answer)};
         folder.Script().OnMessage = [&folder](const ScriptedUiServices::Message& m) {
@@ -334,7 +334,7 @@ private slots:
         folder.ListFiles({QStringLiteral("b.txt")}, 3);
         TForm1& first = folder.Start();
         first.SetNextLibraryNumber("3");
-        first.PFile()->Modified = true;
+        first.PFile()->MarkModified();
         QVERIFY(first.close());
         QCOMPARE(folder.Setting("size", "LibNo"), QStringLiteral("3"));
         QCOMPARE(folder.Setting("FileLib0", "file0"), folder.Path(QStringLiteral("a.txt")));
@@ -395,7 +395,7 @@ private slots:
         TForm1& form = folder.Start();
         QCOMPARE(form.PFile()->FileCount, 3);
         QCOMPARE(form.PFile()->FileLines[0].Count(), 2);
-        QVERIFY(!form.PFile()->Modified);
+        QVERIFY(!form.PFile()->Modified());
 
         QCOMPARE(folder.Script().Messages.size(), size_t(1));
         const auto& report = folder.Script().Messages[0];
@@ -411,7 +411,7 @@ private slots:
         QVERIFY(!text.contains(U("  11行目: ")));
         QVERIFY(text.contains(U("  ほか2行")));
 
-        form.PFile()->Modified = true;
+        form.PFile()->MarkModified();
         folder.Script().MessageAnswers = {MsgResult::Yes};
         QVERIFY(form.close());
         QCOMPARE(folder.Setting("FileLib0", "file0"), folder.Path(QStringLiteral("a.txt")));
@@ -497,7 +497,7 @@ private slots:
             QCOMPARE(Qs(form.PFile()->FilePaths[0]),
                      root.Path(QStringLiteral("data/tessaryn/standard.txt")));
             QCOMPARE(form.Controls().LV->topLevelItemCount(), 1);
-            form.PFile()->Modified = true;
+            form.PFile()->MarkModified();
             root.Script().MessageAnswers = {MsgResult::Yes};
             QVERIFY(form.close());
         }

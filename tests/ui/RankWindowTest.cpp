@@ -135,7 +135,7 @@ private slots:
         QCOMPARE(lib.CurrentRecord, 1);
         QCOMPARE(lib.CurrentMachine.Name, selected.Name);
         QCOMPARE(lib.CurrentMachine.Ratio, selected.Ratio);
-        QVERIFY(!lib.Modified);
+        QVERIFY(!lib.Modified());
     }
 
     void FollowsTheFontSizeSetting()
@@ -196,7 +196,7 @@ private slots:
         QCOMPARE(lib.CurrentMachine.Bairitsu, before.Bairitsu);
         QCOMPARE(lib.CurrentMachine.Name, before.Name);
         QCOMPARE(lib.FileLines[0][0] + lib.FileLines[0][1], lines);
-        QVERIFY(!lib.Modified);
+        QVERIFY(!lib.Modified());
     }
 };
 

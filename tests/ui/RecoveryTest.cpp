@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(Names(form, 0), QStringList({QStringLiteral("Alpha"), QStringLiteral("Gamma")}));
         QCOMPARE(Names(form, 1), QStringList({U("CRみかん畑99")}));
         QCOMPARE(form.Controls().LV->topLevelItemCount(), 2);
-        QVERIFY(form.PFile()->Modified);
+        QVERIFY(form.PFile()->Modified());
         QVERIFY(!QFile::exists(folder.Path(RecoveryName)));
         // One undo goes back to the files as read.
         form.Undo1Click();
@@ -90,7 +90,7 @@ private slots:
         TForm1& form = folder.Start();
         QCOMPARE(Names(form, 0), QStringList({QStringLiteral("Alpha"), QStringLiteral("Beta"),
                                               QStringLiteral("Gamma")}));
-        QVERIFY(!form.PFile()->Modified);
+        QVERIFY(!form.PFile()->Modified());
         QVERIFY(!QFile::exists(folder.Path(RecoveryName)));
     }
 
@@ -169,7 +169,7 @@ private slots:
         QVERIFY(form.Recovery()->Write());
         QVERIFY(QFile::exists(folder.Path(RecoveryName)));
         form.Undo1Click();
-        QVERIFY(!form.PFile()->Modified);
+        QVERIFY(!form.PFile()->Modified());
         std::raise(SIGTERM);
         QTRY_VERIFY(!QFile::exists(folder.Path(RecoveryName)));
     }
@@ -191,7 +191,7 @@ private slots:
         QCOMPARE(read.Files[0].Lines, form.PFile()->FileLines[0].Lines());
         QCOMPARE(read.CurrentFile, form.PFile()->CurrentFile);
         QCOMPARE(read.CurrentRecord, form.PFile()->CurrentRecord);
-        form.PFile()->Modified = false;
+        form.PFile()->MarkSaved();
     }
 
     // A few seconds after a change the file is there; a normal close removes it.

@@ -135,7 +135,7 @@ private slots:
         QCOMPARE(NamesOnDisk(folder, "two.toml"), (std::vector<std::string>{"A", "B", before[0]}));
         QVERIFY(folder.ReadFile(QStringLiteral("one.txt")).contains("Beta"));
         QVERIFY(!form.Controls().Sheets->Modified());
-        QVERIFY(!form.PFile()->Modified);
+        QVERIFY(!form.PFile()->Modified());
         form.KisyuMenuClick();
         QVERIFY(!form.Controls().SaveMenu->isEnabled());
         // Saved, the close asks nothing.

@@ -301,7 +301,7 @@ bool TForm1::FormCloseQuery()
         return true;
     bool writeLibraryList = true;
     bool settingsSaved = false;
-    if (FPFile->Modified || Sheets->Modified()) {
+    if (FPFile->Modified() || Sheets->Modified()) {
         MsgResult answer =
             Ui().MessageBox(this, U("ﾃﾞｰﾀまたはﾗｲﾌﾞﾗﾘが、変更されています。保存しますか？"),
                             U("変更の保存確認"), MsgIcon::Question, MsgButtons::YesNoCancel);

@@ -118,7 +118,7 @@ bool TForm1::SaveChangedFiles(bool* settingsSaved)
     // machine files listed by an old settings file (or the other way round).
     std::vector<TPFile::ExtraSave> extra;
     TIniFile& ini = FPFile->Settings();
-    const bool withSettings = settingsSaved != nullptr && FPFile->Modified && !ini.ReadOnly();
+    const bool withSettings = settingsSaved != nullptr && FPFile->Modified() && !ini.ReadOnly();
     if (withSettings) {
         ini.BeginBatch();
         WriteSettingsKeys(ini, true);
@@ -128,7 +128,7 @@ bool TForm1::SaveChangedFiles(bool* settingsSaved)
     // one file as it is on the disk and goes on with the rest.
     bool ignored = false;
     const bool saved =
-        !FPFile->Modified ||
+        !FPFile->Modified() ||
         FPFile->SaveAllFiles(
             [this, &ignored](const std::string& path, const std::string& reason) {
                 MsgResult failed = Ui().MessageBox(

@@ -275,7 +275,7 @@ void TForm1::KisyuMenuClick()
     for (QAction* a : {CutMenu, CopyMenu, DeleteDataMenu, SelectAll, UpdateDataMenu, CloneMenu})
         a->setEnabled(machine);
     PasteMenu->setEnabled(fileSelected && Ui().ClipboardHasText());
-    SaveMenu->setEnabled(FPFile->Modified || Sheets->Modified());
+    SaveMenu->setEnabled(FPFile->Modified() || Sheets->Modified());
     Sheets->EnableMenus();
 }
 

@@ -87,7 +87,7 @@ bool TRecovery::Write()
         FForm.Controls().Sheets->WriteRecovery();
     if (!FForm.PFile())
         return true;
-    if (!FForm.PFile()->Modified) {
+    if (!FForm.PFile()->Modified()) {
         // Back to what the disk holds (an undo): what this run wrote is stale now. A file it
         // did not write (one that failed to read at start) stays.
         if (FWritten)
@@ -120,7 +120,7 @@ void TRecovery::Remove()
 void TRecovery::Changed()
 {
     // The first change since the last write starts the wait; later ones join that write.
-    if ((FForm.PFile()->Modified || FWritten) && !FDelay.isActive())
+    if ((FForm.PFile()->Modified() || FWritten) && !FDelay.isActive())
         FDelay.start(WriteDelayMs);
 }
 
