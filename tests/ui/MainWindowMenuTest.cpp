@@ -198,7 +198,9 @@ private slots:
         QCOMPARE(box.Buttons, MsgButtons::Ok);
         // The multiplier is a fresh estimate; the text around it is fixed.
         static const QRegularExpression text(U("^一回交換ﾎﾞｰﾀﾞｰ   (\\d+\\.\\d\\d)回／千円  "
-                                               "@2\\.500\\n\\n\\[割増率  (\\d\\.\\d\\d)\\]$"));
+                                               "@2\\.500\\n\\n\\[割増率  (\\d\\.\\d\\d)\\]\\n\\n"
+                                               "条件: 交換 2\\.50円 \\(40玉\\)・4円貸し・"
+                                               "貯玉再プレイなし・持ち玉比率 0 \\(現金のみ\\)$"));
         QRegularExpressionMatch match = text.match(box.Text);
         QVERIFY2(match.hasMatch(), qPrintable(box.Text));
         QCOMPARE(match.captured(2), QString::number(form.PFile()->CurrentMachine.Bairitsu, 'f', 2));
@@ -212,7 +214,9 @@ private slots:
         const auto& box = OnlyMessage(folder);
         QCOMPARE(box.Caption, U("CR新基準"));
         const QStringList lines = box.Text.split(u'\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines.size(), 6);
+        QCOMPARE(lines[5],
+                 U("条件: 交換は各行の率・4円貸し・貯玉再プレイなし・持ち玉比率 0 (現金のみ)"));
         const char* rates[] = {"@2.000", "@2.300", "@2.500", "@3.000", "@4.000"};
         for (int i = 0; i < 5; ++i)
             QVERIFY2(lines[i].startsWith(U("一回交換ﾎﾞｰﾀﾞｰ")) &&
