@@ -79,7 +79,7 @@ void BM_FindNextByNameMiss(benchmark::State& state)
 {
     TPFile lib(Files().Settings(), true);
     lib.LoadLibraryFile(Files().Machines, OpenMode::Read);
-    lib.SearchText = "zz";
+    lib.SetSearchText("zz");
     for (auto _ : state)
         benchmark::DoNotOptimize(lib.FindNextByName());
 }

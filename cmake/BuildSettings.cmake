@@ -86,12 +86,14 @@ function(tsr_check_settings_linked folder)
   endforeach()
 endfunction()
 
-# GCC 12 at -O3 warns of overlapping copies in std::string's assign and insert (-Wrestrict)
-# and of a use after free in std::vector's destructor (-Wuse-after-free) where neither can
-# happen: known false positives of that compiler's inliner. They appear only at -O3, in any source that builds a string from pieces, so only that
-# compiler's Release build loses those two warnings; every other build keeps them as errors.
+# GCC 12 at -O3 warns of overlapping copies in std::string's assign and insert (-Wrestrict),
+# of a use after free in std::vector's destructor (-Wuse-after-free) and of a std::string
+# member of a braced temporary "maybe used uninitialized" (-Wmaybe-uninitialized) where none of
+# them can happen: known false positives of that compiler's inliner. They appear only at -O3,
+# in sources that build strings from pieces, so only that compiler's Release build loses those
+# three warnings; every other build keeps them as errors.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
    AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   target_compile_options(tsr_settings INTERFACE
-    $<$<CONFIG:Release>:-Wno-restrict -Wno-use-after-free>)
+    $<$<CONFIG:Release>:-Wno-restrict -Wno-use-after-free -Wno-maybe-uninitialized>)
 endif()

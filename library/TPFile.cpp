@@ -154,12 +154,12 @@ private:
 } // namespace
 
 TPFile::TPFile(std::string settingsPath, bool readOnly)
-    : TConditionStore(settingsPath, readOnly), SettingsPath(std::move(settingsPath))
+    : TConditionStore(settingsPath, readOnly), FSettingsPath(std::move(settingsPath))
 {
     // A close's save that a kill cut short during its renames is finished first, settings
     // file included, so the start reads every file of it new.
     std::vector<std::string> finished;
-    if (!readOnly && FinishCommit(CommitRecordPath(SettingsPath), &finished) && !finished.empty())
+    if (!readOnly && FinishCommit(CommitRecordPath(FSettingsPath), &finished) && !finished.empty())
         Settings().Reload(); // read before the renames, by the base
     LoadStartConditions();
 }
@@ -188,7 +188,7 @@ std::string TPFile::NativePathFor(const std::string& settingsPath, const std::st
 
 std::string TPFile::NativePath(const std::string& path) const
 {
-    return NativePathFor(SettingsPath, path);
+    return NativePathFor(FSettingsPath, path);
 }
 
 int TPFile::IndexOfFile(const std::string& path) const
@@ -438,7 +438,7 @@ bool TPFile::SaveAllFiles(const SaveFailureHandler& onFailure, const std::vector
     }
     // Step 2: the commit record, so that a kill during the renames is finished at the next
     // start (one rename alone is atomic already).
-    const std::string record = CommitRecordPath(SettingsPath);
+    const std::string record = CommitRecordPath(FSettingsPath);
     CommitRenames renames;
     for (const TPending& item : pending)
         renames.emplace_back(item.Write.Temp(), item.Write.Target());
@@ -683,12 +683,12 @@ void TPFile::TakeSnapshot()
     FUndo.CurrentRecord = CurrentRecord;
     FUndo.Modified = Modified;
     FUndo.MachineName = CurrentMachine.Name;
-    UndoAvailable = true;
+    FUndoAvailable = true;
 }
 
 void TPFile::RestoreSnapshot()
 {
-    if (!UndoAvailable)
+    if (!FUndoAvailable)
         return;
     for (int i = 0; i < FUndo.FileCount; ++i) {
         FileLines[i] = std::move(FUndo.Lines[i]);
@@ -709,19 +709,19 @@ void TPFile::RestoreSnapshot()
     FUndo.Lines.clear();
     FUndo.Paths.clear();
     FUndo.BackupDue.clear();
-    UndoAvailable = false;
+    FUndoAvailable = false;
 }
 
 bool TPFile::FindNextByName()
 {
-    if (SearchText.empty())
+    if (FSearchText.empty())
         return false;
-    if (SearchText != FSearch.Text) {
+    if (FSearchText != FSearch.Text) {
         FSearch.File = 0;
         FSearch.Line = 0;
     }
-    FSearch.Text = SearchText;
-    std::string key = Cp932Upper(SearchText);
+    FSearch.Text = FSearchText;
+    std::string key = Cp932Upper(FSearchText);
     for (int f = std::max(FSearch.File, 0); f < FileCount; ++f) {
         const TLineList& lines = FileLines[f];
         for (int i = f == FSearch.File ? std::max(FSearch.Line, 0) : 0; i < lines.Count(); ++i) {

@@ -53,7 +53,6 @@ public:
     // Writes the exchange-rate list back (unless read-only). Machine files are not written here.
     ~TPFile() override;
 
-    std::string SettingsPath;
     std::array<TLineList, LibrarySlots> FileLines;
     std::array<std::string, LibrarySlots> FilePaths;
     int FileCount = 0;
@@ -61,8 +60,12 @@ public:
     int CurrentRecord = -1;
     bool Modified = false;
     MachineRecord CurrentMachine;
-    bool UndoAvailable = false;
-    std::string SearchText;
+
+    const std::string& SettingsPath() const { return FSettingsPath; }
+    // TakeSnapshot saved a state that RestoreSnapshot can go back to.
+    bool UndoAvailable() const { return FUndoAvailable; }
+    // The name FindNextByName looks for (CP932).
+    const std::string& SearchText() const { return FSearchText; }
 
     // The line operations on single lines.
     std::string FormatMachineLine() const;
@@ -115,7 +118,7 @@ public:
     // The file table changed (a file added, moved or removed), or the library was saved.
     void MarkModified() { Modified = true; }
     void MarkSaved() { Modified = false; }
-    void SetSearchText(std::string text) { SearchText = std::move(text); }
+    void SetSearchText(std::string text) { FSearchText = std::move(text); }
     // Puts `files` in place of the library's files (one undo goes back to what was there), with
     // line `currentRecord` of file `currentFile` current; they count as changed.
     struct TReplacement {
@@ -172,4 +175,7 @@ private:
     std::vector<SkippedLine> FSkipped;
     TUndoSnapshot FUndo;
     TSearchPosition FSearch;
+    std::string FSettingsPath;
+    bool FUndoAvailable = false;
+    std::string FSearchText;
 };

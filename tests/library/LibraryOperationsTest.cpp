@@ -212,11 +212,11 @@ TEST_F(OperationsTest, UndoGoesBackToTheSnapshot)
     LoadNames("a.csv", {"A", "B"});
     Lib->SelectMachine(0, 1);
     Lib->TakeSnapshot();
-    EXPECT_TRUE(Lib->UndoAvailable);
+    EXPECT_TRUE(Lib->UndoAvailable());
     Lib->DeleteMachine();
     Lib->CurrentMachine.Name = "changed";
     Lib->RestoreSnapshot();
-    EXPECT_FALSE(Lib->UndoAvailable);
+    EXPECT_FALSE(Lib->UndoAvailable());
     EXPECT_EQ(Names(0), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(Lib->CurrentRecord, 1);
     EXPECT_FALSE(Lib->Modified);

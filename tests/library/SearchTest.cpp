@@ -21,7 +21,7 @@ TEST_F(SearchTest, FindsTheTextInAnyLetterCaseAcrossFilesThenStartsAgain)
 {
     LoadNames("a.csv", {"CR1", "abc", "xcRx"});
     LoadNames("b.csv", {"ACR", Sj("ｃｒ全角"), "cr"});
-    Lib->SearchText = "cr";
+    Lib->SetSearchText("cr");
     std::vector<std::string> all = {"0:CR1", "0:xcRx", "1:ACR", "1:cr"};
     EXPECT_EQ(Hits(), all);
     // After the miss the next search starts at the top again.
@@ -31,21 +31,21 @@ TEST_F(SearchTest, FindsTheTextInAnyLetterCaseAcrossFilesThenStartsAgain)
 TEST_F(SearchTest, NewSearchTextRestartsAtTheTop)
 {
     LoadNames("a.csv", {"CR1", "CR2", "XR"});
-    Lib->SearchText = "CR";
+    Lib->SetSearchText("CR");
     ASSERT_TRUE(Lib->FindNextByName());
     ASSERT_TRUE(Lib->FindNextByName());
     EXPECT_EQ(Lib->CurrentMachine.Name, "CR2");
-    Lib->SearchText = "R";
+    Lib->SetSearchText("R");
     ASSERT_TRUE(Lib->FindNextByName());
     EXPECT_EQ(Lib->CurrentMachine.Name, "CR1");
-    Lib->SearchText = "";
+    Lib->SetSearchText("");
     EXPECT_FALSE(Lib->FindNextByName());
 }
 
 TEST_F(SearchTest, FullWidthLettersAreUpperCasedToo)
 {
     LoadNames("a.csv", {Sj("ＣＲ花火")});
-    Lib->SearchText = Sj("ｃｒ");
+    Lib->SetSearchText(Sj("ｃｒ"));
     EXPECT_TRUE(Lib->FindNextByName());
 }
 
@@ -53,12 +53,12 @@ TEST_F(SearchTest, NeverMatchesFromTheSecondByteOfACharacter)
 {
     // "＝Ａ" is 81 81 82 60: the bytes 81 82 in its middle spell "≠".
     LoadNames("a.csv", {Sj("＝Ａ"), Sj("表示")});
-    Lib->SearchText = Sj("≠");
+    Lib->SetSearchText(Sj("≠"));
     EXPECT_FALSE(Lib->FindNextByName());
     // "表" ends in 5C, the byte of "\".
-    Lib->SearchText = "\\";
+    Lib->SetSearchText("\\");
     EXPECT_FALSE(Lib->FindNextByName());
-    Lib->SearchText = Sj("Ａ");
+    Lib->SetSearchText(Sj("Ａ"));
     EXPECT_TRUE(Lib->FindNextByName());
 }
 

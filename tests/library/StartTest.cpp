@@ -16,7 +16,7 @@ TEST(StartTest, AnEmptyFolderGetsTheStandardConditionSet)
         EXPECT_EQ(lib.CurrentFile, -1);
         EXPECT_EQ(lib.CurrentRecord, -1);
         EXPECT_FALSE(lib.Modified);
-        EXPECT_FALSE(lib.UndoAvailable);
+        EXPECT_FALSE(lib.UndoAvailable());
         EXPECT_EQ(lib.colRates.Items(), (std::vector<std::string>{"2.500", "3.000", "4.000"}));
     }
     std::string text = ReadBytes(settings);

@@ -151,7 +151,7 @@ private slots:
         QVERIFY(Lib().Modified);
         QCOMPARE(Form->Controls().TV->topLevelItem(0)->childCount(), 2);
         QCOMPARE(Form->Controls().LV->topLevelItemCount(), 2);
-        QVERIFY(!Lib().UndoAvailable);
+        QVERIFY(!Lib().UndoAvailable());
 
         // One message for the skipped lines, naming the file and the lines.
         QCOMPARE(Services->Messages.size(), size_t(1));
@@ -290,7 +290,7 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  QString(Line("A1", 300) + Crlf + Line("C3", 310) + Crlf + Line("F6", 350) + Crlf));
         QCOMPARE(Lines(0).Count(), 7);
-        QVERIFY(!Lib().UndoAvailable);
+        QVERIFY(!Lib().UndoAvailable());
 
         // No row selected: an empty text, and a paste of it adds nothing.
         Form->Controls().LV->clearSelection();
@@ -319,7 +319,7 @@ private slots:
                               QStringLiteral("D4"), QStringLiteral("E5"), QStringLiteral("F6"),
                               QStringLiteral("G7")}));
         QVERIFY(!Lib().Modified);
-        QVERIFY(!Lib().UndoAvailable);
+        QVERIFY(!Lib().UndoAvailable());
         QCOMPARE(Form->Controls().LV->topLevelItemCount(), 7);
 
         // A second undo has nothing left to restore.
@@ -368,7 +368,7 @@ private slots:
                  QString::fromUtf8("'12a' は浮動小数点数ではありません"));
         // The list shows the file's lines, so the rows still name the right machines.
         QCOMPARE(Form->Controls().LV->topLevelItemCount(), 3);
-        QVERIFY(Lib().UndoAvailable);
+        QVERIFY(Lib().UndoAvailable());
     }
 
     void SelectAllAndDeleteMoreThanTenThousandRows()
@@ -396,18 +396,18 @@ private slots:
         Lib().Modified = false;
         Form->MoveUpMenuClick(1); // down on the last file
         QCOMPARE(Lib().CurrentFile, 2);
-        QVERIFY(!Lib().UndoAvailable && !Lib().Modified);
+        QVERIFY(!Lib().UndoAvailable() && !Lib().Modified);
 
         Lib().CurrentFile = 0;
         Form->MoveUpMenuClick(-1); // up on the first file
-        QVERIFY(!Lib().UndoAvailable && !Lib().Modified);
+        QVERIFY(!Lib().UndoAvailable() && !Lib().Modified);
 
         Form->MoveUpMenuClick(1);
         QCOMPARE(Lib().CurrentFile, 1);
         QCOMPARE(Lib().FilePaths[0], Scratch->LibraryPath(QStringLiteral("two.txt")));
         QCOMPARE(Lib().FilePaths[1], Scratch->LibraryPath(QStringLiteral("seven.txt")));
         QCOMPARE(Lines(1).Count(), 7);
-        QVERIFY(Lib().UndoAvailable && Lib().Modified);
+        QVERIFY(Lib().UndoAvailable() && Lib().Modified);
         QCOMPARE(Form->Controls().TV->topLevelItem(0)->child(0)->text(0), QStringLiteral("two"));
         QCOMPARE(Form->Controls().TV->currentItem(),
                  Form->Controls().TV->topLevelItem(0)->child(1));
@@ -452,7 +452,7 @@ private slots:
         QCOMPARE(Lib().FileCount, 1);
         QCOMPARE(Lines(0).Count(), 0);
         QVERIFY(Lib().Modified);
-        QVERIFY(!Lib().UndoAvailable);
+        QVERIFY(!Lib().UndoAvailable());
         // Replaced only when the library is written.
         QCOMPARE(Scratch->ReadFile(QStringLiteral("seven.txt")), before);
         QVERIFY(Lib().WriteAllFiles());
@@ -519,7 +519,7 @@ private slots:
         QVERIFY(copy >= 0);
         QCOMPARE(Lib().CurrentRecord, copy);
         QCOMPARE(LineText(Lib(), 0, copy), Line("C3~ｺﾋﾟｰ", 310));
-        QVERIFY(Lib().UndoAvailable);
+        QVERIFY(Lib().UndoAvailable());
 
         Lib().SelectMachine(0, LineOf(Lib(), 0, "C3"));
         Form->BrowserRefresh(0);
@@ -571,7 +571,7 @@ private slots:
                               QStringLiteral("E5"), QStringLiteral("F6"), QStringLiteral("G7"),
                               QStringLiteral("H8")}));
         QCOMPARE(Lib().CurrentRecord, 6);
-        QVERIFY(Lib().Modified && Lib().UndoAvailable);
+        QVERIFY(Lib().Modified && Lib().UndoAvailable());
 
         WhenEditorOpens([](TForm6& editor) {
             editor.Controls().NameEdit->setText(QStringLiteral("Z9"));
@@ -579,13 +579,13 @@ private slots:
         });
         Form->UpdateDataMenuClick();
         QCOMPARE(LineOf(Lib(), 0, "H8"), 6);
-        QVERIFY(!Lib().UndoAvailable);
+        QVERIFY(!Lib().UndoAvailable());
     }
 
     void NewMachineStartsFromTheDefaults()
     {
         Form->AddDataMenuClick(); // no file: only the snapshot
-        QVERIFY(Lib().UndoAvailable);
+        QVERIFY(Lib().UndoAvailable());
 
         Open({QStringLiteral("two.txt")});
         WhenEditorOpens([](TForm6& editor) {

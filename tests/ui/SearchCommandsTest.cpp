@@ -99,13 +99,13 @@ private slots:
     void EmptyTextsDoNothing()
     {
         Library({{"ABC1"}});
-        Form->PFile()->SearchText.clear();
+        Form->PFile()->SetSearchText({});
         Form->SearchMenuClick(); // cancelled with an empty initial text
         Form->FindNextClick();
         Script().InputAnswers.push_back(QStringLiteral(""));
-        Form->PFile()->SearchText = "zz";
+        Form->PFile()->SetSearchText("zz");
         Form->SearchMenuClick();
-        QCOMPARE(Form->PFile()->SearchText, std::string("zz"));
+        QCOMPARE(Form->PFile()->SearchText(), std::string("zz"));
         QVERIFY(Script().Messages.empty());
     }
 
@@ -129,25 +129,25 @@ private slots:
         WriteFile(path, name + "1" + Line(",").substr(1) + name + "2" + Line(",").substr(1));
         QVERIFY(Form->PFile()->LoadLibraryFile(path.toStdString(), OpenMode::Read));
         Form->BrowserRefresh(1);
-        Form->PFile()->SearchText = name;
+        Form->PFile()->SetSearchText(name);
         Form->FindNextClick();
         QCOMPARE(Current(), U("0:AⅡ1"));
         Form->SearchMenuClick(); // cancelled
-        QCOMPARE(Form->PFile()->SearchText, name);
+        QCOMPARE(Form->PFile()->SearchText(), name);
         QCOMPARE(Current(), U("0:AⅡ2"));
         Script().InputAnswers.push_back(U("AⅡ"));
         Form->SearchMenuClick(); // OK on the text as shown: the search goes on past the end
-        QCOMPARE(Form->PFile()->SearchText, name);
+        QCOMPARE(Form->PFile()->SearchText(), name);
         QCOMPARE(Script().Messages.size(), size_t(1));
     }
 
     void TextCp932CannotHoldIsRefusedWithItsName()
     {
         Library({{"ABC1"}});
-        Form->PFile()->SearchText = "ABC";
+        Form->PFile()->SetSearchText("ABC");
         Script().InputAnswers.push_back(U("A😀"));
         Form->SearchMenuClick();
-        QCOMPARE(Form->PFile()->SearchText, std::string("ABC"));
+        QCOMPARE(Form->PFile()->SearchText(), std::string("ABC"));
         QCOMPARE(Script().Messages.size(), size_t(1));
         QCOMPARE(Script().Messages[0].Text, U("「😀」はShift-JISで表せない文字です"));
     }
@@ -201,11 +201,11 @@ private slots:
                 names.back().push_back(name.toStdString());
         }
         Library(names);
-        Form->PFile()->SearchText = "before";
+        Form->PFile()->SetSearchText("before");
         Form->KD1Click();
         QCOMPARE(Script().Messages.size(), size_t(1));
         QCOMPARE(Script().Messages[0].Text, message);
-        QCOMPARE(QString::fromStdString(Form->PFile()->SearchText), searchText);
+        QCOMPARE(QString::fromStdString(Form->PFile()->SearchText()), searchText);
         QVERIFY(!QApplication::overrideCursor());
     }
 
@@ -213,7 +213,7 @@ private slots:
     void FindNextAfterTheDuplicateCheck()
     {
         Library({{"dup", "x"}, {"y"}, {"DUP"}});
-        Form->PFile()->SearchText = "x";
+        Form->PFile()->SetSearchText("x");
         Form->FindNextClick();
         Form->KD1Click();
         Form->FindNextClick();
@@ -235,7 +235,7 @@ private slots:
         QFETCH(int, modifiers);
         Show();
         Library({{"ABC1", "XABC", "YABC"}});
-        Form->PFile()->SearchText = "abc";
+        Form->PFile()->SetSearchText("abc");
         const auto mods = Qt::KeyboardModifiers(modifiers);
         QTest::keyClick(Form->Controls().LV, Qt::Key_F3, mods);
         QCOMPARE(Current(), QStringLiteral("0:ABC1"));
@@ -251,7 +251,7 @@ private slots:
     {
         Show();
         Library({{"ABC1", "XABC"}});
-        Form->PFile()->SearchText = "abc";
+        Form->PFile()->SetSearchText("abc");
         QTest::keyClick(Form->Controls().TV, Qt::Key_F3);
         QCOMPARE(Current(), QStringLiteral("0:ABC1"));
         QTest::keyClick(Form->Controls().LV, Qt::Key_F3);

@@ -40,7 +40,7 @@ void TForm1::Undo1Click()
         Sheets->Undo();
         return;
     }
-    if (!FPFile->UndoAvailable)
+    if (!FPFile->UndoAvailable())
         return;
     FPFile->RestoreSnapshot();
     BrowserRefresh(1);

@@ -271,7 +271,7 @@ void TForm1::KisyuMenuClick()
     AddDataMenu->setEnabled(fileSelected);
     SearchMenu->setEnabled(fileSelected);
     FindNext->setEnabled(fileSelected);
-    Undo1->setEnabled(FPFile->UndoAvailable);
+    Undo1->setEnabled(FPFile->UndoAvailable());
     for (QAction* a : {CutMenu, CopyMenu, DeleteDataMenu, SelectAll, UpdateDataMenu, CloneMenu})
         a->setEnabled(machine);
     PasteMenu->setEnabled(fileSelected && Ui().ClipboardHasText());

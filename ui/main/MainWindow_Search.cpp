@@ -33,12 +33,12 @@ void TForm1::SearchMenuClick()
     // Cancelling answers the initial text, so a search text already set is searched again.
     const QString answer = Ui().InputBox(this, QString::fromUtf8("機種名ｻｰﾁで開く"),
                                          QString::fromUtf8("機種名（の一部）を入力して下さい。"),
-                                         Qs(FPFile->SearchText));
+                                         Qs(FPFile->SearchText()));
     if (answer.isEmpty())
         return;
     // A text left as it was keeps its bytes: a character with two codes in CP932 would come
     // back from Unicode with the other one, a new text that no longer matches its own name.
-    if (answer == Qs(FPFile->SearchText)) {
+    if (answer == Qs(FPFile->SearchText())) {
         FindNextClick();
         return;
     }
@@ -55,7 +55,7 @@ void TForm1::SearchMenuClick()
 
 void TForm1::FindNextClick()
 {
-    const std::string& text = FPFile->SearchText;
+    const std::string& text = FPFile->SearchText();
     if (text.empty())
         return;
     // The classic files first, then the sheet files; a miss after the last sheet ends the
@@ -70,7 +70,7 @@ void TForm1::FindNextClick()
     }
     if (Sheets->FindNextByName())
         return;
-    Tell(this, "' " + FPFile->SearchText + Sj(u8" ' を含む機種名は見つかりませんでした。"));
+    Tell(this, "' " + FPFile->SearchText() + Sj(u8" ' を含む機種名は見つかりませんでした。"));
 }
 
 void TForm1::KD1Click()
