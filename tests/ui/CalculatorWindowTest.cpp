@@ -148,7 +148,8 @@ private slots:
         QVERIFY(watch.Progressed);
         QVERIFY(watch.Paints > 0);
         QCOMPARE(folder.Script().Messages.size(), size_t(1));
-        QCOMPARE(folder.Script().Messages[0].Text, Qs(expected));
+        QVERIFY2(folder.Script().Messages[0].Text.startsWith(Qs(expected) + U("\n\n条件: ")),
+                 qPrintable(folder.Script().Messages[0].Text));
         QCOMPARE(form.PFile()->CurrentMachine.Bairitsu, machine.Bairitsu);
     }
 

@@ -2,6 +2,7 @@
 // help.
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <functional>
 #include <QRegularExpression>
 #include <QTextBrowser>
@@ -13,6 +14,18 @@
 
 namespace
 {
+
+// With TSR_SCREENSHOTS set, the box's text as the real message box shows it, in the temp folder.
+void GrabBox(const QString& caption, const QString& text, const QString& file)
+{
+    if (!qEnvironmentVariableIsSet("TSR_SCREENSHOTS"))
+        return;
+    QMessageBox box;
+    box.setWindowTitle(caption);
+    box.setText(text);
+    box.show();
+    box.grab().save(QDir::temp().filePath(file));
+}
 
 const char* const NoMachine = "機種を選択しないと計算出来ません。";
 
@@ -198,7 +211,10 @@ private slots:
         QCOMPARE(box.Buttons, MsgButtons::Ok);
         // The multiplier is a fresh estimate; the text around it is fixed.
         static const QRegularExpression text(U("^一回交換ﾎﾞｰﾀﾞｰ   (\\d+\\.\\d\\d)回／千円  "
-                                               "@2\\.500\\n\\n\\[割増率  (\\d\\.\\d\\d)\\]$"));
+                                               "@2\\.500\\n\\n\\[割増率  (\\d\\.\\d\\d)\\]\\n\\n"
+                                               "条件: 交換 2\\.50円 \\(40玉\\)・4円貸し・"
+                                               "貯玉再プレイなし・持ち玉比率 0 \\(現金のみ\\)$"));
+        GrabBox(box.Caption, box.Text, QStringLiteral("classic-f8.png"));
         QRegularExpressionMatch match = text.match(box.Text);
         QVERIFY2(match.hasMatch(), qPrintable(box.Text));
         QCOMPARE(match.captured(2), QString::number(form.PFile()->CurrentMachine.Bairitsu, 'f', 2));
@@ -211,8 +227,11 @@ private slots:
         form.doubleborderClick();
         const auto& box = OnlyMessage(folder);
         QCOMPARE(box.Caption, U("CR新基準"));
+        GrabBox(box.Caption, box.Text, QStringLiteral("classic-ctrl-f8.png"));
         const QStringList lines = box.Text.split(u'\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines.size(), 6);
+        QCOMPARE(lines[5],
+                 U("条件: 交換は各行の率・4円貸し・貯玉再プレイなし・持ち玉比率 0 (現金のみ)"));
         const char* rates[] = {"@2.000", "@2.300", "@2.500", "@3.000", "@4.000"};
         for (int i = 0; i < 5; ++i)
             QVERIFY2(lines[i].startsWith(U("一回交換ﾎﾞｰﾀﾞｰ")) &&

@@ -364,7 +364,11 @@ void TForm2::DrawWageGrid()
             unitsY, passUnit);
 
     // The title and the legend shrink to the plot's width rather than run off it.
-    const QString title = Qs(GraphTitle(GraphMode, CurrentMachine().Name));
+    // The title says the hall the wage is figured under; the held share is the simulation's.
+    const QString title = Qs(GraphTitle(GraphMode, CurrentMachine().Name)) + U("　") +
+                          QString::fromStdString(ClassicHallText(conditions) + "・" +
+                                                 ReplayTerm(ClassicRules(conditions)) +
+                                                 "・持ち玉比率はシミュレーション値");
     const QString legend = Qs(GraphLegend(GraphMode, conditions));
     const int legendX = std::max(w / 4 - m, g.PlotLeft() + 2);
     p.setPen(Qt::blue);

@@ -1,6 +1,7 @@
 // The calculators of the graphs-and-calculations menu: each one answers in a message box.
 #include <functional>
 
+#include "app/HallTerms.h"
 #include "conditions/Calculators.h"
 #include "platform/ConvertError.h"
 #include "ui/widgets/TProgressBox.h"
@@ -36,7 +37,9 @@ void ShowAnswer(TForm1& form, const QString& caption, Calculation calculation)
 using EstimatingCalculation =
     std::function<bool(MachineRecord&, ConditionSet&, const std::atomic<bool>*,
                        const std::function<void(double)>&, std::string&)>;
-void ShowEstimatedAnswer(TForm1& form, const EstimatingCalculation& calculation)
+using ConditionsLine = std::function<std::string(const ConditionSet&)>;
+void ShowEstimatedAnswer(TForm1& form, const EstimatingCalculation& calculation,
+                         const ConditionsLine& conditionsLine)
 {
     TPFile& lib = *form.PFile();
     MachineRecord machine = lib.CurrentMachine;
@@ -53,7 +56,8 @@ void ShowEstimatedAnswer(TForm1& form, const EstimatingCalculation& calculation)
         };
         if (!TProgressBox::Run(&form, caption, U("割増率を計算しています..."), work))
             return;
-        text = Qs(answer);
+        // The figures' own text stays as it is; the conditions follow it after a blank line.
+        text = Qs(answer) + U("\n\n") + QString::fromStdString(conditionsLine(conditions));
     } catch (const ECalculationError& error) {
         text = Qs(error.Message);
         icon = MsgIcon::Warning;
@@ -62,6 +66,16 @@ void ShowEstimatedAnswer(TForm1& form, const EstimatingCalculation& calculation)
     estimated.Bairitsu = machine.Bairitsu;
     lib.SetCurrentMachine(estimated);
     Ui().MessageBox(&form, text, caption, icon, MsgButtons::Ok);
+}
+
+// A classic border is cash bought at 4 yen a ball with every ball exchanged at once: no
+// replay, no held balls. UTF-8. `oneRate` false: the box lists several rates, each on its line.
+std::string ClassicBorderConditions(const ConditionSet& conditions, bool oneRate)
+{
+    const std::string exchange =
+        oneRate ? ClassicHallText(conditions) : "交換は各行の率・" + LendingTerm(250);
+    return "条件: " + exchange + "・" + ReplayTerm(ClassicRules(conditions)) + "・" +
+           HeldShareTerm(0);
 }
 
 } // namespace
@@ -83,11 +97,15 @@ void TForm1::OneTimeMenuClick()
         return Sheets->BorderBox();
     if (!MachineGuard())
         return;
-    ShowEstimatedAnswer(*this, [](MachineRecord& machine, ConditionSet& conditions,
-                                  const std::atomic<bool>* stop,
-                                  const std::function<void(double)>& progress, std::string& text) {
+    auto calculation = [](MachineRecord& machine, ConditionSet& conditions,
+                          const std::atomic<bool>* stop,
+                          const std::function<void(double)>& progress, std::string& text) {
         return OneTimeBorderBoxText(machine, conditions, stop, progress, text);
-    });
+    };
+    auto terms = [](const ConditionSet& conditions) {
+        return ClassicBorderConditions(conditions, true);
+    };
+    ShowEstimatedAnswer(*this, calculation, terms);
 }
 
 void TForm1::HamariMenuClick()
@@ -121,9 +139,13 @@ void TForm1::doubleborderClick()
         return Sheets->BorderBox();
     if (!MachineGuard())
         return;
-    ShowEstimatedAnswer(*this, [](MachineRecord& machine, ConditionSet& conditions,
-                                  const std::atomic<bool>* stop,
-                                  const std::function<void(double)>& progress, std::string& text) {
+    auto calculation = [](MachineRecord& machine, ConditionSet& conditions,
+                          const std::atomic<bool>* stop,
+                          const std::function<void(double)>& progress, std::string& text) {
         return StandardBorderText(machine, conditions, stop, progress, text);
-    });
+    };
+    auto terms = [](const ConditionSet& conditions) {
+        return ClassicBorderConditions(conditions, false);
+    };
+    ShowEstimatedAnswer(*this, calculation, terms);
 }
