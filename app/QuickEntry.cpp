@@ -10,7 +10,7 @@
 namespace
 {
 
-// The names the built sheet gives its states and tables: the spec sheet's own words where the
+// The names the built sheet gives its states and tables: the maker's sheet's own words where the
 // sheet model takes them, else plain keys.
 struct QuickNames {
     std::string Normal, Rush, RushRest, Upper, UpperRest, Jitan, JitanRest, Yutime;

@@ -1,6 +1,6 @@
 #pragma once
-// Quick entry (かんたん入力): an ordinary machine sheet built from the numbers a maker's spec sheet
-// prints, and the figures that spec sheet prints beside them (継続率, RUSH 突入率, 平均連チャン,
+// Quick entry (かんたん入力): an ordinary machine sheet built from the numbers a maker's sheet
+// prints, and the figures that sheet prints beside them (継続率, RUSH 突入率, 平均連チャン,
 // 期待出玉 per 初当り, the 等価 border), computed by the sheet theory, so that a typing error shows
 // as a figure that differs from the maker's.
 //
@@ -15,7 +15,7 @@
 // A split row pays its printed balls (表記出玉) less 削り balls for each of its rounds, and leads
 // to RUSH, to 上位RUSH, or to 通常 — through the 時短 after a normal hit when there is one.
 // 遊タイム gives its spins after a number of spins without a jackpot; it counts the 時短 spins
-// too when the spec sheet says so. 残保留 follows every rush (and, on a 1種2種 machine, 時短)
+// too when the maker's sheet says so. 残保留 follows every rush (and, on a 1種2種 machine, 時短)
 // that ends by its spin count.
 #include <cstdint>
 #include <optional>
@@ -119,7 +119,7 @@ QuickBuild BuildQuickSheet(const QuickSpec& spec);
 // The net balls of a row: 表記出玉 less 削り per round, rounded to whole balls.
 int32_t QuickNetBalls(const QuickRow& row, double cut);
 
-// The figures a spec sheet prints, as the sheet theory gives them.
+// The figures a maker's sheet prints, as the sheet theory gives them.
 struct QuickFigures {
     // 継続率: the chance that a fresh rush (with its 残保留) ends in a jackpot that stays in the
     // rush or rises to the upper rush.

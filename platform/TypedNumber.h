@@ -8,7 +8,7 @@
 //  - blanks around it, the ideographic space included;
 //  - thousands separators in its whole part, in groups of three ("10,000", "１，２３４．５");
 //    misplaced ones ("1,5", "10,00") are refused rather than read as some other number;
-//  - for odds, the form a spec sheet prints: "1/319.7" (blanks around "/" allowed).
+//  - for odds, the form a maker's sheet prints: "1/319.7" (blanks around "/" allowed).
 // Whatever a plain form gave before, it still gives.
 #include <cstdint>
 #include <optional>

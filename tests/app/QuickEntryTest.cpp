@@ -1,5 +1,5 @@
 // Quick entry: the sheet built for each kind of machine, its problems named as the dialog labels
-// its fields, and the spec-sheet figures against values worked out by hand.
+// its fields, and the maker's figures against values worked out by hand.
 #include <gtest/gtest.h>
 
 #include <cmath>

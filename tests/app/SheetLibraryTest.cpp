@@ -8,27 +8,10 @@
 #include "platform/TIniFile.h"
 #include "sheets/SheetFile.h"
 #include "support/ScratchDir.h"
+#include "support/SheetMachines.h"
 
 namespace
 {
-
-std::string SheetFileOf(const std::vector<std::string>& names)
-{
-    std::string text;
-    for (const std::string& name : names)
-        text += "[[machine]]\nname = \"" + name +
-                "\"\n[machine.states.normal]\nodds = 319.7\ntable = \"heso\"\n"
-                "[[machine.tables.heso]]\nshare = 100\nballs = 1500\nto = \"normal\"\n\n";
-    return text;
-}
-
-std::vector<std::string> Names(const std::vector<Sheet>& machines)
-{
-    std::vector<std::string> names;
-    for (const Sheet& sheet : machines)
-        names.push_back(sheet.Name);
-    return names;
-}
 
 class SheetLibraryTest : public testing::Test
 {

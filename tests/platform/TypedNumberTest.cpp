@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"1,5", No, No, No}, TypedCase{"10,00", No, No, No},
         TypedCase{"1234,567", No, No, No}, TypedCase{"1,000,", No, No, No},
         TypedCase{",500", No, No, No}, TypedCase{"1.000,5", No, No, No},
-        // Odds as a spec sheet prints them; only the odds fields take the slash.
+        // Odds as a maker's sheet prints them; only the odds fields take the slash.
         TypedCase{"1/319.7", No, No, 319.7}, TypedCase{" 1 / 99.4 ", No, No, 99.4},
         TypedCase{"1/1,000", No, No, 1000.0}, TypedCase{"2/319.7", No, No, No},
         TypedCase{"1/", No, No, No}, TypedCase{"/319.7", No, No, No},

@@ -379,7 +379,7 @@ private slots:
         QVERIFY(Library->Modified());
     }
 
-    // The odds as a spec sheet prints them and numbers from an input method store their values.
+    // The odds as a maker's sheet prints them and numbers from an input method store their values.
     void OkReadsTypedNumbers()
     {
         auto form = Open("CR新基準");

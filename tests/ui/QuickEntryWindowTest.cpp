@@ -156,8 +156,8 @@ private slots:
     }
 
     // The machine of the first try (1/319.7, 確変突入 50 %, ST 130 at 1/99.4, 時短 100,
-    // 遊タイム after 950 spins for 1214 spins), every number the spec sheet prints typed in, from
-    // the keyboard alone, starting at the opened dialog. The counts are the measurement.
+    // 遊タイム after 950 spins for 1214 spins), every number the maker's sheet prints typed in,
+    // from the keyboard alone, starting at the opened dialog. The counts are the measurement.
     void FirstTryMachineWithTheKeyboardAlone()
     {
         TQuickEntry dialog(DefaultConditions(), HallRules{}, 10);
@@ -175,7 +175,7 @@ private slots:
         p.Type(U("99.4"));
         p.Tab();
         p.Type(U("130"));
-        p.Tab(3); // 残保留 and 電サポ中の増減: not on this spec sheet
+        p.Tab(3); // 残保留 and 電サポ中の増減: not on this maker's sheet
         p.Type(U("100"));
         p.Tab();
         p.Choose(Qt::Key_Space); // 遊タイムあり

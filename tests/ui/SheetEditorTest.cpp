@@ -125,7 +125,7 @@ private slots:
                  qPrintable(editor.Problems().join(u'\n')));
     }
 
-    // Numbers as an input method or a spec sheet gives them read as their plain forms.
+    // Numbers as an input method or a maker's sheet gives them read as their plain forms.
     void TypedNumbersReadAsTheirPlainForms()
     {
         const Sheet sheet = SampleSheet("Pスターダスト航路 ST");

@@ -8,28 +8,10 @@
 #include "SheetWindowSupport.h"
 #include "ui/editors/ConditionEditor.h"
 #include "ui/main/StatusPanels.h"
+#include "support/SheetMachines.h"
 
 namespace
 {
-
-// A sheet file of sound machines with these names (UTF-8).
-std::string SheetFileOf(const std::vector<std::string>& names)
-{
-    std::string text;
-    for (const std::string& name : names)
-        text += "[[machine]]\nname = \"" + name +
-                "\"\n[machine.states.normal]\nodds = 319.7\ntable = \"heso\"\n"
-                "[[machine.tables.heso]]\nshare = 100\nballs = 1500\nto = \"normal\"\n\n";
-    return text;
-}
-
-std::vector<std::string> Names(const std::vector<Sheet>& machines)
-{
-    std::vector<std::string> names;
-    for (const Sheet& sheet : machines)
-        names.push_back(sheet.Name);
-    return names;
-}
 
 std::vector<std::string> NamesOf(const TForm1& form, int file)
 {

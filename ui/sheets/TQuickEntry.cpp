@@ -60,7 +60,7 @@ QWidget* WithUnit(QWidget* field, const char* unit)
     return row;
 }
 
-// An odds field: "1/" before the number, as a spec sheet prints it.
+// An odds field: "1/" before the number, as a maker's sheet prints it.
 QWidget* OddsField(QWidget* field)
 {
     auto* row = new QWidget;

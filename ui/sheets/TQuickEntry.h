@@ -1,8 +1,8 @@
 #pragma once
-// The quick entry dialog (かんたん入力): a machine typed in as its maker's spec sheet prints it,
+// The quick entry dialog (かんたん入力): a machine typed in as its maker's sheet prints it,
 // with the figures that sheet prints beside the fields (継続率, RUSH 突入率, 平均連チャン,
 // 期待出玉, borders), recomputed at every key, so a number typed wrong shows as a figure that
-// differs from the maker's. OK is offered once the spec is sound; the caller takes Result(), an
+// differs from the maker's. OK is offered once the entry is sound; the caller takes Result(), an
 // ordinary sheet the full editor opens. The building and the figures are app/QuickEntry's.
 #include <QDialog>
 #include <optional>
@@ -36,7 +36,7 @@ public:
                 QWidget* parent = nullptr);
 
     const Sheet& Result() const { return FResult; }
-    // The spec as the fields hold it (a field without a number reads as 0).
+    // The entry as the fields hold it (a field without a number reads as 0).
     QuickSpec Spec() const;
     void SetSpec(const QuickSpec& spec);
     QStringList Problems() const;
@@ -62,7 +62,7 @@ public:
     TQuickEntrySplit* HesoSplit = nullptr;
     TQuickEntrySplit* RushSplit = nullptr;
     TQuickEntrySplit* UpperSplit = nullptr;
-    // The figures, one label each, in the order a spec sheet lists them.
+    // The figures, one label each, in the order a maker's sheet lists them.
     QLabel* ContinuationLabel = nullptr;
     QLabel* UpperContinuationLabel = nullptr;
     QLabel* EntryLabel = nullptr;
@@ -100,7 +100,7 @@ private:
     ConditionSet FSet;
     HallRules FRules;
     Sheet FResult;
-    QuickSpec FStart; // the spec the dialog opened with: Esc asks only after a change
+    QuickSpec FStart; // the entry the dialog opened with: Esc asks only after a change
     bool FFilling = false;
     std::vector<Mark> FMarks;
     QLabel* FRushSpinsLabel = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // One round split of the quick entry (ヘソ, RUSH中, 上位RUSH中): a row of fields per outcome as
-// a spec sheet lists them — 割合 (%), ラウンド, 表記出玉 and 行き先 — with its net balls after the
-// 削り beside it. The fields follow each other in the tab order, so a player types a row as it
+// a maker's sheet lists them — 割合 (%), ラウンド, 表記出玉 and 行き先 — with its net balls after
+// the 削り beside it. The fields follow each other in the tab order, so a player types a row as it
 // reads on the sheet.
 #include <QGroupBox>
 #include <vector>

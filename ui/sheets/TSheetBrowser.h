@@ -87,7 +87,7 @@ public:
     void RemoveFile();
     // Machine commands on the current file.
     void NewMachine();
-    void QuickEntry(); // a new machine from its spec sheet's numbers (TQuickEntry)
+    void QuickEntry(); // a new machine from its maker's sheet's numbers (TQuickEntry)
     void EditMachine();
     void DeleteMachine();
     // The clipboard: the selected machine as a sheet file's text (so it pastes into any sheet

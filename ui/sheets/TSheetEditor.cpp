@@ -41,7 +41,7 @@ bool ReadWhole(const QString& text, int32_t& value)
     return TryReadTypedInt(text.toStdString(), value);
 }
 
-// An odds cell also takes the "1/319.7" a spec sheet prints.
+// An odds cell also takes the "1/319.7" a maker's sheet prints.
 bool ReadOdds(const QString& text, double& value)
 {
     return TryReadTypedOdds(text.toStdString(), value);
