@@ -53,13 +53,10 @@ protected:
     void SaveNew() const
     {
         TPFile lib(Settings());
-        lib.FileCount = Files;
-        for (int i = 0; i < Files; ++i) {
-            lib.FilePaths[i] = MachineFile(i);
-            const std::string line = Line("M", "99.9");
-            std::vector<TLineEntry> entries{{line, line}};
-            lib.FileLines[i].AddMany(std::move(entries));
-        }
+        std::vector<TPFile::TReplacement> files;
+        for (int i = 0; i < Files; ++i)
+            files.push_back({MachineFile(i), {Line("M", "99.9")}});
+        lib.ReplaceFiles(std::move(files), -1, -1);
         TIniFile& ini = lib.Settings();
         ini.BeginBatch();
         ini.WriteString("size", "Gen", "new");
