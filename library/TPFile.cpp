@@ -407,11 +407,11 @@ bool TPFile::SaveAllFiles(const SaveFailureHandler& onFailure, const std::vector
     const int total = FFileCount + static_cast<int>(extra.size());
     auto listed = [&](int file) {
         return file < FFileCount ? FFilePaths[file]
-                                : Utf8ToCp932Lossy(extra[size_t(file - FFileCount)].Path);
+                                 : Utf8ToCp932Lossy(extra[size_t(file - FFileCount)].Path);
     };
     auto native = [&](int file) {
         return file < FFileCount ? NativePath(FFilePaths[file])
-                                : extra[size_t(file - FFileCount)].Path;
+                                 : extra[size_t(file - FFileCount)].Path;
     };
     auto ask = [&](const std::string& path, int error) {
         if (!onFailure)

@@ -123,8 +123,8 @@ TEST_P(RemoveFileTest, ShiftsTheLaterFilesDown)
     for (int f = 0; f < Lib->FileCount(); ++f) {
         left.push_back(Lib->FileLines[f][0].substr(0, 1));
         EXPECT_EQ(Lib->Path(f), Dir.File(left.back() == "A"   ? "0.csv"
-                                              : left.back() == "B" ? "1.csv"
-                                                                   : "2.csv"));
+                                         : left.back() == "B" ? "1.csv"
+                                                              : "2.csv"));
     }
     EXPECT_EQ(left, c.Left);
     EXPECT_TRUE(Lib->FileLines[2].Empty());

@@ -334,8 +334,7 @@ void TForm1::PocketMenuClick()
         return; // the names came from the settings a moment ago
     for (int i : dialog.ChosenFiles()) {
         if (i < lib.FileCount()) {
-            const auto file = static_cast<size_t>(i);
-            AddPocketClassicFile(sources, lib.Path(file), lib.FileLines[file]);
+            AddPocketClassicFile(sources, lib.Path(i), lib.FileLines[static_cast<size_t>(i)]);
         } else {
             const TSheetFileEntry& file = sheetFiles[static_cast<size_t>(i - lib.FileCount())];
             AddPocketSheetFile(sources, Cp932ToUtf8(file.Path), file.Machines);
