@@ -206,6 +206,22 @@ void AgreeToLongRun(const TPFile& library, int mode, int32_t days, int threads, 
     throw CliError(told + "（実行するには --yes）");
 }
 
+// The stop said with the machine and the file it stopped on, so a script running many of them
+// knows which; both names come from outside and are shown escaped and cut. Reaching closing
+// time still leaves a graph; the other stops leave no result.
+void ReportStop(const TCliHost& host, const std::string& pathUtf8, const std::string& nameCp932,
+                CliContext& context)
+{
+    const std::string message =
+        Shown(pathUtf8) + ": 機種「" + Shown(U8(nameCp932)) + "」: " + U8(host.StopMessage);
+    if (*host.Stop == StopReason::ClosingTime) {
+        std::cerr << message << "\n";
+    } else {
+        ReportError(message);
+        context.Status = ExitDataError;
+    }
+}
+
 void RunSimulate(const SimulateOptions& options, CliContext& context)
 {
     if (options.CsvPath == "-" && options.JsonOutput)
@@ -288,15 +304,8 @@ void RunSimulate(const SimulateOptions& options, CliContext& context)
         PrintPlain(host, options.Mode, library->CurrentConditions);
     }
 
-    if (host.Stop) {
-        // Reaching closing time still leaves a graph; the other stops leave no result.
-        if (*host.Stop == StopReason::ClosingTime) {
-            std::cerr << U8(host.StopMessage) << "\n";
-        } else {
-            ReportError(U8(host.StopMessage));
-            context.Status = ExitDataError;
-        }
-    }
+    if (host.Stop)
+        ReportStop(host, options.File, library->CurrentMachine.Name, context);
 }
 
 void SetupSimulate(CLI::App& app, CliContext& context)
