@@ -57,6 +57,8 @@ QWidget* WithUnit(QWidget* field, const char* unit)
     layout->addWidget(field);
     layout->addWidget(new QLabel(U(unit)));
     layout->addStretch();
+    // The row's label puts the focus in the field.
+    row->setFocusProxy(field);
     return row;
 }
 
@@ -69,6 +71,7 @@ QWidget* OddsField(QWidget* field)
     layout->addWidget(new QLabel(QStringLiteral("1/")));
     layout->addWidget(field);
     layout->addStretch();
+    row->setFocusProxy(field);
     return row;
 }
 
@@ -99,7 +102,10 @@ TQuickEntry::TQuickEntry(const ConditionSet& set, const HallRules& rules, int fo
     setFont(QFont(WindowFontFamily, fontSize));
     SetHelpTopic(this, HelpTopic::QuickEntry);
     BuildWidgets();
-    SetSpec(QuickDefaults(QuickKind::St));
+    // The hall's 削り to start from; a machine of its own 削り is typed over it.
+    QuickSpec start = QuickDefaults(QuickKind::St);
+    start.Cut = rules.Cut;
+    SetSpec(start);
     FitToScreen();
     FStart = Spec();
     ConnectSignals();
@@ -153,7 +159,7 @@ QWidget* TQuickEntry::BuildFields()
     YutimeCheck = new QCheckBox(U("遊タイムあり(&Y)"));
     YutimeTriggerEdit = NumberEdit(6);
     YutimeSpinsEdit = NumberEdit(6);
-    YutimeCountsCheck = new QCheckBox(U("時短中の回転も数える(&C)"));
+    YutimeCountsCheck = new QCheckBox(U("時短中の回転も数える(&A)"));
     auto* jitanBox = new QGroupBox(U("時短・遊タイム"));
     auto* jitan = new QFormLayout(jitanBox);
     jitan->addRow(Label(QuickField::Jitan, st, 'J'), WithUnit(JitanEdit, "回転 (空欄: なし)"));
@@ -165,8 +171,11 @@ QWidget* TQuickEntry::BuildFields()
 
     CutEdit = NumberEdit(5);
     auto* cutRow = new QFormLayout;
-    cutRow->addRow(Label(QuickField::Cut, st, 'W'),
-                   WithUnit(CutEdit, "玉 (実出玉 = 表記出玉 − ラウンド × 削り)"));
+    cutRow->addRow(
+        Label(QuickField::Cut, st, 'W'),
+        WithUnit(CutEdit, Format("玉 (ホールの値 %s玉; 実出玉 = 表記出玉 − ラウンド × 削り)",
+                                 Number(FRules.Cut).toStdString().c_str())
+                              .c_str()));
     HesoSplit = new TQuickEntrySplit(U("ヘソの振り分け(&H)"), U("ヘソに行を追加(&1)"));
     RushSplit = new TQuickEntrySplit(U("RUSH中の振り分け(&B)"), U("RUSH中に行を追加(&2)"));
     UpperSplit = new TQuickEntrySplit(U("上位RUSH中の振り分け(&V)"), U("上位RUSH中に行を追加(&3)"));
@@ -242,7 +251,7 @@ void TQuickEntry::BuildWidgets()
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     OkButton = buttons->button(QDialogButtonBox::Ok);
     OkButton->setText(U("作成(&O)"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(U("キャンセル"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(U("キャンセル(&C)"));
     connect(buttons, &QDialogButtonBox::accepted, this, &TQuickEntry::OkButtonClick);
     connect(buttons, &QDialogButtonBox::rejected, this, &TQuickEntry::reject);
 
