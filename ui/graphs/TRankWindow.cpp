@@ -191,13 +191,14 @@ void OpenRankWindow(TMainWindowFacade& form)
         return;
     const ConditionSet& set = lib.CurrentConditions;
     const HallRules rules = LoadHallRules(lib.Settings(), lib.CondName);
-    // The conditions as players say them, for each kind of machine, and the share of held
+    // The conditions as players say them, for each kind of machine, with the share of held
     // balls every wage is taken at.
+    const std::string cash = HeldShareTerm(0);
     const QString heading =
         Qs(lib.CondName) +
-        QString::fromStdString(Format(":  千円あたり %0.1f回転・", set.Sennen) + HeldShareTerm(0) +
-                               "\n従来機: " + ClassicHallText(set) +
-                               "\nスペック表: " + HallText(set, rules));
+        QString::fromStdString(Format(":  千円あたり %0.1f回転", set.Sennen) + "\n従来機: " +
+                               TermsLine(ClassicHallText(set), ClassicRules(set), cash) +
+                               "\nスペック表: " + TermsLine(HallText(set, rules), rules, cash));
     const TRankHall hall{set.Rate, ExchangeRate(rules, set), rules.Lend};
     TRankWindow window(form.Window(), *rows, heading, form.FontSize(), hall);
     // Where each entry's machine is: the classic files' lines, then the sheet files'
