@@ -232,17 +232,15 @@ void TSheetBrowser::SaveSettings(TIniFile& ini) const
     FLib.SaveList(ini, F.LibraryNumber());
 }
 
-bool TSheetBrowser::WriteAll()
+bool TSheetBrowser::AgreeToOverwrite(const TSheetFileEntry& file) const
 {
-    return FLib.WriteAll([this](const TSheetFileEntry& file) {
-        const MsgResult answer = Ui().MessageBox(
-            &F,
-            U("「%1」には読み込めなかった機種があります。上書きすると、それらの機種はﾌｧｲﾙから"
-              "消えます。上書きしますか？\n（いいえ: このﾌｧｲﾙは保存しません）")
-                .arg(Qs(file.Path)),
-            U("変更の保存確認"), MsgIcon::Question, MsgButtons::YesNo);
-        return answer == MsgResult::Yes;
-    });
+    const MsgResult answer = Ui().MessageBox(
+        &F,
+        U("「%1」には読み込めなかった機種があります。上書きすると、それらの機種はﾌｧｲﾙから"
+          "消えます。上書きしますか？\n（いいえ: このﾌｧｲﾙは保存しません）")
+            .arg(Qs(file.Path)),
+        U("変更の保存確認"), MsgIcon::Question, MsgButtons::YesNo);
+    return answer == MsgResult::Yes;
 }
 
 void TSheetBrowser::ExplainListed(const std::string& path) const

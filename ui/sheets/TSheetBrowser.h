@@ -53,9 +53,10 @@ public:
     // Start and close.
     void LoadSettings();
     void SaveSettings(TIniFile& ini) const;
-    // Writes every changed file; false when one could not be written (it stays changed). A
-    // file that did not load whole is written only when the user agrees.
-    bool WriteAll();
+    // The library for the close's save (app/LibrarySave.h), and the user's word on
+    // overwriting a file that did not load whole.
+    TSheetLibrary& Store() { return FLib; }
+    bool AgreeToOverwrite(const TSheetFileEntry& file) const;
 
     // The recovery file of the sheets (TSheetRecovery.h): written a few seconds after each
     // change while a sheet file is changed, and when the library's recovery file is written;
