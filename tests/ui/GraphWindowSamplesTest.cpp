@@ -81,13 +81,13 @@ void GraphWindowSamplesTest::graphFromMenuAndTree()
         if (w == nullptr || !w->isVisible())
             return;
         opened = true;
-        if (mode == 0 || !w->GraphDone)
+        if (mode == 0 || !w->GraphDone())
             return;
         poll.stop();
-        pictureSize = w->GraphImage->Picture.size();
-        Click(w->timeImage, 70, 10);
-        Click(w->timeImage, 100, 10);
-        Click(w->timeImage, 140, 10);
+        pictureSize = w->Controls().GraphImage->Picture.size();
+        Click(w->Controls().timeImage, 70, 10);
+        Click(w->Controls().timeImage, 100, 10);
+        Click(w->Controls().timeImage, 140, 10);
     });
     poll.start();
     // Ends a window that never completes, so that the test fails rather than hangs.
@@ -112,7 +112,9 @@ void GraphWindowSamplesTest::graphFromMenuAndTree()
     }
 
     QCOMPARE(static_cast<int>(form.GraphMode()), mode);
-    QVERIFY(form.findChild<TForm2*>() == nullptr);
+    // The graphs are windows of their own: the launch returns at once, and the window goes
+    // after its Cancel.
+    QTRY_VERIFY_WITH_TIMEOUT(form.findChild<TForm2*>() == nullptr, 120000);
     // A short single pass may close its window before the poll sees it; its table shows it ran.
     if (mode == 0) {
         QCOMPARE(form.Controls().LV->topLevelItemCount(), 12);

@@ -5,6 +5,7 @@
 // picture and starts the engine, whose first hand-over then waits, so nothing but the test
 // draws on the picture; the window's end releases the worker.
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QTimer>
@@ -26,17 +27,27 @@ namespace
 
 using namespace Pixels;
 
-// Runs `launch`; if it opens a graph window, `act` gets it (and must see that it closes).
+// Runs `launch`; if it opens a graph window, `act` gets it (and must see that it closes), and
+// the call returns once the window is gone.
 struct Opened {
     bool Shown = false;
     QString Caption;
     int Mode = -1;
+    bool Modal = false;
 };
 Opened Launch(
     TForm1& form, const std::function<void()>& launch,
     const std::function<void(TForm2&)>& act = [](TForm2& w) { w.done(0); })
 {
     Opened seen;
+    auto take = [&](TForm2& window) {
+        seen.Shown = true;
+        seen.Caption = window.windowTitle();
+        seen.Mode = static_cast<int>(window.GraphMode());
+        seen.Modal = window.isModal();
+        act(window);
+    };
+    // The report's window is modal: the launcher runs its loop, where a timer finds it.
     QTimer timer;
     timer.setInterval(0);
     QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -44,13 +55,18 @@ Opened Launch(
         if (window == nullptr || !window->isVisible())
             return;
         timer.stop();
-        seen.Shown = true;
-        seen.Caption = window->windowTitle();
-        seen.Mode = static_cast<int>(window->GraphMode);
-        act(*window);
+        take(*window);
     });
     timer.start();
     launch();
+    timer.stop();
+    // The graphs are windows of their own: the launcher returns with the window open.
+    QPointer<TForm2> open = form.findChild<TForm2*>();
+    if (!seen.Shown && open && open->isVisible()) {
+        take(*open);
+        if (!QTest::qWaitFor([&] { return open.isNull(); }, 120000))
+            qWarning("the graph window did not close");
+    }
     return seen;
 }
 
@@ -164,21 +180,21 @@ void GraphWindowTest::windowSize()
     TForm2 w(host.Form.get());
     QCOMPARE(w.size(), expected);
     // The picture fills the client width and leaves the strip and a gap above it.
-    QCOMPARE(w.timeImage->height(), 20);
-    QCOMPARE(w.GraphImage->Picture.width(), w.GraphImage->width());
-    QCOMPARE(w.GraphImage->Picture.height(), expected.height() - 4 - 35);
-    QCOMPARE(w.GraphImage->geometry().bottom(), expected.height() - 3);
+    QCOMPARE(w.Controls().timeImage->height(), 20);
+    QCOMPARE(w.Controls().GraphImage->Picture.width(), w.Controls().GraphImage->width());
+    QCOMPARE(w.Controls().GraphImage->Picture.height(), expected.height() - 4 - 35);
+    QCOMPARE(w.Controls().GraphImage->geometry().bottom(), expected.height() - 3);
 }
 
 void GraphWindowTest::wageGrid()
 {
     TGraphWindowFixture f(1);
     TForm2& w = f.W();
-    const QImage& image = w.GraphImage->Picture;
+    const QImage& image = w.Controls().GraphImage->Picture;
     const GraphGeometry& g = w.Geometry();
     const int m = g.GraphMargin, h = g.PlotHeight;
-    QCOMPARE(w.GraphMargin, 4);
-    QCOMPARE(w.GridStepY, (image.height() - 45 - 10) / 7);
+    QCOMPARE(w.Geometry().GraphMargin, 4);
+    QCOMPARE(w.Geometry().GridStepY, (image.height() - 45 - 10) / 7);
 
     QCOMPARE(At(image, m + 60, WageGridY(g, 0)), QColor(Qt::black)); // 4000 yen
     QCOMPARE(At(image, m + 60, WageGridY(g, 1)), Gray);
@@ -197,7 +213,7 @@ void GraphWindowTest::wageGrid()
     QVERIFY(AnyIn(image, QRect(m + 55, 13, 200, 16),
                   [](const QColor& c) { return c.blue() > 150 && c.red() < 110; }));
     // The strip: blue, the number of days in yellow, no Save yet.
-    const QImage& strip = w.timeImage->Picture;
+    const QImage& strip = w.Controls().timeImage->Picture;
     QCOMPARE(At(strip, 50, 1), QColor(Qt::blue));
     QVERIFY(AnyIn(strip, QRect(26, 3, 30, 14), Yellowish));
     QVERIFY(AnyIn(strip, QRect(120, 3, 40, 14), Yellowish));
@@ -208,8 +224,9 @@ void GraphWindowTest::plottedPoints()
 {
     TGraphWindowFixture f(1);
     TForm2& w = f.W();
-    const QImage& image = w.GraphImage->Picture;
-    const int sx = w.GridStepX, sy = w.GridStepY, m = w.GraphMargin;
+    const QImage& image = w.Controls().GraphImage->Picture;
+    const int sx = w.Geometry().GridStepX, sy = w.Geometry().GridStepY,
+              m = w.Geometry().GraphMargin;
 
     PassPoint p0 = MakePassPoint(0, 1000, sx, sy, m, false, 0, 0);
     w.PointPlotted(p0);
@@ -230,8 +247,8 @@ void GraphWindowTest::plottedPoints()
     // A wage far below the grid keeps its label above the bottom axis.
     PassPoint low = MakePassPoint(8, -3500, sx, sy, m, false, 0, 0);
     w.PointPlotted(low);
-    QCOMPARE(At(image, 100, w.PlotHeight), Navy);
-    QVERIFY(!AnyIn(image, QRect(low.LabelX, w.PlotHeight - 1, 60, 3),
+    QCOMPARE(At(image, 100, w.Geometry().PlotHeight), Navy);
+    QVERIFY(!AnyIn(image, QRect(low.LabelX, w.Geometry().PlotHeight - 1, 60, 3),
                    [](const QColor& c) { return c == QColor(Qt::white); }));
 }
 
@@ -254,7 +271,7 @@ void GraphWindowTest::wageScale()
     QFETCH(int, bottom);
     TGraphWindowFixture f(1);
     TForm2& w = f.W();
-    const QImage& image = w.GraphImage->Picture;
+    const QImage& image = w.Controls().GraphImage->Picture;
     const GraphGeometry& g = w.Geometry();
     QVERIFY(w.Scale().Fixed());
     bool hasPrevious = false;
@@ -303,7 +320,7 @@ void GraphWindowTest::largeFontInSmallWindow()
     f.Window = std::make_unique<TForm2>(f.Host.Form.get());
     f.Activate();
     TForm2& w = f.W();
-    const QImage& image = w.GraphImage->Picture;
+    const QImage& image = w.Controls().GraphImage->Picture;
     const GraphGeometry& g = w.Geometry();
     auto blue = [](const QColor& c) { return c.blue() > 150 && c.red() < 110 && c.green() < 110; };
     auto purple = [](const QColor& c) {
@@ -329,9 +346,9 @@ void GraphWindowTest::hamariCurveStartsAtHundredPercent()
 {
     TGraphWindowFixture f(3);
     TForm2& w = f.W();
-    QVERIFY(w.GraphDone);
+    QVERIFY(w.GraphDone());
     QVERIFY(w.Engine() == nullptr);
-    const QImage& image = w.GraphImage->Picture;
+    const QImage& image = w.Controls().GraphImage->Picture;
     const GraphGeometry& g = w.Geometry();
     const int m = g.GraphMargin;
 
@@ -344,8 +361,8 @@ void GraphWindowTest::hamariCurveStartsAtHundredPercent()
     QCOMPARE(At(image, m + 60, HamariGridY(g, 0)), QColor(Qt::black));
     QCOMPARE(At(image, m + 100, g.PlotHeight + 12), Navy);
     // The strip offers Save and Print at once.
-    QVERIFY(AnyIn(w.timeImage->Picture, QRect(60, 3, 25, 14), Yellowish));
-    QVERIFY(AnyIn(w.timeImage->Picture, QRect(90, 3, 25, 14), Yellowish));
+    QVERIFY(AnyIn(w.Controls().timeImage->Picture, QRect(60, 3, 25, 14), Yellowish));
+    QVERIFY(AnyIn(w.Controls().timeImage->Picture, QRect(90, 3, 25, 14), Yellowish));
 }
 
 void GraphWindowTest::hamariLabelsAtLargeFont()
@@ -356,7 +373,7 @@ void GraphWindowTest::hamariLabelsAtLargeFont()
     f.Host.Form->SetGraphSize(7);
     f.Window = std::make_unique<TForm2>(f.Host.Form.get());
     f.Activate();
-    const QImage& image = f.W().GraphImage->Picture;
+    const QImage& image = f.W().Controls().GraphImage->Picture;
     const GraphGeometry& g = f.W().Geometry();
     auto dark = [](const QColor& c) { return c.value() < 100; };
     const int row = g.PlotHeight + 17;
@@ -375,7 +392,7 @@ void GraphWindowTest::progressDisc()
     // The first step: the pie runs counter-clockwise from the top round to the hand just
     // right of the top, leaving a thin wedge of the disc colour.
     w.ProgressDrawn(AdvanceProgress(angle, ticks, a, b));
-    const QImage& strip = w.timeImage->Picture;
+    const QImage& strip = w.Controls().timeImage->Picture;
     QCOMPARE(At(strip, 10, 16), QColor(Qt::blue));
     QCOMPARE(At(strip, 3, 10), QColor(Qt::blue));
     QCOMPARE(At(strip, 10, 3), Face);
@@ -415,7 +432,7 @@ void GraphWindowTest::stripHitZones()
     TGraphWindowFixture f(3);
     TForm2& w = f.W();
     QSignalSpy finished(&w, &QDialog::finished);
-    QTest::mouseClick(w.timeImage, Qt::LeftButton, {}, QPoint(x, y));
+    QTest::mouseClick(w.Controls().timeImage, Qt::LeftButton, {}, QPoint(x, y));
     QCOMPARE(f.Ui.Services.Dialogs.size(),
              size_t(effect == QStringLiteral("save") || effect == QStringLiteral("print")));
     if (effect == QStringLiteral("print")) // no printer installed: a PDF file is asked for
@@ -530,7 +547,7 @@ void GraphWindowTest::saveWritesPngOrBitmap()
     QCOMPARE(file.read(magic.size()), magic);
     file.close();
     QImage saved(path);
-    QCOMPARE(saved.size(), w.GraphImage->Picture.size());
+    QCOMPARE(saved.size(), w.Controls().GraphImage->Picture.size());
     const GraphGeometry& g = w.Geometry();
     QCOMPARE(saved.pixelColor(g.GraphMargin + 50, HamariGridY(g, 1)), QColor(Qt::red));
     // Nothing but the picture is left beside it.
@@ -577,7 +594,7 @@ void GraphWindowTest::printScalesPictureOntoLandscapePage()
     const QImage& page = f.Ui.Services.LastPrintedPage;
     QVERIFY(page.width() > page.height());
     // scale = page width / screen width × 7 / 12, the picture from (100, 200).
-    const QImage& picture = w.GraphImage->Picture;
+    const QImage& picture = w.Controls().GraphImage->Picture;
     double scale = page.width() / 1280.0 * 7 / 12;
     int right = int(picture.width() * scale + 100);
     int bottom = int(picture.height() * scale + 200);
@@ -754,6 +771,8 @@ void GraphWindowTest::launcherCaptions()
     Opened seen = Launch(form, [&] { RunLauncher(form, launch); });
     QVERIFY(seen.Shown);
     QCOMPARE(seen.Mode, mode);
+    // Only the report, which fills the main window's list, keeps the main window waiting.
+    QCOMPARE(seen.Modal, mode == 0);
     QCOMPARE(static_cast<int>(form.GraphMode()), mode);
     QCOMPARE(seen.Caption, QString(Qs(host.Lib().CurrentMachine.Name) + caption));
     // The window is gone once it has closed.
@@ -854,7 +873,7 @@ void GraphWindowTest::runWithoutWageSaysWhy()
             // The graphs stay open with their message; the report closes by itself.
             auto* poll = new QTimer(&w);
             QObject::connect(poll, &QTimer::timeout, &w, [&w, &done] {
-                if (w.GraphDone && !w.RunActive()) {
+                if (w.GraphDone() && !w.RunActive()) {
                     done = true;
                     w.done(0);
                 }
@@ -891,15 +910,15 @@ void GraphWindowTest::mode1RunDrawsNinePoints()
     TGraphWindowFixture f(1, false);
     TForm2& w = f.W();
     w.show();
-    QTRY_VERIFY_WITH_TIMEOUT(w.GraphDone, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.GraphDone(), 60000);
     QTRY_VERIFY(!w.RunActive());
-    const QImage& image = w.GraphImage->Picture;
+    const QImage& image = w.Controls().GraphImage->Picture;
     for (int i = 0; i <= 8; ++i)
         QVERIFY2(ColumnHas(image, PassGridX(w.Geometry(), i), Lime),
                  qPrintable(QString::number(i)));
-    QVERIFY(AnyIn(w.timeImage->Picture, QRect(60, 3, 25, 14), Yellowish));
+    QVERIFY(AnyIn(w.Controls().timeImage->Picture, QRect(60, 3, 25, 14), Yellowish));
     // The disc turned: it is no longer the plain button face.
-    QVERIFY(AnyIn(w.timeImage->Picture, QRect(1, 1, 18, 18),
+    QVERIFY(AnyIn(w.Controls().timeImage->Picture, QRect(1, 1, 18, 18),
                   [](const QColor& c) { return c == QColor(Qt::blue); }));
     QVERIFY(f.Ui.Services.Messages.empty());
     w.done(0);
@@ -913,31 +932,25 @@ void GraphWindowTest::riskOfADayAtTheOwnPass()
     TForm2& w = f.W();
     w.show();
     QTest::keyClick(&w, Qt::Key_R); // the run has only begun
-    QTRY_VERIFY_WITH_TIMEOUT(w.GraphDone, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.GraphDone(), 60000);
     QTRY_VERIFY(!w.RunActive());
     QVERIFY(w.HasRisk());
-    QVERIFY(AnyIn(w.timeImage->Picture, QRect(165, 3, 25, 14), Yellowish));
+    QVERIFY(AnyIn(w.Controls().timeImage->Picture, QRect(165, 3, 25, 14), Yellowish));
     for (bool byKey : {false, true}) {
-        QString title;
-        FigureTable figures;
-        auto* timer = new QTimer;
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, [&, timer] {
-            if (auto* chart = qobject_cast<TSheetChartWindow*>(QApplication::activeModalWidget())) {
-                timer->stop();
-                timer->deleteLater();
-                title = chart->windowTitle();
-                figures = chart->Figures();
-                if (!byKey && qEnvironmentVariableIsSet("TSR_SCREENSHOTS"))
-                    chart->grab().save(QDir::temp().filePath(QStringLiteral("figures-risk.png")));
-                chart->reject();
-            }
-        });
-        timer->start();
+        // The chart is a window of its own beside the graph, which stays usable.
         if (byKey)
             QTest::keyClick(&w, Qt::Key_R);
         else
-            QTest::mouseClick(w.timeImage, Qt::LeftButton, {}, QPoint(175, 10));
+            QTest::mouseClick(w.Controls().timeImage, Qt::LeftButton, {}, QPoint(175, 10));
+        QPointer<TSheetChartWindow> chart = w.findChild<TSheetChartWindow*>();
+        QVERIFY(chart && chart->isVisible());
+        QVERIFY(!chart->isModal());
+        const QString title = chart->windowTitle();
+        const FigureTable figures = chart->Figures();
+        if (!byKey && qEnvironmentVariableIsSet("TSR_SCREENSHOTS"))
+            chart->grab().save(QDir::temp().filePath(QStringLiteral("figures-risk.png")));
+        chart->close();
+        QTRY_VERIFY(chart.isNull());
         QVERIFY2(title.contains(U("1日のﾘｽｸ（千円あたり 25回）")), qPrintable(title));
         QCOMPARE(figures.Headers, (std::vector<std::string>{"項目", "値"}));
         QCOMPARE(figures.Rows[0][1], std::string("100日")); // the host's days per pass
@@ -958,14 +971,14 @@ void GraphWindowTest::mode2StopsAtClosingTime()
     f.Host.Conditions().PlayEnd = 12;
     TForm2& w = f.W();
     w.show();
-    QTRY_VERIFY_WITH_TIMEOUT(w.GraphDone, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.GraphDone(), 60000);
     QCOMPARE(f.Ui.Services.Messages.size(), size_t(1));
     QVERIFY(f.Ui.Services.Messages[0].Text.startsWith(U("閉店時間に到達したので")));
-    const QImage& image = w.GraphImage->Picture;
+    const QImage& image = w.Controls().GraphImage->Picture;
     for (int i = 0; i <= 5; ++i)
         QVERIFY(ColumnHas(image, PassGridX(w.Geometry(), i), Lime));
     QVERIFY(!ColumnHas(image, PassGridX(w.Geometry(), 8), Lime));
-    QVERIFY(AnyIn(w.timeImage->Picture, QRect(90, 3, 25, 14), Yellowish));
+    QVERIFY(AnyIn(w.Controls().timeImage->Picture, QRect(90, 3, 25, 14), Yellowish));
     w.done(0);
 }
 

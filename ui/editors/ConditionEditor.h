@@ -78,6 +78,7 @@ struct TForm3Controls {
     QCheckBox* ReplayChk = nullptr;
     QSpinBox* ReplayCapEdit = nullptr;
     QLineEdit* ReplayFeeEdit = nullptr;
+    QLineEdit* CutEdit = nullptr; // the hall's 削り, balls per round
     QPushButton* HallBackButton = nullptr;
     // The working state: the spins behind the spin button and the strip's copies.
     double WorkSennen = 25.0;
@@ -130,6 +131,8 @@ protected:
 private:
     void CreateControls();
     QWidget* CreateBasicPage();
+    // The basic page's group of the rule boxes, the hour strip and its texts.
+    QGroupBox* CreateRulesGroup(QWidget* page);
     QWidget* CreateLnPage();
     void ShowBasicPage();
     // After OK, Cancel, a completed add or delete: the current set reloaded, the main window

@@ -34,6 +34,8 @@ public:
     explicit TSheetBrowser(TForm1& form);
 
     QTreeWidget* List = nullptr; // the machines of the current sheet file
+    // The machine of the current file that row `row` shows as sorted; -1 for none.
+    int MachineAt(int row) const;
 
     const TSheetLibrary& Library() const { return FLib; }
     const std::vector<TSheetFileEntry>& Files() const { return FLib.Files(); }
@@ -51,9 +53,10 @@ public:
     // Start and close.
     void LoadSettings();
     void SaveSettings(TIniFile& ini) const;
-    // Writes every changed file; false when one could not be written (it stays changed). A
-    // file that did not load whole is written only when the user agrees.
-    bool WriteAll();
+    // The library for the close's save (app/LibrarySave.h), and the user's word on
+    // overwriting a file that did not load whole.
+    TSheetLibrary& Store() { return FLib; }
+    bool AgreeToOverwrite(const TSheetFileEntry& file) const;
 
     // The recovery file of the sheets (TSheetRecovery.h): written a few seconds after each
     // change while a sheet file is changed, and when the library's recovery file is written;
@@ -136,8 +139,11 @@ private:
     void CurrentNodeChanged(QTreeWidgetItem* node);
     void RebuildNodes(int select);
     void AddPopups();
+    // The list (TSheetBrowser_List.cpp): its columns, its rows in the order the user chose.
+    void SetUpList();
     void FillList();
-    void SelectRow(int row);
+    void SelectRow(int machine);
+    QTreeWidgetItem* RowOf(int machine) const; // the row of machine `machine`; nullptr: none
     bool ListKey(int key);
     // After a refused add: names the listed file that `path` is under another path.
     void ExplainListed(const std::string& path) const;
