@@ -124,8 +124,8 @@ std::vector<Step> MakeSteps(const MachineRecord& machine, int32_t limit)
     const bool bonus = machine.Omake > 0;
     const int32_t mode =
         machine.KeizokuMode == 1 || machine.KeizokuMode == 2 ? machine.KeizokuMode : 0;
-    constexpr uint32_t entryState = 0;
-    constexpr uint32_t bonusState = 1;
+    constexpr uint32_t EntryState = 0;
+    constexpr uint32_t BonusState = 1;
     auto continueState = [](int32_t addOn) { return static_cast<uint32_t>(3 + addOn); };
     auto streak = [&](Step& step, int32_t jackpots) {
         step.Jackpots = static_cast<int16_t>(jackpots);
@@ -137,7 +137,7 @@ std::vector<Step> MakeSteps(const MachineRecord& machine, int32_t limit)
         step.Pay += dedama;
         step.Used += 1;
         step.Ends = bonus ? 0 : 1;
-        step.Next = bonus ? bonusState : entryState;
+        step.Next = bonus ? BonusState : EntryState;
     };
 
     // The two steps of a state, by the outcome of the draw it waits for.
@@ -150,7 +150,7 @@ std::vector<Step> MakeSteps(const MachineRecord& machine, int32_t limit)
 
     // Entry: a first hit that does not enter pays Dedama and ends the trial; one that enters
     // pays the streak jackpots up to the first continuation draw, or the whole streak.
-    miss = Step{entryState, dedama, 0, 0, 1};
+    miss = Step{EntryState, dedama, 0, 0, 1};
     hit = Step{};
     if (mode == 1) {
         streak(hit, 1);
@@ -163,12 +163,12 @@ std::vector<Step> MakeSteps(const MachineRecord& machine, int32_t limit)
         streak(hit, uwanose < 1 ? 1 : uwanose);
         close(hit);
     }
-    fill(entryState, EntryHit);
+    fill(EntryState, EntryHit);
 
     // Bonus spins: a hit is a new first hit of the same trial; a miss ends the trial.
-    miss = Step{entryState, 0, 0, 0, 1};
-    hit = Step{entryState, 0, 0, 0, 0};
-    fill(bonusState, BonusHit);
+    miss = Step{EntryState, 0, 0, 0, 1};
+    hit = Step{EntryState, 0, 0, 0, 0};
+    fill(BonusState, BonusHit);
 
     // Continuation: every time, a hit renews the add-on and the streak goes on while it is
     // above 0; when the right ends (reached only with the add-on at 0), only a hit renews it.
@@ -284,8 +284,8 @@ public:
 
     int64_t Run(TRandom& gen, int32_t trialCount) const
     {
-        constexpr uint64_t twice = TRandom::Multiplier * TRandom::Multiplier;
-        constexpr uint64_t twiceIncrement = TRandom::Multiplier + 1;
+        constexpr uint64_t Twice = TRandom::Multiplier * TRandom::Multiplier;
+        constexpr uint64_t TwiceIncrement = TRandom::Multiplier + 1;
         uint64_t x = gen.State();
         int64_t total = 0;
         int32_t left = FFullLeft; // jackpots the limiter still allows in this trial
@@ -294,7 +294,7 @@ public:
         // A pair ends at most two trials, so none of its draws belongs past the block.
         while (trials < trialCount - 1) {
             const uint64_t first = x * TRandom::Multiplier + 1;
-            x = x * twice + twiceIncrement;
+            x = x * Twice + TwiceIncrement;
             const uint32_t r1 = TRandom::DrawOf(first);
             const uint32_t r2 = TRandom::DrawOf(x);
             const PairStep& step = pair[FFirstOutcomesOf[r1 % 1000] + FOutcomesOf[r2 % 1000]];

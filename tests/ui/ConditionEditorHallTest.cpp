@@ -34,15 +34,15 @@ class ConditionEditorHallTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void untouchedPageStoresNothing();
-    void storedAndShownAgain();
-    void badValuesKeepTheWindowOpen_data();
-    void badValuesKeepTheWindowOpen();
-    void unreadableValueIsKept();
-    void deletedSetTakesItsRules();
+    void UntouchedPageStoresNothing();
+    void StoredAndShownAgain();
+    void BadValuesKeepTheWindowOpen_data();
+    void BadValuesKeepTheWindowOpen();
+    void UnreadableValueIsKept();
+    void DeletedSetTakesItsRules();
 };
 
-void ConditionEditorHallTest::untouchedPageStoresNothing()
+void ConditionEditorHallTest::UntouchedPageStoresNothing()
 {
     TEditorFixture f;
     TForm3* e = f.Open();
@@ -52,7 +52,7 @@ void ConditionEditorHallTest::untouchedPageStoresNothing()
     QVERIFY(f.FileBytes().find("[hall]") == std::string::npos);
 }
 
-void ConditionEditorHallTest::storedAndShownAgain()
+void ConditionEditorHallTest::StoredAndShownAgain()
 {
     TEditorFixture f;
     TForm3* e = f.Open();
@@ -93,7 +93,7 @@ void ConditionEditorHallTest::storedAndShownAgain()
     QVERIFY(!e->Controls().ReplayChk->isChecked());
 }
 
-void ConditionEditorHallTest::badValuesKeepTheWindowOpen_data()
+void ConditionEditorHallTest::BadValuesKeepTheWindowOpen_data()
 {
     QTest::addColumn<QString>("exchange");
     QTest::addColumn<QString>("fee");
@@ -110,7 +110,7 @@ void ConditionEditorHallTest::badValuesKeepTheWindowOpen_data()
                                       << "x" << true;
 }
 
-void ConditionEditorHallTest::badValuesKeepTheWindowOpen()
+void ConditionEditorHallTest::BadValuesKeepTheWindowOpen()
 {
     QFETCH(QString, exchange);
     QFETCH(QString, fee);
@@ -137,7 +137,7 @@ void ConditionEditorHallTest::badValuesKeepTheWindowOpen()
     QVERIFY(f.FileBytes() == before);
 }
 
-void ConditionEditorHallTest::unreadableValueIsKept()
+void ConditionEditorHallTest::UnreadableValueIsKept()
 {
     const std::string ini = std::string(TwoSetsIni) + "[hall]\r\n標準=250,abc,1,0,0\r\n";
     TEditorFixture f(ini.c_str());
@@ -151,7 +151,7 @@ void ConditionEditorHallTest::unreadableValueIsKept()
     QCOMPARE(f.Stored("hall", "標準"), QStringLiteral("250,abc,1,0,0"));
 }
 
-void ConditionEditorHallTest::deletedSetTakesItsRules()
+void ConditionEditorHallTest::DeletedSetTakesItsRules()
 {
     const std::string ini = std::string(TwoSetsIni) + "[hall]\r\nホール=1000,,0,0,0\r\n";
     TEditorFixture f(ini.c_str());
