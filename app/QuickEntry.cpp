@@ -362,28 +362,12 @@ int32_t QuickNetBalls(const QuickRow& row, double cut)
     return static_cast<int32_t>(std::lround(row.DisplayBalls - row.Rounds * cut));
 }
 
-QuickBuild BuildQuickSheet(const QuickSpec& spec)
+namespace
 {
-    QuickBuild build;
-    TQuickCheck check(spec.Kind);
-    CheckSpec(spec, check);
-    if (!check.FProblems.empty()) {
-        build.Problems = std::move(check.FProblems);
-        return build;
-    }
-    const QuickNames names = NamesForSheets();
-    const bool mixed = spec.Kind == QuickKind::Mixed;
-    const bool jitan = spec.Jitan && *spec.Jitan > 0;
-    const std::string& normalGoal = jitan ? names.Jitan : names.Normal;
-    // The support states after a normal hit use the odds the 電チュー gives: on a 1種2種
-    // machine both kinds of jackpot, elsewhere the normal odds.
-    const double supportOdds = mixed ? spec.Rush.Odds : spec.NormalOdds;
 
-    Sheet sheet;
-    sheet.Name = spec.Name;
-    sheet.HesoPrize = spec.HesoPrize;
-    sheet.SupportNet = spec.SupportNet;
-    sheet.Base = names.Normal;
+// The base state: the normal odds, the 遊タイム's ceiling when there is one.
+SheetState NormalState(const QuickSpec& spec, const QuickNames& names)
+{
     SheetState normal;
     normal.Name = names.Normal;
     normal.Odds = spec.NormalOdds;
@@ -393,8 +377,12 @@ QuickBuild BuildQuickSheet(const QuickSpec& spec)
         normal.Ceiling = SheetCeiling::Of(spec.Yutime->Trigger, names.Yutime);
         normal.Ceiling->Once = true;
     }
-    sheet.States.push_back(normal);
+    return normal;
+}
 
+// The rush and, on an LT machine, the upper rush, each with its rest.
+void AddRushStates(const QuickSpec& spec, const QuickNames& names, Sheet& sheet, QuickBuild& build)
+{
     const std::optional<int32_t> rushSpins =
         spec.Kind == QuickKind::Loop ? std::nullopt : spec.Rush.Spins;
     build.Rush = static_cast<int>(sheet.States.size());
@@ -409,7 +397,16 @@ QuickBuild BuildQuickSheet(const QuickSpec& spec)
                                      spec.Upper->Spins, names.Normal),
                         names.UpperRest, spec.Remaining);
     }
-    if (jitan) {
+}
+
+// The 時短 after a normal hit and the 遊タイム's spins. The support states after a normal hit
+// use the odds the 電チュー gives: on a 1種2種 machine both kinds of jackpot, elsewhere the
+// normal odds.
+void AddJitanStates(const QuickSpec& spec, const QuickNames& names, Sheet& sheet)
+{
+    const bool mixed = spec.Kind == QuickKind::Mixed;
+    const double supportOdds = mixed ? spec.Rush.Odds : spec.NormalOdds;
+    if (spec.Jitan && *spec.Jitan > 0) {
         const SheetState state =
             SupportState(names.Jitan, supportOdds, names.RushTable, spec.Jitan, names.Normal);
         const int rest = AddWithRest(sheet, state, names.JitanRest, mixed ? spec.Remaining : 0);
@@ -424,27 +421,62 @@ QuickBuild BuildQuickSheet(const QuickSpec& spec)
     if (spec.Yutime)
         sheet.States.push_back(SupportState(names.Yutime, supportOdds, names.RushTable,
                                             spec.Yutime->Spins, names.Normal));
+}
 
+void AddTables(const QuickSpec& spec, const QuickNames& names, const QuickBuild& build,
+               Sheet& sheet)
+{
+    const bool jitan = spec.Jitan && *spec.Jitan > 0;
+    const std::string& normalGoal = jitan ? names.Jitan : names.Normal;
     sheet.Tables.push_back({names.HesoTable, TableRows(spec.Heso, spec.Cut, names, normalGoal)});
     sheet.Tables.push_back(
         {names.RushTable, TableRows(spec.Rush.Rows, spec.Cut, names, normalGoal)});
     if (build.Upper >= 0)
         sheet.Tables.push_back(
             {names.UpperTable, TableRows(spec.Upper->Rows, spec.Cut, names, normalGoal)});
+}
 
+// The built sheet's own problems, then whether its rushes can be reached at all.
+void CheckBuiltSheet(const Sheet& sheet, const QuickBuild& build, TQuickCheck& check)
+{
     for (const SheetIssue& issue : ValidateSheet(sheet))
         check.Add(QuickField::Sheet, issue.Message);
-    if (check.FProblems.empty()) {
-        try {
-            const SheetSolution solution = SolveSheet(sheet);
-            if (!(solution.Visits[static_cast<size_t>(build.Rush)] > 0))
-                check.Add(QuickField::HesoRows, "RUSH に入る行がありません");
-            if (build.Upper >= 0 && !(solution.Visits[static_cast<size_t>(build.Upper)] > 0))
-                check.Add(QuickField::RushRows, "上位RUSH に入る行がありません");
-        } catch (const ECalculationError& e) {
-            check.Add(QuickField::Sheet, Cp932ToUtf8(e.Message));
-        }
+    if (!check.FProblems.empty())
+        return;
+    try {
+        const SheetSolution solution = SolveSheet(sheet);
+        if (!(solution.Visits[static_cast<size_t>(build.Rush)] > 0))
+            check.Add(QuickField::HesoRows, "RUSH に入る行がありません");
+        if (build.Upper >= 0 && !(solution.Visits[static_cast<size_t>(build.Upper)] > 0))
+            check.Add(QuickField::RushRows, "上位RUSH に入る行がありません");
+    } catch (const ECalculationError& e) {
+        check.Add(QuickField::Sheet, Cp932ToUtf8(e.Message));
     }
+}
+
+} // namespace
+
+QuickBuild BuildQuickSheet(const QuickSpec& spec)
+{
+    QuickBuild build;
+    TQuickCheck check(spec.Kind);
+    CheckSpec(spec, check);
+    if (!check.FProblems.empty()) {
+        build.Problems = std::move(check.FProblems);
+        return build;
+    }
+    const QuickNames names = NamesForSheets();
+    Sheet sheet;
+    sheet.Name = spec.Name;
+    sheet.HesoPrize = spec.HesoPrize;
+    sheet.SupportNet = spec.SupportNet;
+    sheet.Base = names.Normal;
+    sheet.States.push_back(NormalState(spec, names));
+    AddRushStates(spec, names, sheet, build);
+    AddJitanStates(spec, names, sheet);
+    AddTables(spec, names, build, sheet);
+
+    CheckBuiltSheet(sheet, build, check);
     build.Problems = std::move(check.FProblems);
     if (build.Problems.empty())
         build.Sheet = std::move(sheet);

@@ -125,7 +125,7 @@ double WindowRunSeconds(TSampleProgram& program)
     clock.start();
     TForm2 window(program.Form.get());
     window.show();
-    RunEventsUntil([&] { return window.GraphDone && !window.RunActive(); });
+    RunEventsUntil([&] { return window.GraphDone() && !window.RunActive(); });
     double seconds = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
     window.done(0);
     return seconds;

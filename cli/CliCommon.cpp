@@ -212,67 +212,84 @@ std::string DumpScalar(const Json& value)
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+void DumpValue(const Json& value, int indent, int depth, std::string& out);
+
+// A line break and the indent of `depth`, when the dump is indented at all.
+void NewLine(int indent, int depth, std::string& out)
+{
+    if (indent >= 0) {
+        out.push_back('\n');
+        out.append(static_cast<size_t>(indent) * static_cast<size_t>(depth), ' ');
+    }
+}
+
+void DumpObject(const Json& value, int indent, int depth, std::string& out)
+{
+    if (value.empty()) {
+        out += "{}";
+        return;
+    }
+    out.push_back('{');
+    bool first = true;
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        if (!first)
+            out.push_back(',');
+        first = false;
+        NewLine(indent, depth + 1, out);
+        out += DumpScalar(Json(it.key()));
+        out += indent >= 0 ? ": " : ":";
+        DumpValue(it.value(), indent, depth + 1, out);
+    }
+    NewLine(indent, depth, out);
+    out.push_back('}');
+}
+
+void DumpArray(const Json& value, int indent, int depth, std::string& out)
+{
+    if (value.empty()) {
+        out += "[]";
+        return;
+    }
+    out.push_back('[');
+    bool first = true;
+    for (const Json& item : value) {
+        if (!first)
+            out.push_back(',');
+        first = false;
+        NewLine(indent, depth + 1, out);
+        DumpValue(item, indent, depth + 1, out);
+    }
+    NewLine(indent, depth, out);
+    out.push_back(']');
+}
+
+// Every digit a double holds; a value that is not finite is null, as JSON has no other.
+void DumpFloat(double d, std::string& out)
+{
+    if (!std::isfinite(d)) {
+        out += "null";
+        return;
+    }
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.17g", d);
+    out += buffer;
+    // A whole value keeps its floating type for the reader.
+    if (std::string_view(buffer).find_first_of(".eE") == std::string_view::npos)
+        out += ".0";
+}
+
 void DumpValue(const Json& value, int indent, int depth, std::string& out)
 {
-    auto newline = [&](int d) {
-        if (indent >= 0) {
-            out.push_back('\n');
-            out.append(static_cast<size_t>(indent) * static_cast<size_t>(d), ' ');
-        }
-    };
     switch (value.type()) {
-    case Json::value_t::object: {
-        if (value.empty()) {
-            out += "{}";
-            return;
-        }
-        out.push_back('{');
-        bool first = true;
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            if (!first)
-                out.push_back(',');
-            first = false;
-            newline(depth + 1);
-            out += DumpScalar(Json(it.key()));
-            out += indent >= 0 ? ": " : ":";
-            DumpValue(it.value(), indent, depth + 1, out);
-        }
-        newline(depth);
-        out.push_back('}');
+    case Json::value_t::object:
+        DumpObject(value, indent, depth, out);
         return;
-    }
-    case Json::value_t::array: {
-        if (value.empty()) {
-            out += "[]";
-            return;
-        }
-        out.push_back('[');
-        bool first = true;
-        for (const Json& item : value) {
-            if (!first)
-                out.push_back(',');
-            first = false;
-            newline(depth + 1);
-            DumpValue(item, indent, depth + 1, out);
-        }
-        newline(depth);
-        out.push_back(']');
+    case Json::value_t::array:
+        DumpArray(value, indent, depth, out);
         return;
-    }
-    case Json::value_t::number_float: {
-        double d = value.get<double>();
-        if (!std::isfinite(d)) {
-            out += "null";
-            return;
-        }
-        char buffer[40];
-        std::snprintf(buffer, sizeof buffer, "%.17g", d);
-        out += buffer;
-        // A whole value keeps its floating type for the reader.
-        if (std::string_view(buffer).find_first_of(".eE") == std::string_view::npos)
-            out += ".0";
+    case Json::value_t::number_float:
+        DumpFloat(value.get<double>(), out);
         return;
-    }
     default:
         out += DumpScalar(value);
     }

@@ -243,22 +243,11 @@ std::string Zsh(const std::vector<CommandRow>& rows)
     return out.str();
 }
 
-std::string Fish(const std::vector<CommandRow>& rows)
+// The fish functions that tell which command the words typed so far name; `valued` are the
+// options that take the next word as their value.
+void FishPathFunctions(const std::vector<std::string>& valued, std::ostream& out)
 {
-    std::ostringstream out;
-    std::vector<std::string> valued;
-    for (const CommandRow& row : rows)
-        for (const std::string& name : WordsOf(row).Valued)
-            valued.push_back(name);
-    out << "# fish completion for tessaryn-cli, made from its command table\n"
-           "# (tessaryn-cli --generate fish)\n\n"
-           "function __tessaryn_cli_subs -a path\n    switch $path\n";
-    for (const CommandRow& row : rows)
-        if (!row.Commands.empty())
-            out << "        case " << Quoted(row.Path) << "\n            echo "
-                << Joined(WordsOf(row).Commands) << "\n";
-    out << "    end\nend\n\n"
-           "# The command the words so far name: \"\", \"journal\", \"journal add\", ...\n"
+    out << "# The command the words so far name: \"\", \"journal\", \"journal add\", ...\n"
            "function __tessaryn_cli_path\n"
            "    set -l path ''\n"
            "    set -l skip 0\n"
@@ -286,27 +275,50 @@ std::string Fish(const std::vector<CommandRow>& rows)
            "    set -l path (__tessaryn_cli_path)\n"
            "    test -z \"$want\"; or test \"$path\" = \"$want\"; or string match -q -- \"$want "
            "*\" \"$path\"\n"
-           "end\n\n"
-           "complete -c tessaryn-cli -f\n"
+           "end\n\n";
+}
+
+// One command's completions: its subcommands, its options and whether it takes files.
+void FishRowCompletions(const CommandRow& row, std::ostream& out)
+{
+    const std::string at = Quoted("__tessaryn_cli_at " + Quoted(row.Path));
+    const std::string under = Quoted("__tessaryn_cli_under " + Quoted(row.Path));
+    for (const auto& [name, description] : row.Commands)
+        out << "complete -c tessaryn-cli -n " << at << " -a " << Quoted(name) << " -d "
+            << Quoted(description) << "\n";
+    for (const OptionRow& option : row.Options) {
+        out << "complete -c tessaryn-cli -n " << under;
+        for (const std::string& name : option.Names)
+            out << (name.size() == 2 ? " -s " + name.substr(1) : " -l " + name.substr(2));
+        if (!option.Value.empty())
+            out << (option.File ? " -r -F" : " -x");
+        out << " -d " << Quoted(option.Description) << "\n";
+    }
+    if (WordsOf(row).Files)
+        out << "complete -c tessaryn-cli -n " << at << " -F\n";
+}
+
+std::string Fish(const std::vector<CommandRow>& rows)
+{
+    std::ostringstream out;
+    std::vector<std::string> valued;
+    for (const CommandRow& row : rows)
+        for (const std::string& name : WordsOf(row).Valued)
+            valued.push_back(name);
+    out << "# fish completion for tessaryn-cli, made from its command table\n"
+           "# (tessaryn-cli --generate fish)\n\n"
+           "function __tessaryn_cli_subs -a path\n    switch $path\n";
+    for (const CommandRow& row : rows)
+        if (!row.Commands.empty())
+            out << "        case " << Quoted(row.Path) << "\n            echo "
+                << Joined(WordsOf(row).Commands) << "\n";
+    out << "    end\nend\n\n";
+    FishPathFunctions(valued, out);
+    out << "complete -c tessaryn-cli -f\n"
            "complete -c tessaryn-cli -s h -l help -d "
         << Quoted("このヘルプを表示して終了する") << "\n";
-    for (const CommandRow& row : rows) {
-        const std::string at = Quoted("__tessaryn_cli_at " + Quoted(row.Path));
-        const std::string under = Quoted("__tessaryn_cli_under " + Quoted(row.Path));
-        for (const auto& [name, description] : row.Commands)
-            out << "complete -c tessaryn-cli -n " << at << " -a " << Quoted(name) << " -d "
-                << Quoted(description) << "\n";
-        for (const OptionRow& option : row.Options) {
-            out << "complete -c tessaryn-cli -n " << under;
-            for (const std::string& name : option.Names)
-                out << (name.size() == 2 ? " -s " + name.substr(1) : " -l " + name.substr(2));
-            if (!option.Value.empty())
-                out << (option.File ? " -r -F" : " -x");
-            out << " -d " << Quoted(option.Description) << "\n";
-        }
-        if (WordsOf(row).Files)
-            out << "complete -c tessaryn-cli -n " << at << " -F\n";
-    }
+    for (const CommandRow& row : rows)
+        FishRowCompletions(row, out);
     return out.str();
 }
 

@@ -101,6 +101,69 @@ Json PassesJson(const std::vector<SheetPassResult>& passes)
     return out;
 }
 
+// The spins per 1000 yen of each pass, and which of them is the set's own. Passes whose spins
+// would not be above 0 are left out.
+struct PassSennens {
+    std::vector<double> Sennens;
+    size_t Centre = 0;
+};
+
+PassSennens PassSennensAround(double setSennen)
+{
+    PassSennens plan;
+    int centre = -1;
+    for (int i = 0; i < PassCount; ++i) {
+        const double sennen = setSennen + (i - CentrePass);
+        if (!(sennen > 0))
+            continue;
+        if (i == CentrePass)
+            centre = static_cast<int>(plan.Sennens.size());
+        plan.Sennens.push_back(sennen);
+    }
+    if (centre < 0)
+        throw CliError("千円あたりの回転数が0以下では計算できません。");
+    plan.Centre = static_cast<size_t>(centre);
+    return plan;
+}
+
+void WriteCsvFile(const std::string& csvPath, const SheetPassResult& pass)
+{
+    std::ofstream csv(csvPath, std::ios::binary | std::ios::trunc);
+    if (csv)
+        WriteCsv(csv, pass);
+    if (!csv || !csv.flush())
+        throw CliError(csvPath + " に書き込めません");
+}
+
+Json CyclesJson(const SheetCycleStats& cycles)
+{
+    Json out;
+    out["completed"] = cycles.Completed;
+    out["balls"] = cycles.Balls;
+    out["spins"] = cycles.Spins;
+    out["support_spins"] = cycles.SupportSpins;
+    return out;
+}
+
+Json SheetSimulateJson(const Sheet& sheet, int32_t days, const std::vector<SheetPassResult>& passes,
+                       const SheetPassResult& pass)
+{
+    Json out;
+    out["machine"] = sheet.Name;
+    out["kind"] = "sheet";
+    out["days"] = days;
+    out["sennen"] = pass.Sennen;
+    out["statistics"] = RunSummaryJson(pass.Summary);
+    out["cycles"] = CyclesJson(pass.Cycles);
+    out["support_spins"] = pass.SupportSpins;
+    out["capped_share"] =
+        days > 0
+            ? Json(static_cast<double>(pass.CappedDays) / static_cast<double>(pass.Summary.Days))
+            : Json(nullptr);
+    out["passes"] = PassesJson(passes);
+    return out;
+}
+
 } // namespace
 
 void RunSheetSimulate(const std::string& pathUtf8, const std::string& nameUtf8, int32_t days,
@@ -117,58 +180,23 @@ void RunSheetSimulate(const std::string& pathUtf8, const std::string& nameUtf8, 
     inputs.Set = conditions.Set;
     inputs.Rules = conditions.Rules;
     inputs.Days = days;
-    // Passes whose spins per 1000 yen would not be above 0 are left out.
-    std::vector<double> sennens;
-    int centre = -1;
-    for (int i = 0; i < PassCount; ++i) {
-        const double sennen = conditions.Set.Sennen + (i - CentrePass);
-        if (!(sennen > 0))
-            continue;
-        if (i == CentrePass)
-            centre = static_cast<int>(sennens.size());
-        sennens.push_back(sennen);
-    }
-    if (centre < 0)
-        throw CliError("千円あたりの回転数が0以下では計算できません。");
+    const PassSennens plan = PassSennensAround(conditions.Set.Sennen);
     // The pass at the set's spins keeps its days, for --csv.
     std::vector<SheetPassResult> passes;
     WithSheetPlace(pathUtf8, file, sheet, [&] {
-        passes = SimulateSheetPasses(inputs, sennens, ReseedValue(), threads, !csvPath.empty());
+        passes =
+            SimulateSheetPasses(inputs, plan.Sennens, ReseedValue(), threads, !csvPath.empty());
     });
-    const SheetPassResult& pass = passes[static_cast<size_t>(centre)];
+    const SheetPassResult& pass = passes[plan.Centre];
 
     if (csvPath == "-") {
         WriteCsv(std::cout, pass);
         return;
     }
-    if (!csvPath.empty()) {
-        std::ofstream csv(csvPath, std::ios::binary | std::ios::trunc);
-        if (csv)
-            WriteCsv(csv, pass);
-        if (!csv || !csv.flush())
-            throw CliError(csvPath + " に書き込めません");
-    }
-    if (!asJson) {
+    if (!csvPath.empty())
+        WriteCsvFile(csvPath, pass);
+    if (asJson)
+        std::cout << DumpJson(SheetSimulateJson(sheet, days, passes, pass)) << "\n";
+    else
         PrintText(sheet, days, passes, pass);
-        return;
-    }
-    Json out;
-    out["machine"] = sheet.Name;
-    out["kind"] = "sheet";
-    out["days"] = days;
-    out["sennen"] = pass.Sennen;
-    out["statistics"] = RunSummaryJson(pass.Summary);
-    Json cycles;
-    cycles["completed"] = pass.Cycles.Completed;
-    cycles["balls"] = pass.Cycles.Balls;
-    cycles["spins"] = pass.Cycles.Spins;
-    cycles["support_spins"] = pass.Cycles.SupportSpins;
-    out["cycles"] = cycles;
-    out["support_spins"] = pass.SupportSpins;
-    out["capped_share"] =
-        days > 0
-            ? Json(static_cast<double>(pass.CappedDays) / static_cast<double>(pass.Summary.Days))
-            : Json(nullptr);
-    out["passes"] = PassesJson(passes);
-    std::cout << DumpJson(out) << "\n";
 }

@@ -1,7 +1,9 @@
 // tessaryn-cli theory FILE.toml --name NAME (called by the theory command for sheet files) and
 // tessaryn-cli ceiling FILE.toml --name NAME: the exact theory of a machine sheet.
 #include <iostream>
+#include <sstream>
 
+#include "app/HallTerms.h"
 #include "cli/SheetCommands.h"
 #include "cli/UsageErrors.h"
 #include "platform/NumberText.h"
@@ -71,18 +73,33 @@ Json TheoryJson(const Sheet& sheet, const SheetTheory& theory)
     return out;
 }
 
-std::string BorderText(const std::optional<double>& border)
+// A theory with the hall it was figured for, so that the text can say the hall's terms.
+struct TheoryUnderHall {
+    SheetConditions Hall;
+    SheetTheory Theory;
+};
+
+// The borders as the windows list them: each rate players compare once, the hall's marked, and
+// the replay border beside them where the hall has replay.
+void PrintBorders(const SheetTheory& theory, const SheetConditions& hall)
 {
-    return border ? Format("%0.2f", *border) : "-";
+    std::cout << "ボーダー (千円あたりの回転数):\n";
+    std::istringstream lines(
+        BorderTableText(BorderTable(BallsPerSpin(theory), hall.Set, hall.Rules)));
+    for (std::string line; std::getline(lines, line);)
+        std::cout << "  " << line << "\n";
 }
 
-void PrintTheoryText(const Sheet& sheet, const SheetTheory& theory)
+void PrintTheoryText(const Sheet& sheet, const TheoryUnderHall& figured)
 {
+    const SheetTheory& theory = figured.Theory;
     const SheetMoney& money = theory.Money;
     std::cout << "# " << Shown(sheet.Name) << ": 交換率 " << Format("%0.3f", money.Rate)
               << "円  千円あたり " << Format("%0.1f", money.Sennen) << "回転  持ち玉比率 "
               << Format("%0.2f", money.Moti) << "  貸玉 " << Format("%0.0f", money.Lend)
               << "玉/1000円" << (money.Replay ? "  貯玉再プレイ" : "") << "\n";
+    std::cout << "条件: " << HallText(figured.Hall.Set, figured.Hall.Rules) << "  "
+              << HeldShareTerm(money.Moti) << "\n";
     std::cout << "1サイクル: 出玉 " << Format("%0.1f", theory.Cycle.Balls) << "玉  通常回転 "
               << Format("%0.1f", theory.Cycle.Spins) << "回  電サポ回転 "
               << Format("%0.1f", theory.Cycle.SupportSpins) << "回  大当り "
@@ -97,10 +114,7 @@ void PrintTheoryText(const Sheet& sheet, const SheetTheory& theory)
     std::cout << "1時間あたりの回転数: " << Format("%0.1f", theory.Wage.SpinsPerHour) << "\n";
     // Rounded, as every other figure here and the sheet windows' wage are.
     std::cout << "時給: " << Format("%0.0f", theory.Wage.HourlyWage) << "円\n";
-    std::cout << "ボーダー (千円あたりの回転数):\n";
-    for (const SheetBorder& border : theory.Borders)
-        std::cout << "  " << Format("%0.3f", border.Rate) << "円  現金 " << BorderText(border.Cash)
-                  << "  持ち玉 " << BorderText(border.Held) << "\n";
+    PrintBorders(theory, figured.Hall);
     if (theory.BallsPerFirstHit)
         std::cout << "初当り1回あたりの期待出玉: " << Format("%0.1f", *theory.BallsPerFirstHit)
                   << "玉\n";
@@ -126,14 +140,22 @@ void PrintTheoryText(const Sheet& sheet, const SheetTheory& theory)
     }
 }
 
+TheoryUnderHall FigureUnderHall(const Sheet& sheet, std::optional<double> sennen, double moti,
+                                CliContext& context)
+{
+    auto library = context.OpenLibrary();
+    TheoryUnderHall figured;
+    figured.Hall = LoadSheetConditions(context, *library);
+    const SheetMoney money = MakeSheetMoney(figured.Hall.Set, figured.Hall.Rules,
+                                            sennen.value_or(figured.Hall.Set.Sennen), moti);
+    figured.Theory = ComputeSheetTheory(sheet, money);
+    return figured;
+}
+
 SheetTheory TheoryOf(const Sheet& sheet, std::optional<double> sennen, double moti,
                      CliContext& context)
 {
-    auto library = context.OpenLibrary();
-    const SheetConditions conditions = LoadSheetConditions(context, *library);
-    const SheetMoney money = MakeSheetMoney(conditions.Set, conditions.Rules,
-                                            sennen.value_or(conditions.Set.Sennen), moti);
-    return ComputeSheetTheory(sheet, money);
+    return FigureUnderHall(sheet, sennen, moti, context).Theory;
 }
 
 struct CeilingOptions {
@@ -196,10 +218,11 @@ void RunSheetTheory(const std::string& pathUtf8, const std::string& nameUtf8,
 {
     const SheetFileContents file = LoadSheetFileOrThrow(pathUtf8);
     const Sheet& sheet = SelectSheetByName(file, pathUtf8, nameUtf8);
-    SheetTheory theory;
-    WithSheetPlace(pathUtf8, file, sheet, [&] { theory = TheoryOf(sheet, sennen, moti, context); });
+    TheoryUnderHall figured;
+    WithSheetPlace(pathUtf8, file, sheet,
+                   [&] { figured = FigureUnderHall(sheet, sennen, moti, context); });
     if (asJson)
-        std::cout << DumpJson(TheoryJson(sheet, theory)) << "\n";
+        std::cout << DumpJson(TheoryJson(sheet, figured.Theory)) << "\n";
     else
-        PrintTheoryText(sheet, theory);
+        PrintTheoryText(sheet, figured);
 }

@@ -206,22 +206,78 @@ void AgreeToLongRun(const TPFile& library, int mode, int32_t days, int threads, 
     throw CliError(told + "（実行するには --yes）");
 }
 
-void RunSimulate(const SimulateOptions& options, CliContext& context)
+// Every day of every played pass to --csv: a file, or stdout in place of the usual output.
+void WriteCsvOutput(const std::string& path, const std::vector<PassResult>& passes, bool withPass)
 {
-    if (options.CsvPath == "-" && options.JsonOutput)
-        throw CLI::ValidationError(CsvAndJsonOnStdout);
-    const std::string& name = options.NameOption.empty() ? options.Name : options.NameOption;
-    if (name.empty())
-        throw CLI::RequiredError(IsSheetFilePath(options.File) ? "--name" : "NAME");
-    if (!options.CsvPath.empty() && options.CsvPath != "-")
-        context.RefuseToOverwrite(options.CsvPath, {options.File});
-    if (IsSheetFilePath(options.File)) {
-        auto settings = context.OpenLibrary();
-        RunSheetSimulate(options.File, name, options.Days.value_or(SettingsDays(*settings)),
-                         options.Threads.value_or(DefaultThreadCount()), options.JsonOutput,
-                         options.CsvPath, context);
+    if (path == "-") {
+        WriteCsv(std::cout, passes, withPass);
         return;
     }
+    std::ofstream csv(path, std::ios::binary | std::ios::trunc);
+    if (csv)
+        WriteCsv(csv, passes, withPass);
+    if (!csv || !csv.flush())
+        throw CliError(path + " に書き込めません");
+}
+
+// The result table's rows as [label, value] pairs; null when the run showed none.
+Json ReportJson(const std::optional<ReportTable>& report)
+{
+    if (!report)
+        return Json(nullptr);
+    Json rows = Json::array();
+    for (int i = 0; i < ReportRowCount; ++i)
+        rows.push_back(Json::array({U8(report->Labels[size_t(i)]), U8(report->Values[size_t(i)])}));
+    return rows;
+}
+
+// Each played pass's statistics, with its index.
+Json StatisticsJson(const std::vector<PassResult>& passes)
+{
+    Json statistics = Json::array();
+    for (const PassResult& pass : passes) {
+        if (pass.Skipped)
+            continue;
+        Json item;
+        item["index"] = pass.PassIndex;
+        item.update(RunSummaryJson(pass.Statistics));
+        statistics.push_back(item);
+    }
+    return statistics;
+}
+
+Json SimulateJson(const TCliHost& host, int mode, int32_t days)
+{
+    Json out;
+    out["mode"] = mode;
+    out["days"] = days;
+    Json passes = Json::array();
+    for (const PassResult& pass : host.Passes)
+        passes.push_back(PassJson(pass));
+    out["passes"] = passes;
+    if (mode == 0)
+        out["report"] = ReportJson(host.Report);
+    out["stopped"] = host.Stop ? Json(U8(host.StopMessage)) : Json(nullptr);
+    out["statistics"] = StatisticsJson(host.Passes);
+    return out;
+}
+
+// Reaching closing time still leaves a graph; the other stops leave no result.
+void ReportStop(const TCliHost& host, CliContext& context)
+{
+    if (!host.Stop)
+        return;
+    if (*host.Stop == StopReason::ClosingTime) {
+        std::cerr << U8(host.StopMessage) << "\n";
+    } else {
+        ReportError(U8(host.StopMessage));
+        context.Status = ExitDataError;
+    }
+}
+
+void RunClassicSimulate(const SimulateOptions& options, const std::string& name,
+                        CliContext& context)
+{
     if (options.Mode < 0)
         throw CLI::RequiredError("--mode");
     auto library = context.OpenLibrary();
@@ -240,63 +296,35 @@ void RunSimulate(const SimulateOptions& options, CliContext& context)
     if (!engine.FailureText().empty())
         throw CliError(U8(engine.FailureText()));
 
-    const bool csvToStdout = options.CsvPath == "-";
-    if (!options.CsvPath.empty()) {
-        const bool withPass = options.Mode != 0;
-        if (csvToStdout) {
-            WriteCsv(std::cout, host.Passes, withPass);
-        } else {
-            std::ofstream csv(options.CsvPath, std::ios::binary | std::ios::trunc);
-            if (csv)
-                WriteCsv(csv, host.Passes, withPass);
-            if (!csv || !csv.flush())
-                throw CliError(options.CsvPath + " に書き込めません");
-        }
+    if (!options.CsvPath.empty())
+        WriteCsvOutput(options.CsvPath, host.Passes, options.Mode != 0);
+    // A CSV on stdout takes the place of the usual output.
+    if (options.CsvPath != "-") {
+        if (options.JsonOutput)
+            std::cout << DumpJson(SimulateJson(host, options.Mode, days)) << "\n";
+        else
+            PrintPlain(host, options.Mode, library->CurrentConditions);
     }
+    ReportStop(host, context);
+}
 
-    if (csvToStdout) {
-        // The CSV took stdout.
-    } else if (options.JsonOutput) {
-        Json out;
-        out["mode"] = options.Mode;
-        out["days"] = days;
-        Json passes = Json::array();
-        for (const PassResult& pass : host.Passes)
-            passes.push_back(PassJson(pass));
-        out["passes"] = passes;
-        if (options.Mode == 0) {
-            Json rows = Json::array();
-            if (host.Report)
-                for (int i = 0; i < ReportRowCount; ++i)
-                    rows.push_back(Json::array(
-                        {U8(host.Report->Labels[size_t(i)]), U8(host.Report->Values[size_t(i)])}));
-            out["report"] = host.Report ? rows : Json(nullptr);
-        }
-        out["stopped"] = host.Stop ? Json(U8(host.StopMessage)) : Json(nullptr);
-        Json statistics = Json::array();
-        for (const PassResult& pass : host.Passes) {
-            if (pass.Skipped)
-                continue;
-            Json item;
-            item["index"] = pass.PassIndex;
-            item.update(RunSummaryJson(pass.Statistics));
-            statistics.push_back(item);
-        }
-        out["statistics"] = statistics;
-        std::cout << DumpJson(out) << "\n";
-    } else {
-        PrintPlain(host, options.Mode, library->CurrentConditions);
+void RunSimulate(const SimulateOptions& options, CliContext& context)
+{
+    if (options.CsvPath == "-" && options.JsonOutput)
+        throw CLI::ValidationError(CsvAndJsonOnStdout);
+    const std::string& name = options.NameOption.empty() ? options.Name : options.NameOption;
+    if (name.empty())
+        throw CLI::RequiredError(IsSheetFilePath(options.File) ? "--name" : "NAME");
+    if (!options.CsvPath.empty() && options.CsvPath != "-")
+        context.RefuseToOverwrite(options.CsvPath, {options.File});
+    if (!IsSheetFilePath(options.File)) {
+        RunClassicSimulate(options, name, context);
+        return;
     }
-
-    if (host.Stop) {
-        // Reaching closing time still leaves a graph; the other stops leave no result.
-        if (*host.Stop == StopReason::ClosingTime) {
-            std::cerr << U8(host.StopMessage) << "\n";
-        } else {
-            ReportError(U8(host.StopMessage));
-            context.Status = ExitDataError;
-        }
-    }
+    auto settings = context.OpenLibrary();
+    RunSheetSimulate(options.File, name, options.Days.value_or(SettingsDays(*settings)),
+                     options.Threads.value_or(DefaultThreadCount()), options.JsonOutput,
+                     options.CsvPath, context);
 }
 
 void SetupSimulate(CLI::App& app, CliContext& context)

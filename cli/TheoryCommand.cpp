@@ -25,24 +25,10 @@ struct TheoryOptions {
     double Moti = 0;
 };
 
-void RunTheory(const TheoryOptions& options, CliContext& context)
+// The one estimate of the run: the border texts take the kept result. A terminal sees how far
+// it has come.
+void EstimateWithProgress(MachineRecord& machine)
 {
-    const std::string& name = options.NameOption.empty() ? options.Name : options.NameOption;
-    if (name.empty())
-        throw CLI::RequiredError(IsSheetFilePath(options.File) ? "--name" : "NAME");
-    if (IsSheetFilePath(options.File)) {
-        RunSheetTheory(options.File, name, options.Sennen, options.Moti, options.AsJson, context);
-        return;
-    }
-    auto library = context.OpenLibrary();
-    SelectMachineByName(*library, options.File, name);
-    MachineRecord& machine = library->CurrentMachine;
-    ConditionSet& conditions = library->CurrentConditions;
-    // The spins given to the wage; the set keeps its Sennen for the box calculation.
-    const double sennen = options.Sennen.value_or(conditions.Sennen);
-
-    // The one estimate of the run: the border texts below take the kept result. A terminal
-    // sees how far it has come.
     const bool showProgress = ::isatty(STDERR_FILENO) == 1;
     EstimateBairitsu(machine, nullptr, [showProgress](double share) {
         if (showProgress)
@@ -50,6 +36,31 @@ void RunTheory(const TheoryOptions& options, CliContext& context)
     });
     if (showProgress)
         std::cerr << "\r            \r" << std::flush;
+}
+
+// The border at each rate players compare.
+Json BordersJson(const MachineRecord& machine, const ConditionSet& conditions)
+{
+    Json borders = Json::array();
+    for (const BorderListRow& row : BorderList(BallsPerSpin(machine), 250, conditions.Rate)) {
+        Json item;
+        item["exchange"] = row.Exchange;
+        item["rate"] = row.Rate;
+        item["hall"] = row.Hall;
+        item["cash"] = row.Cash ? Json(*row.Cash) : Json(nullptr);
+        item["held"] = row.Held ? Json(*row.Held) : Json(nullptr);
+        borders.push_back(item);
+    }
+    return borders;
+}
+
+// A classic machine's figures, once its estimate is kept.
+Json ClassicTheoryJson(TPFile& library, const TheoryOptions& options)
+{
+    MachineRecord& machine = library.CurrentMachine;
+    ConditionSet& conditions = library.CurrentConditions;
+    // The spins given to the wage; the set keeps its Sennen for the box calculation.
+    const double sennen = options.Sennen.value_or(conditions.Sennen);
     const double bairitsu = machine.Bairitsu;
     WageParts parts;
     const double wage = TheoreticalWage(machine, conditions, false, sennen, options.Moti, &parts);
@@ -57,9 +68,9 @@ void RunTheory(const TheoryOptions& options, CliContext& context)
     // Each box text asks for its own estimates, as the menu items do; they are the kept one.
     const std::string borderText = OneTimeBorderBoxText(machine, conditions);
     const std::string standardText = StandardBorderText(machine, conditions);
-    const std::string boxText = BoxLossText(machine, conditions, library->CurrentFile);
+    const std::string boxText = BoxLossText(machine, conditions, library.CurrentFile);
     const LosingStreak hamari =
-        LosingStreakProbability(machine, library->CurrentFile, TruncToInt(machine.Ratio));
+        LosingStreakProbability(machine, library.CurrentFile, TruncToInt(machine.Ratio));
 
     Json out;
     out["name"] = U8(machine.Name);
@@ -74,20 +85,25 @@ void RunTheory(const TheoryOptions& options, CliContext& context)
     out["standard_border_text"] = U8(standardText);
     out["box_text"] = U8(boxText);
     out["hamari_text"] = U8(hamari.Text);
-    // The conditions as players say them, and the border at each rate players compare.
+    // The conditions as players say them.
     out["hall"] = ClassicHallText(conditions);
-    Json borders = Json::array();
-    for (const BorderListRow& row : BorderList(BallsPerSpin(machine), 250, conditions.Rate)) {
-        Json item;
-        item["exchange"] = row.Exchange;
-        item["rate"] = row.Rate;
-        item["hall"] = row.Hall;
-        item["cash"] = row.Cash ? Json(*row.Cash) : Json(nullptr);
-        item["held"] = row.Held ? Json(*row.Held) : Json(nullptr);
-        borders.push_back(item);
+    out["borders"] = BordersJson(machine, conditions);
+    return out;
+}
+
+void RunTheory(const TheoryOptions& options, CliContext& context)
+{
+    const std::string& name = options.NameOption.empty() ? options.Name : options.NameOption;
+    if (name.empty())
+        throw CLI::RequiredError(IsSheetFilePath(options.File) ? "--name" : "NAME");
+    if (IsSheetFilePath(options.File)) {
+        RunSheetTheory(options.File, name, options.Sennen, options.Moti, options.AsJson, context);
+        return;
     }
-    out["borders"] = borders;
-    std::cout << DumpJson(out) << "\n";
+    auto library = context.OpenLibrary();
+    SelectMachineByName(*library, options.File, name);
+    EstimateWithProgress(library->CurrentMachine);
+    std::cout << DumpJson(ClassicTheoryJson(*library, options)) << "\n";
 }
 
 void SetupTheory(CLI::App& app, CliContext& context)

@@ -78,14 +78,10 @@ int CheckedOutput(int status)
     return status;
 }
 
-int Run(int argc, char** argv)
+// The program's own options, which every command shares; `settingsGiven` and `context` must
+// outlive `app`, whose callbacks write them.
+void AddGlobalOptions(CLI::App& app, CliContext& context, std::optional<std::string>& settingsGiven)
 {
-    CliContext context;
-    std::optional<std::string> settingsGiven;
-
-    CLI::App app{"Tessaryn " TSR_VERSION " のコマンドライン版: ウィンドウ版と同じ機種ファイルと"
-                 "設定を読み、計算の結果を出します",
-                 ProgramName};
     app.formatter(std::make_shared<THelpFormatter>());
     app.fallthrough();
     app.require_subcommand(1);
@@ -102,7 +98,11 @@ int Run(int argc, char** argv)
         ->check(WholeNumberIn(0, 4294967295));
     // Before any command runs, so each reads the settings file the user meant.
     app.parse_complete_callback([&] { context.LocateSettingsFile(settingsGiven); });
+}
 
+// The registered commands in their order of registration's rank.
+void AddCommands(CLI::App& app, CliContext& context)
+{
     auto& commands = Registry();
     std::stable_sort(commands.begin(), commands.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -110,18 +110,24 @@ int Run(int argc, char** argv)
         setup(app, context);
     ReadWholeNumbersInDecimal(app);
     LocalizeHelp(app);
-    if (argc == 3 && std::string_view(argv[1]) == "--generate") {
-        const std::string text = GenerateFromTable(app, argv[2]);
-        if (text.empty()) {
-            ReportError(std::string("--generate: bash, zsh, fish, man のどれかです: ") + argv[2]);
-            return ExitUsage;
-        }
-        std::cout << text;
-        return ExitOk;
-    }
+}
 
-    if (const std::optional<UnknownCommandWord> unknown = FindUnknownCommand(app, argc, argv))
-        return ReportUnknownCommand(*unknown);
+// `--generate KIND`: a shell completion or the manual page, made from the command table.
+int Generate(const CLI::App& app, const char* kind)
+{
+    const std::string text = GenerateFromTable(app, kind);
+    if (text.empty()) {
+        ReportError(std::string("--generate: bash, zsh, fish, man のどれかです: ") + kind);
+        return ExitUsage;
+    }
+    std::cout << text;
+    return ExitOk;
+}
+
+// Parses the words and runs the command they name; every error becomes its message and the
+// exit status that tells its kind.
+int ParseAndRun(CLI::App& app, const CliContext& context, int argc, char** argv)
+{
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -144,6 +150,23 @@ int Run(int argc, char** argv)
         return ExitDataError;
     }
     return context.Status;
+}
+
+int Run(int argc, char** argv)
+{
+    CliContext context;
+    std::optional<std::string> settingsGiven;
+
+    CLI::App app{"Tessaryn " TSR_VERSION " のコマンドライン版: ウィンドウ版と同じ機種ファイルと"
+                 "設定を読み、計算の結果を出します",
+                 ProgramName};
+    AddGlobalOptions(app, context, settingsGiven);
+    AddCommands(app, context);
+    if (argc == 3 && std::string_view(argv[1]) == "--generate")
+        return Generate(app, argv[2]);
+    if (const std::optional<UnknownCommandWord> unknown = FindUnknownCommand(app, argc, argv))
+        return ReportUnknownCommand(*unknown);
+    return ParseAndRun(app, context, argc, argv);
 }
 
 } // namespace

@@ -114,77 +114,105 @@ int32_t StateCount(const MachineRecord& machine)
     return 3 + machine.Uwanose;
 }
 
+// The steps of one machine's states, by the outcome of the draw each waits for.
+class TStepMaker
+{
+public:
+    explicit TStepMaker(const MachineRecord& machine)
+        : FDedama(machine.Dedama),
+          FStreakPay(static_cast<int64_t>(machine.Kakuhen) + machine.Zougen),
+          FUwanose(machine.Uwanose), FBonus(machine.Omake > 0),
+          FMode(machine.KeizokuMode == 1 || machine.KeizokuMode == 2 ? machine.KeizokuMode : 0)
+    {
+    }
+
+    static constexpr uint32_t EntryState = 0;
+    static constexpr uint32_t BonusState = 1;
+    static uint32_t ContinueState(int32_t addOn) { return static_cast<uint32_t>(3 + addOn); }
+
+    // Entry: a first hit that does not enter pays Dedama and ends the trial; one that enters
+    // pays the streak jackpots up to the first continuation draw, or the whole streak.
+    Step EntryMissStep() const { return Step{EntryState, FDedama, 0, 0, 1}; }
+    Step EntryHitStep() const
+    {
+        Step hit;
+        if (FMode == 1) {
+            Streak(hit, 1);
+            hit.Next = ContinueState(FUwanose - 1);
+        } else if (FMode == 2 && FUwanose >= 1) {
+            Streak(hit, FUwanose);
+            hit.Next = ContinueState(0);
+        } else {
+            // No re-draw, or a right of no add-on, whose count passes 0 without a draw.
+            Streak(hit, FUwanose < 1 ? 1 : FUwanose);
+            Close(hit);
+        }
+        return hit;
+    }
+
+    // Bonus spins: a hit is a new first hit of the same trial; a miss ends the trial.
+    static Step BonusMissStep() { return Step{EntryState, 0, 0, 0, 1}; }
+    static Step BonusHitStep() { return Step{EntryState, 0, 0, 0, 0}; }
+
+    // Continuation: every time, a hit renews the add-on and the streak goes on while it is
+    // above 0; when the right ends (reached only with the add-on at 0), only a hit renews it.
+    Step ContinuationStep(int32_t addOn, bool hit) const
+    {
+        Step step;
+        const int32_t renewed = hit ? FUwanose : (FMode == 1 ? addOn : 0);
+        if (renewed > 0) {
+            Streak(step, FMode == 1 ? 1 : renewed);
+            step.Next = ContinueState(FMode == 1 ? renewed - 1 : 0);
+        } else {
+            Close(step);
+        }
+        return step;
+    }
+
+    int32_t Uwanose() const { return FUwanose; }
+
+private:
+    void Streak(Step& step, int32_t jackpots) const
+    {
+        step.Jackpots = static_cast<int16_t>(jackpots);
+        step.Used = static_cast<int16_t>(jackpots);
+        step.Pay = jackpots * FStreakPay;
+    }
+    // The normal jackpot that ends a streak; the bonus spins follow when there are any.
+    void Close(Step& step) const
+    {
+        step.Pay += FDedama;
+        step.Used += 1;
+        step.Ends = FBonus ? 0 : 1;
+        step.Next = FBonus ? BonusState : EntryState;
+    }
+
+    int64_t FDedama;
+    int64_t FStreakPay;
+    int32_t FUwanose;
+    bool FBonus;
+    int32_t FMode;
+};
+
+// A state's two steps into the table: `hit` for the outcomes with `hitBit`, `miss` for the rest.
+void FillState(std::vector<Step>& table, uint32_t state, uint32_t hitBit, const Step& miss,
+               const Step& hit)
+{
+    for (uint32_t outcomes = 0; outcomes < Outcomes; ++outcomes)
+        table[Outcomes * state + outcomes] = (outcomes & hitBit) ? hit : miss;
+}
+
 // The steps of the machine (Uwanose within 0..TableUwanose) and its limit, by state and outcome.
 std::vector<Step> MakeSteps(const MachineRecord& machine, int32_t limit)
 {
     std::vector<Step> table(Outcomes * static_cast<size_t>(StateCount(machine)));
-    const int64_t dedama = machine.Dedama;
-    const int64_t streakPay = static_cast<int64_t>(machine.Kakuhen) + machine.Zougen;
-    const int32_t uwanose = machine.Uwanose;
-    const bool bonus = machine.Omake > 0;
-    const int32_t mode =
-        machine.KeizokuMode == 1 || machine.KeizokuMode == 2 ? machine.KeizokuMode : 0;
-    constexpr uint32_t EntryState = 0;
-    constexpr uint32_t BonusState = 1;
-    auto continueState = [](int32_t addOn) { return static_cast<uint32_t>(3 + addOn); };
-    auto streak = [&](Step& step, int32_t jackpots) {
-        step.Jackpots = static_cast<int16_t>(jackpots);
-        step.Used = static_cast<int16_t>(jackpots);
-        step.Pay = jackpots * streakPay;
-    };
-    // The normal jackpot that ends a streak; the bonus spins follow when there are any.
-    auto close = [&](Step& step) {
-        step.Pay += dedama;
-        step.Used += 1;
-        step.Ends = bonus ? 0 : 1;
-        step.Next = bonus ? BonusState : EntryState;
-    };
-
-    // The two steps of a state, by the outcome of the draw it waits for.
-    Step miss;
-    Step hit;
-    auto fill = [&](uint32_t state, uint32_t hitBit) {
-        for (uint32_t outcomes = 0; outcomes < Outcomes; ++outcomes)
-            table[Outcomes * state + outcomes] = (outcomes & hitBit) ? hit : miss;
-    };
-
-    // Entry: a first hit that does not enter pays Dedama and ends the trial; one that enters
-    // pays the streak jackpots up to the first continuation draw, or the whole streak.
-    miss = Step{EntryState, dedama, 0, 0, 1};
-    hit = Step{};
-    if (mode == 1) {
-        streak(hit, 1);
-        hit.Next = continueState(uwanose - 1);
-    } else if (mode == 2 && uwanose >= 1) {
-        streak(hit, uwanose);
-        hit.Next = continueState(0);
-    } else {
-        // No re-draw, or a right of no add-on, whose count passes 0 without a draw.
-        streak(hit, uwanose < 1 ? 1 : uwanose);
-        close(hit);
-    }
-    fill(EntryState, EntryHit);
-
-    // Bonus spins: a hit is a new first hit of the same trial; a miss ends the trial.
-    miss = Step{EntryState, 0, 0, 0, 1};
-    hit = Step{EntryState, 0, 0, 0, 0};
-    fill(BonusState, BonusHit);
-
-    // Continuation: every time, a hit renews the add-on and the streak goes on while it is
-    // above 0; when the right ends (reached only with the add-on at 0), only a hit renews it.
-    for (int32_t addOn = -1; addOn < uwanose; ++addOn) {
-        for (Step* step : {&miss, &hit}) {
-            *step = Step{};
-            const int32_t renewed = step == &hit ? uwanose : (mode == 1 ? addOn : 0);
-            if (renewed > 0) {
-                streak(*step, mode == 1 ? 1 : renewed);
-                step->Next = continueState(mode == 1 ? renewed - 1 : 0);
-            } else {
-                close(*step);
-            }
-        }
-        fill(continueState(addOn), ContinueHit);
-    }
+    const TStepMaker maker(machine);
+    FillState(table, TStepMaker::EntryState, EntryHit, maker.EntryMissStep(), maker.EntryHitStep());
+    FillState(table, TStepMaker::BonusState, BonusHit, TStepMaker::BonusMissStep(),
+              TStepMaker::BonusHitStep());
+    for (int32_t addOn = -1; addOn < maker.Uwanose(); ++addOn)
+        FillState(table, TStepMaker::ContinueState(addOn), ContinueHit,
+                  maker.ContinuationStep(addOn, false), maker.ContinuationStep(addOn, true));
     for (Step& step : table) {
         step.Keep = step.Ends ? 0 : -1;
         step.Add = step.Ends ? limit : -step.Used;

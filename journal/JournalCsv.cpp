@@ -558,6 +558,75 @@ std::string CsvDate(const std::string& given, int year, std::string& problem)
     return buffer;
 }
 
+namespace
+{
+
+// Each mapped field's column: the first whose trimmed header is the one mapped.
+std::map<std::string, size_t> MappedColumns(const std::vector<std::string>& headers,
+                                            const CsvMapping& mapping)
+{
+    std::map<std::string, size_t> column;
+    for (const auto& [key, header] : mapping)
+        for (size_t i = 0; i < headers.size(); ++i)
+            if (Trimmed(headers[i]) == header) {
+                column.emplace(key, i);
+                break;
+            }
+    return column;
+}
+
+// What reading the rows below the header needs.
+struct TRowsContext {
+    const std::map<std::string, size_t>& Column;
+    size_t HeaderCount;
+    const CsvImportOptions& Options;
+    const CsvNames& Names;
+    TFigureCalculator& Calculator;
+};
+
+// A value in a column beyond the header's: the row does not fit the table.
+bool HasSurplusCells(const CsvRecord& record, size_t headerCount)
+{
+    bool surplus = false;
+    for (size_t i = headerCount; i < record.Fields.size(); ++i)
+        surplus = surplus || !Trimmed(record.Fields[i]).empty();
+    return surplus;
+}
+
+// One row into the import: a session, an error of its line, or a hall or machine not in the
+// library. True for the last.
+bool ImportRow(const TRowsContext& context, const CsvRecord& record, CsvImport& result)
+{
+    ++result.Rows;
+    if (HasSurplusCells(record, context.HeaderCount)) {
+        result.Errors.push_back({record.Line, "列の数が見出しより多くなっています（" +
+                                                  std::to_string(record.Fields.size()) + " 列）"});
+        return false;
+    }
+    TRowReader row(record, context.Column);
+    TRowResult read = ReadRow(row, context.Options, context.Names);
+    if (row.Problem.empty() && read.Session) {
+        row.Problem = SessionProblem(*read.Session);
+        if (row.Problem.empty())
+            row.Problem = context.Calculator.SpecProblem(*read.Session);
+    }
+    if (!row.Problem.empty()) {
+        result.Errors.push_back({record.Line, row.Problem});
+        return false;
+    }
+    if (!read.Session) {
+        if (!read.UnmatchedHall.empty())
+            ++result.UnmatchedHalls[read.UnmatchedHall];
+        if (!read.UnmatchedMachine.empty())
+            ++result.UnmatchedMachines[read.UnmatchedMachine];
+        return true;
+    }
+    result.Sessions.push_back(std::move(*read.Session));
+    return false;
+}
+
+} // namespace
+
 CsvImport ReadJournalCsv(std::string_view bytes, const CsvImportOptions& options,
                          const CsvNames& names, TFigureCalculator& calculator)
 {
@@ -578,51 +647,16 @@ CsvImport ReadJournalCsv(std::string_view bytes, const CsvImportOptions& options
         return fileProblem(1, "見出しの行がありません");
     const std::vector<std::string>& headers = records[0].Fields;
     result.Mapping = SuggestCsvMapping(headers, options.Mapping);
-    std::map<std::string, size_t> column;
-    for (const auto& [key, header] : result.Mapping)
-        for (size_t i = 0; i < headers.size(); ++i)
-            if (Trimmed(headers[i]) == header) {
-                column.emplace(key, i);
-                break;
-            }
+    const std::map<std::string, size_t> column = MappedColumns(headers, result.Mapping);
     if (const std::string missing = MissingColumns(column); !missing.empty())
         return fileProblem(records[0].Line, "見出しに次の項目の列がありません: " + missing +
                                                 "。列の見出しを対応づけてください");
 
+    const TRowsContext context{column, headers.size(), options, names, calculator};
     int unmatchedRows = 0;
-    for (size_t r = 1; r < records.size(); ++r) {
-        const CsvRecord& record = records[r];
-        ++result.Rows;
-        bool surplus = false;
-        for (size_t i = headers.size(); i < record.Fields.size(); ++i)
-            surplus = surplus || !Trimmed(record.Fields[i]).empty();
-        if (surplus) {
-            result.Errors.push_back({record.Line, "列の数が見出しより多くなっています（" +
-                                                      std::to_string(record.Fields.size()) +
-                                                      " 列）"});
-            continue;
-        }
-        TRowReader row(record, column);
-        TRowResult read = ReadRow(row, options, names);
-        if (row.Problem.empty() && read.Session) {
-            row.Problem = SessionProblem(*read.Session);
-            if (row.Problem.empty())
-                row.Problem = calculator.SpecProblem(*read.Session);
-        }
-        if (!row.Problem.empty()) {
-            result.Errors.push_back({record.Line, row.Problem});
-            continue;
-        }
-        if (!read.Session) {
+    for (size_t r = 1; r < records.size(); ++r)
+        if (ImportRow(context, records[r], result))
             ++unmatchedRows;
-            if (!read.UnmatchedHall.empty())
-                ++result.UnmatchedHalls[read.UnmatchedHall];
-            if (!read.UnmatchedMachine.empty())
-                ++result.UnmatchedMachines[read.UnmatchedMachine];
-            continue;
-        }
-        result.Sessions.push_back(std::move(*read.Session));
-    }
     if (options.SkipUnmatched && result.Unmatched()) {
         result.Skipped = unmatchedRows;
         result.UnmatchedHalls.clear();

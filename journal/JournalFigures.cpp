@@ -197,6 +197,98 @@ std::string TFigureCalculator::SpecProblem(const JournalSession& session)
     return CountProblem(session, p.Theory);
 }
 
+namespace
+{
+
+// The result in yen, and per hour. A replayed saved ball costs what it would have fetched, plus
+// the hall's fee.
+void AddResult(const JournalSession& session, const JournalHall& hall, double rate,
+               SessionFigures& f)
+{
+    const double savedBallPrice = rate * (1 + hall.Rules.ReplayFee / 100);
+    f.Result = static_cast<double>(session.BallsOut) * rate - static_cast<double>(session.Cash) -
+               static_cast<double>(session.SavedBallsUsed) * savedBallPrice;
+    if (f.Hours > 0)
+        f.ResultPerHour = f.Result / f.Hours;
+}
+
+// The spin rate the work done is valued at, with its 95% interval.
+struct SpinRates {
+    double Thousands = 0; // 1000 yen's worth of bought balls
+    double Rate = 0;
+    double Low = 0;
+    double High = 0;
+};
+
+// Bought balls come from cash and from replayed saved balls, each LEND of them standing for
+// 1000 yen, so the spin rate is spins per 1000 yen's worth of bought balls. When the balls fed
+// in held play were counted, every spin counts over every ball fed.
+SpinRates MeasureSpinRate(const JournalSession& session, double lend, double hallSennen,
+                          SessionFigures& f)
+{
+    SpinRates rates;
+    const int64_t spins = session.CashSpins + session.HeldSpins;
+    rates.Thousands = static_cast<double>(session.Cash) / 1000 +
+                      static_cast<double>(session.SavedBallsUsed) / lend;
+    const double measuredThousands =
+        rates.Thousands + static_cast<double>(session.HeldBalls.value_or(0)) / lend;
+    const int64_t measuredSpins = session.HeldBalls ? spins : session.CashSpins;
+    if (measuredThousands > 0) {
+        const CountInterval count = PoissonMeanInterval95(measuredSpins);
+        f.SpinRateMeasured = true;
+        rates.Rate = static_cast<double>(measuredSpins) / measuredThousands;
+        rates.Low = count.Low / measuredThousands;
+        rates.High = count.High / measuredThousands;
+        f.SpinRate = rates.Rate;
+        f.SpinRateLow = rates.Low;
+        f.SpinRateHigh = rates.High;
+        f.RateThousands = measuredThousands;
+    } else {
+        // Nothing bought: every spin was played with held balls, and the hall's own spins per
+        // 1000 yen stand in for the balls a spin takes.
+        rates.Rate = rates.Low = rates.High = hallSennen;
+    }
+    return rates;
+}
+
+// What sitting down at the start count and leaving at the end count was worth beyond the
+// average spins (0 without a ceiling).
+double SeatValueOf(const JournalSession& session, const JournalTheory& theory)
+{
+    const auto& seat = theory.SeatValue;
+    return seat.empty() ? 0.0
+                        : seat[static_cast<size_t>(session.StartCount)] -
+                              seat[static_cast<size_t>(session.EndCount)];
+}
+
+// The work done with its interval, the luck and the work per hour; a machine without a result
+// leaves its reason instead.
+void AddWorkDone(const JournalSession& session, const JournalTheory& theory, const SpinRates& rates,
+                 double seatValue, SessionFigures& f)
+{
+    try {
+        const double n = static_cast<double>(session.CashSpins + session.HeldSpins);
+        const double savedBalls = static_cast<double>(session.SavedBallsUsed);
+        const double replayed =
+            rates.Thousands > 0 ? savedBalls / (rates.Thousands * theory.Lend) : 0;
+        f.WorkDone = theory.NetPerSpin(rates.Rate, f.HeldShare, replayed) * n + seatValue;
+        f.WorkDoneLow = theory.NetPerSpin(rates.Low, f.HeldShare, replayed) * n + seatValue;
+        f.WorkDoneHigh = theory.NetPerSpin(rates.High, f.HeldShare, replayed) * n + seatValue;
+    } catch (const ECalculationError& e) {
+        f.WorkProblem = Cp932ToUtf8(e.Message);
+        f.WorkDone = f.WorkDoneLow = f.WorkDoneHigh = 0;
+        return;
+    }
+    if (f.WorkDoneLow > f.WorkDoneHigh)
+        std::swap(f.WorkDoneLow, f.WorkDoneHigh);
+    f.WorkKnown = true;
+    f.Luck = f.Result - f.WorkDone;
+    if (f.Hours > 0)
+        f.WorkPerHour = f.WorkDone / f.Hours;
+}
+
+} // namespace
+
 SessionFigures TFigureCalculator::Compute(const JournalSession& session)
 {
     SessionFigures f;
@@ -213,76 +305,23 @@ SessionFigures TFigureCalculator::Compute(const JournalSession& session)
         f.WorkProblem = p.Problem;
         return f;
     }
-    const JournalHall& hall = p.Hall;
-    const double rate = p.Theory.Exchange;
-    // A replayed saved ball costs what it would have fetched, plus the hall's fee.
-    const double savedBallPrice = rate * (1 + hall.Rules.ReplayFee / 100);
-    f.Result = static_cast<double>(session.BallsOut) * rate - static_cast<double>(session.Cash) -
-               static_cast<double>(session.SavedBallsUsed) * savedBallPrice;
-    if (f.Hours > 0)
-        f.ResultPerHour = f.Result / f.Hours;
-
-    // Bought balls come from cash and from replayed saved balls, each LEND of them standing for
-    // 1000 yen, so the spin rate is spins per 1000 yen's worth of bought balls. When the balls
-    // fed in held play were counted, every spin counts over every ball fed.
-    const double lend = p.Theory.Lend;
-    const double thousands = static_cast<double>(session.Cash) / 1000 +
-                             static_cast<double>(session.SavedBallsUsed) / lend;
-    const double measuredThousands =
-        thousands + static_cast<double>(session.HeldBalls.value_or(0)) / lend;
-    const int64_t measuredSpins = session.HeldBalls ? spins : session.CashSpins;
-    double s = 0, sLow = 0, sHigh = 0;
-    if (measuredThousands > 0) {
-        const CountInterval count = PoissonMeanInterval95(measuredSpins);
-        f.SpinRateMeasured = true;
-        s = static_cast<double>(measuredSpins) / measuredThousands;
-        sLow = count.Low / measuredThousands;
-        sHigh = count.High / measuredThousands;
-        f.SpinRate = s;
-        f.SpinRateLow = sLow;
-        f.SpinRateHigh = sHigh;
-        f.RateThousands = measuredThousands;
-    } else {
-        // Nothing bought: every spin was played with held balls, and the hall's own spins per
-        // 1000 yen stand in for the balls a spin takes.
-        s = sLow = sHigh = hall.Set.Sennen;
-    }
+    AddResult(session, p.Hall, p.Theory.Exchange, f);
+    const SpinRates rates = MeasureSpinRate(session, p.Theory.Lend, p.Hall.Set.Sennen, f);
     if (const std::string problem = CountProblem(session, p.Theory); !problem.empty()) {
         f.WorkProblem = problem;
         return f;
     }
-    const auto& seat = p.Theory.SeatValue;
-    const double seatValue = seat.empty() ? 0.0
-                                          : seat[static_cast<size_t>(session.StartCount)] -
-                                                seat[static_cast<size_t>(session.EndCount)];
-
+    const double seatValue = SeatValueOf(session, p.Theory);
     if (spins == 0 && seatValue == 0) {
         f.WorkKnown = true;
         f.Luck = f.Result;
         return f;
     }
-    if (!(sLow > 0)) {
+    if (!(rates.Low > 0)) {
         f.WorkProblem = "現金で打った回転数が0のため仕事量を計算できません";
         return f;
     }
-    try {
-        const double n = static_cast<double>(spins);
-        const double savedBalls = static_cast<double>(session.SavedBallsUsed);
-        const double replayed = thousands > 0 ? savedBalls / (thousands * p.Theory.Lend) : 0;
-        f.WorkDone = p.Theory.NetPerSpin(s, f.HeldShare, replayed) * n + seatValue;
-        f.WorkDoneLow = p.Theory.NetPerSpin(sLow, f.HeldShare, replayed) * n + seatValue;
-        f.WorkDoneHigh = p.Theory.NetPerSpin(sHigh, f.HeldShare, replayed) * n + seatValue;
-    } catch (const ECalculationError& e) {
-        f.WorkProblem = Cp932ToUtf8(e.Message);
-        f.WorkDone = f.WorkDoneLow = f.WorkDoneHigh = 0;
-        return f;
-    }
-    if (f.WorkDoneLow > f.WorkDoneHigh)
-        std::swap(f.WorkDoneLow, f.WorkDoneHigh);
-    f.WorkKnown = true;
-    f.Luck = f.Result - f.WorkDone;
-    if (f.Hours > 0)
-        f.WorkPerHour = f.WorkDone / f.Hours;
+    AddWorkDone(session, p.Theory, rates, seatValue, f);
     return f;
 }
 

@@ -88,9 +88,8 @@ std::string Quoted(std::string_view text, const char* suffix)
     return "'" + std::string(text) + Sj(suffix);
 }
 
-} // namespace
-
-std::string FormatFloat(std::string_view pattern, double value)
+// The places a pattern asks for after its point ("0.0#": 2).
+int DecimalsOf(std::string_view pattern)
 {
     size_t dot = pattern.find('.');
     int decimals = 0;
@@ -98,43 +97,74 @@ std::string FormatFloat(std::string_view pattern, double value)
         for (size_t i = dot + 1; i < pattern.size() && (pattern[i] == '0' || pattern[i] == '#');
              ++i)
             ++decimals;
-    bool thousands = pattern.find(',') != std::string_view::npos;
-    if (!std::isfinite(value))
-        value = 0;
+    return decimals;
+}
 
-    // The value as written with 15 significant digits.
+// A value written with 15 significant digits: d0 d1 ... d14 mean d0.d1...d14 × 10^Exponent.
+struct SignificantDigits {
+    bool Negative = false;
+    std::string Digits;
+    int Exponent = 0;
+};
+
+SignificantDigits FifteenDigits(double value)
+{
     char sci[32];
     auto result = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 14);
     std::string_view s(sci, static_cast<size_t>(result.ptr - sci));
-    bool negative = s[0] == '-';
-    if (negative)
+    SignificantDigits out;
+    out.Negative = s[0] == '-';
+    if (out.Negative)
         s.remove_prefix(1);
-    std::string digits;
-    digits.push_back(s[0]);
+    out.Digits.push_back(s[0]);
     size_t e = s.find('e');
-    digits.append(s.substr(2, e - 2));
-    int exponent = std::atoi(std::string(s.substr(e + 1)).c_str());
+    out.Digits.append(s.substr(2, e - 2));
+    out.Exponent = std::atoi(std::string(s.substr(e + 1)).c_str());
+    return out;
+}
 
-    // digits d0 d1 ... d14 mean d0.d1...d14 × 10^exponent. Keep the digits down to 10^-decimals.
-    int kept = exponent + 1 + decimals;
-    std::string keptDigits;
-    if (kept <= 0) {
-        keptDigits = (kept == 0 && digits[0] >= '5') ? "1" : "0";
-    } else if (kept >= static_cast<int>(digits.size())) {
-        keptDigits = digits + std::string(static_cast<size_t>(kept) - digits.size(), '0');
-    } else {
-        keptDigits = digits.substr(0, static_cast<size_t>(kept));
-        if (digits[static_cast<size_t>(kept)] >= '5') {
-            int i = kept - 1;
-            while (i >= 0 && keptDigits[static_cast<size_t>(i)] == '9')
-                keptDigits[static_cast<size_t>(i--)] = '0';
-            if (i < 0)
-                keptDigits.insert(keptDigits.begin(), '1');
-            else
-                ++keptDigits[static_cast<size_t>(i)];
-        }
+// The digits down to 10^-decimals, rounded half up: the value × 10^decimals as a whole number.
+std::string KeptDigits(const SignificantDigits& value, int decimals)
+{
+    const std::string& digits = value.Digits;
+    int kept = value.Exponent + 1 + decimals;
+    if (kept <= 0)
+        return (kept == 0 && digits[0] >= '5') ? "1" : "0";
+    if (kept >= static_cast<int>(digits.size()))
+        return digits + std::string(static_cast<size_t>(kept) - digits.size(), '0');
+    std::string keptDigits = digits.substr(0, static_cast<size_t>(kept));
+    if (digits[static_cast<size_t>(kept)] >= '5') {
+        int i = kept - 1;
+        while (i >= 0 && keptDigits[static_cast<size_t>(i)] == '9')
+            keptDigits[static_cast<size_t>(i--)] = '0';
+        if (i < 0)
+            keptDigits.insert(keptDigits.begin(), '1');
+        else
+            ++keptDigits[static_cast<size_t>(i)];
     }
-    // keptDigits is now the value × 10^decimals as a whole number.
+    return keptDigits;
+}
+
+// A whole number's digits with a comma between each group of three.
+void AppendGrouped(const std::string& intPart, std::string& out)
+{
+    for (size_t i = 0; i < intPart.size(); ++i) {
+        if (i > 0 && (intPart.size() - i) % 3 == 0)
+            out.push_back(',');
+        out.push_back(intPart[i]);
+    }
+}
+
+} // namespace
+
+std::string FormatFloat(std::string_view pattern, double value)
+{
+    const int decimals = DecimalsOf(pattern);
+    bool thousands = pattern.find(',') != std::string_view::npos;
+    if (!std::isfinite(value))
+        value = 0;
+    const SignificantDigits significant = FifteenDigits(value);
+    std::string keptDigits = KeptDigits(significant, decimals);
     if (static_cast<int>(keptDigits.size()) <= decimals)
         keptDigits.insert(0, static_cast<size_t>(decimals + 1) - keptDigits.size(), '0');
     size_t intLength = keptDigits.size() - static_cast<size_t>(decimals);
@@ -145,17 +175,12 @@ std::string FormatFloat(std::string_view pattern, double value)
 
     bool zero = intPart == "0" && fracPart.find_first_not_of('0') == std::string::npos;
     std::string out;
-    if (negative && !zero)
+    if (significant.Negative && !zero)
         out.push_back('-');
-    if (thousands) {
-        for (size_t i = 0; i < intPart.size(); ++i) {
-            if (i > 0 && (intPart.size() - i) % 3 == 0)
-                out.push_back(',');
-            out.push_back(intPart[i]);
-        }
-    } else {
+    if (thousands)
+        AppendGrouped(intPart, out);
+    else
         out += intPart;
-    }
     if (decimals > 0) {
         out.push_back('.');
         out += fracPart;

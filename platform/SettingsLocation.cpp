@@ -89,23 +89,15 @@ std::string InstalledSamplesFolder(const std::string& executableFolder)
     return samples.string();
 }
 
-bool PrepareFirstStart(const SettingsPlace& place, const std::string& samplesFolder,
-                       std::string& error)
+namespace
+{
+
+// The settings file's folder, the data folder and the state folder.
+bool CreateFolders(const SettingsPlace& place, std::string& error)
 {
     std::error_code code;
-    const fs::path settings(place.SettingsFile);
-    if (fs::exists(fs::symlink_status(settings, code)))
-        return true;
-    if (samplesFolder.empty())
-        return true;
-    // A system-wide or user bin/ folder holds programs, never settings (a "sudo tessaryn" must
-    // not leave /usr/bin/Tsryn.ini behind).
-    if (settings.parent_path().filename() == "bin") {
-        error = place.SettingsFile + " は bin フォルダーの中にあるため作成しません";
-        return false;
-    }
-    for (const std::string& folder :
-         {settings.parent_path().string(), place.DataFolder, place.StateFolder}) {
+    for (const std::string& folder : {fs::path(place.SettingsFile).parent_path().string(),
+                                      place.DataFolder, place.StateFolder}) {
         if (folder.empty())
             continue;
         fs::create_directories(folder, code);
@@ -114,57 +106,70 @@ bool PrepareFirstStart(const SettingsPlace& place, const std::string& samplesFol
             return false;
         }
     }
+    return true;
+}
 
-    // Machine files go to the library's list, sheet files to its sheet list.
-    std::vector<fs::path> samples;
-    std::vector<fs::path> sheets;
+// The samples in name order: machine files for the library's list, sheet files for its sheet
+// list.
+struct SampleFiles {
+    std::vector<fs::path> Machines;
+    std::vector<fs::path> Sheets;
+};
+
+bool FindSamples(const std::string& samplesFolder, SampleFiles& found, std::string& error)
+{
+    std::error_code code;
     for (const fs::directory_entry& entry : fs::directory_iterator(samplesFolder, code)) {
         const std::string extension = entry.path().extension().string();
         if (!entry.is_regular_file(code))
             continue;
         if (extension == ".txt" || extension == ".csv")
-            samples.push_back(entry.path());
+            found.Machines.push_back(entry.path());
         else if (extension == ".toml")
-            sheets.push_back(entry.path());
+            found.Sheets.push_back(entry.path());
     }
     if (code) {
         error = Message(samplesFolder, "を読めません", code);
         return false;
     }
-    std::sort(samples.begin(), samples.end());
-    std::sort(sheets.begin(), sheets.end());
+    std::sort(found.Machines.begin(), found.Machines.end());
+    std::sort(found.Sheets.begin(), found.Sheets.end());
+    return true;
+}
 
-    // The copies are the user's from now on; a file already in the data folder is theirs too
-    // and is listed as it is.
-    auto listCopies = [&](const char* section, const std::vector<fs::path>& files,
-                          std::string& list) {
-        list += std::string("[") + section + "]\r\n";
-        int listed = 0;
-        for (const fs::path& sample : files) {
-            const fs::path copy = fs::path(place.DataFolder) / sample.filename();
-            if (!fs::exists(fs::symlink_status(copy, code))) {
-                fs::copy_file(sample, copy, code);
-                if (code) {
-                    error = Message(copy.string(), "を作成できません", code);
-                    return false;
-                }
-                fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write,
-                                fs::perm_options::add, code);
+// Copies `files` into the data folder and adds their list to `list` under `section`. The copies
+// are the user's from now on; a file already in the data folder is theirs too and is listed as
+// it is.
+bool ListCopies(const char* section, const std::vector<fs::path>& files,
+                const std::string& dataFolder, std::string& list, std::string& error)
+{
+    std::error_code code;
+    list += std::string("[") + section + "]\r\n";
+    int listed = 0;
+    for (const fs::path& sample : files) {
+        const fs::path copy = fs::path(dataFolder) / sample.filename();
+        if (!fs::exists(fs::symlink_status(copy, code))) {
+            fs::copy_file(sample, copy, code);
+            if (code) {
+                error = Message(copy.string(), "を作成できません", code);
+                return false;
             }
-            // The settings file is CP932; a path it cannot hold is left out of the list.
-            std::string cp932;
-            if (!TryUtf8ToCp932(copy.string(), cp932))
-                continue;
-            list += "file" + std::to_string(listed++) + "=" + cp932 + "\r\n";
+            fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write,
+                            fs::perm_options::add, code);
         }
-        return true;
-    };
-    std::string list;
-    if (!listCopies("FileLib0", samples, list))
-        return false;
-    if (!sheets.empty() && !listCopies("SheetLib0", sheets, list))
-        return false;
+        // The settings file is CP932; a path it cannot hold is left out of the list.
+        std::string cp932;
+        if (!TryUtf8ToCp932(copy.string(), cp932))
+            continue;
+        list += "file" + std::to_string(listed++) + "=" + cp932 + "\r\n";
+    }
+    return true;
+}
 
+// The samples' own settings (their condition sets), when they have one, then the lists.
+bool WriteFirstSettings(const SettingsPlace& place, const std::string& samplesFolder,
+                        const std::string& list, std::string& error)
+{
     std::string bytes;
     std::string conditions;
     if (ReadWholeFile((fs::path(samplesFolder) / SettingsName).string(), conditions)) {
@@ -180,4 +185,33 @@ bool PrepareFirstStart(const SettingsPlace& place, const std::string& samplesFol
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool PrepareFirstStart(const SettingsPlace& place, const std::string& samplesFolder,
+                       std::string& error)
+{
+    std::error_code code;
+    const fs::path settings(place.SettingsFile);
+    if (fs::exists(fs::symlink_status(settings, code)))
+        return true;
+    if (samplesFolder.empty())
+        return true;
+    // A system-wide or user bin/ folder holds programs, never settings (a "sudo tessaryn" must
+    // not leave /usr/bin/Tsryn.ini behind).
+    if (settings.parent_path().filename() == "bin") {
+        error = place.SettingsFile + " は bin フォルダーの中にあるため作成しません";
+        return false;
+    }
+    SampleFiles samples;
+    if (!CreateFolders(place, error) || !FindSamples(samplesFolder, samples, error))
+        return false;
+    std::string list;
+    if (!ListCopies("FileLib0", samples.Machines, place.DataFolder, list, error))
+        return false;
+    if (!samples.Sheets.empty() &&
+        !ListCopies("SheetLib0", samples.Sheets, place.DataFolder, list, error))
+        return false;
+    return WriteFirstSettings(place, samplesFolder, list, error);
 }

@@ -92,6 +92,33 @@ TEST(SheetCli, TheoryJsonIsTheCoreTheoryUnderTheSetsHallRules)
     ExpectNear(expected.Ceiling->Yen[300], table["table"][3]["yen"], "ceiling command");
 }
 
+// The text says the hall's terms and lists each rate players compare once, the hall's marked,
+// with the replay border labelled as such: the hall's 3.00円 is none of the five, and at 2.50円
+// (the sample's other sets) the hall's rate is the 40-ball row, not a second one.
+TEST(SheetCli, TheoryTextSaysTheHallAndListsEachRateOnce)
+{
+    const CliRun replay = RunCli(Settings + "--cond 駅前3円交換 theory " + SheetFile + " --name '" +
+                                 CeilingMachine + "' --sennen 30");
+    ASSERT_EQ(0, replay.Status) << replay.Err;
+    EXPECT_NE(std::string::npos,
+              replay.Out.find("条件: 交換 3.00円 (33.3玉)・4円貸し・貯玉再プレイ 手数料なし"))
+        << replay.Out;
+    EXPECT_NE(std::string::npos, replay.Out.find("  3.00円 (33.3玉) ← このホール:  現金 "))
+        << replay.Out;
+    EXPECT_NE(std::string::npos, replay.Out.find(" / 貯玉再プレイ (手数料なし) ")) << replay.Out;
+
+    const CliRun plain =
+        RunCli(Settings + "theory " + SheetFile + " --name '" + CeilingMachine + "'");
+    ASSERT_EQ(0, plain.Status) << plain.Err;
+    for (const char* rate : {"等価:", "3.57円 (28玉):", "3.33円 (30玉):", "3.03円 (33玉):",
+                             "2.50円 (40玉) ← このホール:"}) {
+        const size_t at = plain.Out.find(std::string("  ") + rate);
+        EXPECT_NE(std::string::npos, at) << rate << "\n" << plain.Out;
+        EXPECT_EQ(std::string::npos, plain.Out.find(rate, at + 3)) << rate << " twice";
+    }
+    EXPECT_EQ(std::string::npos, plain.Out.find("貯玉再プレイ")) << plain.Out;
+}
+
 TEST(SheetCli, EverySampleMachineHasFiniteFiguresInBothForms)
 {
     for (const Sheet& sheet : ReadSheetFile(Samples + "/sheets.toml").Machines) {

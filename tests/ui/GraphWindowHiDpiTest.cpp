@@ -20,10 +20,10 @@ void GraphWindowHiDpiTest::PictureAtDevicePixels()
     TGraphWindowFixture f(1);
     TForm2& w = f.W();
     QCOMPARE(w.devicePixelRatioF(), 2.0);
-    const QImage& image = w.GraphImage->Picture;
+    const QImage& image = w.Controls().GraphImage->Picture;
     QCOMPARE(image.devicePixelRatio(), 2.0);
-    QCOMPARE(image.width(), 2 * w.GraphImage->width());
-    QCOMPARE(w.timeImage->Picture.width(), 2 * w.timeImage->width());
+    QCOMPARE(image.width(), 2 * w.Controls().GraphImage->width());
+    QCOMPARE(w.Controls().timeImage->Picture.width(), 2 * w.Controls().timeImage->width());
 
     // The gray grid line of 3000 yen, one pixel of the window centred on its row, covers the
     // two device rows about it, with white right above and below: drawn, not scaled.
@@ -40,7 +40,7 @@ void GraphWindowHiDpiTest::PictureAtDevicePixels()
     int ticks = 0;
     Rgb a = Colors::ButtonFace, b = Colors::Blue;
     w.ProgressDrawn(AdvanceProgress(angle, ticks, a, b));
-    const QImage& strip = w.timeImage->Picture;
+    const QImage& strip = w.Controls().timeImage->Picture;
     QCOMPARE(At(strip, 20, 32), QColor(Qt::blue));
     QCOMPARE(At(strip, 3, 20), QColor(Qt::blue)); // half a window pixel from the rim
 }

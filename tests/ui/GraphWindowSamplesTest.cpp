@@ -81,13 +81,13 @@ void GraphWindowSamplesTest::GraphFromMenuAndTree()
         if (w == nullptr || !w->isVisible())
             return;
         opened = true;
-        if (mode == 0 || !w->GraphDone)
+        if (mode == 0 || !w->GraphDone())
             return;
         poll.stop();
-        pictureSize = w->GraphImage->Picture.size();
-        Click(w->timeImage, 70, 10);
-        Click(w->timeImage, 100, 10);
-        Click(w->timeImage, 140, 10);
+        pictureSize = w->Controls().GraphImage->Picture.size();
+        Click(w->Controls().timeImage, 70, 10);
+        Click(w->Controls().timeImage, 100, 10);
+        Click(w->Controls().timeImage, 140, 10);
     });
     poll.start();
     // Ends a window that never completes, so that the test fails rather than hangs.

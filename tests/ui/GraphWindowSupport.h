@@ -77,7 +77,7 @@ inline void PressCancel(TForm2& w)
 {
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(140, 10), QPointF(140, 10), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.timeImage, &press);
+    QCoreApplication::sendEvent(w.Controls().timeImage, &press);
 }
 inline void PressKey(QWidget& w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {

@@ -46,7 +46,7 @@ Opened Launch(
         timer.stop();
         seen.Shown = true;
         seen.Caption = window->windowTitle();
-        seen.Mode = static_cast<int>(window->GraphMode);
+        seen.Mode = static_cast<int>(window->GraphMode());
         act(*window);
     });
     timer.start();
@@ -164,21 +164,21 @@ void GraphWindowTest::WindowSize()
     TForm2 w(host.Form.get());
     QCOMPARE(w.size(), expected);
     // The picture fills the client width and leaves the strip and a gap above it.
-    QCOMPARE(w.timeImage->height(), 20);
-    QCOMPARE(w.GraphImage->Picture.width(), w.GraphImage->width());
-    QCOMPARE(w.GraphImage->Picture.height(), expected.height() - 4 - 35);
-    QCOMPARE(w.GraphImage->geometry().bottom(), expected.height() - 3);
+    QCOMPARE(w.Controls().timeImage->height(), 20);
+    QCOMPARE(w.Controls().GraphImage->Picture.width(), w.Controls().GraphImage->width());
+    QCOMPARE(w.Controls().GraphImage->Picture.height(), expected.height() - 4 - 35);
+    QCOMPARE(w.Controls().GraphImage->geometry().bottom(), expected.height() - 3);
 }
 
 void GraphWindowTest::WageGrid()
 {
     TGraphWindowFixture f(1);
     TForm2& w = f.W();
-    const QImage& image = w.GraphImage->Picture;
+    const QImage& image = w.Controls().GraphImage->Picture;
     const GraphGeometry& g = w.Geometry();
     const int m = g.GraphMargin, h = g.PlotHeight;
-    QCOMPARE(w.GraphMargin, 4);
-    QCOMPARE(w.GridStepY, (image.height() - 45 - 10) / 7);
+    QCOMPARE(w.Geometry().GraphMargin, 4);
+    QCOMPARE(w.Geometry().GridStepY, (image.height() - 45 - 10) / 7);
 
     QCOMPARE(At(image, m + 60, WageGridY(g, 0)), QColor(Qt::black)); // 4000 yen
     QCOMPARE(At(image, m + 60, WageGridY(g, 1)), Gray);
@@ -197,7 +197,7 @@ void GraphWindowTest::WageGrid()
     QVERIFY(AnyIn(image, QRect(m + 55, 13, 200, 16),
                   [](const QColor& c) { return c.blue() > 150 && c.red() < 110; }));
     // The strip: blue, the number of days in yellow, no Save yet.
-    const QImage& strip = w.timeImage->Picture;
+    const QImage& strip = w.Controls().timeImage->Picture;
     QCOMPARE(At(strip, 50, 1), QColor(Qt::blue));
     QVERIFY(AnyIn(strip, QRect(26, 3, 30, 14), Yellowish));
     QVERIFY(AnyIn(strip, QRect(120, 3, 40, 14), Yellowish));
@@ -208,8 +208,9 @@ void GraphWindowTest::PlottedPoints()
 {
     TGraphWindowFixture f(1);
     TForm2& w = f.W();
-    const QImage& image = w.GraphImage->Picture;
-    const int sx = w.GridStepX, sy = w.GridStepY, m = w.GraphMargin;
+    const QImage& image = w.Controls().GraphImage->Picture;
+    const int sx = w.Geometry().GridStepX, sy = w.Geometry().GridStepY,
+              m = w.Geometry().GraphMargin;
 
     PassPoint p0 = MakePassPoint(0, 1000, sx, sy, m, false, 0, 0);
     w.PointPlotted(p0);
@@ -230,8 +231,8 @@ void GraphWindowTest::PlottedPoints()
     // A wage far below the grid keeps its label above the bottom axis.
     PassPoint low = MakePassPoint(8, -3500, sx, sy, m, false, 0, 0);
     w.PointPlotted(low);
-    QCOMPARE(At(image, 100, w.PlotHeight), Navy);
-    QVERIFY(!AnyIn(image, QRect(low.LabelX, w.PlotHeight - 1, 60, 3),
+    QCOMPARE(At(image, 100, w.Geometry().PlotHeight), Navy);
+    QVERIFY(!AnyIn(image, QRect(low.LabelX, w.Geometry().PlotHeight - 1, 60, 3),
                    [](const QColor& c) { return c == QColor(Qt::white); }));
 }
 
@@ -254,7 +255,7 @@ void GraphWindowTest::WageScaleFitsThePoints()
     QFETCH(int, bottom);
     TGraphWindowFixture f(1);
     TForm2& w = f.W();
-    const QImage& image = w.GraphImage->Picture;
+    const QImage& image = w.Controls().GraphImage->Picture;
     const GraphGeometry& g = w.Geometry();
     QVERIFY(w.Scale().Fixed());
     bool hasPrevious = false;
@@ -303,7 +304,7 @@ void GraphWindowTest::LargeFontInSmallWindow()
     f.Window = std::make_unique<TForm2>(f.Host.Form.get());
     f.Activate();
     TForm2& w = f.W();
-    const QImage& image = w.GraphImage->Picture;
+    const QImage& image = w.Controls().GraphImage->Picture;
     const GraphGeometry& g = w.Geometry();
     auto blue = [](const QColor& c) { return c.blue() > 150 && c.red() < 110 && c.green() < 110; };
     auto purple = [](const QColor& c) {
@@ -329,9 +330,9 @@ void GraphWindowTest::HamariCurveStartsAtHundredPercent()
 {
     TGraphWindowFixture f(3);
     TForm2& w = f.W();
-    QVERIFY(w.GraphDone);
+    QVERIFY(w.GraphDone());
     QVERIFY(w.Engine() == nullptr);
-    const QImage& image = w.GraphImage->Picture;
+    const QImage& image = w.Controls().GraphImage->Picture;
     const GraphGeometry& g = w.Geometry();
     const int m = g.GraphMargin;
 
@@ -344,8 +345,8 @@ void GraphWindowTest::HamariCurveStartsAtHundredPercent()
     QCOMPARE(At(image, m + 60, HamariGridY(g, 0)), QColor(Qt::black));
     QCOMPARE(At(image, m + 100, g.PlotHeight + 12), Navy);
     // The strip offers Save and Print at once.
-    QVERIFY(AnyIn(w.timeImage->Picture, QRect(60, 3, 25, 14), Yellowish));
-    QVERIFY(AnyIn(w.timeImage->Picture, QRect(90, 3, 25, 14), Yellowish));
+    QVERIFY(AnyIn(w.Controls().timeImage->Picture, QRect(60, 3, 25, 14), Yellowish));
+    QVERIFY(AnyIn(w.Controls().timeImage->Picture, QRect(90, 3, 25, 14), Yellowish));
 }
 
 void GraphWindowTest::HamariLabelsAtLargeFont()
@@ -356,7 +357,7 @@ void GraphWindowTest::HamariLabelsAtLargeFont()
     f.Host.Form->SetGraphSize(7);
     f.Window = std::make_unique<TForm2>(f.Host.Form.get());
     f.Activate();
-    const QImage& image = f.W().GraphImage->Picture;
+    const QImage& image = f.W().Controls().GraphImage->Picture;
     const GraphGeometry& g = f.W().Geometry();
     auto dark = [](const QColor& c) { return c.value() < 100; };
     const int row = g.PlotHeight + 17;
@@ -375,7 +376,7 @@ void GraphWindowTest::ProgressDisc()
     // The first step: the pie runs counter-clockwise from the top round to the hand just
     // right of the top, leaving a thin wedge of the disc colour.
     w.ProgressDrawn(AdvanceProgress(angle, ticks, a, b));
-    const QImage& strip = w.timeImage->Picture;
+    const QImage& strip = w.Controls().timeImage->Picture;
     QCOMPARE(At(strip, 10, 16), QColor(Qt::blue));
     QCOMPARE(At(strip, 3, 10), QColor(Qt::blue));
     QCOMPARE(At(strip, 10, 3), Face);
@@ -415,7 +416,7 @@ void GraphWindowTest::StripHitZones()
     TGraphWindowFixture f(3);
     TForm2& w = f.W();
     QSignalSpy finished(&w, &QDialog::finished);
-    QTest::mouseClick(w.timeImage, Qt::LeftButton, {}, QPoint(x, y));
+    QTest::mouseClick(w.Controls().timeImage, Qt::LeftButton, {}, QPoint(x, y));
     QCOMPARE(f.Ui.Services.Dialogs.size(),
              size_t(effect == QStringLiteral("save") || effect == QStringLiteral("print")));
     if (effect == QStringLiteral("print")) // no printer installed: a PDF file is asked for
@@ -530,7 +531,7 @@ void GraphWindowTest::SaveWritesPngOrBitmap()
     QCOMPARE(file.read(magic.size()), magic);
     file.close();
     QImage saved(path);
-    QCOMPARE(saved.size(), w.GraphImage->Picture.size());
+    QCOMPARE(saved.size(), w.Controls().GraphImage->Picture.size());
     const GraphGeometry& g = w.Geometry();
     QCOMPARE(saved.pixelColor(g.GraphMargin + 50, HamariGridY(g, 1)), QColor(Qt::red));
     // Nothing but the picture is left beside it.
@@ -577,7 +578,7 @@ void GraphWindowTest::PrintScalesPictureOntoLandscapePage()
     const QImage& page = f.Ui.Services.LastPrintedPage;
     QVERIFY(page.width() > page.height());
     // scale = page width / screen width × 7 / 12, the picture from (100, 200).
-    const QImage& picture = w.GraphImage->Picture;
+    const QImage& picture = w.Controls().GraphImage->Picture;
     double scale = page.width() / 1280.0 * 7 / 12;
     int right = int(picture.width() * scale + 100);
     int bottom = int(picture.height() * scale + 200);
@@ -854,7 +855,7 @@ void GraphWindowTest::RunWithoutWageSaysWhy()
             // The graphs stay open with their message; the report closes by itself.
             auto* poll = new QTimer(&w);
             QObject::connect(poll, &QTimer::timeout, &w, [&w, &done] {
-                if (w.GraphDone && !w.RunActive()) {
+                if (w.GraphDone() && !w.RunActive()) {
                     done = true;
                     w.done(0);
                 }
@@ -891,15 +892,15 @@ void GraphWindowTest::Mode1RunDrawsNinePoints()
     TGraphWindowFixture f(1, false);
     TForm2& w = f.W();
     w.show();
-    QTRY_VERIFY_WITH_TIMEOUT(w.GraphDone, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.GraphDone(), 60000);
     QTRY_VERIFY(!w.RunActive());
-    const QImage& image = w.GraphImage->Picture;
+    const QImage& image = w.Controls().GraphImage->Picture;
     for (int i = 0; i <= 8; ++i)
         QVERIFY2(ColumnHas(image, PassGridX(w.Geometry(), i), Lime),
                  qPrintable(QString::number(i)));
-    QVERIFY(AnyIn(w.timeImage->Picture, QRect(60, 3, 25, 14), Yellowish));
+    QVERIFY(AnyIn(w.Controls().timeImage->Picture, QRect(60, 3, 25, 14), Yellowish));
     // The disc turned: it is no longer the plain button face.
-    QVERIFY(AnyIn(w.timeImage->Picture, QRect(1, 1, 18, 18),
+    QVERIFY(AnyIn(w.Controls().timeImage->Picture, QRect(1, 1, 18, 18),
                   [](const QColor& c) { return c == QColor(Qt::blue); }));
     QVERIFY(f.Ui.Services.Messages.empty());
     w.done(0);
@@ -913,10 +914,10 @@ void GraphWindowTest::RiskOfADayAtTheOwnPass()
     TForm2& w = f.W();
     w.show();
     QTest::keyClick(&w, Qt::Key_R); // the run has only begun
-    QTRY_VERIFY_WITH_TIMEOUT(w.GraphDone, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.GraphDone(), 60000);
     QTRY_VERIFY(!w.RunActive());
     QVERIFY(w.HasRisk());
-    QVERIFY(AnyIn(w.timeImage->Picture, QRect(165, 3, 25, 14), Yellowish));
+    QVERIFY(AnyIn(w.Controls().timeImage->Picture, QRect(165, 3, 25, 14), Yellowish));
     for (bool byKey : {false, true}) {
         QString title;
         FigureTable figures;
@@ -937,7 +938,7 @@ void GraphWindowTest::RiskOfADayAtTheOwnPass()
         if (byKey)
             QTest::keyClick(&w, Qt::Key_R);
         else
-            QTest::mouseClick(w.timeImage, Qt::LeftButton, {}, QPoint(175, 10));
+            QTest::mouseClick(w.Controls().timeImage, Qt::LeftButton, {}, QPoint(175, 10));
         QVERIFY2(title.contains(U("1日のﾘｽｸ（千円あたり 25回）")), qPrintable(title));
         QCOMPARE(figures.Headers, (std::vector<std::string>{"項目", "値"}));
         QCOMPARE(figures.Rows[0][1], std::string("100日")); // the host's days per pass
@@ -958,14 +959,14 @@ void GraphWindowTest::Mode2StopsAtClosingTime()
     f.Host.Conditions().PlayEnd = 12;
     TForm2& w = f.W();
     w.show();
-    QTRY_VERIFY_WITH_TIMEOUT(w.GraphDone, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.GraphDone(), 60000);
     QCOMPARE(f.Ui.Services.Messages.size(), size_t(1));
     QVERIFY(f.Ui.Services.Messages[0].Text.startsWith(U("閉店時間に到達したので")));
-    const QImage& image = w.GraphImage->Picture;
+    const QImage& image = w.Controls().GraphImage->Picture;
     for (int i = 0; i <= 5; ++i)
         QVERIFY(ColumnHas(image, PassGridX(w.Geometry(), i), Lime));
     QVERIFY(!ColumnHas(image, PassGridX(w.Geometry(), 8), Lime));
-    QVERIFY(AnyIn(w.timeImage->Picture, QRect(90, 3, 25, 14), Yellowish));
+    QVERIFY(AnyIn(w.Controls().timeImage->Picture, QRect(90, 3, 25, 14), Yellowish));
     w.done(0);
 }
 

@@ -61,13 +61,13 @@ void Type(QLineEdit* edit, const QString& text)
 // The classic sample day, typed as a user would.
 void TypeClassicDay(TJournalWindow& w)
 {
-    Type(w.DateEdit, QStringLiteral("2026-12-20"));
-    Type(w.StartEdit, QStringLiteral("10:00"));
-    Type(w.EndEdit, QStringLiteral("18:00"));
-    Type(w.CashEdit, QStringLiteral("20000"));
-    Type(w.CashSpinsEdit, QStringLiteral("500"));
-    Type(w.HeldSpinsEdit, QStringLiteral("500"));
-    Type(w.BallsOutEdit, QStringLiteral("6000"));
+    Type(w.Controls().DateEdit, QStringLiteral("2026-12-20"));
+    Type(w.Controls().StartEdit, QStringLiteral("10:00"));
+    Type(w.Controls().EndEdit, QStringLiteral("18:00"));
+    Type(w.Controls().CashEdit, QStringLiteral("20000"));
+    Type(w.Controls().CashSpinsEdit, QStringLiteral("500"));
+    Type(w.Controls().HeldSpinsEdit, QStringLiteral("500"));
+    Type(w.Controls().BallsOutEdit, QStringLiteral("6000"));
 }
 
 // The sample condition sets and the sample library, as the main window's settings list them.
@@ -120,44 +120,48 @@ private slots:
         ScopedScriptedUi ui;
         auto w = OpenWindow();
         QVERIFY(w);
-        QCOMPARE(w->FormMachineCombo->currentText(), QStringLiteral("CR新基準"));
-        QCOMPARE(w->FormHallCombo->currentText(), QStringLiteral("標準"));
+        QCOMPARE(w->Controls().FormMachineCombo->currentText(), QStringLiteral("CR新基準"));
+        QCOMPARE(w->Controls().FormHallCombo->currentText(), QStringLiteral("標準"));
         TypeClassicDay(*w);
         // NetPerSpin at s = 25 and half held balls is −1.4276 a spin: −1428 over 1000 spins.
-        QVERIFY2(w->WorkLabel->text().startsWith(QStringLiteral("-1428円")),
-                 qPrintable(w->WorkLabel->text()));
-        QCOMPARE(w->ResultLabel->text(), QStringLiteral("-5000円"));
-        QCOMPARE(w->ResultLabel->palette().color(QPalette::WindowText), QColor(Qt::red));
-        QCOMPARE(w->WorkLabel->palette().color(QPalette::WindowText), QColor(Qt::red));
-        QCOMPARE(w->LuckLabel->text(), QStringLiteral("-3572円"));
-        QVERIFY(w->RateLabel->text().startsWith(QStringLiteral("25.0（")));
+        QVERIFY2(w->Controls().WorkLabel->text().startsWith(QStringLiteral("-1428円")),
+                 qPrintable(w->Controls().WorkLabel->text()));
+        QCOMPARE(w->Controls().ResultLabel->text(), QStringLiteral("-5000円"));
+        QCOMPARE(w->Controls().ResultLabel->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QCOMPARE(w->Controls().WorkLabel->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QCOMPARE(w->Controls().LuckLabel->text(), QStringLiteral("-3572円"));
+        QVERIFY(w->Controls().RateLabel->text().startsWith(QStringLiteral("25.0（")));
 
         // Each keystroke recomputes: more balls out, more luck.
-        Type(w->BallsOutEdit, QStringLiteral("8000"));
-        QCOMPARE(w->LuckLabel->text(), QStringLiteral("+1428円"));
-        QVERIFY(w->SaveButton->isEnabled());
-        QTest::mouseClick(w->SaveButton, Qt::LeftButton);
-        QCOMPARE(w->Model->rowCount(), 1);
-        QCOMPARE(w->Model->data(w->Model->index(0, TJournalWindowModel::WorkDone), Qt::DisplayRole)
+        Type(w->Controls().BallsOutEdit, QStringLiteral("8000"));
+        QCOMPARE(w->Controls().LuckLabel->text(), QStringLiteral("+1428円"));
+        QVERIFY(w->Controls().SaveButton->isEnabled());
+        QTest::mouseClick(w->Controls().SaveButton, Qt::LeftButton);
+        QCOMPARE(w->Controls().Model->rowCount(), 1);
+        QCOMPARE(w->Controls()
+                     .Model
+                     ->data(w->Controls().Model->index(0, TJournalWindowModel::WorkDone),
+                            Qt::DisplayRole)
                      .toString(),
                  QStringLiteral("-1428"));
-        QVERIFY(w->TotalsLabel->text().startsWith(QStringLiteral("1 件")));
+        QVERIFY(w->Controls().TotalsLabel->text().startsWith(QStringLiteral("1 件")));
         w.reset();
 
         // After a restart the day is there, and editing it changes that day only.
         auto again = OpenWindow();
-        QCOMPARE(again->Model->rowCount(), 1);
-        again->SessionView->selectRow(0);
-        QCOMPARE(again->BallsOutEdit->text(), QStringLiteral("8000"));
+        QCOMPARE(again->Controls().Model->rowCount(), 1);
+        again->Controls().SessionView->selectRow(0);
+        QCOMPARE(again->Controls().BallsOutEdit->text(), QStringLiteral("8000"));
         QVERIFY(again->EditingId() > 0);
-        Type(again->NoteEdit, QStringLiteral("角台"));
-        QTest::mouseClick(again->SaveButton, Qt::LeftButton);
+        Type(again->Controls().NoteEdit, QStringLiteral("角台"));
+        QTest::mouseClick(again->Controls().SaveButton, Qt::LeftButton);
         QCOMPARE(again->Journal()->Count(), int64_t{1});
         QCOMPARE(again->Journal()->List().front().Note, std::string("角台"));
         // The list's tip tells the machine's name whole (the column may elide it) and the note.
-        QCOMPARE(again->Model->data(again->Model->index(0, TJournalWindowModel::Machine),
-                                    Qt::ToolTipRole),
-                 QVariant(QStringLiteral("CR新基準\n角台")));
+        QCOMPARE(
+            again->Controls().Model->data(
+                again->Controls().Model->index(0, TJournalWindowModel::Machine), Qt::ToolTipRole),
+            QVariant(QStringLiteral("CR新基準\n角台")));
     }
 
     void RefusedInputAndFailedWritesKeepTheForm()
@@ -165,11 +169,11 @@ private slots:
         ScopedScriptedUi ui;
         auto w = OpenWindow();
         TypeClassicDay(*w);
-        Type(w->CashEdit, QStringLiteral("2万"));
-        QVERIFY(!w->SaveButton->isEnabled());
-        QVERIFY(w->ProblemLabel->text().contains(QStringLiteral("現金投資")));
-        Type(w->CashEdit, QStringLiteral("20000"));
-        QVERIFY(w->SaveButton->isEnabled());
+        Type(w->Controls().CashEdit, QStringLiteral("2万"));
+        QVERIFY(!w->Controls().SaveButton->isEnabled());
+        QVERIFY(w->Controls().ProblemLabel->text().contains(QStringLiteral("現金投資")));
+        Type(w->Controls().CashEdit, QStringLiteral("20000"));
+        QVERIFY(w->Controls().SaveButton->isEnabled());
 
         // The disk refuses the write: the user is told, and the typed day stays in the form.
         sqlite3* db = nullptr;
@@ -180,11 +184,11 @@ private slots:
                               nullptr, nullptr, nullptr),
                  SQLITE_OK);
         sqlite3_close(db);
-        QTest::mouseClick(w->SaveButton, Qt::LeftButton);
+        QTest::mouseClick(w->Controls().SaveButton, Qt::LeftButton);
         QCOMPARE(ui.Services.Messages.size(), size_t{1});
         QVERIFY(ui.Services.Messages[0].Text.contains(QStringLiteral("disk is full")));
-        QCOMPARE(w->CashEdit->text(), QStringLiteral("20000"));
-        QCOMPARE(w->BallsOutEdit->text(), QStringLiteral("6000"));
+        QCOMPARE(w->Controls().CashEdit->text(), QStringLiteral("20000"));
+        QCOMPARE(w->Controls().BallsOutEdit->text(), QStringLiteral("6000"));
         QCOMPARE(w->Journal()->Count(), int64_t{0});
     }
 
@@ -200,22 +204,26 @@ private slots:
             journal.AddAll({a, b});
         }
         auto w = OpenWindow();
-        QCOMPARE(w->Model->rowCount(), 2);
-        QCOMPARE(w->HallCombo->count(), 3); // all, and the two halls
-        w->HallCombo->setCurrentIndex(w->HallCombo->findData(QStringLiteral("駅前")));
+        QCOMPARE(w->Controls().Model->rowCount(), 2);
+        QCOMPARE(w->Controls().HallCombo->count(), 3); // all, and the two halls
+        w->Controls().HallCombo->setCurrentIndex(
+            w->Controls().HallCombo->findData(QStringLiteral("駅前")));
         w->FilterChange();
-        QCOMPARE(w->Model->rowCount(), 1);
-        QCOMPARE(w->Model->data(w->Model->index(0, TJournalWindowModel::Date), Qt::DisplayRole)
-                     .toString(),
-                 QStringLiteral("2026-11-01"));
-        w->HallCombo->setCurrentIndex(0);
-        Type(w->FromEdit, QStringLiteral("2026-02-30"));
+        QCOMPARE(w->Controls().Model->rowCount(), 1);
+        QCOMPARE(
+            w->Controls()
+                .Model
+                ->data(w->Controls().Model->index(0, TJournalWindowModel::Date), Qt::DisplayRole)
+                .toString(),
+            QStringLiteral("2026-11-01"));
+        w->Controls().HallCombo->setCurrentIndex(0);
+        Type(w->Controls().FromEdit, QStringLiteral("2026-02-30"));
         w->FilterChange();
         QVERIFY(ui.Services.Messages.back().Text.contains(QStringLiteral("2月は28日まで")));
-        Type(w->FromEdit, QStringLiteral("2026-12-01"));
+        Type(w->Controls().FromEdit, QStringLiteral("2026-12-01"));
         w->FilterChange();
-        QCOMPARE(w->Model->rowCount(), 1);
-        QVERIFY(w->TotalsLabel->text().startsWith(QStringLiteral("1 件")));
+        QCOMPARE(w->Controls().Model->rowCount(), 1);
+        QVERIFY(w->Controls().TotalsLabel->text().startsWith(QStringLiteral("1 件")));
     }
 
     void DaysAddedByAnotherProgramShowOnReturn()
@@ -225,23 +233,24 @@ private slots:
         TypeClassicDay(*w);
         TJournal cli(Path); // the CLI, a connection of its own
         cli.Add(ClassicSession());
-        QCOMPARE(w->Model->rowCount(), 0);
+        QCOMPARE(w->Controls().Model->rowCount(), 0);
         w->RefreshIfChanged();
-        QCOMPARE(w->Model->rowCount(), 1);
-        QCOMPARE(w->CashEdit->text(), QStringLiteral("20000")); // the form keeps what was typed
+        QCOMPARE(w->Controls().Model->rowCount(), 1);
+        QCOMPARE(w->Controls().CashEdit->text(),
+                 QStringLiteral("20000")); // the form keeps what was typed
 
         // The day being edited is deleted by the CLI: saving keeps the edit as a new day.
         ui.Services.MessageAnswers = {MsgResult::No}; // the typed day is dropped for it
-        w->SessionView->selectRow(0);
+        w->Controls().SessionView->selectRow(0);
         QCOMPARE(w->EditingId(), cli.ListIds().front());
-        Type(w->BallsOutEdit, QStringLiteral("7777"));
+        Type(w->Controls().BallsOutEdit, QStringLiteral("7777"));
         cli.Delete(cli.ListIds().front());
-        QTest::mouseClick(w->SaveButton, Qt::LeftButton);
+        QTest::mouseClick(w->Controls().SaveButton, Qt::LeftButton);
         QCOMPARE(ui.Services.Messages.size(), size_t{2});
         QVERIFY(ui.Services.Messages.back().Text.contains(QStringLiteral("削除されていました")));
-        QCOMPARE(w->BallsOutEdit->text(), QStringLiteral("7777"));
+        QCOMPARE(w->Controls().BallsOutEdit->text(), QStringLiteral("7777"));
         QCOMPARE(w->EditingId(), int64_t{0});
-        QTest::mouseClick(w->SaveButton, Qt::LeftButton);
+        QTest::mouseClick(w->Controls().SaveButton, Qt::LeftButton);
         QCOMPARE(cli.List().size(), size_t{1});
         QCOMPARE(cli.List().front().BallsOut, int64_t{7777});
     }
@@ -259,7 +268,7 @@ private slots:
         ui.Services.MessageAnswers = {MsgResult::Yes, MsgResult::Ok};
         auto w = OpenWindow();
         QVERIFY(w);
-        QCOMPARE(w->Model->rowCount(), 0);
+        QCOMPARE(w->Controls().Model->rowCount(), 0);
         QCOMPARE(ReadBytes(Path + ".damaged"), std::string("これは稼働記録ではありません"));
     }
 
@@ -285,7 +294,7 @@ private slots:
         ui.Services.MessageAnswers = {MsgResult::Yes, MsgResult::Ok};
         w->ImportButtonClick();
         QCOMPARE(w->Journal()->Count(), int64_t{1});
-        QCOMPARE(w->Model->rowCount(), 1);
+        QCOMPARE(w->Controls().Model->rowCount(), 1);
 
         // The same file again: the day it holds is in the journal already.
         ui.Services.OpenAnswers = {{file}};
@@ -331,20 +340,20 @@ private slots:
         ui.Services.MessageAnswers = {MsgResult::Cancel};
         QVERIFY(!w->close());
         QVERIFY(w->isVisible());
-        QCOMPARE(w->CashEdit->text(), QStringLiteral("20000"));
+        QCOMPARE(w->Controls().CashEdit->text(), QStringLiteral("20000"));
 
         // A day the form cannot store keeps the window and the input, with the reason shown.
-        Type(w->CashEdit, QStringLiteral("2万"));
+        Type(w->Controls().CashEdit, QStringLiteral("2万"));
         ui.Services.MessageAnswers = {MsgResult::Yes, MsgResult::Ok};
         QVERIFY(!w->close());
         QVERIFY(ui.Services.Messages.back().Text.contains(QStringLiteral("現金投資")));
-        QCOMPARE(w->CashEdit->text(), QStringLiteral("2万"));
+        QCOMPARE(w->Controls().CashEdit->text(), QStringLiteral("2万"));
 
         ui.Services.MessageAnswers = {MsgResult::No};
         QVERIFY(w->close());
         QCOMPARE(w->Journal()->Count(), int64_t{0});
         w->show(); // opened again: a fresh form
-        QVERIFY(w->CashEdit->text().isEmpty());
+        QVERIFY(w->Controls().CashEdit->text().isEmpty());
 
         TypeClassicDay(*w);
         ui.Services.MessageAnswers = {MsgResult::Yes};
@@ -353,12 +362,12 @@ private slots:
 
         // An edit of a stored day is asked about too; the stored day itself is not.
         w->show();
-        w->SessionView->selectRow(0);
+        w->Controls().SessionView->selectRow(0);
         const size_t asked = ui.Services.Messages.size();
         QVERIFY(w->close());
         QCOMPARE(ui.Services.Messages.size(), asked);
         w->show();
-        Type(w->NoteEdit, QStringLiteral("角台"));
+        Type(w->Controls().NoteEdit, QStringLiteral("角台"));
         ui.Services.MessageAnswers = {MsgResult::Cancel};
         QVERIFY(!w->close());
     }
@@ -369,19 +378,19 @@ private slots:
         auto w = OpenWindow();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        QTest::keyClick(w->CashEdit, Qt::Key_Escape);
+        QTest::keyClick(w->Controls().CashEdit, Qt::Key_Escape);
         QVERIFY(!w->isVisible());
 
         // Typing not yet stored is asked about; Cancel keeps the window and the input.
         w->show();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        Type(w->CashEdit, QStringLiteral("20000"));
+        Type(w->Controls().CashEdit, QStringLiteral("20000"));
         ui.Services.MessageAnswers = {MsgResult::Cancel};
-        QTest::keyClick(w->CashEdit, Qt::Key_Escape);
+        QTest::keyClick(w->Controls().CashEdit, Qt::Key_Escape);
         QVERIFY(w->isVisible());
         QCOMPARE(ui.Services.Messages.size(), size_t(1));
-        QCOMPARE(w->CashEdit->text(), QStringLiteral("20000"));
+        QCOMPARE(w->Controls().CashEdit->text(), QStringLiteral("20000"));
     }
 
     void TypingIsAskedAboutBeforeTheFormIsFilledAnew()
@@ -396,32 +405,32 @@ private slots:
         auto w = OpenWindow();
         const int64_t newest = w->Journal()->ListIds().front();
         const int64_t older = w->Journal()->ListIds().back();
-        w->SessionView->selectRow(0);
-        Type(w->NoteEdit, QStringLiteral("角台"));
+        w->Controls().SessionView->selectRow(0);
+        Type(w->Controls().NoteEdit, QStringLiteral("角台"));
 
         // Cancel on choosing another day: the list and the form stay on the day being edited.
         ui.Services.MessageAnswers = {MsgResult::Cancel};
-        w->SessionView->selectRow(1);
+        w->Controls().SessionView->selectRow(1);
         QCOMPARE(w->EditingId(), newest);
-        QCOMPARE(w->SessionView->currentIndex().row(), 0);
-        QCOMPARE(w->NoteEdit->text(), QStringLiteral("角台"));
+        QCOMPARE(w->Controls().SessionView->currentIndex().row(), 0);
+        QCOMPARE(w->Controls().NoteEdit->text(), QStringLiteral("角台"));
         ui.Services.MessageAnswers = {MsgResult::Cancel};
-        QTest::mouseClick(w->NewButton, Qt::LeftButton);
+        QTest::mouseClick(w->Controls().NewButton, Qt::LeftButton);
         QCOMPARE(w->EditingId(), newest);
 
         // Yes stores the edit, and the chosen day fills the form.
         ui.Services.MessageAnswers = {MsgResult::Yes};
-        w->SessionView->selectRow(1);
+        w->Controls().SessionView->selectRow(1);
         QCOMPARE(w->Journal()->Find(newest)->Note, std::string("角台"));
         QCOMPARE(w->EditingId(), older);
-        QCOMPARE(w->DateEdit->text(), QStringLiteral("2026-11-01"));
+        QCOMPARE(w->Controls().DateEdit->text(), QStringLiteral("2026-11-01"));
 
         // No drops it, and 新規 starts a fresh day.
-        Type(w->NoteEdit, QStringLiteral("捨てる"));
+        Type(w->Controls().NoteEdit, QStringLiteral("捨てる"));
         ui.Services.MessageAnswers = {MsgResult::No};
-        QTest::mouseClick(w->NewButton, Qt::LeftButton);
+        QTest::mouseClick(w->Controls().NewButton, Qt::LeftButton);
         QCOMPARE(w->EditingId(), int64_t{0});
-        QVERIFY(w->NoteEdit->text().isEmpty());
+        QVERIFY(w->Controls().NoteEdit->text().isEmpty());
         QCOMPARE(w->Journal()->Find(older)->Note, ClassicSession().Note);
     }
 
@@ -441,7 +450,7 @@ private slots:
         QVERIFY(!form.close());
         QVERIFY(form.isVisible());
         QVERIFY(w->isVisible());
-        QCOMPARE(w->BallsOutEdit->text(), QStringLiteral("6000"));
+        QCOMPARE(w->Controls().BallsOutEdit->text(), QStringLiteral("6000"));
 
         folder.Script().MessageAnswers = {MsgResult::Yes};
         QVERIFY(form.close());
@@ -462,11 +471,13 @@ private slots:
         QVERIFY(w);
         auto fits = [w] {
             const QFontMetrics metrics(w->font());
-            QVERIFY(w->SessionView->verticalHeader()->defaultSectionSize() > metrics.height());
+            QVERIFY(w->Controls().SessionView->verticalHeader()->defaultSectionSize() >
+                    metrics.height());
             for (int c = 0; c < TJournalWindowModel::Count; ++c) {
                 const QString title =
-                    w->Model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-                QVERIFY2(w->SessionView->columnWidth(c) > metrics.horizontalAdvance(title),
+                    w->Controls().Model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+                QVERIFY2(w->Controls().SessionView->columnWidth(c) >
+                             metrics.horizontalAdvance(title),
                          qPrintable(title));
             }
         };
@@ -477,8 +488,8 @@ private slots:
         // take the new size.
         form.ApplyFontSize(9);
         QCOMPARE(w->font().pointSize(), 9);
-        QCOMPARE(w->SessionView->font().pointSize(), 9);
-        QCOMPARE(w->CumulativeView->chart()->titleFont().pointSize(), 9);
+        QCOMPARE(w->Controls().SessionView->font().pointSize(), 9);
+        QCOMPARE(w->Controls().CumulativeView->chart()->titleFont().pointSize(), 9);
         fits();
     }
 
@@ -494,12 +505,13 @@ private slots:
             journal.AddAll({first, last});
         }
         auto w = OpenWindow();
-        auto* x =
-            qobject_cast<QDateTimeAxis*>(w->CumulativeView->chart()->axes(Qt::Horizontal).front());
+        auto* x = qobject_cast<QDateTimeAxis*>(
+            w->Controls().CumulativeView->chart()->axes(Qt::Horizontal).front());
         QVERIFY(x);
         QCOMPARE(x->min().date(), QDate(2026, 1, 9)); // from the day before the first
         QCOMPARE(x->max().date(), QDate(2026, 3, 1));
-        auto* result = qobject_cast<QLineSeries*>(w->CumulativeView->chart()->series().back());
+        auto* result =
+            qobject_cast<QLineSeries*>(w->Controls().CumulativeView->chart()->series().back());
         QVERIFY(result);
         QCOMPARE(result->count(), 3);
         QCOMPARE(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(result->at(2).x())).date(),
@@ -514,27 +526,27 @@ private slots:
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         TypeClassicDay(*w);
-        QTest::keyClick(w->BallsOutEdit, Qt::Key_Return);
+        QTest::keyClick(w->Controls().BallsOutEdit, Qt::Key_Return);
         QCOMPARE(w->Journal()->Count(), int64_t{1});
         // The same day again as a new one is asked about; No keeps the form and stores nothing.
-        QTest::mouseClick(w->NewButton, Qt::LeftButton);
+        QTest::mouseClick(w->Controls().NewButton, Qt::LeftButton);
         TypeClassicDay(*w);
         ui.Services.MessageAnswers = {MsgResult::No};
-        QTest::keyClick(w->BallsOutEdit, Qt::Key_Enter);
+        QTest::keyClick(w->Controls().BallsOutEdit, Qt::Key_Enter);
         QCOMPARE(w->Journal()->Count(), int64_t{1});
         QVERIFY(!ui.Services.Messages.empty());
         QVERIFY(ui.Services.Messages.back().Text.contains(QStringLiteral("同じ日の同じ記録")));
-        QCOMPARE(w->CashEdit->text(), QStringLiteral("20000"));
+        QCOMPARE(w->Controls().CashEdit->text(), QStringLiteral("20000"));
         ui.Services.MessageAnswers = {MsgResult::No}; // the typing is dropped at the close below
 
         // A list that is open takes Esc and closes; the window stays.
-        w->HallCombo->showPopup();
+        w->Controls().HallCombo->showPopup();
         QWidget* popup = QApplication::activePopupWidget();
         QVERIFY(popup);
         QTest::keyClick(popup, Qt::Key_Escape);
         QVERIFY(!QApplication::activePopupWidget());
         QVERIFY(w->isVisible());
-        QTest::keyClick(w->CashEdit, Qt::Key_Escape);
+        QTest::keyClick(w->Controls().CashEdit, Qt::Key_Escape);
         QVERIFY(!w->isVisible());
     }
 
@@ -543,15 +555,16 @@ private slots:
         ScopedScriptedUi ui;
         auto w = OpenWindow();
         TypeClassicDay(*w);
-        w->CashEdit->setText(QStringLiteral("２０，０００")); // as the input method gives it
-        Type(w->BallsOutEdit, QStringLiteral("6,000"));
+        w->Controls().CashEdit->setText(
+            QStringLiteral("２０，０００")); // as the input method gives it
+        Type(w->Controls().BallsOutEdit, QStringLiteral("6,000"));
         std::string problem;
         const JournalSession s = w->FormSession(problem);
         QCOMPARE(QString::fromStdString(problem), QString());
         QCOMPARE(s.Cash, int64_t{20000});
         QCOMPARE(s.BallsOut, int64_t{6000});
-        Type(w->BallsOutEdit, QStringLiteral("60,00"));
-        QVERIFY(!w->SaveButton->isEnabled());
+        Type(w->Controls().BallsOutEdit, QStringLiteral("60,00"));
+        QVERIFY(!w->Controls().SaveButton->isEnabled());
     }
 
     void PickersOfferTheSetsTheLibraryAndAMachineMadeOnTheSpot()
@@ -559,39 +572,41 @@ private slots:
         ScopedScriptedUi ui;
         auto w = OpenWindow();
         w->SetNames(std::make_shared<TJournalNames>(SampleNames()));
-        QVERIFY(w->FormHallCombo->findText(QStringLiteral("駅前3円交換")) >= 0);
-        QVERIFY(w->FormMachineCombo->findText(QStringLiteral("現金機ハヤテ流星")) >= 0);
-        QCOMPARE(w->StartEdit->text(), QStringLiteral("10:00"));
+        QVERIFY(w->Controls().FormHallCombo->findText(QStringLiteral("駅前3円交換")) >= 0);
+        QVERIFY(w->Controls().FormMachineCombo->findText(QStringLiteral("現金機ハヤテ流星")) >= 0);
+        QCOMPARE(w->Controls().StartEdit->text(), QStringLiteral("10:00"));
         // The 3-yen hall plays until 19:00: a new day's times follow it.
-        w->FormHallCombo->setCurrentIndex(
-            w->FormHallCombo->findText(QStringLiteral("駅前3円交換")));
+        w->Controls().FormHallCombo->setCurrentIndex(
+            w->Controls().FormHallCombo->findText(QStringLiteral("駅前3円交換")));
         w->FormHallComboChange();
-        QCOMPARE(w->EndEdit->text(), QStringLiteral("19:00"));
+        QCOMPARE(w->Controls().EndEdit->text(), QStringLiteral("19:00"));
 
         // A machine the library lacks, made on the spot and stored with the day.
-        w->MakeQuickMachine = [](TJournalWindow&) -> std::optional<Sheet> {
+        w->SetQuickMachineMaker([](TJournalWindow&) -> std::optional<Sheet> {
             const SheetFileContents contents = ParseSheetText(
                 "[[machine]]\nname = \"P新台\"\n[machine.states.normal]\nodds = 319.7\n"
                 "table = \"heso\"\n[[machine.tables.heso]]\nshare = 100\nballs = 4000\n"
                 "to = \"normal\"\n");
             return contents.Machines.front();
-        };
-        QTest::mouseClick(w->QuickMachineButton, Qt::LeftButton);
-        QCOMPARE(w->FormMachineCombo->currentText(), QStringLiteral("P新台"));
+        });
+        QTest::mouseClick(w->Controls().QuickMachineButton, Qt::LeftButton);
+        QCOMPARE(w->Controls().FormMachineCombo->currentText(), QStringLiteral("P新台"));
         TypeClassicDay(*w);
-        QVERIFY2(w->SaveButton->isEnabled(), qPrintable(w->ProblemLabel->text()));
-        QTest::mouseClick(w->SaveButton, Qt::LeftButton);
+        QVERIFY2(w->Controls().SaveButton->isEnabled(),
+                 qPrintable(w->Controls().ProblemLabel->text()));
+        QTest::mouseClick(w->Controls().SaveButton, Qt::LeftButton);
         const JournalSession stored = w->Journal()->List().front();
         QCOMPARE(stored.Machine, std::string("P新台"));
         QCOMPARE(stored.Kind, MachineKind::Sheet);
         QCOMPARE(stored.Hall, std::string("駅前3円交換"));
 
         // Saved balls at a hall that replays none are refused with the reason.
-        w->FormHallCombo->setCurrentIndex(w->FormHallCombo->findText(QStringLiteral("標準")));
+        w->Controls().FormHallCombo->setCurrentIndex(
+            w->Controls().FormHallCombo->findText(QStringLiteral("標準")));
         w->FormHallComboChange();
-        Type(w->SavedBallsEdit, QStringLiteral("250"));
-        QVERIFY(!w->SaveButton->isEnabled());
-        QVERIFY(w->ProblemLabel->text().contains(QStringLiteral("貯玉再プレイ")));
+        Type(w->Controls().SavedBallsEdit, QStringLiteral("250"));
+        QVERIFY(!w->Controls().SaveButton->isEnabled());
+        QVERIFY(w->Controls().ProblemLabel->text().contains(QStringLiteral("貯玉再プレイ")));
         ui.Services.MessageAnswers = {MsgResult::No};
     }
 
@@ -603,7 +618,7 @@ private slots:
             auto w = OpenWindow();
             w->SetRecoveryPath(recovery);
             TypeClassicDay(*w);
-            Type(w->NoteEdit, QStringLiteral("角台"));
+            Type(w->Controls().NoteEdit, QStringLiteral("角台"));
             // What the end by SIGTERM runs as the event loop ends; no close is asked.
             w->WriteTypingRecovery();
         }
@@ -613,10 +628,10 @@ private slots:
         w->SetRecoveryPath(recovery);
         QVERIFY(w->OpenJournal());
         QVERIFY(ui.Services.Messages.front().Text.contains(QStringLiteral("2026-12-20")));
-        QCOMPARE(w->CashEdit->text(), QStringLiteral("20000"));
-        QCOMPARE(w->NoteEdit->text(), QStringLiteral("角台"));
+        QCOMPARE(w->Controls().CashEdit->text(), QStringLiteral("20000"));
+        QCOMPARE(w->Controls().NoteEdit->text(), QStringLiteral("角台"));
         QVERIFY(w->FormChanged()); // still not stored
-        QTest::mouseClick(w->SaveButton, Qt::LeftButton);
+        QTest::mouseClick(w->Controls().SaveButton, Qt::LeftButton);
         QCOMPARE(w->Journal()->Count(), int64_t{1});
         QVERIFY(w->close());
         QVERIFY(!QFile::exists(QString::fromStdString(recovery)));
@@ -633,14 +648,14 @@ private slots:
         ScopedScriptedUi ui;
         auto w = OpenWindow();
         w->SetNames(std::make_shared<TJournalNames>(SampleNames()));
-        w->MakeQuickMachine = [](TJournalWindow&) -> std::optional<Sheet> {
+        w->SetQuickMachineMaker([](TJournalWindow&) -> std::optional<Sheet> {
             Sheet sheet;
             std::string problem;
             MakeQuickMachine("P新台", 319.7, 18.5, sheet, problem);
             return sheet;
-        };
+        });
         bool shown = false;
-        w->ShowImportDialog = [&shown](TJournalImportDialog& d) {
+        w->SetImportDialogRunner([&shown](TJournalImportDialog& d) {
             shown = true;
             // The preview shows the file's first rows; cash has no header the program knows.
             if (d.Preview->rowCount() != 3 || d.OkButton->isEnabled())
@@ -659,7 +674,7 @@ private slots:
             QCoreApplication::processEvents();
             d.Recheck();
             return d.OkButton->isEnabled();
-        };
+        });
         ui.Services.OpenAnswers = {{file}};
         ui.Services.MessageAnswers = {MsgResult::Ok};
         w->ImportButtonClick();
@@ -667,9 +682,9 @@ private slots:
         QCOMPARE(w->Journal()->Count(), int64_t{3});
         QCOMPARE(w->Journal()->List().front().Machine, std::string("P新台"));
         // The mapping is remembered: the same file again comes in with no choice to make.
-        w->ShowImportDialog = [](TJournalImportDialog& d) {
+        w->SetImportDialogRunner([](TJournalImportDialog& d) {
             return d.FieldCombos.at("cash")->currentText() == QStringLiteral("使った金額");
-        };
+        });
         ui.Services.OpenAnswers = {{file}};
         ui.Services.MessageAnswers = {MsgResult::Ok};
         w->ImportButtonClick();
@@ -691,9 +706,10 @@ private slots:
         }
         auto w = OpenWindow();
         w->ApplyFontSize(16);
-        w->TotalsByCombo->setCurrentIndex(w->TotalsByCombo->findText(QStringLiteral("機種別")));
+        w->Controls().TotalsByCombo->setCurrentIndex(
+            w->Controls().TotalsByCombo->findText(QStringLiteral("機種別")));
         w->TotalsByComboChange();
-        QTableWidget* t = w->TotalsTable;
+        QTableWidget* t = w->Controls().TotalsTable;
         int rate = -1, spins = -1, work = -1;
         for (int c = 0; c < t->columnCount(); ++c) {
             const QString title = t->horizontalHeaderItem(c)->text();
@@ -714,7 +730,8 @@ private slots:
                 QVERIFY2(t->columnWidth(c) > metrics.horizontalAdvance(t->item(r, c)->text()),
                          qPrintable(t->item(r, c)->text()));
         QCOMPARE(
-            w->Model->data(w->Model->index(0, TJournalWindowModel::WorkDone), Qt::ForegroundRole),
+            w->Controls().Model->data(w->Controls().Model->index(0, TJournalWindowModel::WorkDone),
+                                      Qt::ForegroundRole),
             QVariant(QColor(Qt::red)));
     }
 
@@ -723,11 +740,11 @@ private slots:
         ScopedScriptedUi ui;
         auto w = OpenWindow();
         TypeClassicDay(*w);
-        QTest::mouseClick(w->SaveButton, Qt::LeftButton);
+        QTest::mouseClick(w->Controls().SaveButton, Qt::LeftButton);
         const QString copy = Dir->filePath(QStringLiteral("copy.sqlite"));
         ui.Services.SaveAnswers = {copy};
         ui.Services.MessageAnswers = {MsgResult::Ok};
-        QTest::mouseClick(w->BackupButton, Qt::LeftButton);
+        QTest::mouseClick(w->Controls().BackupButton, Qt::LeftButton);
         QVERIFY(ui.Services.Messages.back().Text.contains(QStringLiteral("1 件")));
         QCOMPARE(TJournal(copy.toStdString(), JournalAccess::ReadOnly).Count(), int64_t{1});
     }
@@ -747,10 +764,10 @@ private slots:
         OpenJournalWindow(form);
         auto* w = form.findChild<TJournalWindow*>();
         QVERIFY(w);
-        QCOMPARE(w->FormMachineCombo->currentText(), QString::fromStdString(sheet.Name));
+        QCOMPARE(w->Controls().FormMachineCombo->currentText(), QString::fromStdString(sheet.Name));
         TypeClassicDay(*w);
-        QVERIFY(w->SaveButton->isEnabled());
-        QTest::mouseClick(w->SaveButton, Qt::LeftButton);
+        QVERIFY(w->Controls().SaveButton->isEnabled());
+        QTest::mouseClick(w->Controls().SaveButton, Qt::LeftButton);
         // Stored as the CLI stores a day on a sheet: its name and its own text.
         const JournalSession stored = w->Journal()->List().front();
         QCOMPARE(stored.Kind, MachineKind::Sheet);
@@ -760,8 +777,8 @@ private slots:
         // Back on the classic list, 新規 starts from the classic machine again.
         form.Controls().TV->setCurrentItem(form.Controls().TV->topLevelItem(0)->child(0));
         QVERIFY(!form.Controls().Sheets->Active());
-        QTest::mouseClick(w->NewButton, Qt::LeftButton);
-        QCOMPARE(w->FormMachineCombo->currentText(), QStringLiteral("クラシック台"));
+        QTest::mouseClick(w->Controls().NewButton, Qt::LeftButton);
+        QCOMPARE(w->Controls().FormMachineCombo->currentText(), QStringLiteral("クラシック台"));
         std::string problem;
         QCOMPARE(w->FormSession(problem).Kind, MachineKind::Classic);
         folder.Script().MessageAnswers.push_back(MsgResult::No);

@@ -23,9 +23,9 @@ QImage WageGraph(bool intervals)
     f.Host.Form->SetWageIntervals(intervals);
     TForm2& w = f.W();
     w.show();
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(w.GraphDone, 60000); }();
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(w.GraphDone(), 60000); }();
     [&] { QTRY_VERIFY(!w.RunActive()); }();
-    return w.GraphImage->Picture.copy();
+    return w.Controls().GraphImage->Picture.copy();
 }
 
 } // namespace

@@ -45,12 +45,22 @@ const char* const BasicTitleFirst = "条件セット編集[基本]";
 const char* const BasicTitle = "条件ｾｯﾄ編集[基本]";
 const char* const LnTitle = "条件ｾｯﾄ編集[LN制詳細]";
 
-QLabel* ColouredLabel(const char* text, const QColor& colour, QWidget* parent)
+QLabel* ColouredLabel(const char* text, const QColor& colour, QWidget* parent,
+                      QWidget* buddy = nullptr)
 {
     auto* label = new QLabel(U(text), parent);
+    label->setBuddy(buddy);
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, colour);
     label->setPalette(p);
+    return label;
+}
+
+// A field's label, whose mnemonic puts the focus in the field.
+QLabel* BuddyLabel(const char* text, QWidget* buddy, QWidget* parent)
+{
+    auto* label = new QLabel(U(text), parent);
+    label->setBuddy(buddy);
     return label;
 }
 
@@ -122,19 +132,19 @@ void TForm3::CreateControls()
     condCombo = new QComboBox(this);
     condCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     condCombo->setMinimumContentsLength(20);
-    AddCond = new QPushButton(U("+"), this);
+    AddCond = new QPushButton(U("+(&A)"), this);
     AddCond->setToolTip(U("条件セットの追加"));
-    DelCond = new QPushButton(U("-"), this);
+    DelCond = new QPushButton(U("-(&D)"), this);
     DelCond->setToolTip(U("条件セットの削除"));
     for (QPushButton* b : {AddCond, DelCond}) {
         b->setAutoDefault(false);
-        b->setFixedWidth(b->fontMetrics().height() * 2);
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(U("+(A)")) + 16);
     }
-    HallButton = new QPushButton(U("ﾎｰﾙﾙｰﾙ..."), this);
+    HallButton = new QPushButton(U("ﾎｰﾙﾙｰﾙ(&H)..."), this);
     HallButton->setAutoDefault(false);
-    OKBtn = new QPushButton(U("OK"), this);
+    OKBtn = new QPushButton(U("&OK"), this);
     OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(U("ｷｬﾝｾﾙ"), this);
+    CancelBtn = new QPushButton(U("ｷｬﾝｾﾙ(&C)"), this);
     CancelBtn->setAutoDefault(false);
     row->addWidget(condCombo);
     row->addWidget(AddCond);
@@ -168,10 +178,10 @@ QWidget* TForm3::CreateBasicPage()
     SennenEdit->setMaximumWidth(
         SennenEdit->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
     UpDown1 = SpinButton(-100, 100, page);
-    numbers->addWidget(new QLabel(U("両替レート"), page));
+    numbers->addWidget(BuddyLabel("両替レート(&R)", RateCombo, page));
     numbers->addWidget(RateCombo);
     numbers->addSpacing(20);
-    numbers->addWidget(new QLabel(U("回転数／千円"), page));
+    numbers->addWidget(BuddyLabel("回転数／千円(&S)", SennenEdit, page));
     numbers->addWidget(SennenEdit);
     numbers->addWidget(UpDown1);
     numbers->addStretch(1);
@@ -185,10 +195,10 @@ QWidget* TForm3::CreateBasicPage()
     SRuleCombo = new QComboBox(group);
     SRuleCombo->addItems(
         {U("LN: ﾗｯｷｰに突入"), U("持: 終了後、初当りまで持玉"), U("無: いきなり無制限獲得")});
-    rules->addWidget(ColouredLabel("通常時", QColor(0, 128, 0), group));
+    rules->addWidget(ColouredLabel("通常時(&N)", QColor(0, 128, 0), group, NRuleCombo));
     rules->addWidget(NRuleCombo);
     rules->addSpacing(12);
-    rules->addWidget(ColouredLabel("ｻｰﾋﾞｽT", QColor(255, 0, 0), group));
+    rules->addWidget(ColouredLabel("ｻｰﾋﾞｽT(&T)", QColor(255, 0, 0), group, SRuleCombo));
     rules->addWidget(SRuleCombo);
     rules->addStretch(1);
     groupLayout->addLayout(rules);
@@ -199,7 +209,7 @@ QWidget* TForm3::CreateBasicPage()
     auto* below = new QHBoxLayout;
     EGLabel = ColouredLabel("", QColor(0, 128, 0), group);
     PLLabel = ColouredLabel("", QColor(0, 0, 255), group);
-    Button1 = new QPushButton(U("ﾗｯｷｰﾅﾝﾊﾞｰ制の詳細..."), group);
+    Button1 = new QPushButton(U("ﾗｯｷｰﾅﾝﾊﾞｰ制の詳細(&L)..."), group);
     Button1->setAutoDefault(false);
     below->addWidget(EGLabel);
     below->addSpacing(16);
@@ -251,16 +261,16 @@ QWidget* TForm3::CreateLnPage()
     layout->addWidget(shares);
 
     auto* right = new QVBoxLayout;
-    kSyurui =
-        RadioGroup("※絵柄との関係", {"次回当り確定（CRなど）", "当るとは限らない（時短機など）"},
-                   kSyuruiItems, page);
+    kSyurui = RadioGroup("※絵柄との関係",
+                         {"次回当り確定（CRなど）(&K)", "当るとは限らない（時短機など）(&J)"},
+                         kSyuruiItems, page);
     kSyurui->setToolTip(U("選択された機種により自動設定されますが、変更も可能です。"));
-    hTiming =
-        RadioGroup("ﾗｯｷｰﾅﾝﾊﾞｰ判定",
-                   {"初当りだけで判定", "確変中、ﾗｯｷｰ・無制限だけ判定", "確変中、ｱﾝﾗｯｷｰも判定"},
-                   hTimingItems, page);
-    cMotidama = new QCheckBox(U("持玉が無くなったら権利消失"), page);
-    Button2 = new QPushButton(U("<<戻る"), page);
+    hTiming = RadioGroup(
+        "ﾗｯｷｰﾅﾝﾊﾞｰ判定",
+        {"初当りだけで判定(&F)", "確変中、ﾗｯｷｰ・無制限だけ判定(&W)", "確変中、ｱﾝﾗｯｷｰも判定(&U)"},
+        hTimingItems, page);
+    cMotidama = new QCheckBox(U("持玉が無くなったら権利消失(&M)"), page);
+    Button2 = new QPushButton(U("<<戻る(&B)"), page);
     Button2->setAutoDefault(false);
     right->addWidget(kSyurui);
     right->addWidget(hTiming);

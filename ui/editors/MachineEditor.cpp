@@ -75,8 +75,8 @@ TForm6::TForm6(TPFile& file, int fontSize, QWidget* parent) : QDialog(parent), F
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    OkButton = new QPushButton(U("OK"), this);
-    Button2 = new QPushButton(U("ｷｬﾝｾﾙ"), this);
+    OkButton = new QPushButton(U("&OK"), this);
+    Button2 = new QPushButton(U("ｷｬﾝｾﾙ(&C)"), this);
     // Enter stores what was typed; only Cancel and Esc throw it away.
     OkButton->setDefault(true);
     buttons->addWidget(OkButton);
@@ -157,6 +157,14 @@ QHBoxLayout* Left(QWidget* widget)
     return row;
 }
 
+// A field's label, whose mnemonic puts the focus in the field.
+QLabel* BuddyLabel(const char* text, QWidget* buddy, QWidget* parent)
+{
+    auto* label = new QLabel(U(text), parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
 QGridLayout* PageGrid(QWidget* page)
 {
     auto* grid = new QGridLayout(page);
@@ -180,16 +188,16 @@ QWidget* TForm6::CreateBasicPage()
     for (const char* item : TypeItems)
         TypeCombo->addItem(U(item));
 
-    grid->addWidget(new QLabel(U("機種名"), page), 0, 0);
+    grid->addWidget(BuddyLabel("機種名(&N)", NameEdit, page), 0, 0);
     grid->addWidget(NameEdit, 0, 1);
-    grid->addWidget(new QLabel(U("初当り確率　1／"), page), 1, 0);
+    grid->addWidget(BuddyLabel("初当り確率　1／(&P)", RatioEdit, page), 1, 0);
     grid->addLayout(Left(RatioEdit), 1, 1);
-    grid->addWidget(new QLabel(U("基本出玉"), page), 2, 0);
+    grid->addWidget(BuddyLabel("基本出玉(&D)", DedamaEdit, page), 2, 0);
     grid->addLayout(Left(DedamaEdit), 2, 1);
-    grid->addWidget(new QLabel(U("始動口賞球"), page), 3, 0);
     grid->addLayout(SpinnerField(page, SidouEdit, ud6, 4), 3, 1);
+    grid->addWidget(BuddyLabel("始動口賞球(&S)", SidouEdit, page), 3, 0);
     ud6->SetRange(0, 7);
-    grid->addWidget(new QLabel(U("機種ﾀｲﾌﾟ"), page), 4, 0);
+    grid->addWidget(BuddyLabel("機種ﾀｲﾌﾟ(&T)", TypeCombo, page), 4, 0);
     grid->addLayout(Left(TypeCombo), 4, 1);
     grid->setRowStretch(5, 1);
     return page;
@@ -200,12 +208,12 @@ QWidget* TForm6::CreateEntryRatePage()
     auto* page = new QWidget(this);
     auto* grid = PageGrid(page);
     TotunyuEdit = NumberField(page, 8);
-    Button3 = new QPushButton(U("<<計算補助"), page);
+    Button3 = new QPushButton(U("<<計算補助(&A)"), page);
     auto* rateRow = new QHBoxLayout;
     rateRow->addWidget(TotunyuEdit);
     rateRow->addStretch(1);
     rateRow->addWidget(Button3);
-    grid->addWidget(new QLabel(U("(連荘）突入率"), page), 0, 0);
+    grid->addWidget(BuddyLabel("(連荘）突入率(&R)", TotunyuEdit, page), 0, 0);
     grid->addLayout(rateRow, 0, 1);
     grid->addWidget(CreateAidPanel(page), 1, 0, 1, 2);
     grid->setRowStretch(2, 1);
@@ -260,7 +268,7 @@ QWidget* TForm6::CreateAidPanel(QWidget* parent)
         LightRow(i, true);
     }
     grid->setColumnStretch(5, 1);
-    Button6 = new QPushButton(U("再計算"), frame);
+    Button6 = new QPushButton(U("再計算(&K)"), frame);
     grid->addWidget(Button6, AidRows + 1, 3, 1, 2, Qt::AlignRight);
 
     // Hidden at opening, but the page keeps its room so the dialog need not change size.
@@ -281,26 +289,28 @@ QWidget* TForm6::CreateKakuhenPage()
     for (const char* item : KeizokuItems)
         KeizokuCombo->addItem(U(item));
     LimitEdit = NumberField(page, 8);
-    LimitChk = new QCheckBox(U("なし"), page);
+    LimitChk = new QCheckBox(U("なし(&X)"), page);
     OmakeEdit = NumberField(page, 8);
 
     int row = 0;
-    auto add = [&](const char* label, QLayout* field) {
-        grid->addWidget(new QLabel(U(label), page), row, 0);
+    auto add = [&](const char* label, QLayout* field, QWidget* buddy) {
+        grid->addWidget(BuddyLabel(label, buddy, page), row, 0);
         grid->addLayout(field, row++, 1);
     };
-    add("確変時出玉", Left(KakuhenEdit));
-    add("上乗せ回数", SpinnerField(page, UwanoseEdit, ud1, 4));
+    add("確変時出玉(&K)", Left(KakuhenEdit), KakuhenEdit);
+    QLayout* uwanose = SpinnerField(page, UwanoseEdit, ud1, 4);
+    add("上乗せ回数(&U)", uwanose, UwanoseEdit);
     ud1->SetRange(0, 20);
-    add("確変中の増減", SpinnerField(page, ZougenEdit, ud2, 6));
+    QLayout* zougen = SpinnerField(page, ZougenEdit, ud2, 6);
+    add("確変中の増減(&Z)", zougen, ZougenEdit);
     ud2->SetRange(-2400, 2400);
     ud2->SetIncrement(50);
-    add("継続率", Left(KeizokuEdit));
-    add("継続抽選", Left(KeizokuCombo));
+    add("継続率(&R)", Left(KeizokuEdit), KeizokuEdit);
+    add("継続抽選(&M)", Left(KeizokuCombo), KeizokuCombo);
     auto* limitRow = Left(LimitEdit);
     limitRow->insertWidget(1, LimitChk);
-    add("ﾘﾐｯﾀｰ", limitRow);
-    add("ｵﾏｹ時短回数", Left(OmakeEdit));
+    add("ﾘﾐｯﾀｰ(&L)", limitRow, LimitEdit);
+    add("ｵﾏｹ時短回数(&J)", Left(OmakeEdit), OmakeEdit);
     grid->setRowStretch(row, 1);
     return page;
 }

@@ -55,10 +55,10 @@ TForm8::TForm8(TMainWindowFacade* owner) : QDialog(owner->Window())
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(16);
     const std::pair<const char*, TOptionSpinner*> rows[] = {
-        {"文字ｻｲｽﾞ", FontSizeUpDown},
-        {"ｸﾞﾗﾌｻｲｽﾞ", GraphSizeUpDown},
-        {"次回ﾗｲﾌﾞﾗﾘ番号", LibNoUpDown},
-        {"ｼｭﾐﾚｰｼｮﾝ日数", SimDaysUpDown},
+        {"文字ｻｲｽﾞ(&F)", FontSizeUpDown},
+        {"ｸﾞﾗﾌｻｲｽﾞ(&G)", GraphSizeUpDown},
+        {"次回ﾗｲﾌﾞﾗﾘ番号(&L)", LibNoUpDown},
+        {"ｼｭﾐﾚｰｼｮﾝ日数(&D)", SimDaysUpDown},
     };
     int row = 0;
     for (const auto& [caption, spinner] : rows) {
@@ -70,8 +70,8 @@ TForm8::TForm8(TMainWindowFacade* owner) : QDialog(owner->Window())
     }
     grid->setColumnStretch(1, 1);
 
-    OKBtn = new QPushButton(U("OK"), this);
-    CancelBtn = new QPushButton(U("ｷｬﾝｾﾙ"), this);
+    OKBtn = new QPushButton(U("&OK"), this);
+    CancelBtn = new QPushButton(U("ｷｬﾝｾﾙ(&C)"), this);
     // Enter presses OK wherever the focus is.
     OKBtn->setDefault(true);
     OKBtn->setAutoDefault(true);

@@ -133,16 +133,16 @@ void FillRect(QPainter& p, int l, int t, int r, int b, const QColor& color)
 // ---- Creation and activation ----------------------------------------------------------------
 
 TForm2::TForm2(TMainWindowFacade* owner)
-    : QDialog(owner->Window(), Qt::Dialog | Qt::FramelessWindowHint), Owner(owner)
+    : QDialog(owner->Window(), Qt::Dialog | Qt::FramelessWindowHint), FOwner(owner)
 {
     // The launchers give 0..3; anything else gets the graph that runs nothing.
-    GraphMode = owner->GraphMode();
+    FGraphMode = owner->GraphMode();
     setModal(true);
     setFocusPolicy(Qt::StrongFocus);
 
     QSize screen = Ui().ScreenSize();
     GraphWindowSize size =
-        GraphWindowSizeFor(GraphMode, owner->GraphSize(), screen.width(), screen.height());
+        GraphWindowSizeFor(FGraphMode, owner->GraphSize(), screen.width(), screen.height());
     setFixedSize(size.Width, size.Height);
     move((screen.width() - size.Width) / 2, (screen.height() - size.Height) / 2);
 
@@ -188,15 +188,10 @@ void TForm2::FormActivate()
         return;
     FActivated = true;
 
-    const int fontSize = Owner->FontSize();
+    const int fontSize = FOwner->FontSize();
     FCanvasFont = CanvasFont(fontSize);
     FGeometry =
         MakeGraphGeometry(GraphImage->PictureWidth(), GraphImage->PictureHeight(), fontSize);
-    GraphMargin = FGeometry.GraphMargin;
-    PlotWidth = FGeometry.PlotWidth;
-    PlotHeight = FGeometry.PlotHeight;
-    GridStepY = FGeometry.GridStepY;
-    GridStepX = FGeometry.GridStepX;
 
     {
         QPainter p(&timeImage->Picture);
@@ -204,25 +199,25 @@ void TForm2::FormActivate()
         FillRect(p, 0, 0, width(), GraphStripHeight, Qt::blue);
     }
     DrawStripButton(GraphStripButton::Cancel);
-    const bool runs = Simulates(GraphMode);
-    if (GraphMode == GraphMode::LosingStreak) {
-        GraphDone = true;
+    const bool runs = Simulates(FGraphMode);
+    if (FGraphMode == GraphMode::LosingStreak) {
+        FGraphDone = true;
         DrawStripButton(GraphStripButton::Save);
         DrawStripButton(GraphStripButton::Print);
     } else if (runs) {
         const qreal ratio = timeImage->Picture.devicePixelRatio();
-        ProgressBitmap = QImage(qRound(20 * ratio), qRound(20 * ratio), QImage::Format_RGB32);
-        ProgressBitmap.setDevicePixelRatio(ratio);
-        ProgressBitmap.fill(ButtonFace);
-        GraphDone = false;
-        DrawStripText(GraphStripDaysX, QString::number(Owner->SimulationDays()), false,
+        FProgressBitmap = QImage(qRound(20 * ratio), qRound(20 * ratio), QImage::Format_RGB32);
+        FProgressBitmap.setDevicePixelRatio(ratio);
+        FProgressBitmap.fill(ButtonFace);
+        FGraphDone = false;
+        DrawStripText(GraphStripDaysX, QString::number(FOwner->SimulationDays()), false,
                       GraphStripZoneOf(GraphStripButton::Save).Left - GraphStripDaysX - 2);
     }
 
     GraphImage->Picture.fill(ButtonFace);
-    if (GraphMode == GraphMode::Report) {
+    if (FGraphMode == GraphMode::Report) {
         DrawMode0Text();
-    } else if (GraphMode == GraphMode::WageBySpins || GraphMode == GraphMode::WageByPlayTime) {
+    } else if (FGraphMode == GraphMode::WageBySpins || FGraphMode == GraphMode::WageByPlayTime) {
         DrawWageGrid();
     } else {
         DrawHamariGrid();
@@ -279,7 +274,7 @@ void TForm2::DrawMode0Text()
     p.setPen(Qt::black);
     const int h = p.fontMetrics().height();
     // Very large fonts would push the text off the picture's left edge.
-    const int x = std::max(4, 85 - 2 * GraphMargin);
+    const int x = std::max(4, 85 - 2 * FGeometry.GraphMargin);
     const int y = ClientRect().height() / 5;
     const char* const lines[] = {"回転数指定で、ｼﾐｭﾚｰｼｮﾝ中です。", "「回転数と時給のｸﾞﾗﾌ」は、",
                                  "+4～-4回転の範囲を", "まとめて表示できます。"};
@@ -332,7 +327,7 @@ void TForm2::DrawWageGrid()
     int widest = 0;
     for (int i = 0; i <= 8; ++i)
         widest = std::max(widest, metrics.horizontalAdvance(Qs(
-                                      PassAxisLabel(static_cast<int>(GraphMode), conditions, i))));
+                                      PassAxisLabel(static_cast<int>(FGraphMode), conditions, i))));
     const int passLabelEvery = LabelEvery(g.GridStepX, widest + 2);
     int labelsRight = INT_MIN; // where the last label written ends
     for (int i = 0; i <= 8; ++i) {
@@ -341,7 +336,7 @@ void TForm2::DrawWageGrid()
         p.drawLine(x, 10, x, h);
         if (i % passLabelEvery != 0)
             continue;
-        QString label = Qs(PassAxisLabel(static_cast<int>(GraphMode), conditions, i));
+        QString label = Qs(PassAxisLabel(static_cast<int>(FGraphMode), conditions, i));
         const int lx = KeepInside(p, i * g.GridStepX + m + 45, label, right);
         // A label pushed left by the picture's edge must not run into the one before.
         if (lx < labelsRight + 2)
@@ -359,17 +354,17 @@ void TForm2::DrawWageGrid()
     p.setFont(FitHeight(FCanvasFont, GraphImage->PictureHeight() - unitsY));
     p.setPen(Qt::black);
     TextOut(p, 8, unitsY, Qs(WageAxisUnit()));
-    const QString passUnit = Qs(PassAxisUnit(GraphMode));
+    const QString passUnit = Qs(PassAxisUnit(FGraphMode));
     TextOut(p, KeepInside(p, w + m - p.fontMetrics().horizontalAdvance(passUnit), passUnit, right),
             unitsY, passUnit);
 
     // The title and the legend shrink to the plot's width rather than run off it.
     // The title says the hall the wage is figured under; the held share is the simulation's.
-    const QString title = Qs(GraphTitle(GraphMode, CurrentMachine().Name)) + U("　") +
+    const QString title = Qs(GraphTitle(FGraphMode, CurrentMachine().Name)) + U("　") +
                           QString::fromStdString(ClassicHallText(conditions) + "・" +
                                                  ReplayTerm(ClassicRules(conditions)) +
                                                  "・持ち玉比率はシミュレーション値");
-    const QString legend = Qs(GraphLegend(GraphMode, conditions));
+    const QString legend = Qs(GraphLegend(FGraphMode, conditions));
     const int legendX = std::max(w / 4 - m, g.PlotLeft() + 2);
     p.setPen(Qt::blue);
     p.setFont(FitFont(FCanvasFont, title, g.PlotRight() - (m + 55) - 2));
@@ -414,7 +409,7 @@ void TForm2::DrawWagePoint(size_t index)
         }
     }
     const PlottedWage& plotted = FPoints[index];
-    if (Owner->WageIntervals() && plotted.Low && plotted.High) {
+    if (FOwner->WageIntervals() && plotted.Low && plotted.High) {
         // The simulated wage, a short stroke, on its 95 % interval, a bar with end marks, inside
         // the plot.
         const int top = WageGridY(g, 0, FScale);
@@ -473,7 +468,7 @@ void TForm2::DrawHamariGrid()
 
     p.setPen(Qt::blue);
     TextOut(p, m + 55, 13, Qs(GraphTitle(GraphMode::LosingStreak, CurrentMachine().Name)), &white);
-    FCanvasFont = CanvasFont(Owner->FontSize() - 1);
+    FCanvasFont = CanvasFont(FOwner->FontSize() - 1);
 }
 
 void TForm2::DrawHamariCurve()
@@ -482,7 +477,7 @@ void TForm2::DrawHamariCurve()
     const int m = g.GraphMargin;
     const QColor white(Qt::white);
     const MachineRecord& machine = CurrentMachine();
-    const int currentFile = Owner->Library().CurrentFile;
+    const int currentFile = FOwner->Library().CurrentFile;
 
     QPainter p(&GraphImage->Picture);
     p.setFont(FCanvasFont);
@@ -505,10 +500,10 @@ void TForm2::DrawHamariCurve()
             p.setPen(Pen(Qt::red, 3));
             p.drawLine(pen, QPoint(point.X, point.Y));
             p.setPen(Pen(Maroon, 2));
-            p.drawLine(PrevX - 2, PrevY + 2, j * g.HamariStepX + m + 48, point.Y + 2);
+            p.drawLine(FPrevHamari.x() - 2, FPrevHamari.y() + 2, j * g.HamariStepX + m + 48,
+                       point.Y + 2);
         }
-        PrevX = point.X;
-        PrevY = point.Y;
+        FPrevHamari = QPoint(point.X, point.Y);
         if (j > 0) {
             QString label = Qs(point.Label);
             p.setPen(Qt::black);
@@ -523,9 +518,9 @@ void TForm2::DrawHamariCurve()
 
 void TForm2::StartRun()
 {
-    FEngine = std::make_unique<TMsimu>(GraphMode, GridStepX, GridStepY, GraphMargin, *this,
-                                       FChannel->Dispatcher());
-    FEngine->SetThreads(SimulationThreads(Owner->SettingsPath()));
+    FEngine = std::make_unique<TMsimu>(FGraphMode, FGeometry.GridStepX, FGeometry.GridStepY,
+                                       FGeometry.GraphMargin, *this, FChannel->Dispatcher());
+    FEngine->SetThreads(SimulationThreads(FOwner->SettingsPath()));
     THandOverChannel* channel = FChannel.get();
     FEngine->OnFinished = [channel] { channel->PostRunEnded(); };
     FEngine->Start();
@@ -564,28 +559,28 @@ void TForm2::ReleaseEngine()
 
 MachineRecord& TForm2::CurrentMachine()
 {
-    return Owner->Library().CurrentMachine;
+    return FOwner->Library().CurrentMachine;
 }
 
 const ConditionSet& TForm2::CurrentConditions()
 {
-    return Owner->Library().CurrentConditions;
+    return FOwner->Library().CurrentConditions;
 }
 
 int32_t TForm2::SimulationDays()
 {
-    return Owner->SimulationDays();
+    return FOwner->SimulationDays();
 }
 
 void TForm2::ProgressCleared(Rgb color)
 {
-    if (!ProgressBitmap.isNull())
-        ProgressBitmap.fill(ToQColor(color));
+    if (!FProgressBitmap.isNull())
+        FProgressBitmap.fill(ToQColor(color));
 }
 
 void TForm2::ProgressDrawn(const ProgressStep& step)
 {
-    if (ProgressBitmap.isNull())
+    if (FProgressBitmap.isNull())
         return;
     // The disc and the pie over the canvas box (1, 1)-(19, 19), centre (10, 10), radius 9, set
     // pixel by pixel: a painter fills a pie's rim and an ellipse's rim differently, which left
@@ -600,7 +595,7 @@ void TForm2::ProgressDrawn(const ProgressStep& step)
         span += 360;
     const QColor disc = ToQColor(step.DiscColor), pie = ToQColor(step.PieColor);
     // On a high-density screen each of the bitmap's pixels is several of the device's.
-    const double ratio = ProgressBitmap.devicePixelRatio();
+    const double ratio = FProgressBitmap.devicePixelRatio();
     const int first = static_cast<int>(std::lround(ratio)), last = static_cast<int>(19 * ratio);
     for (int y = first; y < last; ++y) {
         for (int x = first; x < last; ++x) {
@@ -610,19 +605,19 @@ void TForm2::ProgressDrawn(const ProgressStep& step)
             double turn = std::fmod(degrees(cx, cy) - start, 360.0);
             if (turn < 0)
                 turn += 360;
-            ProgressBitmap.setPixelColor(x, y, turn <= span ? pie : disc);
+            FProgressBitmap.setPixelColor(x, y, turn <= span ? pie : disc);
         }
     }
     {
         QPainter strip(&timeImage->Picture);
-        strip.drawImage(0, 0, ProgressBitmap);
+        strip.drawImage(0, 0, FProgressBitmap);
     }
     timeImage->update();
 }
 
 void TForm2::ReportShown(const std::string& machineName, const ReportTable& table)
 {
-    TMachineList* list = &Owner->MachineList();
+    TMachineList* list = &FOwner->MachineList();
     list->setHeaderLabels({Qs(machineName), U("計算結果"), QString()});
     QList<QStringList> rows;
     for (int i = 0; i < ReportRowCount; ++i)
@@ -647,7 +642,7 @@ void TForm2::PassEnded(const PassResult& pass)
 {
     // The middle pass is the one at the set's own spins or play end.
     constexpr int OwnPassIndex = 4;
-    if (pass.PassIndex == OwnPassIndex && !pass.Skipped && GraphMode != GraphMode::Report) {
+    if (pass.PassIndex == OwnPassIndex && !pass.Skipped && FGraphMode != GraphMode::Report) {
         FOwnPass = OwnPass{{}, pass.Statistics};
         FOwnPass->Results.reserve(pass.Days.size());
         for (const DayFigures& day : pass.Days)
@@ -687,11 +682,11 @@ void TForm2::RunStopped(StopReason, const std::string& messageCp932)
 void TForm2::RunFinished()
 {
     // Mode 0 ends here only when its pass could not be made: there is nothing to keep.
-    if (GraphMode == GraphMode::Report) {
+    if (FGraphMode == GraphMode::Report) {
         done(QDialog::Accepted);
         return;
     }
-    GraphDone = true;
+    FGraphDone = true;
     DrawStripButton(GraphStripButton::Save);
     DrawStripButton(GraphStripButton::Print);
     if (FOwnPass)
@@ -709,15 +704,15 @@ void TForm2::timeImageMouseDown(Qt::MouseButton, int x, int y)
         CancelClick();
         break;
     case GraphStripButton::Save:
-        if (GraphDone)
+        if (FGraphDone)
             SaveClick();
         break;
     case GraphStripButton::Print:
-        if (GraphDone)
+        if (FGraphDone)
             PrintClick();
         break;
     case GraphStripButton::Risk:
-        if (GraphDone && FOwnPass)
+        if (FGraphDone && FOwnPass)
             RiskClick();
         break;
     case GraphStripButton::None:
@@ -747,14 +742,14 @@ void TForm2::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event->key() == Qt::Key_R && event->modifiers() == Qt::NoModifier) {
-        if (GraphDone && FOwnPass)
+        if (FGraphDone && FOwnPass)
             RiskClick();
         event->accept();
         return;
     }
     // The keyboard's way to the strip's Save and Print.
     if (event->matches(QKeySequence::Save) || event->matches(QKeySequence::Print)) {
-        if (GraphDone) {
+        if (FGraphDone) {
             if (event->matches(QKeySequence::Save))
                 SaveClick();
             else
@@ -780,7 +775,7 @@ void TForm2::done(int result)
 
 void TForm2::FormClose()
 {
-    ProgressBitmap = QImage();
+    FProgressBitmap = QImage();
 }
 
 void TForm2::Tell(const QString& text)
@@ -799,7 +794,7 @@ void TForm2::RiskClick()
     if (!FOwnPass)
         return;
     const ConditionSet& conditions = CurrentConditions();
-    const QString at = GraphMode == GraphMode::WageByPlayTime
+    const QString at = FGraphMode == GraphMode::WageByPlayTime
                            ? U("ﾌﾟﾚｰ時間 %1").arg(Qs(PassAxisLabel(2, conditions, 4)))
                            : U("千円あたり %1").arg(Qs(PassAxisLabel(1, conditions, 4)));
     std::unique_ptr<TSheetChartWindow> window(
@@ -837,7 +832,7 @@ void TForm2::DrawPrintedPage(QPainter& p, const QRect& page)
 {
     const QImage& picture = GraphImage->Picture;
     PrintRectangle r = GraphPrintRect(page.width(), page.height(), Ui().ScreenSize().width(),
-                                      Owner->GraphSize(), picture.width(), picture.height());
+                                      FOwner->GraphSize(), picture.width(), picture.height());
     p.drawImage(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top), picture);
 }
 

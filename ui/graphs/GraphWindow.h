@@ -27,7 +27,14 @@ class TMainWindowFacade;
 class QPainter;
 class THandOverChannel;
 
-class TForm2 : public QDialog, public TSimHost
+// The window's two pictures. Its own handlers draw on them directly; tests read them (and
+// click the strip) through TForm2::Controls().
+struct TForm2Controls {
+    TImageBox* timeImage = nullptr;  // the strip: progress disc, days, Save, Print, Cancel, Risk
+    TImageBox* GraphImage = nullptr; // the graph
+};
+
+class TForm2 : public QDialog, public TSimHost, private TForm2Controls
 {
     Q_OBJECT
 public:
@@ -35,20 +42,11 @@ public:
     explicit TForm2(TMainWindowFacade* owner);
     ~TForm2() override;
 
-    TMainWindowFacade* Owner;
-    TImageBox* timeImage = nullptr;
-    TImageBox* GraphImage = nullptr;
-
-    ::GraphMode GraphMode = GraphMode::Report;
-    int GraphMargin = 0;
-    int PlotWidth = 0;
-    int PlotHeight = 0;
-    int GridStepX = 0;
-    int GridStepY = 0;
-    bool GraphDone = false;
-    QImage ProgressBitmap; // 20 × 20, drawn by the progress steps
-    int PrevX = 0;         // last point of the losing-streak curve
-    int PrevY = 0;
+    // What the window computes (the owner's GraphMode when it was created), and whether the
+    // graph is complete: Save, Print and Risk react only then.
+    ::GraphMode GraphMode() const { return FGraphMode; }
+    bool GraphDone() const { return FGraphDone; }
+    const TForm2Controls& Controls() const { return *this; }
 
     // Handlers.
     void FormActivate();
@@ -111,6 +109,10 @@ private:
     void Tell(const QString& text);
     QRect ClientRect() const;
 
+    TMainWindowFacade* FOwner;
+    ::GraphMode FGraphMode = GraphMode::Report;
+    bool FGraphDone = false;
+    QImage FProgressBitmap; // 20 × 20, drawn by the progress steps
     GraphGeometry FGeometry;
     QFont FCanvasFont; // GraphImage's canvas font
     // The wage graph's points so far and the scale they are drawn on.
@@ -129,7 +131,8 @@ private:
     };
     std::optional<OwnPass> FOwnPass;
     WageScale FScale;
-    QPoint FPrevPoint;
+    QPoint FPrevPoint;  // the wage graph's last point
+    QPoint FPrevHamari; // the losing-streak curve's last point
     bool FActivated = false;
     bool FClosed = false;
     bool FRunEndNoted = false;

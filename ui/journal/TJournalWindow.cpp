@@ -854,7 +854,7 @@ bool TJournalWindow::ImportRows(const QByteArray& bytes)
                                     FNames->MachineNames(), this);
         dialog.MakeMachine = [this](const std::string& name) -> std::optional<std::string> {
             const std::optional<Sheet> sheet =
-                MakeQuickMachine ? MakeQuickMachine(*this) : RunQuickEntry(name);
+                FMakeQuickMachine ? FMakeQuickMachine(*this) : RunQuickEntry(name);
             if (!sheet)
                 return std::nullopt;
             JournalStart machine;
@@ -863,7 +863,7 @@ bool TJournalWindow::ImportRows(const QByteArray& bytes)
             FNames->AddMachine(machine);
             return machine.Machine;
         };
-        if (!(ShowImportDialog ? ShowImportDialog(dialog) : dialog.exec() == QDialog::Accepted))
+        if (!(FShowImportDialog ? FShowImportDialog(dialog) : dialog.exec() == QDialog::Accepted))
             return false;
         result = dialog.Result();
     }

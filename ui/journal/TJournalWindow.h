@@ -40,21 +40,9 @@ namespace HelpTopic
 inline constexpr int Journal = 280;
 }
 
-class TJournalWindow : public QWidget
-{
-    Q_OBJECT
-public:
-    // `current` tells the main window's machine and set at the moment the form starts a day.
-    TJournalWindow(std::string journalPath, std::function<JournalStart()> current,
-                   QWidget* parent = nullptr);
-    ~TJournalWindow() override;
-
-    // Opens the journal file. A damaged file or one that is no journal is kept as it is; on
-    // the user's word it is set aside and a fresh journal starts. False: the window has no
-    // journal and should not be shown (the user was told why).
-    bool OpenJournal();
-    TJournal* Journal() const { return FJournal.get(); }
-
+// The window's controls. Its own handlers use them directly; tests read them through
+// TJournalWindow::Controls().
+struct TJournalWindowControls {
     // Filters.
     QLineEdit* FromEdit = nullptr;
     QLineEdit* ToEdit = nullptr;
@@ -103,15 +91,34 @@ public:
     QPushButton* BackupButton = nullptr;
     QPushButton* HelpButton = nullptr;
     QPushButton* CloseButton = nullptr;
+};
+
+class TJournalWindow : public QWidget, private TJournalWindowControls
+{
+    Q_OBJECT
+public:
+    // `current` tells the main window's machine and set at the moment the form starts a day.
+    TJournalWindow(std::string journalPath, std::function<JournalStart()> current,
+                   QWidget* parent = nullptr);
+    ~TJournalWindow() override;
+
+    // Opens the journal file. A damaged file or one that is no journal is kept as it is; on
+    // the user's word it is set aside and a fresh journal starts. False: the window has no
+    // journal and should not be shown (the user was told why).
+    bool OpenJournal();
+    TJournal* Journal() const { return FJournal.get(); }
+    const TJournalWindowControls& Controls() const { return *this; }
 
     // The condition sets and machines the form's pickers offer.
     void SetNames(std::shared_ptr<TJournalNames> names);
     // Makes a machine on the spot (the sheets' quick entry); nullopt when the user cancels.
     // Tests put a script in its place.
-    std::function<std::optional<Sheet>(TJournalWindow&)> MakeQuickMachine;
+    using QuickMachineMaker = std::function<std::optional<Sheet>(TJournalWindow&)>;
+    void SetQuickMachineMaker(QuickMachineMaker maker) { FMakeQuickMachine = std::move(maker); }
     // Shows the import's mapping dialog; true when the user asks for the import. Tests put a
     // script in its place.
-    std::function<bool(TJournalImportDialog&)> ShowImportDialog;
+    using ImportDialogRunner = std::function<bool(TJournalImportDialog&)>;
+    void SetImportDialogRunner(ImportDialogRunner runner) { FShowImportDialog = std::move(runner); }
     // The recovery file of the form's typing (empty: none), written this long after the last
     // key and when the program is told to end. A start that finds one offers it.
     static constexpr int RecoveryDelayMs = 1000;
@@ -219,6 +226,8 @@ private:
     std::string FRecoveryPath;
     QTimer* FRecoveryDelay = nullptr;
     mutable TFigureCalculator FCalculator; // keeps the machines the form has read
+    QuickMachineMaker FMakeQuickMachine;
+    ImportDialogRunner FShowImportDialog;
 };
 
 // The main window's 稼働記録 command: shows the window (one per main window), creating it

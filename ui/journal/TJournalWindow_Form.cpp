@@ -197,7 +197,8 @@ std::optional<Sheet> TJournalWindow::RunQuickEntry(const std::string& name)
 
 void TJournalWindow::QuickMachineButtonClick()
 {
-    const std::optional<Sheet> sheet = MakeQuickMachine ? MakeQuickMachine(*this) : RunQuickEntry();
+    const std::optional<Sheet> sheet =
+        FMakeQuickMachine ? FMakeQuickMachine(*this) : RunQuickEntry();
     if (!sheet)
         return;
     JournalStart machine;

@@ -50,7 +50,9 @@ THelpViewer::THelpViewer(QWidget* parent) : QWidget(parent, Qt::Window)
     auto* side = new QWidget(this);
     auto* sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(4, 4, 0, 4);
-    sideLayout->addWidget(new QLabel(U("トピック"), side));
+    auto* topics = new QLabel(U("トピック(&T)"), side);
+    topics->setBuddy(FSearch);
+    sideLayout->addWidget(topics);
     sideLayout->addWidget(FSearch);
     sideLayout->addWidget(FList, 1);
 

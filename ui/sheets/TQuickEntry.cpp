@@ -57,6 +57,8 @@ QWidget* WithUnit(QWidget* field, const char* unit)
     layout->addWidget(field);
     layout->addWidget(new QLabel(U(unit)));
     layout->addStretch();
+    // The row's label puts the focus in the field.
+    row->setFocusProxy(field);
     return row;
 }
 
@@ -69,6 +71,7 @@ QWidget* OddsField(QWidget* field)
     layout->addWidget(new QLabel(QStringLiteral("1/")));
     layout->addWidget(field);
     layout->addStretch();
+    row->setFocusProxy(field);
     return row;
 }
 
@@ -153,7 +156,7 @@ QWidget* TQuickEntry::BuildFields()
     YutimeCheck = new QCheckBox(U("遊タイムあり(&Y)"));
     YutimeTriggerEdit = NumberEdit(6);
     YutimeSpinsEdit = NumberEdit(6);
-    YutimeCountsCheck = new QCheckBox(U("時短中の回転も数える(&C)"));
+    YutimeCountsCheck = new QCheckBox(U("時短中の回転も数える(&A)"));
     auto* jitanBox = new QGroupBox(U("時短・遊タイム"));
     auto* jitan = new QFormLayout(jitanBox);
     jitan->addRow(Label(QuickField::Jitan, st, 'J'), WithUnit(JitanEdit, "回転 (空欄: なし)"));
@@ -242,7 +245,7 @@ void TQuickEntry::BuildWidgets()
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     OkButton = buttons->button(QDialogButtonBox::Ok);
     OkButton->setText(U("作成(&O)"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(U("キャンセル"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(U("キャンセル(&C)"));
     connect(buttons, &QDialogButtonBox::accepted, this, &TQuickEntry::OkButtonClick);
     connect(buttons, &QDialogButtonBox::rejected, this, &TQuickEntry::reject);
 

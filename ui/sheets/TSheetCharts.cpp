@@ -355,7 +355,7 @@ void TSheetChartWindow::SetTable(const FigureTable& table, const QString& csvNam
         Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
         Table->setSelectionMode(QAbstractItemView::ExtendedSelection);
         Table->verticalHeader()->hide();
-        CopyButton = new QPushButton(U("表をコピー(&C)"));
+        CopyButton = new QPushButton(U("表をコピー(&Y)"));
         CsvButton = new QPushButton(U("CSVで保存(&V)"));
         connect(CopyButton, &QPushButton::clicked, this, &TSheetChartWindow::CopyButtonClick);
         connect(CsvButton, &QPushButton::clicked, this, &TSheetChartWindow::CsvButtonClick);

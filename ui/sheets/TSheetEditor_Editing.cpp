@@ -150,6 +150,10 @@ void TSheetEditor::AddMnemonics()
         for (const auto& [plain, marked] : buttons)
             if (button->text() == U(plain))
                 button->setText(U(marked));
+    OkButton->setText(U("&OK"));
+    if (auto* box = qobject_cast<QDialogButtonBox*>(OkButton->parentWidget()))
+        if (QPushButton* cancel = box->button(QDialogButtonBox::Cancel))
+            cancel->setText(U("キャンセル(&C)"));
     for (QGroupBox* box : findChildren<QGroupBox*>()) {
         if (box->isAncestorOf(StatesTable))
             box->setTitle(box->title() + U("(&S)"));
