@@ -143,6 +143,11 @@ std::vector<BorderListRow> BorderList(double ballsPerSpin, int lend, double hall
     return rows;
 }
 
+std::optional<double> EqualBorder(double ballsPerSpin, int lend)
+{
+    return Finite(1000 / (ballsPerSpin * EqualRate(lend)));
+}
+
 std::optional<double> ReplayBorder(double ballsPerSpin, int lend, const HallRules& rules)
 {
     if (!rules.Replay)

@@ -56,6 +56,9 @@ struct BorderListRow {
 // below 等価, each once, with the hall's own rate among them (added in its place when it is
 // none of them), highest rate first.
 std::vector<BorderListRow> BorderList(double ballsPerSpin, int lend, double hallRate);
+// The cash border at 等価 (the first row of BorderList), which is also the held border at any
+// rate; empty when b gives no payback.
+std::optional<double> EqualBorder(double ballsPerSpin, int lend);
 // b of a sheet's theory, and of a classic machine at its current payout multiplier.
 double BallsPerSpin(const SheetTheory& theory);
 double BallsPerSpin(const MachineRecord& machine);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "conditions/HallRules.h"
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
 #include "platform/NumberText.h"
@@ -28,7 +29,7 @@ QuickNames NamesForSheets()
 
 constexpr int32_t MaxRounds = 100;
 constexpr int32_t MaxRemaining = 100;
-constexpr double MaxCut = 1000;
+constexpr double MaxCut = HallRulesLimits::MaxCut;
 
 std::string Num(double value)
 {

@@ -17,6 +17,7 @@
 
 #include "platform/Cp932.h"
 #include "platform/TIniFile.h"
+#include "ui/main/TMachineList.h"
 #include "ui/main/TRecovery.h"
 #include "bench/WindowBenchMain.h"
 #include "ui/main/MainWindow.h"
@@ -150,6 +151,33 @@ void DeleteOrUndo(benchmark::State& state)
 }
 BENCHMARK(DeleteOrUndo)->Arg(0)->ArgName("undo")->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(DeleteOrUndo)->Arg(1)->ArgName("undo")->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A header click that sorts the list (by the border at 等価, column 3, or the odds, column 1),
+// up to the repaint; the click back to the file's order is not timed.
+void SortByColumn(benchmark::State& state)
+{
+    ScopedScriptedUi ui;
+    std::unique_ptr<TForm1> form = StartWindow();
+    TMachineList& list = *form->Controls().LV;
+    const int column = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        list.SortBy(column, Qt::AscendingOrder);
+        list.viewport()->repaint();
+        QApplication::processEvents();
+        state.PauseTiming();
+        list.SortBy(0, Qt::AscendingOrder);
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    if (list.topLevelItemCount() != Machines)
+        state.SkipWithError("the list lost rows");
+}
+BENCHMARK(SortByColumn)
+    ->Arg(3)
+    ->Arg(1)
+    ->ArgName("column")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // The recovery file's write a few seconds after a change, which runs on the UI thread.
 void RecoveryWrite(benchmark::State& state)

@@ -66,7 +66,7 @@ std::string EncodeHallRules(const HallRules& rules)
 {
     return std::to_string(rules.Lend) + "," + (rules.Exchange ? DecimalText(*rules.Exchange) : "") +
            "," + (rules.Replay ? "1" : "0") + "," + std::to_string(rules.ReplayCap) + "," +
-           DecimalText(rules.ReplayFee);
+           DecimalText(rules.ReplayFee) + (rules.Cut != 0 ? "," + DecimalText(rules.Cut) : "");
 }
 
 bool ParseHallRules(const std::string& text, HallRules& rules, std::string* problem)
@@ -77,8 +77,9 @@ bool ParseHallRules(const std::string& text, HallRules& rules, std::string* prob
         return false;
     };
     const std::vector<std::string> fields = SplitFields(text);
-    if (fields.size() != 5)
-        return fail("ホールルールは「貸玉数,交換率,再プレイ,再プレイ上限,手数料」の5項目です");
+    if (fields.size() != 5 && fields.size() != 6)
+        return fail("ホールルールは「貸玉数,交換率,再プレイ,再プレイ上限,手数料,削り」の6項目"
+                    "（削りは省略可）です");
     HallRules read;
     if (!ReadWhole(fields[0], 1, HallRulesLimits::MaxLend, read.Lend))
         return fail("貸玉数は 1〜10000 の整数です");
@@ -96,6 +97,8 @@ bool ParseHallRules(const std::string& text, HallRules& rules, std::string* prob
         return fail("再プレイ上限は 0 以上の整数です（0 は上限なし）");
     if (!ReadDecimal(fields[4], 0, HallRulesLimits::MaxReplayFee, read.ReplayFee))
         return fail("手数料は 0〜100 のパーセントです");
+    if (fields.size() == 6 && !ReadDecimal(fields[5], 0, HallRulesLimits::MaxCut, read.Cut))
+        return fail("削りは 0〜1000 の玉数です（1ラウンドあたり）");
     rules = read;
     return true;
 }

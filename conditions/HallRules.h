@@ -1,11 +1,14 @@
 #pragma once
 // The hall's money rules of a condition set, beside its classic fields: balls lent per 1000 yen,
-// the exchange yen per ball, and saved-ball replay (貯玉再プレイ) with its daily cap and fee.
+// the exchange yen per ball, saved-ball replay (貯玉再プレイ) with its daily cap and fee, and the
+// hall's 削り (balls a round pays less than printed, where the hall has cut the nails).
 // Classic machines ignore them; sheets use them.
 //
 // Stored form: section "hall", key = the set's name, value "LEND,EXCHANGE,REPLAY,REPLAYCAP,
-// REPLAYFEE" (e.g. "250,,1,2500,0"); an empty EXCHANGE means the set's Rate. A set without the
-// key has the defaults. The classic value in section "cond" is never touched.
+// REPLAYFEE[,CUT]" (e.g. "250,,1,2500,0"); an empty EXCHANGE means the set's Rate, a value
+// without CUT (one written before the hall had a 削り) means no 削り, and CUT is written only
+// when it is not 0. A set without the key has the defaults. The classic value in section "cond"
+// is never touched.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +22,7 @@ struct HallRules {
     bool Replay = false;            // saved balls may be replayed instead of buying
     int32_t ReplayCap = 0;          // replayed balls per day, 0: no cap
     double ReplayFee = 0;           // percent added to a replayed ball's exchange value
+    double Cut = 0;                 // 削り: balls lost per round, where quick entry starts
 
     bool operator==(const HallRules&) const = default;
 };
@@ -29,6 +33,7 @@ inline constexpr int32_t MaxLend = 10000;
 inline constexpr double MaxExchange = 1000.0;
 inline constexpr int32_t MaxReplayCap = 10000000;
 inline constexpr double MaxReplayFee = 100.0;
+inline constexpr double MaxCut = 1000.0;
 } // namespace HallRulesLimits
 
 inline constexpr const char* HallSection = "hall";

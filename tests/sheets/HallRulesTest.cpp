@@ -31,6 +31,16 @@ TEST(HallRules, ValueReadsAndWritesBack)
     ASSERT_TRUE(ParseHallRules(EncodeHallRules(rules), back));
     EXPECT_EQ(rules, back);
 
+    // The 削り: absent in a value written before it, and written only when there is one.
+    EXPECT_EQ(0.0, rules.Cut);
+    HallRules cut;
+    cut.Cut = 1.5;
+    EXPECT_EQ("250,,0,0,0,1.5", EncodeHallRules(cut));
+    ASSERT_TRUE(ParseHallRules(EncodeHallRules(cut), back));
+    EXPECT_EQ(cut, back);
+    ASSERT_TRUE(ParseHallRules("250,,0,0,0, 2", back));
+    EXPECT_EQ(2.0, back.Cut);
+
     ConditionSet set;
     set.Rate = 3.0;
     EXPECT_EQ(3.0, ExchangeRate(HallRules{}, set));
@@ -39,9 +49,10 @@ TEST(HallRules, ValueReadsAndWritesBack)
 
 TEST(HallRules, RefusedValuesLeaveTheRulesAlone)
 {
-    for (const char* text : {"", "250", "250,,0,0", "0,,0,0,0", "abc,,0,0,0", "250,0,0,0,0",
-                             "250,-1,0,0,0", "250,,2,0,0", "250,,1,-5,0", "250,,1,0,101",
-                             "250,,1,0,nan", "250,,0,0,0,0", "250x,,0,0,0"}) {
+    for (const char* text :
+         {"", "250", "250,,0,0", "0,,0,0,0", "abc,,0,0,0", "250,0,0,0,0", "250,-1,0,0,0",
+          "250,,2,0,0", "250,,1,-5,0", "250,,1,0,101", "250,,1,0,nan", "250,,0,0,0,0,0",
+          "250x,,0,0,0", "250,,0,0,0,", "250,,0,0,0,-1", "250,,0,0,0,1000.5", "250,,0,0,0,x"}) {
         HallRules rules;
         rules.Lend = 123;
         std::string problem;

@@ -7,6 +7,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
+#include <map>
 
 #include "ConditionEditorFixture.h"
 #include "conditions/HallRules.h"
@@ -39,6 +40,7 @@ private slots:
     void BadValuesKeepTheWindowOpen_data();
     void BadValuesKeepTheWindowOpen();
     void UnreadableValueIsKept();
+    void UnreadableCutIsToldBySetAndField();
     void DeletedSetTakesItsRules();
 };
 
@@ -60,7 +62,9 @@ void ConditionEditorHallTest::StoredAndShownAgain()
     QCOMPARE(e->Controls().Pages->currentWidget(), e->Controls().HallPage);
     QCOMPARE(e->Controls().LendEdit->value(), 250);
     QVERIFY(!e->Controls().ExchangeEdit->isEnabled());
+    QCOMPARE(e->Controls().CutEdit->text(), QStringLiteral("0"));
     e->Controls().LendEdit->setValue(1000);
+    e->Controls().CutEdit->setText(QStringLiteral("2.5"));
     e->Controls().ExchangeChk->setChecked(true);
     e->Controls().ExchangeEdit->setText(QStringLiteral("28"));
     e->Controls().ExchangeUnitCombo->setCurrentIndex(1); // balls per 100 yen
@@ -78,6 +82,7 @@ void ConditionEditorHallTest::StoredAndShownAgain()
     QVERIFY(stored.Replay);
     QCOMPARE(stored.ReplayCap, 2500);
     QCOMPARE(stored.ReplayFee, 5.0);
+    QCOMPARE(stored.Cut, 2.5);
     // The classic value is the classic pages' alone.
     QCOMPARE(f.Stored("cond", "標準").toStdString(), classic);
 
@@ -87,9 +92,11 @@ void ConditionEditorHallTest::StoredAndShownAgain()
     QCOMPARE(e->Controls().ExchangeEdit->text(), QStringLiteral("3.5714"));
     QCOMPARE(e->Controls().ExchangeUnitCombo->currentIndex(), 0);
     QCOMPARE(e->Controls().ReplayCapEdit->value(), 2500);
+    QCOMPARE(e->Controls().CutEdit->text(), QStringLiteral("2.5"));
     // Another set has its own rules: none.
     f.ChooseSet("ホール");
     QCOMPARE(e->Controls().LendEdit->value(), 250);
+    QCOMPARE(e->Controls().CutEdit->text(), QStringLiteral("0"));
     QVERIFY(!e->Controls().ReplayChk->isChecked());
 }
 
@@ -97,24 +104,48 @@ void ConditionEditorHallTest::BadValuesKeepTheWindowOpen_data()
 {
     QTest::addColumn<QString>("exchange");
     QTest::addColumn<QString>("fee");
-    QTest::addColumn<bool>("feeAtFault");
+    QTest::addColumn<QString>("cut");
+    QTest::addColumn<QString>("atFault");
     QTest::newRow("exchange not a number") << "abc"
-                                           << "0" << false;
+                                           << "0"
+                                           << "0"
+                                           << "exchange";
     QTest::newRow("exchange 0") << "0"
-                                << "0" << false;
+                                << "0"
+                                << "0"
+                                << "exchange";
     QTest::newRow("exchange above 1000 yen") << "1000.5"
-                                             << "0" << false;
+                                             << "0"
+                                             << "0"
+                                             << "exchange";
     QTest::newRow("fee above 100 %") << ""
-                                     << "101" << true;
+                                     << "101"
+                                     << "0"
+                                     << "fee";
     QTest::newRow("fee not a number") << ""
-                                      << "x" << true;
+                                      << "x"
+                                      << "0"
+                                      << "fee";
+    QTest::newRow("fee with a comma") << ""
+                                      << "1,x"
+                                      << "0"
+                                      << "fee";
+    QTest::newRow("cut below 0") << ""
+                                 << "0"
+                                 << "-1"
+                                 << "cut";
+    QTest::newRow("cut not a number") << ""
+                                      << "0"
+                                      << "1,5"
+                                      << "cut";
 }
 
 void ConditionEditorHallTest::BadValuesKeepTheWindowOpen()
 {
     QFETCH(QString, exchange);
     QFETCH(QString, fee);
-    QFETCH(bool, feeAtFault);
+    QFETCH(QString, cut);
+    QFETCH(QString, atFault);
     TEditorFixture f;
     const std::string before = f.FileBytes();
     TForm3* e = f.Open();
@@ -126,13 +157,18 @@ void ConditionEditorHallTest::BadValuesKeepTheWindowOpen()
     e->Controls().ExchangeEdit->setText(exchange);
     e->Controls().ReplayChk->setChecked(true);
     e->Controls().ReplayFeeEdit->setText(fee);
+    e->Controls().CutEdit->setText(cut);
     e->Controls().OKBtn->click();
     QVERIFY(e->isVisible());
     QCOMPARE(f.Ui.Messages.size(), size_t(1));
     QVERIFY(f.Ui.Messages[0].Text.startsWith(U("ﾎｰﾙﾙｰﾙに不適切な数値")));
     QCOMPARE(e->Controls().Pages->currentWidget(), e->Controls().HallPage);
-    QCOMPARE(QApplication::focusWidget(),
-             feeAtFault ? e->Controls().ReplayFeeEdit : e->Controls().ExchangeEdit);
+    const std::map<QString, QWidget*> fields = {
+        {QStringLiteral("exchange"), e->Controls().ExchangeEdit},
+        {QStringLiteral("fee"), e->Controls().ReplayFeeEdit},
+        {QStringLiteral("cut"), e->Controls().CutEdit}};
+    QCOMPARE(QApplication::focusWidget(), fields.at(atFault));
+    QCOMPARE(e->Controls().CutEdit->text(), cut);
     QCOMPARE(e->Controls().RateCombo->currentText(), QStringLiteral("3.2"));
     QVERIFY(f.FileBytes() == before);
 }
@@ -149,6 +185,20 @@ void ConditionEditorHallTest::UnreadableValueIsKept()
     e->Controls().OKBtn->click();
     QVERIFY(!e->isVisible());
     QCOMPARE(f.Stored("hall", "標準"), QStringLiteral("250,abc,1,0,0"));
+}
+
+void ConditionEditorHallTest::UnreadableCutIsToldBySetAndField()
+{
+    const std::string ini = std::string(TwoSetsIni) + "[hall]\r\nホール=1000,,0,0,0,abc\r\n";
+    TEditorFixture f(ini.c_str());
+    TForm3* e = f.Open();
+    QVERIFY(f.Ui.Messages.empty());
+    f.ChooseSet("ホール");
+    QCOMPARE(f.Ui.Messages.size(), size_t(1));
+    QVERIFY(f.Ui.Messages[0].Text.contains(U("ホール")));
+    QVERIFY(f.Ui.Messages[0].Text.contains(U("削りは")));
+    QCOMPARE(e->Controls().CutEdit->text(), QStringLiteral("0"));
+    QCOMPARE(e->Controls().LendEdit->value(), 250);
 }
 
 void ConditionEditorHallTest::DeletedSetTakesItsRules()

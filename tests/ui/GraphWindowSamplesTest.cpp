@@ -112,7 +112,9 @@ void GraphWindowSamplesTest::GraphFromMenuAndTree()
     }
 
     QCOMPARE(static_cast<int>(form.GraphMode()), mode);
-    QVERIFY(form.findChild<TForm2*>() == nullptr);
+    // The graphs are windows of their own: the launch returns at once, and the window goes
+    // after its Cancel.
+    QTRY_VERIFY_WITH_TIMEOUT(form.findChild<TForm2*>() == nullptr, 120000);
     // A short single pass may close its window before the poll sees it; its table shows it ran.
     if (mode == 0) {
         QCOMPARE(form.Controls().LV->topLevelItemCount(), 12);

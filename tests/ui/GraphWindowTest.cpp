@@ -5,6 +5,7 @@
 // picture and starts the engine, whose first hand-over then waits, so nothing but the test
 // draws on the picture; the window's end releases the worker.
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QTimer>
@@ -26,17 +27,27 @@ namespace
 
 using namespace Pixels;
 
-// Runs `launch`; if it opens a graph window, `act` gets it (and must see that it closes).
+// Runs `launch`; if it opens a graph window, `act` gets it (and must see that it closes), and
+// the call returns once the window is gone.
 struct Opened {
     bool Shown = false;
     QString Caption;
     int Mode = -1;
+    bool Modal = false;
 };
 Opened Launch(
     TForm1& form, const std::function<void()>& launch,
     const std::function<void(TForm2&)>& act = [](TForm2& w) { w.done(0); })
 {
     Opened seen;
+    auto take = [&](TForm2& window) {
+        seen.Shown = true;
+        seen.Caption = window.windowTitle();
+        seen.Mode = static_cast<int>(window.GraphMode());
+        seen.Modal = window.isModal();
+        act(window);
+    };
+    // The report's window is modal: the launcher runs its loop, where a timer finds it.
     QTimer timer;
     timer.setInterval(0);
     QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -44,13 +55,18 @@ Opened Launch(
         if (window == nullptr || !window->isVisible())
             return;
         timer.stop();
-        seen.Shown = true;
-        seen.Caption = window->windowTitle();
-        seen.Mode = static_cast<int>(window->GraphMode());
-        act(*window);
+        take(*window);
     });
     timer.start();
     launch();
+    timer.stop();
+    // The graphs are windows of their own: the launcher returns with the window open.
+    QPointer<TForm2> open = form.findChild<TForm2*>();
+    if (!seen.Shown && open && open->isVisible()) {
+        take(*open);
+        if (!QTest::qWaitFor([&] { return open.isNull(); }, 120000))
+            qWarning("the graph window did not close");
+    }
     return seen;
 }
 
@@ -755,6 +771,8 @@ void GraphWindowTest::LauncherCaptions()
     Opened seen = Launch(form, [&] { RunLauncher(form, launch); });
     QVERIFY(seen.Shown);
     QCOMPARE(seen.Mode, mode);
+    // Only the report, which fills the main window's list, keeps the main window waiting.
+    QCOMPARE(seen.Modal, mode == 0);
     QCOMPARE(static_cast<int>(form.GraphMode()), mode);
     QCOMPARE(seen.Caption, QString(Qs(host.Lib().CurrentMachine.Name) + caption));
     // The window is gone once it has closed.
@@ -919,26 +937,20 @@ void GraphWindowTest::RiskOfADayAtTheOwnPass()
     QVERIFY(w.HasRisk());
     QVERIFY(AnyIn(w.Controls().timeImage->Picture, QRect(165, 3, 25, 14), Yellowish));
     for (bool byKey : {false, true}) {
-        QString title;
-        FigureTable figures;
-        auto* timer = new QTimer;
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, [&, timer] {
-            if (auto* chart = qobject_cast<TSheetChartWindow*>(QApplication::activeModalWidget())) {
-                timer->stop();
-                timer->deleteLater();
-                title = chart->windowTitle();
-                figures = chart->Figures();
-                if (!byKey && qEnvironmentVariableIsSet("TSR_SCREENSHOTS"))
-                    chart->grab().save(QDir::temp().filePath(QStringLiteral("figures-risk.png")));
-                chart->reject();
-            }
-        });
-        timer->start();
+        // The chart is a window of its own beside the graph, which stays usable.
         if (byKey)
             QTest::keyClick(&w, Qt::Key_R);
         else
             QTest::mouseClick(w.Controls().timeImage, Qt::LeftButton, {}, QPoint(175, 10));
+        QPointer<TSheetChartWindow> chart = w.findChild<TSheetChartWindow*>();
+        QVERIFY(chart && chart->isVisible());
+        QVERIFY(!chart->isModal());
+        const QString title = chart->windowTitle();
+        const FigureTable figures = chart->Figures();
+        if (!byKey && qEnvironmentVariableIsSet("TSR_SCREENSHOTS"))
+            chart->grab().save(QDir::temp().filePath(QStringLiteral("figures-risk.png")));
+        chart->close();
+        QTRY_VERIFY(chart.isNull());
         QVERIFY2(title.contains(U("1日のﾘｽｸ（千円あたり 25回）")), qPrintable(title));
         QCOMPARE(figures.Headers, (std::vector<std::string>{"項目", "値"}));
         QCOMPARE(figures.Rows[0][1], std::string("100日")); // the host's days per pass

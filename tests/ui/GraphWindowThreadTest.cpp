@@ -180,6 +180,7 @@ void GraphWindowThreadTest::EscDuringTheFirstPointsEstimate()
     QVERIFY(!w->isVisible());
     // The estimate ran where Esc reached it: it was stopped before it could write the machine's
     // multiplier, which an estimate inside the hand-over would have done first.
+    QCOMPARE(w->CurrentMachine().Bairitsu, stored);
     QCOMPARE(host.Lib().CurrentMachine.Bairitsu, stored);
     w.reset();
     QTRY_COMPARE_WITH_TIMEOUT(TWorkerReaper::Instance().Count(), 0, 10000);

@@ -146,6 +146,28 @@ private slots:
         QVERIFY(!dialog.isVisible());
     }
 
+    // The hall's 削り is where the entry starts; the machine's own, typed over it, is what the
+    // sheet's net balls are made with.
+    void StartsFromTheHallsCut()
+    {
+        HallRules hall;
+        hall.Cut = 2.5;
+        TQuickEntry dialog(DefaultConditions(), hall, 10);
+        QCOMPARE(dialog.CutEdit->text(), U("2.5"));
+        QCOMPARE(dialog.Spec().Cut, 2.5);
+        QVERIFY(dialog.Problems().isEmpty());
+        const QuickRow heso = dialog.Spec().Heso.at(0);
+        QCOMPARE(dialog.HesoSplit->Rows[0].Net->text(),
+                 QString::number(QuickNetBalls(heso, 2.5)) + U("玉"));
+        dialog.CutEdit->setText(U("4"));
+        dialog.OkButtonClick();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        const Sheet& sheet = dialog.Result();
+        const SheetTable& table = sheet.Tables.at(static_cast<size_t>(sheet.TableIndex(
+            sheet.States.at(static_cast<size_t>(sheet.StateIndex(sheet.Base))).Table)));
+        QCOMPARE(table.Rows.at(0).Balls, heso.DisplayBalls - heso.Rounds * 4);
+    }
+
     void FitsTheScreenByScrolling()
     {
         Script.Screen = QSize(800, 500);

@@ -13,6 +13,7 @@
 #include "ui/main/TRecovery.h"
 #include "app/TSheetFigures.h"
 #include "app/TSheetRecovery.h"
+#include "app/HallTerms.h"
 #include <QApplication>
 #include <QHeaderView>
 #include <QContextMenuEvent>
@@ -139,14 +140,19 @@ private slots:
         const double entry = 0.6 + 0.4 * (1 - std::pow(1 - 1 / 319.7, 100));
         // The ST of 163 spins at 1/99.4 ends in a jackpot that often (ST継続率).
         const double continuation = 1 - std::pow(1 - 1 / 99.4, 163);
+        // The border at 等価 is the first of the border list.
+        const std::optional<double> equal =
+            BorderList(BallsPerSpin(theory), form.Controls().Sheets->Rules().Lend, 0).front().Cash;
+        QVERIFY(equal.has_value());
         QCOMPARE(
             ListRow(form, 0),
             QStringList({U("Pスターダスト航路 ST"), Utf8(Format("%+.0f円", theory.Wage.HourlyWage)),
-                         QStringLiteral("1/319.7"), Utf8(Format("%0.1f%%", entry * 100)),
+                         Utf8(Format("%0.1f回", *equal)), QStringLiteral("1/319.7"),
+                         Utf8(Format("%0.1f%%", entry * 100)),
                          Utf8(Format("%0.2f回", theory.MeanJackpotsPerBaseJackpot)),
                          QStringLiteral("-"), Utf8(Format("%0.1f%%", continuation * 100)),
                          Utf8(Format("%0.0f玉", *theory.BallsPerFirstHit))}));
-        QCOMPARE(ListRow(form, 2)[5], U("950回"));
+        QCOMPARE(ListRow(form, 2)[6], U("950回"));
 
         // The status line: the selected machine's wage and cash border at the set's rate.
         const QString status = form.Controls().HintStatus->PanelText(0);

@@ -78,6 +78,7 @@ struct TForm3Controls {
     QCheckBox* ReplayChk = nullptr;
     QSpinBox* ReplayCapEdit = nullptr;
     QLineEdit* ReplayFeeEdit = nullptr;
+    QLineEdit* CutEdit = nullptr; // the hall's 削り, balls per round
     QPushButton* HallBackButton = nullptr;
     // The working state: the spins behind the spin button and the strip's copies.
     double WorkSennen = 25.0;

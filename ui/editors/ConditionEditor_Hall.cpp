@@ -1,7 +1,9 @@
 // The condition-set editor's hall-rules page: the money rules of the hall that sheets use (balls
-// lent per 1000 yen, the exchange, saved-ball replay), stored beside the set in section "hall".
+// lent per 1000 yen, the exchange, saved-ball replay) and the hall's 削り that quick entry starts
+// from, stored beside the set in section "hall".
 // The classic pages and the set's classic value know nothing of them.
 #include <QCheckBox>
+#include <algorithm>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -76,6 +78,15 @@ QWidget* TForm3::CreateHallPage()
     feeLabel->setBuddy(ReplayFeeEdit);
     grid->addWidget(feeLabel, 3, 1, 1, 2);
     grid->addWidget(ReplayFeeEdit, 3, 3);
+
+    CutEdit = new QLineEdit(page);
+    CutEdit->setMaximumWidth(CutEdit->fontMetrics().horizontalAdvance(QStringLiteral("000.00")) +
+                             12);
+    auto* cutLabel = new QLabel(U("削り(&K)"), page);
+    cutLabel->setBuddy(CutEdit);
+    grid->addWidget(cutLabel, 4, 0);
+    grid->addWidget(CutEdit, 4, 1);
+    grid->addWidget(new QLabel(U("玉／ラウンド（かんたん入力の初期値）"), page), 4, 2, 1, 2);
     layout->addLayout(grid);
     layout->addStretch(1);
 
@@ -120,6 +131,7 @@ void TForm3::LoadHallPage(const std::string& setName)
     ReplayChk->setChecked(rules.Replay);
     ReplayCapEdit->setValue(rules.ReplayCap);
     ReplayFeeEdit->setText(QString::fromStdString(FormatFloat("0.00", rules.ReplayFee)));
+    CutEdit->setText(QString::number(rules.Cut, 'g', 15));
     HallControlsChange();
     // The stored value stays in the file as it is unless the user stores other rules. A set
     // loaded again (the window shown again, say) is not reported twice.
@@ -149,18 +161,29 @@ bool TForm3::ReadHallPage(HallRules& rules, QWidget*& badField, QString& problem
             value = 100.0 / value;
         exchange = Format("%.17g", value);
     }
-    std::string fee = "0";
-    if (ReplayChk->isChecked())
-        fee = PlainTypedNumber(ReplayFeeEdit->text().toStdString())
-                  .value_or(ReplayFeeEdit->text().trimmed().toStdString());
+    // A typed number in its plain form; anything else as typed, without a comma, so that the
+    // check names the field itself.
+    auto plain = [](const QLineEdit* edit) {
+        std::string typed = PlainTypedNumber(edit->text().toStdString())
+                                .value_or(edit->text().trimmed().toStdString());
+        std::replace(typed.begin(), typed.end(), ',', ';');
+        return typed;
+    };
+    const std::string fee = ReplayChk->isChecked() ? plain(ReplayFeeEdit) : "0";
+    // An empty 削り is none.
+    const std::string cut = CutEdit->text().trimmed().isEmpty() ? "0" : plain(CutEdit);
     const std::string text = Format(
-        "%i,%s,%i,%i,%s", LendEdit->value(), exchange.c_str(), ReplayChk->isChecked() ? 1 : 0,
-        ReplayChk->isChecked() ? ReplayCapEdit->value() : 0, fee.c_str());
+        "%i,%s,%i,%i,%s,%s", LendEdit->value(), exchange.c_str(), ReplayChk->isChecked() ? 1 : 0,
+        ReplayChk->isChecked() ? ReplayCapEdit->value() : 0, fee.c_str(), cut.c_str());
     std::string why;
     if (ParseHallRules(text, rules, &why))
         return true;
-    badField = ExchangeChk->isChecked() && why.find("交換率") != std::string::npos ? ExchangeEdit
-                                                                                   : ReplayFeeEdit;
+    if (why.find("削り") != std::string::npos)
+        badField = CutEdit;
+    else if (ExchangeChk->isChecked() && why.find("交換率") != std::string::npos)
+        badField = ExchangeEdit;
+    else
+        badField = ReplayFeeEdit;
     problem = QString::fromStdString(why);
     return false;
 }

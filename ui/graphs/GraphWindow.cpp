@@ -51,6 +51,8 @@ const QColor WageIntervalColor(0, 90, 200); // the wage graphs' 95 % intervals
 
 // The window's thin dialog frame, inside which the client area lies.
 constexpr int FrameWidth = 2;
+// How far a graph opened over another one steps down and right of it.
+constexpr int CascadeStep = 32;
 
 QFont CanvasFont(int points)
 {
@@ -121,6 +123,16 @@ int SimulationThreads(const std::string& settingsPath)
     return threads >= 1 ? std::min(threads, 256) : cores;
 }
 
+// The report's window is the small captionless one that closes itself; the graphs are windows
+// of their own, which the user moves, minimises and tells apart by their title.
+Qt::WindowFlags WindowFlagsFor(GraphMode mode)
+{
+    if (mode == GraphMode::Report)
+        return Qt::Dialog | Qt::FramelessWindowHint;
+    return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+}
+
 // The fill of the canvas rectangle (l, t)-(r, b), which holds the pixels l..r-1 and t..b-1.
 void FillRect(QPainter& p, int l, int t, int r, int b, const QColor& color)
 {
@@ -133,18 +145,18 @@ void FillRect(QPainter& p, int l, int t, int r, int b, const QColor& color)
 // ---- Creation and activation ----------------------------------------------------------------
 
 TForm2::TForm2(TMainWindowFacade* owner)
-    : QDialog(owner->Window(), Qt::Dialog | Qt::FramelessWindowHint), FOwner(owner)
+    : QDialog(owner->Window(), WindowFlagsFor(owner->GraphMode())), FOwner(owner)
 {
     // The launchers give 0..3; anything else gets the graph that runs nothing.
     FGraphMode = owner->GraphMode();
-    setModal(true);
+    setModal(FGraphMode == GraphMode::Report);
     setFocusPolicy(Qt::StrongFocus);
 
     QSize screen = Ui().ScreenSize();
     GraphWindowSize size =
         GraphWindowSizeFor(FGraphMode, owner->GraphSize(), screen.width(), screen.height());
     setFixedSize(size.Width, size.Height);
-    move((screen.width() - size.Width) / 2, (screen.height() - size.Height) / 2);
+    PlaceBesideOthers(size.Width, size.Height);
 
     QRect client = ClientRect();
     timeImage = new TImageBox(this);
@@ -163,6 +175,54 @@ TForm2::TForm2(TMainWindowFacade* owner)
             [this](Qt::MouseButton button, int x, int y) { timeImageMouseDown(button, x, y); });
     FChannel = std::make_unique<THandOverChannel>();
     FChannel->OnRunEnded = [this] { RunEnded(); };
+    if (!isModal())
+        owner->Window()->installEventFilter(this);
+}
+
+void TForm2::PlaceBesideOthers(int width, int height)
+{
+    // Centred on the screen, unless graphs are open already: then where it covers the least
+    // of them, in a corner of the screen or a step down and right of the centre, so that two
+    // machines can be seen side by side without moving a window first.
+    const QSize screen = Ui().ScreenSize();
+    std::vector<QRect> open;
+    for (const TForm2* other : FOwner->Window()->findChildren<TForm2*>(Qt::FindDirectChildrenOnly))
+        if (other != this && other->isVisible())
+            open.push_back(other->frameGeometry());
+    const QPoint centre((screen.width() - width) / 2, (screen.height() - height) / 2);
+    const int right = std::max(0, screen.width() - width);
+    const int bottom = std::max(0, screen.height() - height);
+    std::vector<QPoint> places = {centre, {right, 0}, {0, bottom}, {0, 0}, {right, bottom}};
+    for (size_t step = 1; step <= open.size(); ++step)
+        places.push_back(centre + QPoint(CascadeStep, CascadeStep) * static_cast<int>(step));
+    auto covered = [&](const QPoint& place) {
+        const QRect rect(place, QSize(width, height));
+        qint64 area = 0;
+        for (const QRect& other : open) {
+            const QRect both = rect.intersected(other);
+            area += qint64(both.width()) * both.height();
+        }
+        return area;
+    };
+    QPoint best = centre;
+    for (const QPoint& place : places)
+        if (covered(place) < covered(best))
+            best = place;
+    move(best);
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event)
+{
+    // The close may still be refused (the save question's Cancel): look once it is decided.
+    if (watched == FOwner->Window() && event->type() == QEvent::Close)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!FOwner->Window()->isVisible())
+                    close();
+            },
+            Qt::QueuedConnection);
+    return QDialog::eventFilter(watched, event);
 }
 
 TForm2::~TForm2()
@@ -187,6 +247,7 @@ void TForm2::FormActivate()
     if (FActivated)
         return;
     FActivated = true;
+    TakeInputs();
 
     const int fontSize = FOwner->FontSize();
     FCanvasFont = CanvasFont(fontSize);
@@ -210,7 +271,7 @@ void TForm2::FormActivate()
         FProgressBitmap.setDevicePixelRatio(ratio);
         FProgressBitmap.fill(ButtonFace);
         FGraphDone = false;
-        DrawStripText(GraphStripDaysX, QString::number(FOwner->SimulationDays()), false,
+        DrawStripText(GraphStripDaysX, QString::number(FSimulationDays), false,
                       GraphStripZoneOf(GraphStripButton::Save).Left - GraphStripDaysX - 2);
     }
 
@@ -477,7 +538,7 @@ void TForm2::DrawHamariCurve()
     const int m = g.GraphMargin;
     const QColor white(Qt::white);
     const MachineRecord& machine = CurrentMachine();
-    const int currentFile = FOwner->Library().CurrentFile;
+    const int currentFile = FHasFile ? 0 : -1;
 
     QPainter p(&GraphImage->Picture);
     p.setFont(FCanvasFont);
@@ -557,19 +618,42 @@ void TForm2::ReleaseEngine()
     TWorkerReaper::Instance().Adopt(std::move(FEngine), std::move(FChannel));
 }
 
+void TForm2::TakeInputs()
+{
+    const TPFile& library = FOwner->Library();
+    FMachine = library.CurrentMachine;
+    FTakenMachine = FMachine;
+    FConditions = library.CurrentConditions;
+    FSimulationDays = FOwner->SimulationDays();
+    FHasFile = library.CurrentFile >= 0;
+}
+
+void TForm2::KeepRenewedMultiplier()
+{
+    if (FMachine.Bairitsu == FTakenMachine.Bairitsu)
+        return;
+    TPFile& library = FOwner->Library();
+    if (library.CurrentMachine == FTakenMachine) {
+        MachineRecord renewed = library.CurrentMachine;
+        renewed.Bairitsu = FMachine.Bairitsu;
+        library.SetCurrentMachine(renewed);
+    }
+    FTakenMachine.Bairitsu = FMachine.Bairitsu;
+}
+
 MachineRecord& TForm2::CurrentMachine()
 {
-    return FOwner->Library().CurrentMachine;
+    return FMachine;
 }
 
 const ConditionSet& TForm2::CurrentConditions()
 {
-    return FOwner->Library().CurrentConditions;
+    return FConditions;
 }
 
 int32_t TForm2::SimulationDays()
 {
-    return FOwner->SimulationDays();
+    return FSimulationDays;
 }
 
 void TForm2::ProgressCleared(Rgb color)
@@ -640,6 +724,7 @@ void TForm2::ReportShown(const std::string& machineName, const ReportTable& tabl
 
 void TForm2::PassEnded(const PassResult& pass)
 {
+    KeepRenewedMultiplier();
     // The middle pass is the one at the set's own spins or play end.
     constexpr int OwnPassIndex = 4;
     if (pass.PassIndex == OwnPassIndex && !pass.Skipped && FGraphMode != GraphMode::Report) {
@@ -797,11 +882,11 @@ void TForm2::RiskClick()
     const QString at = FGraphMode == GraphMode::WageByPlayTime
                            ? U("ﾌﾟﾚｰ時間 %1").arg(Qs(PassAxisLabel(2, conditions, 4)))
                            : U("千円あたり %1").arg(Qs(PassAxisLabel(1, conditions, 4)));
-    std::unique_ptr<TSheetChartWindow> window(
-        NewDailyResultWindow(FOwnPass->Results, FOwnPass->Statistics,
-                             Qs(CurrentMachine().Name) + U(" の1日のﾘｽｸ（%1）").arg(at),
-                             QString::fromStdString(ClassicHallText(conditions)), this));
-    window->exec();
+    // A window of its own beside the graph, which closes with it.
+    ShowChartWindow(NewDailyResultWindow(FOwnPass->Results, FOwnPass->Statistics,
+                                         Qs(CurrentMachine().Name) + U(" の1日のﾘｽｸ（%1）").arg(at),
+                                         QString::fromStdString(ClassicHallText(conditions)),
+                                         this));
 }
 
 void TForm2::SaveClick()
@@ -880,4 +965,20 @@ void TForm2::PrintToPdf()
     }
     if (!(written && file.commit()))
         Tell(U("%1 に書き込めません").arg(path));
+}
+
+void OpenGraphWindow(TMainWindowFacade* owner, const QString& caption)
+{
+    if (owner->GraphMode() == GraphMode::Report) {
+        TForm2 window(owner);
+        window.setWindowTitle(caption);
+        window.exec();
+        return;
+    }
+    auto* window = new TForm2(owner);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(caption);
+    window->show();
+    window->raise();
+    window->activateWindow();
 }

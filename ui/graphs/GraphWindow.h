@@ -1,9 +1,13 @@
 #pragma once
-// TForm2, the graph window: a captionless modal window with a 20-pixel strip along its top
-// (timeImage: the progress disc, Cancel, Save, Print) and the picture below it (GraphImage).
-// Mode 1 and 2 draw the wage grid and run the simulation engine, whose hand-overs plot one
-// point per pass; mode 0 runs one pass and closes itself once the result table is in the main
-// window's list; mode 3 draws the losing-streak graph at once, without a run.
+// TForm2, the graph window: a 20-pixel strip along its top (timeImage: the progress disc,
+// Cancel, Save, Print) and the picture below it (GraphImage). Mode 1 and 2 draw the wage grid
+// and run the simulation engine, whose hand-overs plot one point per pass; mode 3 draws the
+// losing-streak graph at once, without a run. These three are windows of their own beside the
+// main window, with a title bar saying their machine, so that several machines can be seen
+// side by side while the library stays in use; each draws the machine and the condition set
+// that were current when it opened. Mode 0 runs one pass and closes itself once the result
+// table is in the main window's list: a small captionless modal window, since its table goes
+// into the list the user would otherwise be browsing.
 //
 // The engine runs on its own worker thread and reaches the window only through hand-overs,
 // which THandOverChannel carries to the UI thread while the worker waits. Closing the window
@@ -25,6 +29,7 @@
 
 class TMainWindowFacade;
 class QPainter;
+class QString;
 class THandOverChannel;
 
 // The window's two pictures. Its own handlers draw on them directly; tests read them (and
@@ -38,7 +43,8 @@ class TForm2 : public QDialog, public TSimHost, private TForm2Controls
 {
     Q_OBJECT
 public:
-    // Sized from the screen and the owner's GraphMode and GraphSize; shown with exec().
+    // Sized from the screen and the owner's GraphMode and GraphSize. Mode 0 is modal (shown
+    // with exec()); the others are shown with show() and close with the main window.
     explicit TForm2(TMainWindowFacade* owner);
     ~TForm2() override;
 
@@ -88,6 +94,8 @@ public:
     void done(int result) override;
 
 protected:
+    // The main window's close, once it has gone through, closes the graphs it opened.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -103,6 +111,13 @@ private:
     void DrawPrintedPage(QPainter& p, const QRect& page);
     void PrintToPdf();
     void DrawMode0Text();
+    // Copies the owner's current machine, condition set and days: the graph stays the one it
+    // was opened for while the user goes on in the main window.
+    void TakeInputs();
+    // A payout multiplier the run estimated anew goes to the main window's current machine,
+    // as long as that is still the machine this graph was drawn for.
+    void KeepRenewedMultiplier();
+    void PlaceBesideOthers(int width, int height);
     void StartRun();
     void RunEnded();
     void ReleaseEngine();
@@ -113,6 +128,13 @@ private:
     ::GraphMode FGraphMode = GraphMode::Report;
     bool FGraphDone = false;
     QImage FProgressBitmap; // 20 × 20, drawn by the progress steps
+    // What the graph is drawn for (TakeInputs); FTakenMachine as it was taken, before a run
+    // renews its multiplier.
+    MachineRecord FMachine;
+    MachineRecord FTakenMachine;
+    ConditionSet FConditions;
+    int32_t FSimulationDays = 0;
+    bool FHasFile = false; // a machine file was current
     GraphGeometry FGeometry;
     QFont FCanvasFont; // GraphImage's canvas font
     // The wage graph's points so far and the scale they are drawn on.
@@ -141,3 +163,7 @@ private:
     std::unique_ptr<THandOverChannel> FChannel;
     std::unique_ptr<TMsimu> FEngine;
 };
+
+// Opens the graph of the owner's GraphMode for its current machine, with `caption` as its
+// title: mode 0 modally, the others as windows of their own (destroyed when they close).
+void OpenGraphWindow(TMainWindowFacade* owner, const QString& caption);

@@ -99,6 +99,9 @@ TForm1::~TForm1()
         for (const QObject* receiver : handlers)
             if (receiver != nullptr)
                 QObject::disconnect(sender, nullptr, receiver, nullptr);
+    // The list reads the library's lines when it lays out its rows, which it may do as it is
+    // hidden: it lets go of them before the library goes.
+    LV->ShowLines(nullptr, -1);
 }
 
 void TForm1::CreateControls()
@@ -137,8 +140,8 @@ void TForm1::CreateControls()
     // Keys the list handles on its own (Home, End, typing a name) select a row too: keep the
     // current machine on it, so the commands act on the machine the user sees selected.
     connect(LV, &TMachineList::itemSelectionChanged, this, [this] {
-        if (SelectedRowCount() == 1 && FirstSelectedRow() != FPFile->CurrentRecord)
-            FPFile->SelectMachine(FPFile->CurrentFile, FirstSelectedRow());
+        if (SelectedRowCount() == 1 && FirstSelectedLine() != FPFile->CurrentRecord)
+            FPFile->SelectMachine(FPFile->CurrentFile, FirstSelectedLine());
     });
     connect(HintStatus, &TStatusPanels::Pressed, this,
             [this](Qt::MouseButton button, int x) { HintStatusMouseDown(button, x); });

@@ -200,7 +200,10 @@ public:
     // Absolute index of a tree node counted from the top; -1 for none.
     int TreeIndex(QTreeWidgetItem* item) const;
     int SelectedRowCount() const;
+    // The top-most selected row of the list as shown, and the line of the current file it
+    // shows (the two differ once the list is sorted); -1 for none.
     int FirstSelectedRow() const;
+    int FirstSelectedLine() const;
     bool MachineAvailable() const override;
 
     // Shift+F10 or the Menu key on the tree or the list: its pop-up menu, as a right click on

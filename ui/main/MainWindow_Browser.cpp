@@ -81,11 +81,13 @@ int TForm1::SelectedRowCount() const
 
 int TForm1::FirstSelectedRow() const
 {
-    int first = -1;
-    for (const QModelIndex& row : LV->selectionModel()->selectedRows())
-        if (first < 0 || row.row() < first)
-            first = row.row();
-    return first;
+    const std::vector<int> rows = LV->SelectedRows();
+    return rows.empty() ? -1 : rows.front();
+}
+
+int TForm1::FirstSelectedLine() const
+{
+    return LV->LineAt(FirstSelectedRow());
 }
 
 bool TForm1::MachineAvailable() const
@@ -122,7 +124,7 @@ void TForm1::BrowserRefresh(int rebuildTree)
 
     const int file = lib.CurrentFile;
     const int record = lib.CurrentRecord;
-    LV->setHeaderLabels({U("機種名"), U("初当り確率"), U("種類")});
+    LV->setHeaderLabels({U("機種名"), U("初当り確率"), U("種類"), U("等価ﾎﾞｰﾀﾞｰ")});
     int lines = 0;
     int total = 0;
     for (int i = 0; i < lib.FileCount; ++i)
@@ -131,7 +133,7 @@ void TForm1::BrowserRefresh(int rebuildTree)
         lines = lib.FileLines[file].Count();
         // The list formats its rows as they come into sight; only what changed moves.
         LV->ShowLines(&lib.FileLines[file], file);
-        LV->SetCurrentRow(record >= 0 && record < lines ? record : -1);
+        LV->SetCurrentLine(record >= 0 && record < lines ? record : -1);
         // An index that names no line leaves the last line current, with no row selected.
         if (!lib.SelectMachine(file, record) && lines > 0)
             lib.SelectMachine(file, lines - 1);
@@ -247,7 +249,7 @@ void TForm1::LVMouseDown(Qt::MouseButton button, const QPoint& pos)
 {
     const QPoint global = LV->viewport()->mapToGlobal(pos);
     if (SelectedRowCount() > 0) {
-        FPFile->SelectMachine(FPFile->CurrentFile, FirstSelectedRow());
+        FPFile->SelectMachine(FPFile->CurrentFile, FirstSelectedLine());
         if (button == Qt::RightButton)
             kPop->popup(global);
         return;
@@ -289,7 +291,7 @@ bool TForm1::LVKeyDown(int key)
     }
     if (a >= 0 && a <= rows - 1) {
         LV->SetCurrentRow(a);
-        FPFile->SelectMachine(FPFile->CurrentFile, a);
+        FPFile->SelectMachine(FPFile->CurrentFile, LV->LineAt(a));
     }
     // The list moved here; it must not move again by its own handling of the key.
     return true;
@@ -299,7 +301,7 @@ void TForm1::LVDblClick()
 {
     if (TV->currentItem() == nullptr || SelectedRowCount() == 0)
         return;
-    FPFile->SelectMachine(FPFile->CurrentFile, FirstSelectedRow());
+    FPFile->SelectMachine(FPFile->CurrentFile, FirstSelectedLine());
     UpdateDataMenuClick();
 }
 

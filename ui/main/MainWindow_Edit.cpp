@@ -125,12 +125,11 @@ void TForm1::ProcessSelection(SelectionMode mode)
     if (lib.CurrentFile < 0 || lib.CurrentFile >= lib.FileCount)
         return;
     const TLineList& lines = lib.FileLines[lib.CurrentFile];
-    // Row i of the list is line i of the current file.
+    // The selected machines' lines as the rows show them, top to bottom.
     std::vector<int> positions;
-    for (const QModelIndex& row : LV->selectionModel()->selectedRows())
-        if (row.row() < lines.Count())
-            positions.push_back(row.row());
-    std::sort(positions.begin(), positions.end());
+    for (int line : LV->SelectedLines())
+        if (line >= 0 && line < lines.Count())
+            positions.push_back(line);
 
     if (mode != SelectionMode::Delete) {
         std::string text;
@@ -142,6 +141,7 @@ void TForm1::ProcessSelection(SelectionMode mode)
     }
     if (mode == SelectionMode::Copy)
         return;
+    std::sort(positions.begin(), positions.end());
     lib.TakeSnapshot();
     // From the highest position down, so the lower positions stay valid.
     for (auto it = positions.rbegin(); it != positions.rend(); ++it)

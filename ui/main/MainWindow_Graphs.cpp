@@ -55,14 +55,12 @@ bool LongRunAgreed(TForm1& form)
            MsgResult::Yes;
 }
 
-// Shows the graph window modally; it is destroyed, its run ended, when it closes.
+// Opens the graph window; it is destroyed, its run ended, when it closes.
 void ShowGraphWindow(TForm1& form, const char* captionUtf8)
 {
     if (!LongRunAgreed(form))
         return;
-    TForm2 window(&form);
-    window.setWindowTitle(Qs(form.PFile()->CurrentMachine.Name) + U(captionUtf8));
-    window.exec();
+    OpenGraphWindow(&form, Qs(form.PFile()->CurrentMachine.Name) + U(captionUtf8));
 }
 
 } // namespace

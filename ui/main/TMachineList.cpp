@@ -3,10 +3,11 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QScrollBar>
+#include <algorithm>
 
 QString TListItem::text(int column) const
 {
-    return FRow < 0 ? FList->FModel.HeaderLabel(column) : FList->FModel.CellText(FRow, column);
+    return FRow < 0 ? FList->FModel.HeaderLabel(column) : FList->CellText(FRow, column);
 }
 
 bool TListItem::isSelected() const
@@ -26,7 +27,7 @@ void TListItem::setSelected(bool selected)
 
 TMachineList::TMachineList(QWidget* parent) : QTreeView(parent)
 {
-    setModel(&FModel);
+    setModel(&FSorter);
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -35,6 +36,13 @@ TMachineList::TMachineList(QWidget* parent) : QTreeView(parent)
     setAllColumnsShowFocus(true);
     // Every row is one line of text: the view need not measure 100 000 rows to lay them out.
     setUniformRowHeights(true);
+    // The file's own order, shown as the names' ascending order that it is.
+    header()->setSortIndicator(TMachineListModel::NameColumn, Qt::AscendingOrder);
+    setSortingEnabled(true);
+    // The border next to the name, as wide as its figures: at the window's first size the
+    // list is too narrow for every column, and the border is what a player compares. It stays
+    // the last column of the model, so the saved widths of the first three keep their columns.
+    header()->moveSection(TMachineListModel::BorderColumn, 1);
     // actionTriggered comes from the user's scrolling only, not from the program's.
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
             [this] { FKeepCurrentInSight = false; });
@@ -42,13 +50,19 @@ TMachineList::TMachineList(QWidget* parent) : QTreeView(parent)
 
 TMachineList::~TMachineList()
 {
-    // The model is a member and goes before the view's base: let the view drop it first.
+    // The models are members and go before the view's base: let the view drop them first.
     setModel(nullptr);
 }
 
 void TMachineList::ShowLines(const TLineList* lines, int file)
 {
     FModel.ShowLines(lines, file);
+    // Back from the report: the order the user chose before it.
+    if (!isSortingEnabled()) {
+        setColumnHidden(TMachineListModel::BorderColumn, false);
+        setSortingEnabled(true);
+    }
+    resizeColumnToContents(TMachineListModel::BorderColumn);
     // A line whose text changed where an old one was may share its place in memory; repaint
     // what is in sight rather than trust that.
     viewport()->update();
@@ -56,7 +70,63 @@ void TMachineList::ShowLines(const TLineList* lines, int file)
 
 void TMachineList::ShowRows(const QList<QStringList>& rows, Qt::ItemFlags flags)
 {
+    // The report's rows stand in their own order, and its header is not for sorting; the
+    // header keeps the machines' order for their return. Its columns are the first three.
+    setSortingEnabled(false);
+    setColumnHidden(TMachineListModel::BorderColumn, true);
+    FSorter.sort(-1);
     FModel.ShowRows(rows, flags);
+}
+
+QString TMachineList::CellText(int row, int column) const
+{
+    return FModel.CellText(LineAt(row), column);
+}
+
+int TMachineList::LineAt(int row) const
+{
+    if (row < 0 || row >= topLevelItemCount())
+        return -1;
+    return FSorter.mapToSource(RowIndex(row)).row();
+}
+
+int TMachineList::RowOf(int line) const
+{
+    if (line < 0 || line >= FModel.rowCount())
+        return -1;
+    return FSorter.mapFromSource(FModel.index(line, 0)).row();
+}
+
+std::vector<int> TMachineList::SelectedRows() const
+{
+    std::vector<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+std::vector<int> TMachineList::SelectedLines() const
+{
+    std::vector<int> lines;
+    for (int row : SelectedRows())
+        lines.push_back(LineAt(row));
+    return lines;
+}
+
+int TMachineList::SortColumn() const
+{
+    return header()->sortIndicatorSection();
+}
+
+Qt::SortOrder TMachineList::SortOrder() const
+{
+    return header()->sortIndicatorOrder();
+}
+
+void TMachineList::SortBy(int column, Qt::SortOrder order)
+{
+    sortByColumn(column, order);
 }
 
 void TMachineList::SetCurrentRow(int row)
@@ -118,15 +188,15 @@ QRect TMachineList::visualItemRect(const TListItem* item) const
     // The whole row, as a tree widget's item rectangle.
     QRect rect = visualRect(RowIndex(item->Row()));
     for (int column = 1; column < FModel.columnCount(); ++column)
-        rect |= visualRect(FModel.index(item->Row(), column));
+        rect |= visualRect(RowIndex(item->Row(), column));
     return rect;
 }
 
 QList<TListItem*> TMachineList::selectedItems() const
 {
     QList<TListItem*> items;
-    for (const QModelIndex& index : selectionModel()->selectedRows())
-        items << topLevelItem(index.row());
+    for (int row : SelectedRows())
+        items << topLevelItem(row);
     return items;
 }
 

@@ -1,6 +1,10 @@
 #pragma once
-// TMachineList: the main window's machine list (LV), a report-style view of three columns over
-// TMachineListModel, several rows selectable.
+// TMachineList: the main window's machine list (LV), a report-style view of four columns over
+// TMachineListModel, several rows selectable, sortable by any column (TMachineListSorter).
+//
+// A row is a place in the list as shown; the line of the file it shows is LineAt(row), and
+// RowOf(line) finds a line's row. At the start, and whenever the list is in the name column's
+// ascending order, row i shows line i. Sorting changes only the view, never the file.
 //
 // Besides its own calls it answers the item calls of a tree widget that the window's code
 // and tests are written in (topLevelItemCount, topLevelItem(i)->text(c), isSelected,
@@ -11,7 +15,10 @@
 #include <map>
 #include <memory>
 
+#include <vector>
+
 #include "ui/main/TMachineListModel.h"
+#include "ui/main/TMachineListSorter.h"
 
 class TMachineList;
 
@@ -40,12 +47,27 @@ public:
     TMachineListModel& Rows() { return FModel; }
     const TMachineListModel& Rows() const { return FModel; }
 
-    // Shows the lines of a library file (nullptr: none); see TMachineListModel::ShowLines.
+    // Shows the lines of a library file (nullptr: none) in the order the user chose; see
+    // TMachineListModel::ShowLines.
     void ShowLines(const TLineList* lines, int file);
-    // Shows fixed rows in place of the machines (the simulation report).
+    // Shows fixed rows in place of the machines (the simulation report), unsorted.
     void ShowRows(const QList<QStringList>& rows, Qt::ItemFlags flags = Qt::ItemIsEnabled);
     // Makes row `row` the only selected and the current row and scrolls to it; -1: none.
     void SetCurrentRow(int row);
+    // The same for the row of line `line`; -1 (or no such line): none.
+    void SetCurrentLine(int line) { SetCurrentRow(RowOf(line)); }
+
+    // The line of the file that row `row` shows, and the row that shows line `line`; -1 when
+    // there is none.
+    int LineAt(int row) const;
+    int RowOf(int line) const;
+    // The selected rows, top to bottom as shown, and their lines in the same order.
+    std::vector<int> SelectedRows() const;
+    std::vector<int> SelectedLines() const;
+    // The order shown: a column and its direction (the name column ascending is the file's).
+    int SortColumn() const;
+    Qt::SortOrder SortOrder() const;
+    void SortBy(int column, Qt::SortOrder order);
 
     // The tree-widget style calls.
     int topLevelItemCount() const { return FModel.rowCount(); }
@@ -68,9 +90,11 @@ protected:
 
 private:
     friend class TListItem;
-    QModelIndex RowIndex(int row) const { return FModel.index(row, 0); }
+    QModelIndex RowIndex(int row, int column = 0) const { return FSorter.index(row, column); }
+    QString CellText(int row, int column) const;
 
     TMachineListModel FModel;
+    TMachineListSorter FSorter{FModel};
     // The row SetCurrentRow put in sight stays there while the view's size settles (the window
     // coming up, a scroll bar appearing) until the user scrolls.
     bool FKeepCurrentInSight = false;

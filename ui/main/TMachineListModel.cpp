@@ -1,10 +1,12 @@
 #include "ui/main/TMachineListModel.h"
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
 
+#include "app/HallTerms.h"
 #include "library/LineList.h"
 #include "platform/ConvertError.h"
 #include "platform/NumberText.h"
@@ -16,7 +18,12 @@ namespace
 
 // Field numbers of the line format that a row shows.
 constexpr int RatioField = 1;
+constexpr int DedamaField = 2;
+constexpr int BairitsuField = 4;
 constexpr int TypeField = 5;
+
+// A classic machine buys its balls at 4 yen (250 balls per 1000 yen).
+constexpr int ClassicLend = 250;
 
 // Field `field` of a line split at every comma, as the machine reader splits it.
 std::string_view Field(std::string_view line, int field)
@@ -55,7 +62,60 @@ QStringList TMachineListModel::FormatRow(const std::string& line)
                    ? QString::fromStdString(Format("1/%0.1f", ratioValue))
                    : Qs(std::string(ratio));
     texts[2] = TryStrToInt(type, typeValue) ? TypeName(typeValue) : Qs(std::string(type));
+    const std::optional<double> border = EqualBorder(line);
+    texts << (border ? QString::fromStdString(Format("%0.1f回", *border)) : U("なし"));
     return texts;
+}
+
+std::optional<double> TMachineListModel::EqualBorder(std::string_view line)
+{
+    MachineRecord machine;
+    if (!TryStrToFloat(Field(line, RatioField), machine.Ratio) ||
+        !TryStrToInt(Field(line, DedamaField), machine.Dedama) ||
+        !TryStrToFloat(Field(line, BairitsuField), machine.Bairitsu))
+        return std::nullopt;
+    return ::EqualBorder(BallsPerSpin(machine), ClassicLend);
+}
+
+double TMachineListModel::LineSortKey(const std::string& line, int column)
+{
+    double value = 0;
+    int32_t type = 0;
+    switch (column) {
+    case RatioColumn:
+        return TryStrToFloat(Field(line, RatioField), value) ? value : 0;
+    case TypeColumn:
+        return TryStrToInt(Field(line, TypeField), type) ? type : 0;
+    case BorderColumn:
+        return EqualBorder(line).value_or(std::numeric_limits<double>::infinity());
+    default:
+        return 0;
+    }
+}
+
+double TMachineListModel::SortKey(int row, int column) const
+{
+    if (FFixed || column == NameColumn || row < 0 || row >= rowCount())
+        return row;
+    if (column == FKeyColumn)
+        return FSortKeys[static_cast<size_t>(row)];
+    return LineSortKey(*FShown[static_cast<size_t>(row)], column);
+}
+
+void TMachineListModel::KeepSortKeys(int column)
+{
+    FKeyColumn = column > NameColumn && column < Columns ? column : -1;
+    ComputeSortKeys();
+}
+
+void TMachineListModel::ComputeSortKeys()
+{
+    FSortKeys.clear();
+    if (FKeyColumn < 0 || FFixed)
+        return;
+    FSortKeys.reserve(FShown.size());
+    for (const std::string* line : FShown)
+        FSortKeys.push_back(LineSortKey(*line, FKeyColumn));
 }
 
 void TMachineListModel::ShowLines(const TLineList* lines, int file)
@@ -74,6 +134,7 @@ void TMachineListModel::ShowLines(const TLineList* lines, int file)
         FFile = file;
         FRows.clear();
         FShown = std::move(shown);
+        ComputeSortKeys();
         endResetModel();
         return;
     }
@@ -81,6 +142,7 @@ void TMachineListModel::ShowLines(const TLineList* lines, int file)
     if (!MoveChangedRows(shown)) {
         beginResetModel();
         FShown = std::move(shown);
+        ComputeSortKeys();
         endResetModel();
     }
 }
@@ -141,12 +203,18 @@ bool TMachineListModel::MoveChangedRows(const std::vector<const std::string*>& s
     for (auto it = removals.rbegin(); it != removals.rend(); ++it) {
         beginRemoveRows(QModelIndex(), it->first, it->second);
         FShown.erase(FShown.begin() + it->first, FShown.begin() + it->second + 1);
+        if (FKeyColumn >= 0)
+            FSortKeys.erase(FSortKeys.begin() + it->first, FSortKeys.begin() + it->second + 1);
         FCachedRow = -1;
         endRemoveRows();
     }
     for (const auto& [first, last] : insertions) {
         beginInsertRows(QModelIndex(), first, last);
         FShown.insert(FShown.begin() + first, shown.begin() + first, shown.begin() + last + 1);
+        if (FKeyColumn >= 0)
+            for (int row = first; row <= last; ++row)
+                FSortKeys.insert(FSortKeys.begin() + row,
+                                 LineSortKey(*FShown[static_cast<size_t>(row)], FKeyColumn));
         FCachedRow = -1;
         endInsertRows();
     }
@@ -161,6 +229,7 @@ void TMachineListModel::ShowRows(const QList<QStringList>& rows, Qt::ItemFlags f
     FFile = -1;
     FShown.clear();
     FShown.shrink_to_fit();
+    FSortKeys.clear();
     FRows = rows;
     FRowFlags = flags;
     FCachedRow = -1;
@@ -217,7 +286,11 @@ int TMachineListModel::columnCount(const QModelIndex& parent) const
 
 QVariant TMachineListModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid())
+    if (!index.isValid())
+        return QVariant();
+    if (role == Qt::TextAlignmentRole && !FFixed && index.column() == BorderColumn)
+        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
         return QVariant();
     return CellText(index.row(), index.column());
 }

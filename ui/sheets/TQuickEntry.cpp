@@ -102,7 +102,10 @@ TQuickEntry::TQuickEntry(const ConditionSet& set, const HallRules& rules, int fo
     setFont(QFont(WindowFontFamily, fontSize));
     SetHelpTopic(this, HelpTopic::QuickEntry);
     BuildWidgets();
-    SetSpec(QuickDefaults(QuickKind::St));
+    // The hall's 削り to start from; a machine of its own 削り is typed over it.
+    QuickSpec start = QuickDefaults(QuickKind::St);
+    start.Cut = rules.Cut;
+    SetSpec(start);
     FitToScreen();
     FStart = Spec();
     ConnectSignals();
@@ -168,8 +171,11 @@ QWidget* TQuickEntry::BuildFields()
 
     CutEdit = NumberEdit(5);
     auto* cutRow = new QFormLayout;
-    cutRow->addRow(Label(QuickField::Cut, st, 'W'),
-                   WithUnit(CutEdit, "玉 (実出玉 = 表記出玉 − ラウンド × 削り)"));
+    cutRow->addRow(
+        Label(QuickField::Cut, st, 'W'),
+        WithUnit(CutEdit, Format("玉 (ホールの値 %s玉; 実出玉 = 表記出玉 − ラウンド × 削り)",
+                                 Number(FRules.Cut).toStdString().c_str())
+                              .c_str()));
     HesoSplit = new TQuickEntrySplit(U("ヘソの振り分け(&H)"), U("ヘソに行を追加(&1)"));
     RushSplit = new TQuickEntrySplit(U("RUSH中の振り分け(&B)"), U("RUSH中に行を追加(&2)"));
     UpperSplit = new TQuickEntrySplit(U("上位RUSH中の振り分け(&V)"), U("上位RUSH中に行を追加(&3)"));

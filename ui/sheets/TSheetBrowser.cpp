@@ -106,25 +106,9 @@ bool AskValue(QWidget* parent, const QString& caption, const QString& prompt, QS
 TSheetBrowser::TSheetBrowser(TForm1& form) : QObject(&form), F(form)
 {
     List = new QTreeWidget(F.Controls().Splitter1);
-    List->setRootIsDecorated(false);
-    List->setUniformRowHeights(true);
-    List->setSelectionMode(QAbstractItemView::SingleSelection);
-    List->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // The wage comes next to the name: at the window's first size the list is too narrow for
-    // every column, and the wage is what a player looks for.
-    List->setHeaderLabels({U("機種名"), U("時給"), U("大当り確率"), U("突入"), U("平均連ﾁｬﾝ"),
-                           U("遊ﾀｲﾑ"), U("継続率"), U("初当り出玉")});
-    List->header()->setStretchLastSection(false);
-    // The figures take the room they need, their headers' included.
-    List->setColumnWidth(0, 180);
-    for (int c = 1; c < 6; ++c)
-        List->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    SetUpList();
     List->hide();
     List->installEventFilter(this);
-    connect(List, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        if (item != nullptr)
-            SelectRow(List->indexOfTopLevelItem(item));
-    });
     connect(List, &QTreeWidget::itemDoubleClicked, this, [this] { EditMachine(); });
     List->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(List, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -377,135 +361,6 @@ void TSheetBrowser::SetActive(bool active)
     }
 }
 
-// ---- the list and the status line
-
-void TSheetBrowser::FillList()
-{
-    QSignalBlocker quiet(List);
-    List->clear();
-    if (!FLib.HasFile(FLib.CurrentFile())) {
-        Refresh();
-        return;
-    }
-    const SheetMoney money = Money();
-    for (const Sheet& sheet : FLib.File(FLib.CurrentFile()).Machines) {
-        const TSheetFigures figures = ComputeSheetFigures(sheet, money);
-        const int base = sheet.StateIndex(sheet.Base);
-        const SheetState& state = sheet.States[static_cast<size_t>(base)];
-        QStringList texts;
-        texts << QString::fromStdString(sheet.Name)
-              << (figures.Theory ? Yen(figures.Theory->Wage.HourlyWage)
-                                 : QString::fromStdString(figures.Problem))
-              << QString::fromStdString(Format("1/%0.1f", state.Odds));
-        if (figures.Theory) {
-            texts << (figures.Entry
-                          ? QString::fromStdString(Format("%0.1f%%", *figures.Entry * 100))
-                          : U("-"))
-                  << QString::fromStdString(
-                         Format("%0.2f回", figures.Theory->MeanJackpotsPerBaseJackpot));
-        } else {
-            texts << U("-") << U("-");
-        }
-        texts << (state.Ceiling ? QString::fromStdString(Format("%i回", state.Ceiling->Spins))
-                                : U("-"));
-        texts << (figures.Continuation
-                      ? QString::fromStdString(Format("%0.1f%%", *figures.Continuation * 100))
-                      : U("-"))
-              << (figures.Theory && figures.Theory->BallsPerFirstHit
-                      ? QString::fromStdString(Format("%0.0f玉", *figures.Theory->BallsPerFirstHit))
-                      : U("-"));
-        auto* item = new QTreeWidgetItem(List, texts);
-        for (int c = 1; c < texts.size(); ++c)
-            item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-    }
-    FLib.SelectMachine(FLib.CurrentMachine());
-    if (const int row = FLib.CurrentMachine(); row >= 0) {
-        List->setCurrentItem(List->topLevelItem(row));
-        List->topLevelItem(row)->setSelected(true);
-    }
-    Refresh();
-}
-
-void TSheetBrowser::RefreshFigures()
-{
-    if (FActive)
-        FillList();
-}
-
-void TSheetBrowser::SelectRow(int row)
-{
-    FLib.SelectMachine(row);
-    Refresh();
-}
-
-void TSheetBrowser::Refresh()
-{
-    if (!FActive)
-        return;
-    QString text;
-    if (const Sheet* sheet = Selected()) {
-        const TSheetFigures figures = ComputeSheetFigures(*sheet, Money());
-        // The share and the kind of border are said: the wage is cash play's, and with replay
-        // the border is the replay border.
-        if (figures.Theory)
-            text = U("時給 %1 (現金のみ)  ﾎﾞｰﾀﾞｰ %2 (%3)  等価 %4")
-                       .arg(Yen(figures.Theory->Wage.HourlyWage),
-                            SpinsText(figures.Theory->Borders[0].Cash),
-                            Rules().Replay ? U("貯玉再プレイ") : U("現金"),
-                            SpinsText(BorderList(BallsPerSpin(*figures.Theory), Rules().Lend, 0)
-                                          .front()
-                                          .Cash));
-        else
-            text = QString::fromStdString(figures.Problem);
-    } else {
-        size_t machines = 0;
-        for (const TSheetFileEntry& file : FLib.Files())
-            machines += file.Machines.size();
-        const size_t shown =
-            FLib.HasFile(FLib.CurrentFile()) ? FLib.File(FLib.CurrentFile()).Machines.size() : 0;
-        text = QString::fromStdString(Format("Sheet %zu/%zu", shown, machines));
-    }
-    F.Controls().HintStatus->SetPanelText(0, text);
-}
-
-bool TSheetBrowser::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == List && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() == Qt::NoModifier && ListKey(key->key()))
-            return true;
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-bool TSheetBrowser::TreeKey(int key)
-{
-    QTreeWidgetItem* node = F.Controls().TV->currentItem();
-    if (key != Qt::Key_Right || node == nullptr || node->parent() != RootNode() || !FActive ||
-        List->topLevelItemCount() == 0)
-        return false;
-    List->setFocus();
-    return true;
-}
-
-bool TSheetBrowser::ListKey(int key)
-{
-    switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        EditMachine();
-        return true;
-    case Qt::Key_Delete:
-        DeleteMachine();
-        return true;
-    case Qt::Key_Left:
-        F.Controls().TV->setFocus();
-        return true;
-    default:
-        return false;
-    }
-}
-
 // ---- find by name
 
 bool TSheetBrowser::FindNextByName()
@@ -514,20 +369,6 @@ bool TSheetBrowser::FindNextByName()
     if (found)
         ShowMachine(found->first, found->second);
     return found.has_value();
-}
-
-void TSheetBrowser::ShowMachine(int file, int machine)
-{
-    QTreeWidgetItem* node = FileNode(file);
-    if (node == nullptr)
-        return;
-    F.Controls().TV->setCurrentItem(node); // shows the file's list
-    QTreeWidgetItem* row = List->topLevelItem(machine);
-    if (row == nullptr)
-        return;
-    List->setCurrentItem(row);
-    row->setSelected(true);
-    List->scrollToItem(row);
 }
 
 // ---- menus

@@ -34,6 +34,8 @@ public:
     explicit TSheetBrowser(TForm1& form);
 
     QTreeWidget* List = nullptr; // the machines of the current sheet file
+    // The machine of the current file that row `row` shows as sorted; -1 for none.
+    int MachineAt(int row) const;
 
     const TSheetLibrary& Library() const { return FLib; }
     const std::vector<TSheetFileEntry>& Files() const { return FLib.Files(); }
@@ -136,8 +138,11 @@ private:
     void CurrentNodeChanged(QTreeWidgetItem* node);
     void RebuildNodes(int select);
     void AddPopups();
+    // The list (TSheetBrowser_List.cpp): its columns, its rows in the order the user chose.
+    void SetUpList();
     void FillList();
-    void SelectRow(int row);
+    void SelectRow(int machine);
+    QTreeWidgetItem* RowOf(int machine) const; // the row of machine `machine`; nullptr: none
     bool ListKey(int key);
     // After a refused add: names the listed file that `path` is under another path.
     void ExplainListed(const std::string& path) const;
