@@ -148,6 +148,8 @@ TSheetLibrary::AddResult TSheetLibrary::ReadListedFile(const std::string& path,
     if (IndexOfFile(path) >= 0)
         return AddResult::Listed;
     const std::string utf8 = Utf8Path(path);
+    // A save killed before its commit record left its temporaries; they are nobody's now.
+    RemoveStaleTemporaries(utf8);
     SheetFileContents contents = ReadSheetFile(utf8);
     if (!contents.Opened) {
         problems.push_back(utf8 + ": ファイルを読めません");
@@ -266,21 +268,11 @@ void TSheetLibrary::Undo()
     FUndo.reset();
 }
 
-bool TSheetLibrary::SaveFile(int file)
+std::vector<int> TSheetLibrary::AddSaveFiles(
+    std::vector<TCommitFile>& files, std::vector<std::string>& listed,
+    const std::function<bool(const TSheetFileEntry&)>& overwriteIncomplete) const
 {
-    TSheetFileEntry& entry = Entry(file);
-    if (!SaveSheetFile(Utf8Path(entry.Path), entry.Machines))
-        return false;
-    // The file now holds what the library shows, and nothing it could not read.
-    entry.Modified = false;
-    entry.HadProblems = false;
-    entry.HasComments = false;
-    return true;
-}
-
-bool TSheetLibrary::WriteAll(const std::function<bool(const TSheetFileEntry&)>& overwriteIncomplete)
-{
-    bool written = true;
+    std::vector<int> added;
     for (int i = 0; i < FileCount(); ++i) {
         const TSheetFileEntry& file = File(i);
         if (!file.Modified)
@@ -289,10 +281,36 @@ bool TSheetLibrary::WriteAll(const std::function<bool(const TSheetFileEntry&)>& 
         // it would lose them, so only the user's word does that.
         if (file.HadProblems && !overwriteIncomplete(file))
             continue;
-        if (!SaveFile(i))
-            written = false;
+        files.push_back({Utf8Path(file.Path), WriteSheetText(file.Machines), {}, false});
+        listed.push_back(file.Path);
+        added.push_back(i);
     }
-    return written;
+    return added;
+}
+
+void TSheetLibrary::FilesSaved(const std::vector<TCommitFile>& files, size_t first,
+                               const std::vector<int>& saved)
+{
+    for (size_t k = 0; k < saved.size() && first + k < files.size(); ++k)
+        if (files[first + k].Renamed && HasFile(saved[k]))
+            Written(saved[k]);
+}
+
+bool TSheetLibrary::SaveFile(int file)
+{
+    if (!SaveSheetFile(Utf8Path(File(file).Path), File(file).Machines))
+        return false;
+    Written(file);
+    return true;
+}
+
+void TSheetLibrary::Written(int file)
+{
+    // The file now holds what the library shows, and nothing it could not read.
+    TSheetFileEntry& entry = Entry(file);
+    entry.Modified = false;
+    entry.HadProblems = false;
+    entry.HasComments = false;
 }
 
 TRecoveredSheets TSheetLibrary::ToRecovery(const std::string& settingsPath,

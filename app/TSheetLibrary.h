@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/SaveCommit.h"
 #include "sheets/Sheet.h"
 
 class TIniFile;
@@ -81,12 +82,21 @@ public:
     bool CanUndo() const { return FUndo && FUndo->File == FCurrentFile; }
     void Undo();
 
-    // Writes `file`; false when it could not be written (it stays changed).
+    // Writes `file` alone; false when it could not be written (it stays changed).
     bool SaveFile(int file);
-    // Writes every changed file. A file that did not load whole is written only when
-    // `overwriteIncomplete` agrees (it is skipped otherwise). False when one could not be
-    // written (it stays changed).
-    bool WriteAll(const std::function<bool(const TSheetFileEntry&)>& overwriteIncomplete);
+    // The sheets' part of a save of several files (SaveTogether, platform/SaveCommit.h; the
+    // close's save is app/LibrarySave.h): every changed file's new text, appended to `files`
+    // with its path as listed appended to `listed`; the answer is their indices here. A file
+    // that did not load whole is written only when `overwriteIncomplete` agrees (it is left
+    // out otherwise). FilesSaved takes the outcome for them, from index `first` of `files` on:
+    // a file replaced holds what the library shows; one not replaced stays changed.
+    std::vector<int>
+    AddSaveFiles(std::vector<TCommitFile>& files, std::vector<std::string>& listed,
+                 const std::function<bool(const TSheetFileEntry&)>& overwriteIncomplete) const;
+    void FilesSaved(const std::vector<TCommitFile>& files, size_t first,
+                    const std::vector<int>& saved);
+    // The settings file now holds the list.
+    void ListSaved() { FListModified = false; }
 
     // The recovery file's part of the sheets, and the library taken back from it: changed
     // files from their texts, the others from the disk (a file that cannot be read is left
@@ -108,6 +118,7 @@ private:
     TSheetFileEntry& Entry(int file) { return FFiles[static_cast<size_t>(file)]; }
     AddResult ReadListedFile(const std::string& path, std::vector<std::string>& problems);
     void KeepUndo(int file);
+    void Written(int file);
     void Changed(int file);
 
     std::vector<TSheetFileEntry> FFiles;

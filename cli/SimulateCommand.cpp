@@ -262,15 +262,20 @@ Json SimulateJson(const TCliHost& host, int mode, int32_t days)
     return out;
 }
 
-// Reaching closing time still leaves a graph; the other stops leave no result.
-void ReportStop(const TCliHost& host, CliContext& context)
+// The stop said with the machine and the file it stopped on, so a script running many of them
+// knows which; both names come from outside and are shown escaped and cut. Reaching closing
+// time still leaves a graph; the other stops leave no result.
+void ReportStop(const TCliHost& host, const std::string& pathUtf8, const std::string& nameCp932,
+                CliContext& context)
 {
     if (!host.Stop)
         return;
+    const std::string message =
+        Shown(pathUtf8) + ": 機種「" + Shown(U8(nameCp932)) + "」: " + U8(host.StopMessage);
     if (*host.Stop == StopReason::ClosingTime) {
-        std::cerr << U8(host.StopMessage) << "\n";
+        std::cerr << message << "\n";
     } else {
-        ReportError(U8(host.StopMessage));
+        ReportError(message);
         context.Status = ExitDataError;
     }
 }
@@ -305,7 +310,7 @@ void RunClassicSimulate(const SimulateOptions& options, const std::string& name,
         else
             PrintPlain(host, options.Mode, library->CurrentConditions);
     }
-    ReportStop(host, context);
+    ReportStop(host, options.File, library->CurrentMachine.Name, context);
 }
 
 void RunSimulate(const SimulateOptions& options, CliContext& context)

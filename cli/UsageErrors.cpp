@@ -8,6 +8,7 @@
 
 #include "cli/CliCommon.h"
 #include "journal/JournalSession.h"
+#include "platform/TypedNumber.h"
 
 namespace
 {
@@ -219,8 +220,10 @@ std::string ValidationMessage(const std::string& message)
     return message.substr(0, colon) + " の値" + rest;
 }
 
-std::string ReadDecimal(std::string& text, bool isSigned)
+// `text` made plain decimal; a refusal quotes `typed` (the text as given, by default `text`).
+std::string ReadDecimal(std::string& text, bool isSigned, std::string_view typed = {})
 {
+    const std::string quoted(typed.empty() ? std::string_view(text) : typed);
     // As the program reads its whole numbers: blanks before the number, a sign.
     std::string_view digits(text);
     while (!digits.empty() && digits.front() == ' ')
@@ -233,13 +236,13 @@ std::string ReadDecimal(std::string& text, bool isSigned)
         std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
     if (digits.empty() || read.ec == std::errc::invalid_argument ||
         read.ptr != digits.data() + digits.size())
-        return "「" + text + "」は整数ではありません";
+        return "「" + quoted + "」は整数ではありません";
     if (negative && magnitude > 0 && !isSigned)
-        return "「" + text + "」は 0 以上の整数ではありません";
+        return "「" + quoted + "」は 0 以上の整数ではありません";
     constexpr uint64_t SignedMax = uint64_t{INT64_MAX};
     if (read.ec == std::errc::result_out_of_range ||
         (isSigned && magnitude > SignedMax + (negative ? 1 : 0)))
-        return "「" + text + "」は扱える範囲の整数ではありません";
+        return "「" + quoted + "」は扱える範囲の整数ではありません";
     text = negative && magnitude > 0 ? "-" + std::to_string(magnitude) : std::to_string(magnitude);
     return "";
 }
@@ -250,6 +253,21 @@ CLI::Validator DecimalWholeNumber(bool isSigned)
 {
     return CLI::Validator([isSigned](std::string& text) { return ReadDecimal(text, isSigned); },
                           "");
+}
+
+CLI::Validator TypedWholeNumber(bool isSigned)
+{
+    return CLI::Validator(
+        [isSigned](std::string& text) -> std::string {
+            std::optional<std::string> plain = PlainTypedNumber(text);
+            if (!plain)
+                return "「" + text + "」は整数ではありません";
+            std::string problem = ReadDecimal(*plain, isSigned, text);
+            if (problem.empty())
+                text = std::move(*plain);
+            return problem;
+        },
+        "");
 }
 
 CLI::Validator WholeNumberIn(int64_t min, int64_t max)
@@ -308,7 +326,7 @@ void ReadWholeNumbersInDecimal(CLI::App& app)
     for (CLI::Option* option : app.get_options()) {
         const std::string kind = ValueKind(option);
         if (TakesValue(option) && (kind == "INT" || kind == "UINT"))
-            option->transform(DecimalWholeNumber(kind == "INT"));
+            option->transform(TypedWholeNumber(kind == "INT"));
     }
     for (CLI::App* command : CommandsOf(app))
         ReadWholeNumbersInDecimal(*command);

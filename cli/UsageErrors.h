@@ -27,9 +27,14 @@ inline constexpr const char* CsvAndJsonOnStdout =
 // A whole number read as plain decimal: "010" is ten, not eight as C's octal would have it, and
 // "0x10", "1e3" or "1.5" are refused. A transform: it runs before the option's checks.
 CLI::Validator DecimalWholeNumber(bool isSigned);
-// DecimalWholeNumber for every whole-number option of the app and its commands that keeps the
-// kind of value as its type name ("INT", "UINT"); an option named otherwise ("N") takes it
-// itself. Call it once after every command is set up.
+// A whole number as a player types it into the windows' number fields (platform/TypedNumber.h):
+// full-width digits, thousands separators in groups of three ("10,000", "１，０００"); then
+// read as DecimalWholeNumber reads it. A refusal quotes the text as typed.
+CLI::Validator TypedWholeNumber(bool isSigned);
+// TypedWholeNumber for every whole-number option of the app and its commands that keeps the
+// kind of value as its type name ("INT", "UINT"), so `journal add --cash 10,000` takes what
+// the journal window takes; an option named otherwise ("N") takes its own. Call it once after
+// every command is set up.
 void ReadWholeNumbersInDecimal(CLI::App& app);
 
 // The first word of the command line that should name a command and names none: "frobnicate"

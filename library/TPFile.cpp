@@ -48,60 +48,6 @@ bool KeepOriginal(const std::string& nativePath, int& error)
     return WriteFileAtomically(nativePath + ".bak", bytes, &error);
 }
 
-// Removes the temporaries a killed save of this file left beside it: our own names only, the
-// file's name followed by the temporary's infix and six letters, or by ".tmp-" and a process
-// number (as earlier versions named them).
-void RemoveStaleTemporaries(const std::string& nativePath)
-{
-    namespace fs = std::filesystem;
-    const fs::path path(nativePath);
-    const std::string name = path.filename().string();
-    std::error_code code;
-    fs::path folder = path.parent_path();
-    if (folder.empty())
-        folder = ".";
-    auto ours = [&](const std::string& entry) {
-        if (entry.size() <= name.size() || entry.compare(0, name.size(), name) != 0)
-            return false;
-        std::string_view rest = std::string_view(entry).substr(name.size());
-        if (rest.substr(0, TempInfix.size()) == TempInfix)
-            return rest.size() == TempInfix.size() + 6 &&
-                   std::all_of(rest.begin() + TempInfix.size(), rest.end(),
-                               [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
-        constexpr std::string_view OldInfix = ".tmp-";
-        return rest.size() > OldInfix.size() && rest.substr(0, OldInfix.size()) == OldInfix &&
-               std::all_of(rest.begin() + OldInfix.size(), rest.end(),
-                           [](char c) { return c >= '0' && c <= '9'; });
-    };
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, code)) {
-        if (ours(entry.path().filename().string()) && entry.is_regular_file(code) &&
-            !entry.is_symlink(code))
-            fs::remove(entry.path(), code);
-    }
-}
-
-// Writes the commit record of the renames (when there are two or more), asking `ask` on a
-// failure: false on Abort; `recorded` tells whether the record is on the disk.
-template <class Ask>
-bool WriteCommitRecordOrAsk(const std::string& record, const CommitRenames& renames, Ask&& ask,
-                            bool& recorded)
-{
-    recorded = false;
-    while (renames.size() >= 2) {
-        int error = 0;
-        if (WriteCommitRecord(record, renames, &error)) {
-            recorded = true;
-            return true;
-        }
-        const SaveAnswer answer = ask(Utf8ToCp932Lossy(record), error);
-        if (answer == SaveAnswer::Abort)
-            return false;
-        if (answer == SaveAnswer::Ignore)
-            return true;
-    }
-    return true;
-}
-
 // Reads a machine file whole; a folder is not a file that can be opened.
 bool ReadMachineFile(const std::string& nativePath, std::string& bytes)
 {
@@ -390,101 +336,44 @@ bool TPFile::WriteLines(const std::string& path, const TLineList& lines) const
     return WriteFileAtomically(NativePath(path), FileBytes(lines));
 }
 
+void TPFile::AddSaveFiles(std::vector<TCommitFile>& files, std::vector<std::string>& listed)
+{
+    for (int i = 0; i < FileCount; ++i) {
+        const std::string native = NativePath(FilePaths[i]);
+        TCommitFile file{native, FileBytes(FileLines[i]), {}, false};
+        if (FBackupDue[i])
+            file.Before = [native](int& error) { return KeepOriginal(native, error); };
+        files.push_back(std::move(file));
+        listed.push_back(FilePaths[i]);
+    }
+}
+
+void TPFile::FilesSaved(const std::vector<TCommitFile>& files, size_t first)
+{
+    for (int i = 0; i < FileCount && first + size_t(i) < files.size(); ++i)
+        if (files[first + size_t(i)].Renamed)
+            FBackupDue[i] = false;
+}
+
 bool TPFile::SaveAllFiles(const SaveFailureHandler& onFailure, const std::vector<ExtraSave>& extra)
 {
     // Files 0 .. FileCount - 1 are the library's, the rest `extra`'s.
-    const int total = FileCount + static_cast<int>(extra.size());
-    auto listed = [&](int file) {
-        return file < FileCount ? FilePaths[file]
-                                : Utf8ToCp932Lossy(extra[size_t(file - FileCount)].Path);
-    };
-    auto native = [&](int file) {
-        return file < FileCount ? NativePath(FilePaths[file])
-                                : extra[size_t(file - FileCount)].Path;
-    };
-    auto ask = [&](const std::string& path, int error) {
+    std::vector<TCommitFile> files;
+    std::vector<std::string> listed;
+    AddSaveFiles(files, listed);
+    for (const ExtraSave& item : extra) {
+        files.push_back({item.Path, item.Bytes, {}, false});
+        listed.push_back(Utf8ToCp932Lossy(item.Path));
+    }
+    const std::string record = CommitRecordPath(FSettingsPath);
+    listed.push_back(Utf8ToCp932Lossy(record));
+    const bool saved = SaveTogether(record, files, [&](size_t file, int error) {
         if (!onFailure)
             return SaveAnswer::Abort;
-        return onFailure(path, Utf8ToCp932Lossy(std::strerror(error)));
-    };
-    struct TPending {
-        int File;
-        std::string Bytes;
-        TAtomicWrite Write;
-    };
-    // Step 1: every temporary written and synced; nothing is replaced yet.
-    std::vector<TPending> pending;
-    for (int i = 0; i < total; ++i) {
-        TPending item{
-            i, i < FileCount ? FileBytes(FileLines[i]) : extra[size_t(i - FileCount)].Bytes, {}};
-        const std::string path = native(i);
-        for (;;) {
-            int error = 0;
-            bool ok = i >= FileCount || !FBackupDue[i] || KeepOriginal(path, error);
-            if (ok && !item.Write.Prepare(path, item.Bytes)) {
-                ok = false;
-                error = item.Write.Error();
-            }
-            if (ok) {
-                pending.push_back(std::move(item));
-                break;
-            }
-            SaveAnswer answer = ask(listed(i), error);
-            if (answer == SaveAnswer::Abort)
-                return false; // the temporaries go with `pending`
-            if (answer == SaveAnswer::Ignore)
-                break;
-        }
-    }
-    // Step 2: the commit record, so that a kill during the renames is finished at the next
-    // start (one rename alone is atomic already).
-    const std::string record = CommitRecordPath(FSettingsPath);
-    CommitRenames renames;
-    for (const TPending& item : pending)
-        renames.emplace_back(item.Write.Temp(), item.Write.Target());
-    bool recorded = false;
-    if (!WriteCommitRecordOrAsk(record, renames, ask, recorded))
-        return false;
-    // Step 3: the renames, then the folders synced so the renames last, then the record goes.
-    std::map<std::string, std::string> folders; // folder -> a file in it
-    const bool done = [&] {
-        for (size_t k = 0; k < pending.size(); ++k) {
-            TPending& item = pending[k];
-            for (;;) {
-                if (item.Write.Commit()) {
-                    if (item.File < FileCount)
-                        FBackupDue[item.File] = false;
-                    const std::string& target = item.Write.Target();
-                    folders.emplace(target.substr(0, target.rfind('/') + 1), target);
-                    break;
-                }
-                SaveAnswer answer = ask(listed(item.File), item.Write.Error());
-                if (answer == SaveAnswer::Abort)
-                    return false;
-                if (answer == SaveAnswer::Ignore)
-                    break;
-                while (!item.Write.Prepare(native(item.File), item.Bytes)) {
-                    answer = ask(listed(item.File), item.Write.Error());
-                    if (answer == SaveAnswer::Abort)
-                        return false;
-                    if (answer == SaveAnswer::Ignore)
-                        break;
-                }
-                if (answer == SaveAnswer::Ignore)
-                    break;
-                // The record names the new temporary, for a kill from here on.
-                renames[k].first = item.Write.Temp();
-                if (recorded)
-                    WriteCommitRecord(record, renames);
-            }
-        }
-        return true;
-    }();
-    for (const auto& [folder, target] : folders)
-        SyncFolderOf(target);
-    if (recorded)
-        RemoveCommitRecord(record);
-    return done;
+        return onFailure(listed[file], Utf8ToCp932Lossy(std::strerror(error)));
+    });
+    FilesSaved(files, 0);
+    return saved;
 }
 
 bool TPFile::WriteAllFiles()

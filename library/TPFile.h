@@ -16,6 +16,7 @@
 #include "conditions/ConditionStore.h"
 #include "library/LineList.h"
 #include "model/MachineRecord.h"
+#include "platform/SaveCommit.h"
 
 inline constexpr int MaxLibraryFiles = 255;
 inline constexpr int LibrarySlots = 256;
@@ -37,8 +38,6 @@ enum class LoadFailure {
     Full        // MaxLibraryFiles files are in the library
 };
 
-// The answer to a file the close's save could not write.
-enum class SaveAnswer { Abort, Retry, Ignore };
 // Gets the file's path as listed (CP932) and the system's reason (CP932).
 using SaveFailureHandler =
     std::function<SaveAnswer(const std::string& pathCp932, const std::string& reasonCp932)>;
@@ -96,6 +95,12 @@ public:
     };
     bool SaveAllFiles(const SaveFailureHandler& onFailure,
                       const std::vector<ExtraSave>& extra = {});
+    // The library's part of a save of several files (SaveTogether, platform/SaveCommit.h):
+    // every file as the close's save writes it, appended to `files` with its path as listed
+    // (CP932) appended to `listed`; a file read from UTF-8 keeps its original first. FilesSaved
+    // takes the outcome for the files from index `first` on.
+    void AddSaveFiles(std::vector<TCommitFile>& files, std::vector<std::string>& listed);
+    void FilesSaved(const std::vector<TCommitFile>& files, size_t first);
     // SaveAllFiles that aborts at the first failure.
     bool WriteAllFiles();
     // The file's index when `path` names a library file, by its text or as the same file on

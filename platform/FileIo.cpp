@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -149,6 +152,11 @@ bool TAtomicWrite::Prepare(const std::string& path, std::string_view bytes)
         FError = errno;
         return false;
     }
+    // Nor can a file replace a folder; said now, before a save of several files renames any.
+    if (IsDirectory(FTarget)) {
+        FError = EISDIR;
+        return false;
+    }
     std::string temp;
     int fd = OpenTemporary(FTarget, temp);
     if (fd < 0) {
@@ -215,4 +223,33 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, int* e
     if (error)
         *error = write.Error();
     return ok;
+}
+
+void RemoveStaleTemporaries(const std::string& nativePath)
+{
+    namespace fs = std::filesystem;
+    const fs::path path(nativePath);
+    const std::string name = path.filename().string();
+    std::error_code code;
+    fs::path folder = path.parent_path();
+    if (folder.empty())
+        folder = ".";
+    auto ours = [&](const std::string& entry) {
+        if (entry.size() <= name.size() || entry.compare(0, name.size(), name) != 0)
+            return false;
+        std::string_view rest = std::string_view(entry).substr(name.size());
+        if (rest.substr(0, TempInfix.size()) == TempInfix)
+            return rest.size() == TempInfix.size() + 6 &&
+                   std::all_of(rest.begin() + TempInfix.size(), rest.end(),
+                               [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+        constexpr std::string_view OldInfix = ".tmp-";
+        return rest.size() > OldInfix.size() && rest.substr(0, OldInfix.size()) == OldInfix &&
+               std::all_of(rest.begin() + OldInfix.size(), rest.end(),
+                           [](char c) { return c >= '0' && c <= '9'; });
+    };
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, code)) {
+        if (ours(entry.path().filename().string()) && entry.is_regular_file(code) &&
+            !entry.is_symlink(code))
+            fs::remove(entry.path(), code);
+    }
 }

@@ -42,7 +42,7 @@ public:
     ~TAtomicWrite();
 
     // False when a step fails or when the target exists and may not be written (a read-only
-    // file); Error() then tells why.
+    // file, a folder); Error() then tells why.
     bool Prepare(const std::string& path, std::string_view bytes);
     bool Commit();
     void Abandon();
@@ -62,6 +62,11 @@ private:
 
 // The part of a temporary's name after the target's name; the start removes stale ones.
 inline constexpr std::string_view TempInfix = ".tsrtmp-";
+
+// Removes the temporaries a killed save of this file left beside it: our own names only, the
+// file's name followed by the temporary's infix and six letters, or by ".tmp-" and a process
+// number (as earlier versions named them). Each library calls it as it reads a file.
+void RemoveStaleTemporaries(const std::string& nativePath);
 
 // Syncs the folder holding `path`, so a rename in it survives a power cut.
 bool SyncFolderOf(const std::string& path);

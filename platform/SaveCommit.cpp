@@ -50,6 +50,126 @@ bool Exists(const std::string& path)
     return ::access(path.c_str(), F_OK) == 0;
 }
 
+// The steps of SaveTogether, over the files it was given.
+class TTogetherSave
+{
+public:
+    TTogetherSave(const std::string& recordPath, std::vector<TCommitFile>& files,
+                  const CommitAsk& ask)
+        : FRecord(recordPath), FFiles(files), FAsk(ask)
+    {
+    }
+
+    // Step 1: every temporary written and synced; nothing is replaced yet. False on Abort.
+    bool PrepareAll()
+    {
+        for (size_t i = 0; i < FFiles.size(); ++i) {
+            FFiles[i].Renamed = false;
+            TAtomicWrite write;
+            const SaveAnswer answer = PrepareOne(i, write, true);
+            if (answer == SaveAnswer::Abort)
+                return false; // the temporaries go with FPending
+            if (answer != SaveAnswer::Ignore)
+                FPending.push_back({i, std::move(write)});
+        }
+        return true;
+    }
+
+    // Step 2: the record, so that a kill during the renames is finished at the next start
+    // (one rename alone is atomic already). False on Abort.
+    bool Record()
+    {
+        for (const TPending& item : FPending)
+            FRenames.emplace_back(item.Write.Temp(), item.Write.Target());
+        while (FRenames.size() >= 2) {
+            int error = 0;
+            if (WriteCommitRecord(FRecord, FRenames, &error)) {
+                FRecorded = true;
+                return true;
+            }
+            const SaveAnswer answer = Ask(FFiles.size(), error);
+            if (answer != SaveAnswer::Retry)
+                return answer == SaveAnswer::Ignore;
+        }
+        return true;
+    }
+
+    // Step 3: the renames, then the folders synced so the renames last, then the record goes.
+    bool RenameAll()
+    {
+        bool done = true;
+        for (size_t k = 0; done && k < FPending.size(); ++k)
+            done = RenameOne(k);
+        for (const auto& [folder, target] : FFolders)
+            SyncFolderOf(target);
+        if (FRecorded)
+            RemoveCommitRecord(FRecord);
+        return done;
+    }
+
+private:
+    struct TPending {
+        size_t File;
+        TAtomicWrite Write;
+    };
+
+    SaveAnswer Ask(size_t file, int error) const
+    {
+        return FAsk ? FAsk(file, error) : SaveAnswer::Abort;
+    }
+
+    // Writes file `i`'s temporary, asking until it is written (Retry answers nothing else)
+    // or the answer is Abort or Ignore.
+    SaveAnswer PrepareOne(size_t i, TAtomicWrite& write, bool before)
+    {
+        TCommitFile& file = FFiles[i];
+        for (;;) {
+            int error = 0;
+            bool ok = !before || !file.Before || file.Before(error);
+            if (ok && !write.Prepare(file.Path, file.Bytes)) {
+                ok = false;
+                error = write.Error();
+            }
+            if (ok)
+                return SaveAnswer::Retry;
+            const SaveAnswer answer = Ask(i, error);
+            if (answer != SaveAnswer::Retry)
+                return answer;
+        }
+    }
+
+    // False on Abort.
+    bool RenameOne(size_t k)
+    {
+        TPending& item = FPending[k];
+        for (;;) {
+            if (item.Write.Commit()) {
+                FFiles[item.File].Renamed = true;
+                const std::string& target = item.Write.Target();
+                FFolders.emplace(target.substr(0, target.rfind('/') + 1), target);
+                return true;
+            }
+            SaveAnswer answer = Ask(item.File, item.Write.Error());
+            if (answer == SaveAnswer::Retry)
+                answer = PrepareOne(item.File, item.Write, false);
+            if (answer != SaveAnswer::Retry)
+                return answer == SaveAnswer::Ignore;
+            // The record names the new temporary, for a kill from here on.
+            FRenames[k].first = item.Write.Temp();
+            if (FRecorded)
+                WriteCommitRecord(FRecord, FRenames);
+        }
+    }
+
+    const std::string& FRecord;
+    std::vector<TCommitFile>& FFiles;
+    const CommitAsk& FAsk;
+    std::vector<TPending> FPending;
+    CommitRenames FRenames;
+    bool FRecorded = false;
+    std::map<std::string, std::string> FFolders; // folder -> a file in it
+};
+
 } // namespace
 
 std::string CommitRecordPath(const std::string& settingsPath)
@@ -116,4 +236,11 @@ bool FinishCommit(const std::string& recordPath, std::vector<std::string>* finis
         SyncFolderOf(target);
     RemoveCommitRecord(recordPath);
     return true;
+}
+
+bool SaveTogether(const std::string& recordPath, std::vector<TCommitFile>& files,
+                  const CommitAsk& ask)
+{
+    TTogetherSave save(recordPath, files, ask);
+    return save.PrepareAll() && save.Record() && save.RenameAll();
 }

@@ -1,10 +1,13 @@
 #pragma once
-// The commit record of a save of several files (the close writes every changed library file
-// and the settings file). Every temporary is written and synced first (TAtomicWrite::Prepare);
-// then the record, listing each temporary with the file it replaces, is written atomically and
-// synced; then the renames; then the record goes. A kill before the record leaves every file
-// old (the temporaries are stale, and their files' next load removes them); a kill after it
-// leaves the record, and the next start finishes the renames it lists, so every file is new.
+// The commit record of a save of several files (the close writes every changed library file,
+// every changed sheet file and the settings file in one). Every temporary is written and synced
+// first (TAtomicWrite::Prepare); then the record, listing each temporary with the file it replaces,
+// is written atomically and synced; then the renames; then the record goes. A kill before the
+// record leaves every file old (the temporaries are stale, and their files' next load removes
+// them); a kill after it leaves the record, and the next start finishes the renames it lists, so
+// every file is new.
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,3 +30,28 @@ void RemoveCommitRecord(const std::string& recordPath);
 // (no save got past writing it). False, with the record kept for the next start, when a rename
 // fails; `finished` (may be null) receives the targets renamed.
 bool FinishCommit(const std::string& recordPath, std::vector<std::string>* finished = nullptr);
+
+// The answer to a file a save could not write.
+enum class SaveAnswer { Abort, Retry, Ignore };
+
+// One file of a save of several files.
+struct TCommitFile {
+    std::string Path; // the operating system's
+    std::string Bytes;
+    // Run before the file's temporary is written (the library keeps a converted file's
+    // original beside it); false with errno in `error` fails the file as a write would.
+    std::function<bool(int& error)> Before;
+    // Set by SaveTogether: the new bytes are in place under Path.
+    bool Renamed = false;
+};
+// Asked about the file of index `file` that could not be written (`file` == the count of
+// files: the commit record), with errno `error`.
+using CommitAsk = std::function<SaveAnswer(size_t file, int error)>;
+
+// Saves `files` all or nothing across a kill, under the record `recordPath`: every temporary
+// written and synced, then the record (for two files or more), then the renames, the folders
+// synced and the record removed. A failure asks `ask` (none: Abort). Ignore leaves that file as
+// it is on the disk and goes on; Abort before the renames leaves every file as it was. False
+// after an Abort; each file's Renamed tells whether it was replaced.
+bool SaveTogether(const std::string& recordPath, std::vector<TCommitFile>& files,
+                  const CommitAsk& ask);

@@ -241,80 +241,132 @@ void TSheetChain::RunTargets(SheetChainRun& run,
     FFamilies[family].CreatedFrom = std::min(FFamilies[family].CreatedFrom, run.First);
 }
 
-void TSheetChain::Visit(int index)
+// The node a visit starts from, copied: making nodes may move the chain's nodes.
+struct TSheetChain::TVisitEntry {
+    int State = 0;
+    int32_t Count = 0;
+    uint32_t Fired = 0;
+    bool Counted = false; // spins here raise the counter
+};
+
+// A segment of a visit: spins [Begin, End) at the constant chance E per spin that the visit
+// ends; Ended is the chance that it ends here.
+struct TSheetChain::TVisitSegment {
+    size_t Index = 0;
+    int64_t Begin = 0;
+    int64_t End = 0;
+    double E = 0;
+    double Ended = 0;
+};
+
+// What a visit's segments give so far: the chance to outlive them, its expected spins and
+// jackpot, the exits by moves (node, probability) and the runs of counted exits.
+struct TSheetChain::TVisitWalk {
+    double Survive = 1.0;
+    double Spins = 0.0;
+    double Hit = 0.0;
+    std::vector<SheetChainRun> Runs;
+    std::vector<std::pair<int, double>> MoveExits;
+};
+
+namespace
 {
-    const SheetState& state =
-        FSheet.States[static_cast<size_t>(FNodes[static_cast<size_t>(index)].State)];
-    const int s = FNodes[static_cast<size_t>(index)].State;
-    const int32_t count = FNodes[static_cast<size_t>(index)].Count;
-    const uint32_t fired = FNodes[static_cast<size_t>(index)].Fired;
-    const bool counted = FCounts[static_cast<size_t>(s)] != 0;
-    const double p = 1.0 / state.Odds;
 
-    bool byCeiling = false;
-    const int64_t horizon = Horizon(FNodes[static_cast<size_t>(index)], byCeiling);
-    const int bit = FOnceBit[static_cast<size_t>(s)];
-
+// Where a visit's chances change: spin 0 and each move's `from` before the horizon, in order.
+std::vector<int64_t> SegmentStarts(const SheetState& state, int64_t horizon)
+{
     std::vector<int64_t> cuts{0};
     for (const SheetMove& move : state.Moves)
         if (move.From > 0 && move.From < horizon)
             cuts.push_back(move.From);
     std::sort(cuts.begin(), cuts.end());
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    return cuts;
+}
 
-    double survive = 1.0, spins = 0.0, hit = 0.0;
-    std::vector<SheetChainEdge> edges;
-    std::vector<SheetChainRun> runs;
-    std::vector<std::pair<int, double>> moveExits; // node, probability
-    for (size_t k = 0; k < cuts.size() && horizon > cuts[k]; ++k) {
-        const int64_t begin = cuts[k];
-        const int64_t end = k + 1 < cuts.size() ? cuts[k + 1] : horizon;
-        double e = p;
-        for (const SheetMove& move : state.Moves)
-            if (move.From <= begin)
-                e += 1.0 / move.Odds;
-        const double rest = end == INT64_MAX ? 0.0 : std::pow(1.0 - e, double(end - begin));
-        const double ended = survive * (1.0 - rest);
-        spins += ended / e;
-        hit += ended * (p / e);
-        for (const SheetMove& move : state.Moves) {
-            if (move.From > begin)
-                continue;
-            const double pm = 1.0 / move.Odds;
-            const int to = FSheet.StateIndex(move.To);
-            const double mass = ended * (pm / e);
-            if (move.Resets || !counted || FCountMax == 0) {
-                moveExits.emplace_back(
-                    move.Resets ? NodeOf(to, 0, 0, 0) : NodeOf(to, count, fired, 0), mass);
-                continue;
-            }
-            // The counter leaves with the spins played: one exit per count below the ceiling,
-            // the rest at the ceiling's count.
-            const int64_t lastSingle = std::min<int64_t>(end, int64_t(FCountMax) - 1 - count);
-            double single = 0;
-            if (lastSingle > begin) {
-                SheetChainRun run;
-                run.P = survive * pm;
-                run.Ratio = 1.0 - e;
-                run.First = count + static_cast<int32_t>(begin) + 1;
-                const int32_t length = static_cast<int32_t>(lastSingle - begin);
-                RunTargets(run, {s, k, static_cast<size_t>(&move - state.Moves.data()), fired}, to,
-                           length);
-                single = run.P * (1.0 - std::pow(run.Ratio, length)) / e;
-                runs.push_back(std::move(run));
-            }
-            const double lump = std::max(0.0, mass - single);
-            if (lump > 0)
-                moveExits.emplace_back(NodeOf(to, FCountMax, fired, 0), lump);
-        }
-        survive *= rest;
+} // namespace
+
+void TSheetChain::Visit(int index)
+{
+    const SheetChainNode& entered = FNodes[static_cast<size_t>(index)];
+    const TVisitEntry at{entered.State, entered.Count, entered.Fired,
+                         FCounts[static_cast<size_t>(entered.State)] != 0};
+    const SheetState& state = FSheet.States[static_cast<size_t>(at.State)];
+    bool byCeiling = false;
+    const int64_t horizon = Horizon(entered, byCeiling);
+
+    TVisitWalk walk;
+    const std::vector<int64_t> cuts = SegmentStarts(state, horizon);
+    for (size_t k = 0; k < cuts.size() && horizon > cuts[k]; ++k)
+        WalkSegment(at, state, k, cuts[k], k + 1 < cuts.size() ? cuts[k + 1] : horizon, walk);
+    double balls = 0;
+    std::vector<SheetChainEdge> edges = ExitEdges(at, state, horizon, byCeiling, walk, balls);
+
+    SheetChainNode& node = FNodes[static_cast<size_t>(index)];
+    SetOwn(node, state, walk.Hit, walk.Spins, balls);
+    node.Edges = std::move(edges);
+    node.Runs = std::move(walk.Runs);
+}
+
+void TSheetChain::WalkSegment(const TVisitEntry& at, const SheetState& state, size_t index,
+                              int64_t begin, int64_t end, TVisitWalk& walk)
+{
+    const double p = 1.0 / state.Odds;
+    double e = p;
+    for (const SheetMove& move : state.Moves)
+        if (move.From <= begin)
+            e += 1.0 / move.Odds;
+    const double rest = end == INT64_MAX ? 0.0 : std::pow(1.0 - e, double(end - begin));
+    const TVisitSegment segment{index, begin, end, e, walk.Survive * (1.0 - rest)};
+    walk.Spins += segment.Ended / e;
+    walk.Hit += segment.Ended * (p / e);
+    for (size_t m = 0; m < state.Moves.size(); ++m)
+        if (state.Moves[m].From <= begin)
+            MoveExit(at, state, m, segment, walk);
+    walk.Survive *= rest;
+}
+
+void TSheetChain::MoveExit(const TVisitEntry& at, const SheetState& state, size_t moveIndex,
+                           const TVisitSegment& segment, TVisitWalk& walk)
+{
+    const SheetMove& move = state.Moves[moveIndex];
+    const double pm = 1.0 / move.Odds;
+    const int to = FSheet.StateIndex(move.To);
+    const double mass = segment.Ended * (pm / segment.E);
+    if (move.Resets || !at.Counted || FCountMax == 0) {
+        walk.MoveExits.emplace_back(
+            move.Resets ? NodeOf(to, 0, 0, 0) : NodeOf(to, at.Count, at.Fired, 0), mass);
+        return;
     }
+    // The counter leaves with the spins played: one exit per count below the ceiling, the rest
+    // at the ceiling's count.
+    const int64_t lastSingle = std::min<int64_t>(segment.End, int64_t(FCountMax) - 1 - at.Count);
+    double single = 0;
+    if (lastSingle > segment.Begin) {
+        SheetChainRun run;
+        run.P = walk.Survive * pm;
+        run.Ratio = 1.0 - segment.E;
+        run.First = at.Count + static_cast<int32_t>(segment.Begin) + 1;
+        const int32_t length = static_cast<int32_t>(lastSingle - segment.Begin);
+        RunTargets(run, {at.State, segment.Index, moveIndex, at.Fired}, to, length);
+        single = run.P * (1.0 - std::pow(run.Ratio, length)) / segment.E;
+        walk.Runs.push_back(std::move(run));
+    }
+    const double lump = std::max(0.0, mass - single);
+    if (lump > 0)
+        walk.MoveExits.emplace_back(NodeOf(to, FCountMax, at.Fired, 0), lump);
+}
 
+std::vector<SheetChainEdge> TSheetChain::ExitEdges(const TVisitEntry& at, const SheetState& state,
+                                                   int64_t horizon, bool byCeiling,
+                                                   const TVisitWalk& walk, double& balls)
+{
     // Exits by the lottery's jackpot rows, and at the horizon.
     const SheetTable& table = FSheet.Tables[static_cast<size_t>(FSheet.TableIndex(state.Table))];
-    double balls = 0;
+    std::vector<SheetChainEdge> edges;
+    edges.reserve(table.Rows.size() + walk.MoveExits.size() + 1);
     for (const SheetRow& row : table.Rows) {
-        const double w = hit * (row.Share / 100.0);
+        const double w = walk.Hit * (row.Share / 100.0);
         balls += w * row.Balls;
         const int to = NodeOf(FSheet.StateIndex(row.To), 0, 0, 0);
         FNodes[static_cast<size_t>(to)].Reset = true;
@@ -323,21 +375,24 @@ void TSheetChain::Visit(int index)
     for (const SheetMove& move : state.Moves)
         if (move.Resets)
             FNodes[static_cast<size_t>(NodeOf(FSheet.StateIndex(move.To), 0, 0, 0))].Reset = true;
-    for (const auto& [to, mass] : moveExits)
+    for (const auto& [to, mass] : walk.MoveExits)
         edges.push_back({to, mass, false});
-    if (horizon != INT64_MAX && survive > 0) {
-        const int32_t leaving =
-            counted ? static_cast<int32_t>(std::min<int64_t>(FCountMax, count + horizon)) : count;
-        const int to = byCeiling ? NodeOf(FSheet.StateIndex(state.Ceiling->To), leaving,
-                                          bit >= 0 ? fired | (1u << bit) : fired, 0)
-                                 : NodeOf(FSheet.StateIndex(state.After), leaving, fired, 0);
-        edges.push_back({to, survive, false});
-    }
+    if (horizon != INT64_MAX && walk.Survive > 0)
+        edges.push_back({HorizonNode(at, state, horizon, byCeiling), walk.Survive, false});
+    return edges;
+}
 
-    SheetChainNode& node = FNodes[static_cast<size_t>(index)];
-    SetOwn(node, state, hit, spins, balls);
-    node.Edges = std::move(edges);
-    node.Runs = std::move(runs);
+int TSheetChain::HorizonNode(const TVisitEntry& at, const SheetState& state, int64_t horizon,
+                             bool byCeiling)
+{
+    const int32_t leaving =
+        at.Counted ? static_cast<int32_t>(std::min<int64_t>(FCountMax, at.Count + horizon))
+                   : at.Count;
+    if (!byCeiling)
+        return NodeOf(FSheet.StateIndex(state.After), leaving, at.Fired, 0);
+    const int bit = FOnceBit[static_cast<size_t>(at.State)];
+    return NodeOf(FSheet.StateIndex(state.Ceiling->To), leaving,
+                  bit >= 0 ? at.Fired | (1u << bit) : at.Fired, 0);
 }
 
 namespace
@@ -383,106 +438,156 @@ struct TChainView {
     const std::vector<std::vector<int>>& ByPair;
 };
 
+// A backward pass over the levels from the highest down: each node's value is its own part
+// plus its exits' values, the values of a level's nodes among themselves found together.
+class TBackwardPass
+{
+public:
+    TBackwardPass(const TChainView& chain, size_t d, const std::vector<double>& own,
+                  const std::vector<char>& stop, const std::vector<double>& stopValue,
+                  bool followJackpots)
+        : FChain(chain), FOwn(own), FStop(stop), FStopValue(stopValue),
+          FFollowJackpots(followJackpots), FPlace(chain.Nodes.size(), -1)
+    {
+        NumberReferences(d);
+        // Each family's sum S(u) = V(u) + Ratio × S(u + 1) from its last count down, as far as
+        // asked so far.
+        FSums.assign(chain.Families.size(), std::vector<double>(FA.W, 0.0));
+        FSumFrom.resize(chain.Families.size());
+        for (size_t f = 0; f < chain.Families.size(); ++f)
+            FSumFrom[f] = chain.Families[f].Last + 1;
+    }
+
+    TAffine Run() &&
+    {
+        for (size_t l = FChain.Levels.size(); l-- > 0;)
+            SolveLevel(FChain.Levels[l]);
+        return std::move(FA);
+    }
+
+private:
+    // The reset nodes that do not stop are the references: their values stay unknowns.
+    void NumberReferences(size_t d)
+    {
+        const std::vector<SheetChainNode>& nodes = FChain.Nodes;
+        FA.D = d;
+        FA.Ref.assign(nodes.size(), -1);
+        for (size_t i = 0; i < nodes.size(); ++i)
+            if (nodes[i].Reset && !FStop[i]) {
+                FA.Ref[i] = static_cast<int>(FA.RefNodes.size());
+                FA.RefNodes.push_back(static_cast<int>(i));
+            }
+        FA.W = d + FA.RefNodes.size();
+        FA.Values.assign(nodes.size() * FA.W, 0.0);
+    }
+
+    const std::vector<double>& FamilySum(size_t f, int32_t first)
+    {
+        const size_t d = FA.D;
+        const size_t w = FA.W;
+        const SheetChainFamily& family = FChain.Families[f];
+        std::vector<double>& sum = FSums[f];
+        while (FSumFrom[f] > first) {
+            const int32_t u = --FSumFrom[f];
+            const size_t t =
+                static_cast<size_t>(FChain.ByPair[family.Pair][static_cast<size_t>(u)]);
+            for (double& value : sum)
+                value *= family.Ratio;
+            if (FStop[t]) {
+                for (size_t c = 0; c < d; ++c)
+                    sum[c] += FStopValue[t * d + c];
+            } else {
+                for (size_t c = 0; c < w; ++c)
+                    sum[c] += FA.Values[t * w + c];
+            }
+        }
+        return sum;
+    }
+
+    void SolveLevel(const std::vector<int>& level)
+    {
+        const size_t k = level.size();
+        const size_t w = FA.W;
+        for (size_t i = 0; i < k; ++i)
+            FPlace[static_cast<size_t>(level[i])] = static_cast<int>(i);
+        FRhs.assign(k * w, 0.0);
+        FCoupled = false;
+        for (size_t i = 0; i < k; ++i)
+            NodeRow(static_cast<size_t>(level[i]), i, k);
+        if (FCoupled) {
+            for (size_t i = 0; i < k; ++i)
+                FMatrix[i * k + i] += 1.0;
+            TDenseLu(FMatrix, k).Solve(FRhs, w);
+        }
+        for (size_t i = 0; i < k; ++i) {
+            std::copy(&FRhs[i * w], &FRhs[i * w] + w,
+                      &FA.Values[static_cast<size_t>(level[i]) * w]);
+            FPlace[static_cast<size_t>(level[i])] = -1;
+        }
+    }
+
+    // Node n's row (place i of a level of k nodes): its own part, what its edges and runs bring
+    // from values known, and its edges within the level into the level's matrix.
+    void NodeRow(size_t n, size_t i, size_t k)
+    {
+        const std::vector<SheetChainNode>& nodes = FChain.Nodes;
+        const size_t d = FA.D;
+        const size_t w = FA.W;
+        double* row = &FRhs[i * w];
+        for (size_t c = 0; c < d; ++c)
+            row[c] = FOwn[n * d + c];
+        for (const SheetChainEdge& edge : nodes[n].Edges) {
+            if (edge.Jackpot && !FFollowJackpots)
+                continue;
+            const size_t t = static_cast<size_t>(edge.To);
+            const double p = edge.P;
+            if (FStop[t]) {
+                for (size_t c = 0; c < d; ++c)
+                    row[c] += p * FStopValue[t * d + c];
+            } else if (FA.Ref[t] >= 0) {
+                row[d + static_cast<size_t>(FA.Ref[t])] += p;
+            } else if (FPlace[t] >= 0 && nodes[t].Level == nodes[n].Level) {
+                if (!FCoupled) {
+                    FMatrix.assign(k * k, 0.0);
+                    FCoupled = true;
+                }
+                FMatrix[i * k + static_cast<size_t>(FPlace[t])] -= p;
+            } else {
+                const double* value = &FA.Values[t * w];
+                for (size_t c = 0; c < w; ++c)
+                    row[c] += p * value[c];
+            }
+        }
+        // A run's targets lie at higher counts: never in this level, never reset nodes.
+        for (const SheetChainRun& run : nodes[n].Runs) {
+            if (run.Family < 0) {
+                AddRun(run, FStop, FStopValue, d, FA.Values, w, row);
+                continue;
+            }
+            const std::vector<double>& sum = FamilySum(static_cast<size_t>(run.Family), run.First);
+            for (size_t c = 0; c < w; ++c)
+                row[c] += run.P * sum[c];
+        }
+    }
+
+    const TChainView& FChain;
+    const std::vector<double>& FOwn;
+    const std::vector<char>& FStop;
+    const std::vector<double>& FStopValue;
+    bool FFollowJackpots;
+    TAffine FA;
+    std::vector<std::vector<double>> FSums;
+    std::vector<int32_t> FSumFrom;
+    std::vector<int> FPlace; // node → its place in the level being solved, or -1
+    std::vector<double> FRhs, FMatrix;
+    bool FCoupled = false; // the level's nodes lead into each other
+};
+
 TAffine BackwardAffine(const TChainView& chain, size_t d, const std::vector<double>& own,
                        const std::vector<char>& stop, const std::vector<double>& stopValue,
                        bool followJackpots)
 {
-    const std::vector<SheetChainNode>& nodes = chain.Nodes;
-    const std::vector<std::vector<int>>& levels = chain.Levels;
-    TAffine a;
-    a.D = d;
-    a.Ref.assign(nodes.size(), -1);
-    for (size_t i = 0; i < nodes.size(); ++i)
-        if (nodes[i].Reset && !stop[i]) {
-            a.Ref[i] = static_cast<int>(a.RefNodes.size());
-            a.RefNodes.push_back(static_cast<int>(i));
-        }
-    a.W = d + a.RefNodes.size();
-    const size_t w = a.W;
-    a.Values.assign(nodes.size() * w, 0.0);
-    // Each family's sum S(u) = V(u) + Ratio × S(u + 1) from its last count down, as far as
-    // asked so far.
-    std::vector<std::vector<double>> sums(chain.Families.size(), std::vector<double>(w, 0.0));
-    std::vector<int32_t> sumFrom(chain.Families.size());
-    for (size_t f = 0; f < chain.Families.size(); ++f)
-        sumFrom[f] = chain.Families[f].Last + 1;
-    auto familySum = [&](size_t f, int32_t first) -> const std::vector<double>& {
-        const SheetChainFamily& family = chain.Families[f];
-        std::vector<double>& sum = sums[f];
-        while (sumFrom[f] > first) {
-            const int32_t u = --sumFrom[f];
-            const size_t t = static_cast<size_t>(chain.ByPair[family.Pair][static_cast<size_t>(u)]);
-            for (double& value : sum)
-                value *= family.Ratio;
-            if (stop[t]) {
-                for (size_t c = 0; c < d; ++c)
-                    sum[c] += stopValue[t * d + c];
-            } else {
-                for (size_t c = 0; c < w; ++c)
-                    sum[c] += a.Values[t * w + c];
-            }
-        }
-        return sum;
-    };
-    std::vector<int> place(nodes.size(), -1);
-    std::vector<double> rhs, matrix;
-    for (size_t l = levels.size(); l-- > 0;) {
-        const std::vector<int>& level = levels[l];
-        const size_t k = level.size();
-        for (size_t i = 0; i < k; ++i)
-            place[static_cast<size_t>(level[i])] = static_cast<int>(i);
-        rhs.assign(k * w, 0.0);
-        bool coupled = false;
-        for (size_t i = 0; i < k; ++i) {
-            const size_t n = static_cast<size_t>(level[i]);
-            double* row = &rhs[i * w];
-            for (size_t c = 0; c < d; ++c)
-                row[c] = own[n * d + c];
-            for (const SheetChainEdge& edge : nodes[n].Edges) {
-                if (edge.Jackpot && !followJackpots)
-                    continue;
-                const size_t t = static_cast<size_t>(edge.To);
-                const double p = edge.P;
-                if (stop[t]) {
-                    for (size_t c = 0; c < d; ++c)
-                        row[c] += p * stopValue[t * d + c];
-                } else if (a.Ref[t] >= 0) {
-                    row[d + static_cast<size_t>(a.Ref[t])] += p;
-                } else if (place[t] >= 0 && nodes[t].Level == nodes[n].Level) {
-                    if (!coupled) {
-                        matrix.assign(k * k, 0.0);
-                        coupled = true;
-                    }
-                    matrix[i * k + static_cast<size_t>(place[t])] -= p;
-                } else {
-                    const double* value = &a.Values[t * w];
-                    for (size_t c = 0; c < w; ++c)
-                        row[c] += p * value[c];
-                }
-            }
-            // A run's targets lie at higher counts: never in this level, never reset nodes.
-            for (const SheetChainRun& run : nodes[n].Runs) {
-                if (run.Family < 0) {
-                    AddRun(run, stop, stopValue, d, a.Values, w, row);
-                    continue;
-                }
-                const std::vector<double>& sum =
-                    familySum(static_cast<size_t>(run.Family), run.First);
-                for (size_t c = 0; c < w; ++c)
-                    row[c] += run.P * sum[c];
-            }
-        }
-        if (coupled) {
-            for (size_t i = 0; i < k; ++i)
-                matrix[i * k + i] += 1.0;
-            TDenseLu(matrix, k).Solve(rhs, w);
-        }
-        for (size_t i = 0; i < k; ++i) {
-            std::copy(&rhs[i * w], &rhs[i * w] + w, &a.Values[static_cast<size_t>(level[i]) * w]);
-            place[static_cast<size_t>(level[i])] = -1;
-        }
-    }
-    return a;
+    return TBackwardPass(chain, d, own, stop, stopValue, followJackpots).Run();
 }
 
 // The values of the reference nodes, then of every node: D numbers per node.
@@ -535,90 +640,129 @@ std::vector<double> StationaryShares(const TAffine& next)
     return share;
 }
 
-} // namespace
-
 // Visits of every node per excursion from one reset node to the next: the reset nodes' shares
-// carried up the levels.
-void TSheetChain::Forward(const std::vector<int>& refNodes, const std::vector<double>& share)
+// carried up the levels, from the lowest.
+class TForwardPass
 {
-    const size_t n = FNodes.size();
-    const std::vector<std::vector<int>>& levels = FLevels;
-    FFrequency.assign(n, 0.0);
-    std::vector<double> inflow(n, 0.0);
-    for (size_t i = 0; i < refNodes.size(); ++i)
-        inflow[static_cast<size_t>(refNodes[i])] = std::max(0.0, share[i]);
-    std::vector<int> place(n, -1);
-    std::vector<double> matrix, x;
-    // Each family's inflow F(u) = Ratio × F(u − 1) + what its runs starting at u bring.
-    std::vector<std::vector<double>> starting(FFamilies.size());
-    std::vector<double> familyFlow(FFamilies.size(), 0.0);
-    std::vector<int32_t> flowAt(FFamilies.size(), -1);
-    for (size_t f = 0; f < FFamilies.size(); ++f)
-        starting[f].assign(static_cast<size_t>(FFamilies[f].Last) + 1, 0.0);
-    for (const std::vector<int>& level : levels) {
-        const size_t k = level.size();
-        for (size_t i = 0; i < k; ++i)
-            place[static_cast<size_t>(level[i])] = static_cast<int>(i);
-        matrix.clear();
-        x.assign(k, 0.0);
-        const int64_t levelKey = FNodes[static_cast<size_t>(level[0])].Level;
-        if (levelKey >= 0)
-            for (size_t f = 0; f < FFamilies.size(); ++f) {
-                const SheetChainFamily& family = FFamilies[f];
-                const int64_t u = levelKey / FiredLevels;
-                if (levelKey % FiredLevels != family.Fired || u > family.Last)
-                    continue;
-                while (flowAt[f] < u) {
-                    ++flowAt[f];
-                    familyFlow[f] =
-                        family.Ratio * familyFlow[f] + starting[f][static_cast<size_t>(flowAt[f])];
-                }
-                const int t = FByPair[family.Pair][static_cast<size_t>(u)];
-                if (t >= 0)
-                    inflow[static_cast<size_t>(t)] += familyFlow[f];
+public:
+    TForwardPass(const TChainView& chain, const std::vector<int>& refNodes,
+                 const std::vector<double>& share)
+        : FChain(chain), FFrequency(chain.Nodes.size(), 0.0), FInflow(chain.Nodes.size(), 0.0),
+          FPlace(chain.Nodes.size(), -1), FStarting(chain.Families.size()),
+          FFamilyFlow(chain.Families.size(), 0.0), FFlowAt(chain.Families.size(), -1)
+    {
+        for (size_t i = 0; i < refNodes.size(); ++i)
+            FInflow[static_cast<size_t>(refNodes[i])] = std::max(0.0, share[i]);
+        for (size_t f = 0; f < chain.Families.size(); ++f)
+            FStarting[f].assign(static_cast<size_t>(chain.Families[f].Last) + 1, 0.0);
+    }
+
+    std::vector<double> Run() &&
+    {
+        for (const std::vector<int>& level : FChain.Levels) {
+            for (size_t i = 0; i < level.size(); ++i)
+                FPlace[static_cast<size_t>(level[i])] = static_cast<int>(i);
+            AddFamilyInflow(FChain.Nodes[static_cast<size_t>(level[0])].Level);
+            SolveLevel(level);
+            for (size_t i = 0; i < level.size(); ++i)
+                CarryVisits(static_cast<size_t>(level[i]), FX[i]);
+            for (int m : level)
+                FPlace[static_cast<size_t>(m)] = -1;
+        }
+        return std::move(FFrequency);
+    }
+
+private:
+    // What the families bring into the level of `levelKey`: each family's inflow
+    // F(u) = Ratio × F(u − 1) + what its runs starting at u bring.
+    void AddFamilyInflow(int64_t levelKey)
+    {
+        if (levelKey < 0)
+            return;
+        for (size_t f = 0; f < FChain.Families.size(); ++f) {
+            const SheetChainFamily& family = FChain.Families[f];
+            const int64_t u = levelKey / FiredLevels;
+            if (levelKey % FiredLevels != family.Fired || u > family.Last)
+                continue;
+            while (FFlowAt[f] < u) {
+                ++FFlowAt[f];
+                FFamilyFlow[f] =
+                    family.Ratio * FFamilyFlow[f] + FStarting[f][static_cast<size_t>(FFlowAt[f])];
             }
+            const int t = FChain.ByPair[family.Pair][static_cast<size_t>(u)];
+            if (t >= 0)
+                FInflow[static_cast<size_t>(t)] += FFamilyFlow[f];
+        }
+    }
+
+    // The level's visits from their inflow, with the edges among the level's nodes.
+    void SolveLevel(const std::vector<int>& level)
+    {
+        const std::vector<SheetChainNode>& nodes = FChain.Nodes;
+        const size_t k = level.size();
+        FMatrix.clear();
+        FX.assign(k, 0.0);
         for (size_t i = 0; i < k; ++i) {
             const size_t m = static_cast<size_t>(level[i]);
-            x[i] = inflow[m];
-            for (const SheetChainEdge& edge : FNodes[m].Edges) {
+            FX[i] = FInflow[m];
+            for (const SheetChainEdge& edge : nodes[m].Edges) {
                 const size_t t = static_cast<size_t>(edge.To);
                 const double p = edge.P;
-                if (!FNodes[t].Reset && place[t] >= 0 && FNodes[t].Level == FNodes[m].Level) {
-                    if (matrix.empty())
-                        matrix.assign(k * k, 0.0);
-                    matrix[static_cast<size_t>(place[t]) * k + i] -= p;
+                if (!nodes[t].Reset && FPlace[t] >= 0 && nodes[t].Level == nodes[m].Level) {
+                    if (FMatrix.empty())
+                        FMatrix.assign(k * k, 0.0);
+                    FMatrix[static_cast<size_t>(FPlace[t]) * k + i] -= p;
                 }
             }
         }
-        if (!matrix.empty()) {
+        if (!FMatrix.empty()) {
             for (size_t i = 0; i < k; ++i)
-                matrix[i * k + i] += 1.0;
-            TDenseLu(matrix, k).Solve(x, 1);
+                FMatrix[i * k + i] += 1.0;
+            TDenseLu(FMatrix, k).Solve(FX, 1);
         }
-        for (size_t i = 0; i < k; ++i) {
-            const size_t m = static_cast<size_t>(level[i]);
-            FFrequency[m] = x[i];
-            for (const SheetChainEdge& edge : FNodes[m].Edges) {
-                const size_t t = static_cast<size_t>(edge.To);
-                if (!FNodes[t].Reset && FNodes[t].Level != FNodes[m].Level)
-                    inflow[t] += x[i] * edge.P;
-            }
-            for (const SheetChainRun& run : FNodes[m].Runs) {
-                if (run.Family >= 0) {
-                    starting[static_cast<size_t>(run.Family)][static_cast<size_t>(run.First)] +=
-                        x[i] * run.P;
-                    continue;
-                }
-                double p = run.P;
-                for (int to : run.To) {
-                    inflow[static_cast<size_t>(to)] += x[i] * p;
-                    p *= run.Ratio;
-                }
-            }
-        }
-        for (int m : level)
-            place[static_cast<size_t>(m)] = -1;
     }
+
+    // Node m's visits x, and what they carry to the higher levels: by its edges, its runs'
+    // listed targets and its families.
+    void CarryVisits(size_t m, double x)
+    {
+        const std::vector<SheetChainNode>& nodes = FChain.Nodes;
+        FFrequency[m] = x;
+        for (const SheetChainEdge& edge : nodes[m].Edges) {
+            const size_t t = static_cast<size_t>(edge.To);
+            if (!nodes[t].Reset && nodes[t].Level != nodes[m].Level)
+                FInflow[t] += x * edge.P;
+        }
+        for (const SheetChainRun& run : nodes[m].Runs) {
+            if (run.Family >= 0) {
+                FStarting[static_cast<size_t>(run.Family)][static_cast<size_t>(run.First)] +=
+                    x * run.P;
+                continue;
+            }
+            double p = run.P;
+            for (int to : run.To) {
+                FInflow[static_cast<size_t>(to)] += x * p;
+                p *= run.Ratio;
+            }
+        }
+    }
+
+    const TChainView& FChain;
+    std::vector<double> FFrequency;
+    std::vector<double> FInflow;
+    std::vector<int> FPlace; // node → its place in the level being solved, or -1
+    std::vector<double> FMatrix, FX;
+    std::vector<std::vector<double>> FStarting; // by family and count: runs starting there
+    std::vector<double> FFamilyFlow;
+    std::vector<int32_t> FFlowAt;
+};
+
+} // namespace
+
+void TSheetChain::Forward(const std::vector<int>& refNodes, const std::vector<double>& share)
+{
+    const TChainView view{FNodes, FLevels, FFamilies, FByPair};
+    FFrequency = TForwardPass(view, refNodes, share).Run();
 }
 
 void TSheetChain::Solve()

@@ -116,7 +116,23 @@ private:
     // A run's targets: its family's (state, segment, move, fired) or a list of its own.
     void RunTargets(SheetChainRun& run, const std::tuple<int, size_t, size_t, uint32_t>& key,
                     int to, int32_t length);
+    struct TVisitEntry;
+    struct TVisitSegment;
+    struct TVisitWalk;
+    // A node's visit: its own figures, its edges and runs; makes the nodes its exits enter.
     void Visit(int node);
+    // One segment of constant chances: what it adds to the visit, its exits by moves.
+    void WalkSegment(const TVisitEntry& at, const SheetState& state, size_t index, int64_t begin,
+                     int64_t end, TVisitWalk& walk);
+    void MoveExit(const TVisitEntry& at, const SheetState& state, size_t moveIndex,
+                  const TVisitSegment& segment, TVisitWalk& walk);
+    // The visit's edges: its jackpot rows (adding their balls to `balls`), its moves' exits and
+    // the exit at the horizon.
+    std::vector<SheetChainEdge> ExitEdges(const TVisitEntry& at, const SheetState& state,
+                                          int64_t horizon, bool byCeiling, const TVisitWalk& walk,
+                                          double& balls);
+    int HorizonNode(const TVisitEntry& at, const SheetState& state, int64_t horizon,
+                    bool byCeiling);
     // The spin at which a node's visit ends without an outcome of its lottery (the state's
     // `spins` or a ceiling; INT64_MAX: none), and whether by the ceiling.
     int64_t Horizon(const SheetChainNode& node, bool& byCeiling) const;

@@ -721,6 +721,77 @@ std::string CeilingText(const SheetCeiling& ceiling)
     return text + " }";
 }
 
+std::string PrizesText(const std::vector<SheetPrize>& prizes)
+{
+    std::string text = "[";
+    for (size_t i = 0; i < prizes.size(); ++i)
+        text += std::string(i ? ", " : " ") + "{ odds = " + SheetNumberText(prizes[i].Odds) +
+                ", balls = " + std::to_string(prizes[i].Balls) + " }";
+    return text + " ]";
+}
+
+std::string MovesText(const std::vector<SheetMove>& moves)
+{
+    std::string text = "[";
+    for (size_t i = 0; i < moves.size(); ++i) {
+        const SheetMove& move = moves[i];
+        text += std::string(i ? ", " : " ") + "{ odds = " + SheetNumberText(move.Odds) +
+                ", to = " + QuotedString(move.To);
+        if (move.From != 0)
+            text += ", from = " + std::to_string(move.From);
+        if (move.Resets)
+            text += ", resets = true";
+        text += " }";
+    }
+    return text + " ]";
+}
+
+// A state's table: its keys in the order the reader documents them, optional ones only when set.
+void WriteState(const SheetState& state, std::string& out)
+{
+    out += "\n[machine.states." + KeyText(state.Name) + "]\n";
+    out += "odds = " + SheetNumberText(state.Odds) + "\n";
+    out += "table = " + QuotedString(state.Table) + "\n";
+    if (state.Support)
+        out += "support = true\n";
+    if (state.Spins)
+        out += "spins = " + std::to_string(*state.Spins) + "\n";
+    if (!state.After.empty())
+        out += "after = " + QuotedString(state.After) + "\n";
+    if (state.Ceiling)
+        out += "ceiling = " + CeilingText(*state.Ceiling) + "\n";
+    if (state.SupportNet)
+        out += "support_net = " + SheetNumberText(*state.SupportNet) + "\n";
+    if (state.Seconds)
+        out += "seconds = " + SheetNumberText(*state.Seconds) + "\n";
+    if (!state.Prizes.empty())
+        out += "prizes = " + PrizesText(state.Prizes) + "\n";
+    if (!state.Moves.empty())
+        out += "moves = " + MovesText(state.Moves) + "\n";
+    if (!state.LooksLike.empty())
+        out += "looks_like = " + QuotedString(state.LooksLike) + "\n";
+}
+
+void WriteTables(const std::vector<SheetTable>& tables, std::string& out)
+{
+    // A table without rows has no [[...]] header to carry it.
+    bool emptyTables = false;
+    for (const SheetTable& table : tables)
+        if (table.Rows.empty()) {
+            if (!emptyTables)
+                out += "\n[machine.tables]\n";
+            emptyTables = true;
+            out += KeyText(table.Name) + " = []\n";
+        }
+    for (const SheetTable& table : tables)
+        for (const SheetRow& row : table.Rows) {
+            out += "\n[[machine.tables." + KeyText(table.Name) + "]]\n";
+            out += "share = " + SheetNumberText(row.Share) + "\n";
+            out += "balls = " + std::to_string(row.Balls) + "\n";
+            out += "to = " + QuotedString(row.To) + "\n";
+        }
+}
+
 void WriteMachine(const Sheet& sheet, std::string& out)
 {
     out += "[[machine]]\n";
@@ -731,63 +802,9 @@ void WriteMachine(const Sheet& sheet, std::string& out)
     out += "base = " + QuotedString(sheet.Base) + "\n";
     if (sheet.DayCap)
         out += "day_cap = " + std::to_string(*sheet.DayCap) + "\n";
-    for (const SheetState& state : sheet.States) {
-        out += "\n[machine.states." + KeyText(state.Name) + "]\n";
-        out += "odds = " + SheetNumberText(state.Odds) + "\n";
-        out += "table = " + QuotedString(state.Table) + "\n";
-        if (state.Support)
-            out += "support = true\n";
-        if (state.Spins)
-            out += "spins = " + std::to_string(*state.Spins) + "\n";
-        if (!state.After.empty())
-            out += "after = " + QuotedString(state.After) + "\n";
-        if (state.Ceiling)
-            out += "ceiling = " + CeilingText(*state.Ceiling) + "\n";
-        if (state.SupportNet)
-            out += "support_net = " + SheetNumberText(*state.SupportNet) + "\n";
-        if (state.Seconds)
-            out += "seconds = " + SheetNumberText(*state.Seconds) + "\n";
-        if (!state.Prizes.empty()) {
-            out += "prizes = [";
-            for (size_t i = 0; i < state.Prizes.size(); ++i)
-                out += std::string(i ? ", " : " ") +
-                       "{ odds = " + SheetNumberText(state.Prizes[i].Odds) +
-                       ", balls = " + std::to_string(state.Prizes[i].Balls) + " }";
-            out += " ]\n";
-        }
-        if (!state.Moves.empty()) {
-            out += "moves = [";
-            for (size_t i = 0; i < state.Moves.size(); ++i) {
-                const SheetMove& move = state.Moves[i];
-                out += std::string(i ? ", " : " ") + "{ odds = " + SheetNumberText(move.Odds) +
-                       ", to = " + QuotedString(move.To);
-                if (move.From != 0)
-                    out += ", from = " + std::to_string(move.From);
-                if (move.Resets)
-                    out += ", resets = true";
-                out += " }";
-            }
-            out += " ]\n";
-        }
-        if (!state.LooksLike.empty())
-            out += "looks_like = " + QuotedString(state.LooksLike) + "\n";
-    }
-    // A table without rows has no [[...]] header to carry it.
-    bool emptyTables = false;
-    for (const SheetTable& table : sheet.Tables)
-        if (table.Rows.empty()) {
-            if (!emptyTables)
-                out += "\n[machine.tables]\n";
-            emptyTables = true;
-            out += KeyText(table.Name) + " = []\n";
-        }
-    for (const SheetTable& table : sheet.Tables)
-        for (const SheetRow& row : table.Rows) {
-            out += "\n[[machine.tables." + KeyText(table.Name) + "]]\n";
-            out += "share = " + SheetNumberText(row.Share) + "\n";
-            out += "balls = " + std::to_string(row.Balls) + "\n";
-            out += "to = " + QuotedString(row.To) + "\n";
-        }
+    for (const SheetState& state : sheet.States)
+        WriteState(state, out);
+    WriteTables(sheet.Tables, out);
 }
 
 } // namespace

@@ -179,19 +179,16 @@ std::vector<TSegment> Segments(const SheetState& state)
     return segments;
 }
 
-TCompiledSheet Compile(const Sheet& sheet)
+// Every table's rows in one list, each table's from first to last (past its end).
+struct TTableRows {
+    std::vector<int> First, Last; // by table
+};
+
+TTableRows CompileRows(const Sheet& sheet, TCompiledSheet& c)
 {
-    TCompiledSheet c;
-    try {
-        c.Solution = SolveSheet(sheet);
-    } catch (const ECalculationError&) {
-        throw ECalculationError(Sj("この機種表には誤りがあるためシミュレーションできません。"));
-    }
-    c.Base = sheet.StateIndex(sheet.Base);
-    c.DayCap = sheet.DayCap ? *sheet.DayCap : 0;
-    std::vector<int> tableFirst, tableLast;
+    TTableRows rows;
     for (const SheetTable& table : sheet.Tables) {
-        tableFirst.push_back(static_cast<int>(c.RowBalls.size()));
+        rows.First.push_back(static_cast<int>(c.RowBalls.size()));
         double cumulative = 0;
         for (size_t r = 0; r < table.Rows.size(); ++r) {
             cumulative += table.Rows[r].Share;
@@ -202,52 +199,77 @@ TCompiledSheet Compile(const Sheet& sheet)
             c.RowBalls.push_back(table.Rows[r].Balls);
             c.RowTo.push_back(sheet.StateIndex(table.Rows[r].To));
         }
-        tableLast.push_back(static_cast<int>(c.RowBalls.size()));
+        rows.Last.push_back(static_cast<int>(c.RowBalls.size()));
     }
-    int bits = 0;
+    return rows;
+}
+
+// A state's ceiling; a `once` ceiling takes the next of the fired set's bits.
+void CompileCeiling(const SheetCeiling& ceiling, const Sheet& sheet, int& bits, TCompiledState& out,
+                    TCompiledSheet& c)
+{
+    out.HasCeiling = true;
+    out.CountedCeiling = ceiling.Counts.has_value();
+    out.CeilingSpins = ceiling.Spins;
+    out.CeilingTo = sheet.StateIndex(ceiling.To);
+    if (ceiling.Once) {
+        out.OnceBit = bits++;
+        c.VaryingEntries = true;
+    }
+}
+
+TCompiledState CompileState(const Sheet& sheet, size_t s, const TTableRows& rows, int& bits,
+                            TCompiledSheet& c)
+{
+    const SheetState& state = sheet.States[s];
+    TCompiledState out;
+    out.Segments = Segments(state);
+    out.Support = state.Support;
+    out.SupportNet = state.SupportNet.value_or(sheet.SupportNet);
+    out.Seconds = state.Seconds ? *state.Seconds : state.Support ? sheet.SupportSeconds : -1;
+    if (state.Spins && static_cast<int>(s) != c.Base) {
+        out.Limit = *state.Spins;
+        out.After = sheet.StateIndex(state.After);
+    }
+    if (state.Ceiling)
+        CompileCeiling(*state.Ceiling, sheet, bits, out, c);
+    for (const SheetState& holder : sheet.States)
+        if (holder.Ceiling && holder.Ceiling->Counts)
+            for (const std::string& name : *holder.Ceiling->Counts)
+                out.Counted = out.Counted || name == state.Name;
+    out.LooksBase =
+        static_cast<int>(s) != c.Base && ShownState(sheet, static_cast<int>(s)) == c.Base;
+    const int table = sheet.TableIndex(state.Table);
+    out.FirstRow = rows.First[static_cast<size_t>(table)];
+    out.LastRow = rows.Last[static_cast<size_t>(table)];
+    for (const SheetPrize& prize : state.Prizes)
+        out.PrizeBalls.push_back(prize.Balls);
+    for (const SheetMove& move : state.Moves) {
+        out.MoveTo.push_back(sheet.StateIndex(move.To));
+        out.MoveResets.push_back(move.Resets);
+    }
+    return out;
+}
+
+TCompiledSheet Compile(const Sheet& sheet)
+{
+    TCompiledSheet c;
+    try {
+        c.Solution = SolveSheet(sheet);
+    } catch (const ECalculationError&) {
+        throw ECalculationError(Sj("この機種表には誤りがあるためシミュレーションできません。"));
+    }
+    c.Base = sheet.StateIndex(sheet.Base);
+    c.DayCap = sheet.DayCap ? *sheet.DayCap : 0;
+    const TTableRows rows = CompileRows(sheet, c);
     for (const SheetState& state : sheet.States)
         if (state.Ceiling && state.Ceiling->Counts) {
             c.CountMax = state.Ceiling->Spins;
             c.VaryingEntries = true;
         }
-    for (size_t s = 0; s < sheet.States.size(); ++s) {
-        const SheetState& state = sheet.States[s];
-        TCompiledState out;
-        out.Segments = Segments(state);
-        out.Support = state.Support;
-        out.SupportNet = state.SupportNet.value_or(sheet.SupportNet);
-        out.Seconds = state.Seconds ? *state.Seconds : state.Support ? sheet.SupportSeconds : -1;
-        if (state.Spins && static_cast<int>(s) != c.Base) {
-            out.Limit = *state.Spins;
-            out.After = sheet.StateIndex(state.After);
-        }
-        if (state.Ceiling) {
-            out.HasCeiling = true;
-            out.CountedCeiling = state.Ceiling->Counts.has_value();
-            out.CeilingSpins = state.Ceiling->Spins;
-            out.CeilingTo = sheet.StateIndex(state.Ceiling->To);
-            if (state.Ceiling->Once) {
-                out.OnceBit = bits++;
-                c.VaryingEntries = true;
-            }
-        }
-        for (const SheetState& holder : sheet.States)
-            if (holder.Ceiling && holder.Ceiling->Counts)
-                for (const std::string& name : *holder.Ceiling->Counts)
-                    out.Counted = out.Counted || name == state.Name;
-        out.LooksBase =
-            static_cast<int>(s) != c.Base && ShownState(sheet, static_cast<int>(s)) == c.Base;
-        const int table = sheet.TableIndex(state.Table);
-        out.FirstRow = tableFirst[static_cast<size_t>(table)];
-        out.LastRow = tableLast[static_cast<size_t>(table)];
-        for (const SheetPrize& prize : state.Prizes)
-            out.PrizeBalls.push_back(prize.Balls);
-        for (const SheetMove& move : state.Moves) {
-            out.MoveTo.push_back(sheet.StateIndex(move.To));
-            out.MoveResets.push_back(move.Resets);
-        }
-        c.States.push_back(std::move(out));
-    }
+    int bits = 0;
+    for (size_t s = 0; s < sheet.States.size(); ++s)
+        c.States.push_back(CompileState(sheet, s, rows, bits, c));
     return c;
 }
 
@@ -445,18 +467,12 @@ private:
         return t == 0 ? NoLimit : t;
     }
 
-    // One visit of at.State from its entry: its spins to a jackpot, a move, its `spins`, a
-    // ceiling, or (on the record) closing time or the daily cap. `at` becomes the state entered
-    // next; on the record, money and time are kept.
-    template <bool OnRecord>
-    TVisitEnd PlayVisit(TRandom& gen, TPosition& at, TCycle& cycle, TDayBalls* balls, double& time,
-                        double& paid, SheetDay& day, int64_t resume = 0)
+    // The spin at which a visit of `state` ends without an event (its `spins` or a ceiling
+    // not yet fired), and whether by the ceiling.
+    static int64_t Horizon(const TCompiledState& state, const TPosition& at, bool& byCeiling)
     {
-        const TCompiledState& state = FSheet.States[static_cast<size_t>(at.State)];
-        const double seconds = state.Seconds < 0 ? FSecondsPerSpin : state.Seconds;
-        // The spin at which the visit ends without an event, and whether by the ceiling.
         int64_t horizon = state.Limit;
-        bool byCeiling = false;
+        byCeiling = false;
         if (state.HasCeiling && !(state.OnceBit >= 0 && (at.Fired >> state.OnceBit & 1u))) {
             const int64_t trigger = state.CountedCeiling
                                         ? std::max<int64_t>(0, state.CeilingSpins - at.Count)
@@ -466,6 +482,32 @@ private:
                 byCeiling = true;
             }
         }
+        return horizon;
+    }
+
+    // Which event of a segment came: a draw only when there is a choice.
+    static const TEvent& DrawEvent(TRandom& gen, const TSegment& segment)
+    {
+        size_t e = 0;
+        if (segment.Events.size() > 1) {
+            const uint32_t draw = gen.Next();
+            while (draw >= segment.Events[e].Threshold)
+                ++e;
+        }
+        return segment.Events[e];
+    }
+
+    // One visit of at.State from its entry: its spins to a jackpot, a move, its `spins`, a
+    // ceiling, or (on the record) closing time or the daily cap. `at` becomes the state entered
+    // next; on the record, money and time are kept.
+    template <bool OnRecord>
+    TVisitEnd PlayVisit(TRandom& gen, TPosition& at, TCycle& cycle, TDayBalls* balls, double& time,
+                        double& paid, SheetDay& day, int64_t resume = 0)
+    {
+        const TCompiledState& state = FSheet.States[static_cast<size_t>(at.State)];
+        const double seconds = state.Seconds < 0 ? FSecondsPerSpin : state.Seconds;
+        bool byCeiling = false;
+        const int64_t horizon = Horizon(state, at, byCeiling);
         int64_t played = resume;
         FCutAt = 0;
         size_t segment = 0;
@@ -497,14 +539,7 @@ private:
             played += n;
             if (k > n)
                 continue; // the next segment, or the horizon
-            // Which event: a draw only when there is a choice.
-            size_t e = 0;
-            if (current.Events.size() > 1) {
-                const uint32_t draw = gen.Next();
-                while (draw >= current.Events[e].Threshold)
-                    ++e;
-            }
-            event = &current.Events[e];
+            event = &DrawEvent(gen, current);
             if (event->Kind != TOutcome::Prize)
                 break;
             const double prize = state.PrizeBalls[static_cast<size_t>(event->Index)];
@@ -518,24 +553,37 @@ private:
             return Cut(played);
         if (state.Counted)
             at.Count = std::min(FSheet.CountMax, at.Count + played);
-        if (event == nullptr) {
-            // The visit's spins or the ceiling ran out.
-            if (byCeiling) {
-                if (state.OnceBit >= 0)
-                    at.Fired |= 1u << state.OnceBit;
-                at.State = state.CeilingTo;
-            } else {
-                at.State = state.After;
-            }
-            return TVisitEnd::Entered;
+        if (event == nullptr)
+            EnterAtHorizon(state, byCeiling, at);
+        else
+            EnterByEvent<OnRecord>(gen, state, *event, at, cycle, balls, time, paid, day);
+        return TVisitEnd::Entered;
+    }
+
+    // The visit's spins or the ceiling ran out.
+    static void EnterAtHorizon(const TCompiledState& state, bool byCeiling, TPosition& at)
+    {
+        if (byCeiling) {
+            if (state.OnceBit >= 0)
+                at.Fired |= 1u << state.OnceBit;
+            at.State = state.CeilingTo;
+        } else {
+            at.State = state.After;
         }
-        if (event->Kind == TOutcome::Move) {
-            at.State = state.MoveTo[static_cast<size_t>(event->Index)];
-            if (state.MoveResets[static_cast<size_t>(event->Index)]) {
+    }
+
+    // A move, or a jackpot: its row drawn and paid.
+    template <bool OnRecord>
+    void EnterByEvent(TRandom& gen, const TCompiledState& state, const TEvent& event, TPosition& at,
+                      TCycle& cycle, TDayBalls* balls, double& time, double& paid, SheetDay& day)
+    {
+        if (event.Kind == TOutcome::Move) {
+            at.State = state.MoveTo[static_cast<size_t>(event.Index)];
+            if (state.MoveResets[static_cast<size_t>(event.Index)]) {
                 at.Count = 0;
                 at.Fired = 0;
             }
-            return TVisitEnd::Entered;
+            return;
         }
         const size_t row = DrawRow(gen, state);
         Pay<OnRecord>(FSheet.RowBalls[row], cycle, balls, time, paid);
@@ -544,7 +592,6 @@ private:
         at.Fired = 0;
         if (OnRecord)
             ++day.Jackpots;
-        return TVisitEnd::Entered;
     }
 
     // Balls paid by a jackpot or a small prize; false when they reach the daily cap.

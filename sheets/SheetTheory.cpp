@@ -149,68 +149,78 @@ void EntryFigures(const Sheet& sheet, const TSheetChain& chain, const std::vecto
     }
 }
 
-// The solution of a sheet whose rules other than the cycle's bounds hold.
-SheetSolution SolveStructure(const Sheet& sheet)
+// The chain's long run gathered by state, per entry of the base state: `Entry` holds each base
+// node's visits (the other nodes 0), `Entries` their sum.
+struct TLongRun {
+    std::vector<double> Entry;
+    std::vector<double> Visits, Hits, Spins; // by state
+    double Entries = 0;
+    double ByJackpot = 0; // jackpots that lead into the base state
+};
+
+TLongRun GatherLongRun(const TSheetChain& chain, size_t states)
 {
-    const TSheetChain chain(sheet);
     const std::vector<SheetChainNode>& nodes = chain.Nodes();
     const std::vector<double>& frequency = chain.Frequency();
-    const std::vector<double>& toBase = chain.ToBase();
-    const size_t n = sheet.States.size();
     const int base = chain.Base();
-    SheetSolution solution;
-    solution.Base = base;
-    for (size_t s = 0; s < n; ++s)
-        solution.FromState.push_back(TotalsAt(toBase, chain.FreshNode(static_cast<int>(s))));
-
-    // Entries of the base state in the long run, and what the other states get per entry.
-    std::vector<double> entry(nodes.size(), 0.0);
-    std::vector<double> visits(n, 0.0), hits(n, 0.0), spins(n, 0.0);
-    double entries = 0, byJackpot = 0;
+    TLongRun run;
+    run.Entry.assign(nodes.size(), 0.0);
+    run.Visits.assign(states, 0.0);
+    run.Hits.assign(states, 0.0);
+    run.Spins.assign(states, 0.0);
     for (size_t i = 0; i < nodes.size(); ++i) {
         const SheetChainNode& node = nodes[i];
         const size_t s = static_cast<size_t>(node.State);
-        visits[s] += frequency[i];
-        hits[s] += frequency[i] * node.Hit;
-        spins[s] += frequency[i] * node.Spins;
+        run.Visits[s] += frequency[i];
+        run.Hits[s] += frequency[i] * node.Hit;
+        run.Spins[s] += frequency[i] * node.Spins;
         if (node.State == base && node.Offset == 0) {
-            entry[i] = frequency[i];
-            entries += frequency[i];
+            run.Entry[i] = frequency[i];
+            run.Entries += frequency[i];
         }
         for (const SheetChainEdge& edge : node.Edges)
             if (edge.Jackpot && nodes[static_cast<size_t>(edge.To)].State == base)
-                byJackpot += frequency[i] * edge.P;
+                run.ByJackpot += frequency[i] * edge.P;
     }
-    if (!(entries > 0))
+    if (!(run.Entries > 0))
         Fail("この機種表の状態の連立方程式が解けません");
-    double cycle[TotalCount] = {};
-    for (size_t i = 0; i < nodes.size(); ++i)
-        if (entry[i] > 0)
-            for (size_t c = 0; c < TotalCount; ++c)
-                cycle[c] += entry[i] / entries * toBase[i * TotalCount + c];
-    const std::vector<double> cycleValues(cycle, cycle + TotalCount);
-    solution.Cycle = TotalsAt(cycleValues, 0);
-    solution.FromState[static_cast<size_t>(base)] = solution.Cycle;
+    return run;
+}
 
+// The long-run cycle: each base node's totals to the next entry, weighted by its entries.
+SheetCycleTotals LongRunCycle(const TLongRun& run, const std::vector<double>& toBase)
+{
+    double cycle[TotalCount] = {};
+    for (size_t i = 0; i < run.Entry.size(); ++i)
+        if (run.Entry[i] > 0)
+            for (size_t c = 0; c < TotalCount; ++c)
+                cycle[c] += run.Entry[i] / run.Entries * toBase[i * TotalCount + c];
+    const std::vector<double> cycleValues(cycle, cycle + TotalCount);
+    return TotalsAt(cycleValues, 0);
+}
+
+// Each state's chance of a jackpot per visit, its visits and spins per entry of the base state.
+void StateFigures(const TSheetChain& chain, const TLongRun& run, SheetSolution& solution)
+{
+    const size_t n = run.Visits.size();
     solution.HitProbability.resize(n);
     solution.Visits.resize(n);
     solution.StateSpins.resize(n);
-    solution.Reach.assign(n, 0.0);
-    solution.MeanJackpotsFromEntry.assign(n, std::nullopt);
-    solution.HiddenShare.assign(n, std::nullopt);
     for (size_t s = 0; s < n; ++s) {
         solution.HitProbability[s] =
-            visits[s] > 0 ? hits[s] / visits[s]
-                          : nodes[static_cast<size_t>(chain.FreshNode(static_cast<int>(s)))].Hit;
-        solution.Visits[s] = visits[s] / entries;
-        solution.StateSpins[s] = spins[s] / entries;
+            run.Visits[s] > 0
+                ? run.Hits[s] / run.Visits[s]
+                : chain.Nodes()[static_cast<size_t>(chain.FreshNode(static_cast<int>(s)))].Hit;
+        solution.Visits[s] = run.Visits[s] / run.Entries;
+        solution.StateSpins[s] = run.Spins[s] / run.Entries;
     }
-    solution.Visits[static_cast<size_t>(base)] = 1.0;
-    solution.BaseHitProbability = solution.HitProbability[static_cast<size_t>(base)];
-    solution.Reach[static_cast<size_t>(base)] = 1.0;
-    solution.MeanJackpotsFromEntry[static_cast<size_t>(base)] =
-        solution.Cycle.Jackpots + byJackpot / entries;
-    EntryFigures(sheet, chain, entry, entries, solution);
+}
+
+// A hidden state's share of the spins of the states that look alike.
+void HiddenShares(const Sheet& sheet, SheetSolution& solution)
+{
+    const size_t n = sheet.States.size();
+    solution.HiddenShare.assign(n, std::nullopt);
     for (size_t s = 0; s < n; ++s) {
         if (sheet.States[s].LooksLike.empty())
             continue;
@@ -221,8 +231,15 @@ SheetSolution SolveStructure(const Sheet& sheet)
                 all += solution.StateSpins[t];
         solution.HiddenShare[s] = all > 0 ? solution.StateSpins[s] / all : 0.0;
     }
+}
 
-    // A base jackpot's streak: it, and the jackpots to the base state's next entry.
+// A base jackpot's streak: it, and the jackpots to the base state's next entry; and the chance
+// that it enters a streak at all.
+void BaseJackpotStreak(const Sheet& sheet, const TSheetChain& chain, SheetSolution& solution)
+{
+    const std::vector<SheetChainNode>& nodes = chain.Nodes();
+    const std::vector<double>& toBase = chain.ToBase();
+    const int base = chain.Base();
     const SheetState& baseState = sheet.States[static_cast<size_t>(base)];
     const SheetTable& baseTable =
         sheet.Tables[static_cast<size_t>(sheet.TableIndex(baseState.Table))];
@@ -241,6 +258,34 @@ SheetSolution SolveStructure(const Sheet& sheet)
             (row.Share / 100.0) * toBase[static_cast<size_t>(fresh) * TotalCount + TotalJackpots];
         solution.RushEntry += (row.Share / 100.0) * another[static_cast<size_t>(fresh)];
     }
+}
+
+// The solution of a sheet whose rules other than the cycle's bounds hold.
+SheetSolution SolveStructure(const Sheet& sheet)
+{
+    const TSheetChain chain(sheet);
+    const std::vector<double>& toBase = chain.ToBase();
+    const size_t n = sheet.States.size();
+    const size_t base = static_cast<size_t>(chain.Base());
+    SheetSolution solution;
+    solution.Base = chain.Base();
+    for (size_t s = 0; s < n; ++s)
+        solution.FromState.push_back(TotalsAt(toBase, chain.FreshNode(static_cast<int>(s))));
+
+    // Entries of the base state in the long run, and what the other states get per entry.
+    const TLongRun run = GatherLongRun(chain, n);
+    solution.Cycle = LongRunCycle(run, toBase);
+    solution.FromState[base] = solution.Cycle;
+    StateFigures(chain, run, solution);
+    solution.Reach.assign(n, 0.0);
+    solution.MeanJackpotsFromEntry.assign(n, std::nullopt);
+    solution.Visits[base] = 1.0;
+    solution.BaseHitProbability = solution.HitProbability[base];
+    solution.Reach[base] = 1.0;
+    solution.MeanJackpotsFromEntry[base] = solution.Cycle.Jackpots + run.ByJackpot / run.Entries;
+    EntryFigures(sheet, chain, run.Entry, run.Entries, solution);
+    HiddenShares(sheet, solution);
+    BaseJackpotStreak(sheet, chain, solution);
     for (int row : chain.CeilingRows())
         solution.CeilingRows.push_back(TotalsAt(toBase, row));
     return solution;

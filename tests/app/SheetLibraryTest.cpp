@@ -1,4 +1,5 @@
-// The sheet library: one file under two paths, the store and its names, undo, and the save.
+// The sheet library: one file under two paths, the store and its names, undo. Its save is
+// LibrarySaveTest's.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -76,24 +77,18 @@ TEST_F(SheetLibraryTest, StoreRefusesATakenNameAndAddedMachinesGetAFreeOne)
     EXPECT_FALSE(lib.CanUndo());
 }
 
-TEST_F(SheetLibraryTest, WriteAllAsksBeforeOverwritingAFileThatDidNotLoadWhole)
+// A save killed before its commit record leaves its temporaries beside the files; reading a
+// file removes its own, and nothing else.
+TEST_F(SheetLibraryTest, ReadingAFileRemovesTheTemporariesOfAKilledSave)
 {
-    ASSERT_TRUE(WriteFileAtomically(Dir.File("bad.toml"),
-                                    SheetFileOf({"A"}) + "[[machine]]\nname = \"X\"\n"));
+    for (const char* name :
+         {"a.toml.tsrtmp-Ab12cD", "a.toml.tsrtmp-notours", "b.toml.tsrtmp-Ab12cD"})
+        ASSERT_TRUE(WriteFileAtomically(Dir.File(name), "x"));
     TSheetLibrary lib;
-    ASSERT_EQ(lib.AddFile(Dir.File("bad.toml"), Problems), TSheetLibrary::AddResult::Added);
-    ASSERT_EQ(lib.AddFile(Dir.File("link.toml"), Problems), TSheetLibrary::AddResult::Added);
-    EXPECT_FALSE(Problems.empty());
-    lib.DeleteMachine(0, 0);
-    lib.DeleteMachine(1, 0);
-    int asked = 0;
-    EXPECT_TRUE(lib.WriteAll([&asked](const TSheetFileEntry&) { return ++asked > 1; }));
-    EXPECT_EQ(asked, 1);
-    EXPECT_TRUE(lib.File(0).Modified);
-    EXPECT_FALSE(lib.File(1).Modified);
-    EXPECT_EQ(Names(ReadSheetFile(Dir.File("a.toml")).Machines), std::vector<std::string>{"B"});
-    EXPECT_TRUE(std::filesystem::is_symlink(Dir.File("link.toml")));
-    EXPECT_EQ(ReadSheetFile(Dir.File("bad.toml")).Problems.size(), size_t(1));
+    ASSERT_EQ(lib.AddFile(Dir.File("a.toml"), Problems), TSheetLibrary::AddResult::Added);
+    EXPECT_FALSE(std::filesystem::exists(Dir.File("a.toml.tsrtmp-Ab12cD")));
+    EXPECT_TRUE(std::filesystem::exists(Dir.File("a.toml.tsrtmp-notours")));
+    EXPECT_TRUE(std::filesystem::exists(Dir.File("b.toml.tsrtmp-Ab12cD")));
 }
 
 } // namespace

@@ -234,6 +234,52 @@ TEST_F(JournalCliTest, SeatCountersAndHeldBallsAreKept)
     EXPECT_TRUE(plain["held_balls"].is_null());
 }
 
+// The amounts as a player types them into the journal window: full-width digits and
+// thousands separators in groups of three; a misplaced separator is refused, never read as
+// some other number, and adds nothing.
+TEST_F(JournalCliTest, AmountsAreReadAsTheWindowReadsThem)
+{
+    const std::string machine = " '" + Samples + "/timeshort.csv' 現金機ハヤテ流星";
+    struct Case {
+        const char* Cash;
+        int64_t Stored;      // -1: refused
+        const char* Refusal; // the message's text when refused
+    };
+    const Case cases[] = {
+        {"10,000", 10000, ""},
+        {"１０，０００", 10000, ""},
+        {"1,234,567", 1234567, ""},
+        {"' 20000'", 20000, ""},
+        {"10,00", -1, "--cash の値「10,00」は整数ではありません"},
+        {"1,5", -1, "--cash の値「1,5」は整数ではありません"},
+        {"１２．５", -1, "--cash の値「１２．５」は整数ではありません"},
+        {"1e4", -1, "--cash の値「1e4」は整数ではありません"},
+    };
+    int64_t added = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Cash);
+        const CliRun run =
+            Run("add --force --date 2026-12-20 --start 10:00 --end 18:00 --cash " +
+                std::string(c.Cash) + " --cash-spins 1,080 --held-spins ８００ --balls-out 6000" +
+                machine);
+        if (c.Stored < 0) {
+            EXPECT_EQ(run.Status, 2) << run.Err;
+            EXPECT_NE(run.Err.find(c.Refusal), std::string::npos) << run.Err;
+            continue;
+        }
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        const Json days = Json::parse(Run("list --json").Out);
+        ASSERT_EQ(days.size(), static_cast<size_t>(++added));
+        for (const Json& day : days) {
+            if (day["id"] != added)
+                continue;
+            EXPECT_EQ(day["cash"], c.Stored);
+            EXPECT_EQ(day["cash_spins"], 1080);
+            EXPECT_EQ(day["held_spins"], 800);
+        }
+    }
+}
+
 TEST_F(JournalCliTest, MessagesSayWhatIsWrong)
 {
     const std::string machine = " '" + Samples + "/timeshort.csv' 現金機ハヤテ流星";

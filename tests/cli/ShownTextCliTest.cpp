@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/CliRunner.h"
+#include "platform/Cp932.h"
 
 namespace fs = std::filesystem;
 
@@ -116,6 +117,25 @@ TEST_F(ShownTextCli, TheoryAndSimulateQuoteTheSheetsNamesShown)
             EXPECT_EQ(all.find(std::string(400, 'z')), std::string::npos);
             EXPECT_NE(run.Err.find(c.Shown), std::string::npos) << run.Err.substr(0, 600);
         }
+    }
+}
+
+// The classic simulate's stop names the machine and its file; a name holding ESC reaches the
+// terminal escaped, whichever way the run stops.
+TEST_F(ShownTextCli, ClassicSimulateStopShowsTheNamesEscaped)
+{
+    const std::string name = "CR\x1b[2J確変ゼロ";
+    const std::string file =
+        Write("zero\x1b[2J.txt",
+              Utf8ToCp932(name) + ",299.4,1500,4,1.000,3,0.500,1,0,0,1,0.500,9999,0\r\n");
+    for (const char* mode : {"0", "1"}) {
+        SCOPED_TRACE(mode);
+        const CliRun run = RunCli(Settings + "simulate '" + file + "' '" + name + "' --mode " +
+                                  mode + " --days 20");
+        EXPECT_EQ(run.Status, 1) << run.Err;
+        EXPECT_EQ((run.Out + run.Err).find('\x1b'), std::string::npos) << run.Err;
+        EXPECT_NE(run.Err.find("zero\\x1b[2J.txt: 機種「CR\\x1b[2J確変ゼロ」: "), std::string::npos)
+            << run.Err;
     }
 }
 

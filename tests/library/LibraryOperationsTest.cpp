@@ -268,7 +268,9 @@ TEST_F(OperationsTest, WriteAllFilesWritesEveryFileSortedWithCrLf)
     EXPECT_TRUE(Lib->Modified());
 }
 
-TEST_F(OperationsTest, WriteAllFilesStopsAtTheFirstFileThatCannotBeWritten)
+// One file that cannot be written (a folder in its place) is found before any file is
+// replaced, so the save that aborts there leaves every file as it was.
+TEST_F(OperationsTest, WriteAllFilesWritesNoneWhenOneCannotBeWritten)
 {
     std::string a = LoadNames("a.csv", {"A"});
     std::string b = LoadNames("b.csv", {"B"});
@@ -283,9 +285,11 @@ TEST_F(OperationsTest, WriteAllFilesStopsAtTheFirstFileThatCannotBeWritten)
     Lib->CurrentRecord = -1;
     Lib->CurrentMachine.Name = "C2";
     Lib->StoreMachine(0);
+    const std::string oldA = ReadBytes(a);
+    const std::string oldC = ReadBytes(c);
     EXPECT_FALSE(Lib->WriteAllFiles());
-    EXPECT_EQ(ReadBytes(a), MachineLine("A") + "\r\n" + MachineLine("A2") + "\r\n");
-    EXPECT_EQ(ReadBytes(c), MachineLine("C") + "\r\n");
+    EXPECT_EQ(ReadBytes(a), oldA);
+    EXPECT_EQ(ReadBytes(c), oldC);
 }
 
 TEST_F(OperationsTest, SaveFileAsWritesTheCurrentFileAndChangesNothing)

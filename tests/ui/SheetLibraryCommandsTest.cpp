@@ -1,6 +1,7 @@
 // The library commands on sheet machines: copy, cut and paste (within a file and between
 // files), the save command for every changed file, and the condition-set editor's OK leaving
 // the sheets in view.
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -123,6 +124,51 @@ private slots:
         // Saved, the close asks nothing.
         QVERIFY(form.close());
         QCOMPARE(folder.Script().Messages.size(), asked);
+    }
+
+    // A close whose changes are only sheet machines saves them (with the settings file); a
+    // sheet file that cannot be written is named, and Abort keeps the window and every file
+    // as it was, the classic files and the settings included.
+    void ACloseWithSheetChangesOnlySavesThemAndAFailedOneSavesNothing()
+    {
+        TTwoSheetFiles folder;
+        folder.WriteFile(QStringLiteral("one.txt"), {MachineLine("Alpha")});
+        folder.ListFiles({QStringLiteral("one.txt")});
+        QVERIFY(QDir(folder.Path(QString())).mkdir(QStringLiteral("far")));
+        folder.WriteBytes(QStringLiteral("far/three.toml"), SheetFileOf({"C"}));
+        folder.WriteSetting("SheetLib0", "file2",
+                            folder.Path(QStringLiteral("far/three.toml")).toStdString());
+        TForm1& form = folder.StartOnSheets();
+        QVERIFY(!form.PFile()->Modified());
+        folder.ShowFile(form, 1);
+        folder.SelectRow(form, 0);
+        QTest::keySequence(&form, QKeySequence::Cut);
+        folder.ShowFile(form, 2);
+        QTest::keySequence(&form, QKeySequence::Paste);
+        const QByteArray classic = folder.ReadFile(QStringLiteral("one.txt"));
+        const QByteArray settings = folder.ReadFile(QStringLiteral("Tsryn.ini"));
+        QVERIFY(QDir(folder.Path(QStringLiteral("far"))).removeRecursively());
+
+        const size_t asked = folder.Script().Messages.size();
+        folder.Script().MessageAnswers = {MsgResult::Yes, MsgResult::Abort};
+        QVERIFY(!form.close());
+        QCOMPARE(folder.Script().Messages.size(), asked + 2);
+        const QString failure = folder.Script().Messages.back().Text;
+        QVERIFY2(failure.startsWith(U("保存に失敗しました。")), qPrintable(failure));
+        QVERIFY2(failure.contains(folder.Path(QStringLiteral("far/three.toml"))),
+                 qPrintable(failure));
+        QCOMPARE(NamesOnDisk(folder, "two.toml"), (std::vector<std::string>{"A", "B"}));
+        QCOMPARE(folder.ReadFile(QStringLiteral("one.txt")), classic);
+        QCOMPARE(folder.ReadFile(QStringLiteral("Tsryn.ini")), settings);
+        QVERIFY(form.Controls().Sheets->Modified());
+
+        // The folder back, the close saves the sheet files; the classic file stays as it was.
+        QVERIFY(QDir(folder.Path(QString())).mkdir(QStringLiteral("far")));
+        folder.Script().MessageAnswers = {MsgResult::Yes};
+        QVERIFY(form.close());
+        QCOMPARE(NamesOnDisk(folder, "two.toml"), std::vector<std::string>{"B"});
+        QCOMPARE(NamesOnDisk(folder, "far/three.toml"), (std::vector<std::string>{"C", "A"}));
+        QCOMPARE(folder.ReadFile(QStringLiteral("one.txt")), classic);
     }
 
     void PasteOfTextThatIsNoSheetChangesNothing_data()

@@ -186,7 +186,15 @@ QWidget* TForm3::CreateBasicPage()
     numbers->addWidget(UpDown1);
     numbers->addStretch(1);
     layout->addLayout(numbers);
+    layout->addWidget(CreateRulesGroup(page));
 
+    connect(UpDown1, &TUpDown::Clicked, this, [this](bool up) { UpDown1Click(up); });
+    connect(SennenEdit, &QLineEdit::textChanged, this, [this] { SennenEditChange(); });
+    return page;
+}
+
+QGroupBox* TForm3::CreateRulesGroup(QWidget* page)
+{
     auto* group = new QGroupBox(U("時間と持玉ﾙｰﾙ"), page);
     auto* groupLayout = new QVBoxLayout(group);
     auto* rules = new QHBoxLayout;
@@ -217,15 +225,12 @@ QWidget* TForm3::CreateBasicPage()
     below->addStretch(1);
     below->addWidget(Button1);
     groupLayout->addLayout(below);
-    layout->addWidget(group);
 
-    connect(UpDown1, &TUpDown::Clicked, this, [this](bool up) { UpDown1Click(up); });
-    connect(SennenEdit, &QLineEdit::textChanged, this, [this] { SennenEditChange(); });
     connect(NRuleCombo, &QComboBox::activated, this, [this] { NRuleComboChange(); });
     connect(SRuleCombo, &QComboBox::activated, this, [this] { SRuleComboChange(); });
     connect(PlayImage, &THourStripView::Changed, this, [this] { DrawPlayRow(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    return page;
+    return group;
 }
 
 QWidget* TForm3::CreateLnPage()

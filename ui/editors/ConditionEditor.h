@@ -131,6 +131,8 @@ protected:
 private:
     void CreateControls();
     QWidget* CreateBasicPage();
+    // The basic page's group of the rule boxes, the hour strip and its texts.
+    QGroupBox* CreateRulesGroup(QWidget* page);
     QWidget* CreateLnPage();
     void ShowBasicPage();
     // After OK, Cancel, a completed add or delete: the current set reloaded, the main window

@@ -345,17 +345,22 @@ void TForm2::DrawMode0Text()
 
 void TForm2::DrawWageGrid()
 {
-    const ConditionSet& conditions = CurrentConditions();
     const GraphGeometry& g = FGeometry;
-    const int m = g.GraphMargin, w = g.PlotWidth, h = g.PlotHeight;
-    const int right = GraphImage->PictureWidth();
-    const QColor white(Qt::white);
-
     QPainter p(&GraphImage->Picture);
     p.setFont(FCanvasFont);
-    const QFontMetrics metrics = p.fontMetrics();
-    FillRect(p, m + 50, 10, m + w, h, white);
+    FillRect(p, g.GraphMargin + 50, 10, g.GraphMargin + g.PlotWidth, g.PlotHeight, Qt::white);
+    DrawWageLines(p);
+    DrawPassLines(p);
+    DrawWageUnits(p);
+    DrawWageTitle(p);
+}
 
+void TForm2::DrawWageLines(QPainter& p)
+{
+    const GraphGeometry& g = FGeometry;
+    const int m = g.GraphMargin, w = g.PlotWidth, h = g.PlotHeight;
+    p.setFont(FCanvasFont);
+    const QFontMetrics metrics = p.fontMetrics();
     // A widened scale thins its lines and its labels so that neither runs together; a large
     // font in a small window thins its labels too, or shrinks until they fit beside the plot.
     const double step = WageStepY(g, FScale);
@@ -384,11 +389,22 @@ void TForm2::DrawWageGrid()
     }
     p.setPen(Pen(Navy, 3));
     p.drawLine(m + 54, h, w + m, h);
+}
 
+void TForm2::DrawPassLines(QPainter& p)
+{
+    const ConditionSet& conditions = CurrentConditions();
+    const GraphGeometry& g = FGeometry;
+    const int m = g.GraphMargin, w = g.PlotWidth, h = g.PlotHeight;
+    const int right = GraphImage->PictureWidth();
+    p.setFont(FCanvasFont);
+    const QFontMetrics metrics = p.fontMetrics();
+    auto label = [&](int i) {
+        return Qs(PassAxisLabel(static_cast<int>(FGraphMode), conditions, i));
+    };
     int widest = 0;
     for (int i = 0; i <= 8; ++i)
-        widest = std::max(widest, metrics.horizontalAdvance(Qs(
-                                      PassAxisLabel(static_cast<int>(FGraphMode), conditions, i))));
+        widest = std::max(widest, metrics.horizontalAdvance(label(i)));
     const int passLabelEvery = LabelEvery(g.GridStepX, widest + 2);
     int labelsRight = INT_MIN; // where the last label written ends
     for (int i = 0; i <= 8; ++i) {
@@ -397,28 +413,41 @@ void TForm2::DrawWageGrid()
         p.drawLine(x, 10, x, h);
         if (i % passLabelEvery != 0)
             continue;
-        QString label = Qs(PassAxisLabel(static_cast<int>(FGraphMode), conditions, i));
-        const int lx = KeepInside(p, i * g.GridStepX + m + 45, label, right);
+        const QString text = label(i);
+        const int lx = KeepInside(p, i * g.GridStepX + m + 45, text, right);
         // A label pushed left by the picture's edge must not run into the one before.
         if (lx < labelsRight + 2)
             continue;
         p.setPen(Qt::black);
-        TextOut(p, lx, h + 5, label);
-        labelsRight = lx + metrics.horizontalAdvance(label);
+        TextOut(p, lx, h + 5, text);
+        labelsRight = lx + metrics.horizontalAdvance(text);
     }
     p.setPen(Pen(Navy, 3));
     p.drawLine(w + m + 2, 14, w + m + 2, h);
+}
 
+void TForm2::DrawWageUnits(QPainter& p)
+{
+    const GraphGeometry& g = FGeometry;
+    const int right = GraphImage->PictureWidth();
     // The units, on the row below the axis labels: the wage's under its column, the passes'
     // at the right end; smaller when the picture has no room for the font below the labels.
-    const int unitsY = h + 5 + metrics.height();
+    p.setFont(FCanvasFont);
+    const int unitsY = g.PlotHeight + 5 + p.fontMetrics().height();
     p.setFont(FitHeight(FCanvasFont, GraphImage->PictureHeight() - unitsY));
     p.setPen(Qt::black);
     TextOut(p, 8, unitsY, Qs(WageAxisUnit()));
     const QString passUnit = Qs(PassAxisUnit(FGraphMode));
-    TextOut(p, KeepInside(p, w + m - p.fontMetrics().horizontalAdvance(passUnit), passUnit, right),
-            unitsY, passUnit);
+    const int passUnitX = g.PlotWidth + g.GraphMargin - p.fontMetrics().horizontalAdvance(passUnit);
+    TextOut(p, KeepInside(p, passUnitX, passUnit, right), unitsY, passUnit);
+}
 
+void TForm2::DrawWageTitle(QPainter& p)
+{
+    const ConditionSet& conditions = CurrentConditions();
+    const GraphGeometry& g = FGeometry;
+    const int m = g.GraphMargin;
+    const QColor white(Qt::white);
     // The title and the legend shrink to the plot's width rather than run off it.
     // The title says the hall the wage is figured under; the held share is the simulation's.
     const QString title = Qs(GraphTitle(FGraphMode, CurrentMachine().Name)) + U("　") +
@@ -426,13 +455,13 @@ void TForm2::DrawWageGrid()
                                                  ReplayTerm(ClassicRules(conditions)) +
                                                  "・持ち玉比率はシミュレーション値");
     const QString legend = Qs(GraphLegend(FGraphMode, conditions));
-    const int legendX = std::max(w / 4 - m, g.PlotLeft() + 2);
+    const int legendX = std::max(g.PlotWidth / 4 - m, g.PlotLeft() + 2);
     p.setPen(Qt::blue);
     p.setFont(FitFont(FCanvasFont, title, g.PlotRight() - (m + 55) - 2));
     TextOut(p, m + 55, 13, title, &white);
     p.setPen(Purple);
     p.setFont(FitFont(FCanvasFont, legend, g.PlotRight() - legendX - 2));
-    TextOut(p, legendX, h - m - 20, legend, &white);
+    TextOut(p, legendX, g.PlotHeight - m - 20, legend, &white);
 }
 
 void TForm2::DrawWagePoint(size_t index)

@@ -104,7 +104,14 @@ private:
     // `room`: the width the text may take, 0 for any.
     void DrawStripText(int x, const QString& text, bool underline, int room = 0);
     void DrawStripButton(GraphStripButton button);
+    // The wage graph's grid in its steps: the wage lines with their values and the bottom
+    // axis, the pass lines with their labels and the right axis, the units, the title and the
+    // legend.
     void DrawWageGrid();
+    void DrawWageLines(QPainter& p);
+    void DrawPassLines(QPainter& p);
+    void DrawWageUnits(QPainter& p);
+    void DrawWageTitle(QPainter& p);
     // Point `index` of FPoints on the current scale, its lines from the one before.
     void DrawWagePoint(size_t index);
     // The printed page, for the printer and the PDF file alike.

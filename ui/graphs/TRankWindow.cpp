@@ -112,7 +112,14 @@ TRankWindow::TRankWindow(QWidget* parent, const std::vector<TRankRow>& rows, con
     auto* layout = new QVBoxLayout(this);
     Heading = new QLabel(heading, this);
     layout->addWidget(Heading);
+    CreateTable(rows, hall);
+    layout->addWidget(Table);
+    layout->addWidget(CreateButtons());
+    SizeToTable(fontSize);
+}
 
+void TRankWindow::CreateTable(const std::vector<TRankRow>& rows, const TRankHall& hall)
+{
     Table = new QTableWidget(static_cast<int>(rows.size()), ColumnCount, this);
     Table->setHorizontalHeaderLabels({U("機種名"), U("ﾌｧｲﾙ"), U("種類"), U("1/N"),
                                       U("ﾎﾞｰﾀﾞｰ(現金)"), U("時給"), U("等価ﾎﾞｰﾀﾞｰ")});
@@ -120,51 +127,60 @@ TRankWindow::TRankWindow(QWidget* parent, const std::vector<TRankRow>& rows, con
     Table->setSelectionMode(QAbstractItemView::SingleSelection);
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() + 6);
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-        const TRankRow& row = rows[static_cast<size_t>(r)];
-        // The cash border at the row's own rate (a sheet's theory gives the replay border
-        // where the hall replays), and the border at 等価, which is also the held one.
-        const double rate = row.IsSheet ? hall.SheetRate : hall.ClassicRate;
-        const int lend = row.IsSheet ? hall.SheetLend : 250;
-        std::optional<double> cash = row.Border, equal;
-        if (row.BallsPerSpin) {
-            cash = Positive(1000 / (*row.BallsPerSpin * rate));
-            equal = Positive(lend / *row.BallsPerSpin);
-        }
-        Table->setItem(r, NameColumn, Cell(QString::fromStdString(row.Name), false));
-        Table->setItem(r, FileColumn, Cell(QString::fromStdString(row.File), false));
-        Table->setItem(r, KindColumn, Cell(row.IsSheet ? U("スペック表") : U("従来機"), false));
-        Table->setItem(
-            r, RatioColumn,
-            Cell(QString::fromStdString("1/" + FormatFloat("0.0", row.Ratio)), true, row.Ratio));
-        Table->setItem(r, BorderColumn, SpinsCell(cash));
-        // A machine without a wage shows why in its place.
-        QTableWidgetItem* wage = row.Wage ? Cell(WageText(*row.Wage), true, row.Wage)
-                                          : Cell(QString::fromStdString(row.Problem), true);
-        if (!row.Wage)
-            wage->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        Table->setItem(r, WageColumn, wage);
-        Table->setItem(r, EqualBorderColumn, SpinsCell(equal));
-        for (int c = 0; c < ColumnCount; ++c)
-            Table->item(r, c)->setData(EntryRole, static_cast<qulonglong>(row.Entry));
-    }
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+        FillRow(r, rows[static_cast<size_t>(r)], hall);
     // Best wage first, as ranked; a click on a header sorts by its column.
     Table->horizontalHeader()->setSortIndicator(WageColumn, Qt::DescendingOrder);
     Table->setSortingEnabled(true);
     connect(Table, &QTableWidget::itemActivated, this, [this] { JumpButtonClick(); });
     Table->resizeColumnsToContents();
     Table->horizontalHeader()->setStretchLastSection(true);
-    layout->addWidget(Table);
+}
 
+void TRankWindow::FillRow(int r, const TRankRow& row, const TRankHall& hall)
+{
+    // The cash border at the row's own rate (a sheet's theory gives the replay border where
+    // the hall replays), and the border at 等価, which is also the held one.
+    const double rate = row.IsSheet ? hall.SheetRate : hall.ClassicRate;
+    const int lend = row.IsSheet ? hall.SheetLend : 250;
+    std::optional<double> cash = row.Border, equal;
+    if (row.BallsPerSpin) {
+        cash = Positive(1000 / (*row.BallsPerSpin * rate));
+        equal = Positive(lend / *row.BallsPerSpin);
+    }
+    Table->setItem(r, NameColumn, Cell(QString::fromStdString(row.Name), false));
+    Table->setItem(r, FileColumn, Cell(QString::fromStdString(row.File), false));
+    Table->setItem(r, KindColumn, Cell(row.IsSheet ? U("スペック表") : U("従来機"), false));
+    Table->setItem(
+        r, RatioColumn,
+        Cell(QString::fromStdString("1/" + FormatFloat("0.0", row.Ratio)), true, row.Ratio));
+    Table->setItem(r, BorderColumn, SpinsCell(cash));
+    // A machine without a wage shows why in its place.
+    QTableWidgetItem* wage = row.Wage ? Cell(WageText(*row.Wage), true, row.Wage)
+                                      : Cell(QString::fromStdString(row.Problem), true);
+    if (!row.Wage)
+        wage->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Table->setItem(r, WageColumn, wage);
+    Table->setItem(r, EqualBorderColumn, SpinsCell(equal));
+    for (int c = 0; c < ColumnCount; ++c)
+        Table->item(r, c)->setData(EntryRole, static_cast<qulonglong>(row.Entry));
+}
+
+QWidget* TRankWindow::CreateButtons()
+{
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setText(U("閉じる(&C)"));
     JumpButton = buttons->addButton(U("機種へ移動(&J)"), QDialogButtonBox::ActionRole);
     connect(JumpButton, &QPushButton::clicked, this, &TRankWindow::JumpButtonClick);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    return buttons;
+}
+
+void TRankWindow::SizeToTable(int fontSize)
+{
     // Wide enough for every column at the font's size, so the wage is never cut off; the rows
     // scroll.
-    const QMargins margins = layout->contentsMargins();
+    const QMargins margins = layout()->contentsMargins();
     const int tableWidth = Table->verticalHeader()->sizeHint().width() +
                            Table->horizontalHeader()->length() + 2 * Table->frameWidth() +
                            Table->verticalScrollBar()->sizeHint().width();
@@ -191,13 +207,14 @@ void OpenRankWindow(TMainWindowFacade& form)
         return;
     const ConditionSet& set = lib.CurrentConditions;
     const HallRules rules = LoadHallRules(lib.Settings(), lib.CondName);
-    // The conditions as players say them, for each kind of machine, and the share of held
+    // The conditions as players say them, for each kind of machine, with the share of held
     // balls every wage is taken at.
+    const std::string cash = HeldShareTerm(0);
     const QString heading =
         Qs(lib.CondName) +
-        QString::fromStdString(Format(":  千円あたり %0.1f回転・", set.Sennen) + HeldShareTerm(0) +
-                               "\n従来機: " + ClassicHallText(set) +
-                               "\nスペック表: " + HallText(set, rules));
+        QString::fromStdString(Format(":  千円あたり %0.1f回転", set.Sennen) + "\n従来機: " +
+                               TermsLine(ClassicHallText(set), ClassicRules(set), cash) +
+                               "\nスペック表: " + TermsLine(HallText(set, rules), rules, cash));
     const TRankHall hall{set.Rate, ExchangeRate(rules, set), rules.Lend};
     TRankWindow window(form.Window(), *rows, heading, form.FontSize(), hall);
     // Where each entry's machine is: the classic files' lines, then the sheet files'

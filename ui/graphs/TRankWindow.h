@@ -61,6 +61,13 @@ public:
     // jumped to; the window then closes.
     std::function<void(size_t entry)> OnJump;
     void JumpButtonClick();
+
+private:
+    void CreateTable(const std::vector<TRankRow>& rows, const TRankHall& hall);
+    void FillRow(int r, const TRankRow& row, const TRankHall& hall);
+    QWidget* CreateButtons();
+    // Wide enough for every column at the font's size.
+    void SizeToTable(int fontSize);
 };
 
 // The menu command: ranks and, unless cancelled, shows the table.

@@ -41,8 +41,32 @@ TJournalImportDialog::TJournalImportDialog(const std::vector<CsvRecord>& records
     SetHelpTopic(this, 280);
     if (!records.empty())
         FHeaders = records.front().Fields;
-    const CsvMapping suggested = SuggestCsvMapping(FHeaders, FOptions.Mapping);
 
+    QWidget* fields = CreateFieldBox();
+    CreatePreview(records);
+    Unmatched = new QTableWidget(0, 3);
+    Unmatched->setHorizontalHeaderLabels({U("名前"), U("行数"), U("取り込み方")});
+    Unmatched->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Unmatched->verticalHeader()->hide();
+    Unmatched->horizontalHeader()->setStretchLastSection(true);
+    SummaryLabel = new QLabel;
+    SummaryLabel->setWordWrap(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(fields);
+    layout->addWidget(new QLabel(U("ファイルの最初の行")));
+    layout->addWidget(Preview, 1);
+    layout->addWidget(new QLabel(U("ホール（条件セット）にも機種（ライブラリ）にもない名前")));
+    layout->addWidget(Unmatched, 1);
+    layout->addWidget(SummaryLabel);
+    layout->addWidget(CreateButtons());
+    resize(fontMetrics().averageCharWidth() * 110, fontMetrics().height() * 40);
+    Recheck();
+}
+
+QWidget* TJournalImportDialog::CreateFieldBox()
+{
+    const CsvMapping suggested = SuggestCsvMapping(FHeaders, FOptions.Mapping);
     // The fields, two columns of them, each with the headers of the file to choose from.
     auto* fields = new QGroupBox(U("列の対応づけ（見出し）"));
     auto* grid = new QGridLayout(fields);
@@ -70,7 +94,11 @@ TJournalImportDialog::TJournalImportDialog(const std::vector<CsvRecord>& records
     connect(YearEdit, &QLineEdit::editingFinished, this, &TJournalImportDialog::Recheck);
     grid->addWidget(new QLabel(U("年のない日付の年")), at / 2 + 1, 0);
     grid->addWidget(YearEdit, at / 2 + 1, 1);
+    return fields;
+}
 
+void TJournalImportDialog::CreatePreview(const std::vector<CsvRecord>& records)
+{
     // The first rows as the file holds them.
     Preview = new QTableWidget;
     Preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -87,32 +115,17 @@ TJournalImportDialog::TJournalImportDialog(const std::vector<CsvRecord>& records
             Preview->setItem(r, static_cast<int>(c), new QTableWidgetItem(Q8(record.Fields[c])));
     }
     Preview->resizeColumnsToContents();
+}
 
-    Unmatched = new QTableWidget(0, 3);
-    Unmatched->setHorizontalHeaderLabels({U("名前"), U("行数"), U("取り込み方")});
-    Unmatched->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Unmatched->verticalHeader()->hide();
-    Unmatched->horizontalHeader()->setStretchLastSection(true);
-
-    SummaryLabel = new QLabel;
-    SummaryLabel->setWordWrap(true);
+QWidget* TJournalImportDialog::CreateButtons()
+{
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     OkButton = buttons->button(QDialogButtonBox::Ok);
     OkButton->setText(U("取り込む"));
     buttons->button(QDialogButtonBox::Cancel)->setText(U("キャンセル"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(fields);
-    layout->addWidget(new QLabel(U("ファイルの最初の行")));
-    layout->addWidget(Preview, 1);
-    layout->addWidget(new QLabel(U("ホール（条件セット）にも機種（ライブラリ）にもない名前")));
-    layout->addWidget(Unmatched, 1);
-    layout->addWidget(SummaryLabel);
-    layout->addWidget(buttons);
-    resize(fontMetrics().averageCharWidth() * 110, fontMetrics().height() * 40);
-    Recheck();
+    return buttons;
 }
 
 CsvImportOptions TJournalImportDialog::Options() const

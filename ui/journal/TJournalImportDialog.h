@@ -51,6 +51,11 @@ public:
     void Recheck();
 
 private:
+    // The dialog's parts: the field choices with the year, the file's first rows, OK and
+    // Cancel.
+    QWidget* CreateFieldBox();
+    void CreatePreview(const std::vector<CsvRecord>& records);
+    QWidget* CreateButtons();
     void FillUnmatched();
     void ChoiceChange(QComboBox* combo, bool machine, const std::string& name);
 

@@ -287,6 +287,32 @@ QWidget* TJournalWindow::CreateFormBox()
 {
     auto* box = new QGroupBox(U("記録"));
     auto* form = new QFormLayout;
+    CreateFormPickers();
+    CreateFormEdits();
+    AddFormRows(form);
+    AddFigureRows(form);
+    ProblemLabel = new QLabel;
+    ProblemLabel->setWordWrap(true);
+    ProblemLabel->setStyleSheet(QStringLiteral("color: #b00000"));
+
+    NewButton = new QPushButton(U("新規"));
+    SaveButton = new QPushButton(U("保存"));
+    DeleteButton = new QPushButton(U("削除"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(NewButton);
+    buttons->addWidget(SaveButton);
+    buttons->addWidget(DeleteButton);
+
+    auto* layout = new QVBoxLayout(box);
+    layout->addLayout(form);
+    layout->addWidget(ProblemLabel);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    return box;
+}
+
+void TJournalWindow::CreateFormPickers()
+{
     FormHallCombo = new QComboBox;
     FormMachineCombo = new QComboBox;
     for (QComboBox* combo : {FormHallCombo, FormMachineCombo}) {
@@ -295,6 +321,10 @@ QWidget* TJournalWindow::CreateFormBox()
     }
     QuickMachineButton = new QPushButton(U("その場で作る..."));
     QuickMachineButton->setToolTip(U("ライブラリにない機種を確率と振り分けから作ります"));
+}
+
+void TJournalWindow::CreateFormEdits()
+{
     auto edit = [](const QString& placeholder) {
         auto* e = new QLineEdit;
         e->setPlaceholderText(placeholder);
@@ -316,6 +346,10 @@ QWidget* TJournalWindow::CreateFormBox()
     for (QLineEdit* e : {StartCountEdit, EndCountEdit})
         e->setToolTip(U("データカウンタの大当り後の回転数。天井のある機種では仕事量に入ります"));
     NoteEdit = edit(QString());
+}
+
+void TJournalWindow::AddFormRows(QFormLayout* form)
+{
     auto* times = new QHBoxLayout;
     times->addWidget(StartEdit);
     times->addWidget(new QLabel(U("〜")));
@@ -338,7 +372,11 @@ QWidget* TJournalWindow::CreateFormBox()
     form->addRow(U("持ち玉で打った玉数"), HeldBallsEdit);
     form->addRow(U("データカウンタ"), counts);
     form->addRow(U("メモ"), NoteEdit);
+}
 
+void TJournalWindow::AddFigureRows(QFormLayout* form)
+{
+    // The figures of the day as it is typed; 仕事量 and 余剰 stand out.
     RateLabel = new QLabel;
     ResultLabel = new QLabel;
     WorkLabel = new QLabel;
@@ -351,24 +389,6 @@ QWidget* TJournalWindow::CreateFormBox()
     form->addRow(U("収支"), ResultLabel);
     form->addRow(U("仕事量"), WorkLabel);
     form->addRow(U("余剰"), LuckLabel);
-    ProblemLabel = new QLabel;
-    ProblemLabel->setWordWrap(true);
-    ProblemLabel->setStyleSheet(QStringLiteral("color: #b00000"));
-
-    NewButton = new QPushButton(U("新規"));
-    SaveButton = new QPushButton(U("保存"));
-    DeleteButton = new QPushButton(U("削除"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(NewButton);
-    buttons->addWidget(SaveButton);
-    buttons->addWidget(DeleteButton);
-
-    auto* layout = new QVBoxLayout(box);
-    layout->addLayout(form);
-    layout->addWidget(ProblemLabel);
-    layout->addStretch();
-    layout->addLayout(buttons);
-    return box;
 }
 
 void TJournalWindow::ConnectControls()
@@ -779,6 +799,40 @@ void TJournalWindow::SessionViewCurrentChanged()
         FillForm(again->Session);
 }
 
+namespace
+{
+
+// A file that cannot be read imports nothing; rows in error are listed, and the good rows come
+// in only on the user's word.
+bool ImportAgreed(QWidget* parent, const CsvImport& result)
+{
+    if (result.FileProblem) {
+        Ui().MessageBox(parent,
+                        Q8(result.Errors.front().Message) + U("\n何も取り込みませんでした。"),
+                        U("CSV取り込み"), MsgIcon::Warning, MsgButtons::Ok);
+        return false;
+    }
+    if (result.Errors.empty())
+        return true;
+    // The first rows in detail; the count says how many more.
+    constexpr size_t Shown = 15;
+    QString text = U("次の行に誤りがあります。\n");
+    for (size_t i = 0; i < result.Errors.size() && i < Shown; ++i)
+        text += U("%1 行目: ").arg(result.Errors[i].Line) + Q8(result.Errors[i].Message) + u'\n';
+    if (result.Errors.size() > Shown)
+        text += U("ほか %1 行\n").arg(result.Errors.size() - Shown);
+    if (result.Sessions.empty()) {
+        Ui().MessageBox(parent, text + U("\n何も取り込みませんでした。"), U("CSV取り込み"),
+                        MsgIcon::Warning, MsgButtons::Ok);
+        return false;
+    }
+    text += U("\n正しい %1 行だけを取り込みますか？").arg(result.Sessions.size());
+    return Ui().MessageBox(parent, text, U("CSV取り込み"), MsgIcon::Question, MsgButtons::YesNo) ==
+           MsgResult::Yes;
+}
+
+} // namespace
+
 void TJournalWindow::ExportButtonClick()
 {
     FileDialogOptions options;
@@ -852,45 +906,29 @@ bool TJournalWindow::ImportRows(const QByteArray& bytes)
         SplitCsvRecords(utf8, records, badLine) && !records.empty()) {
         TJournalImportDialog dialog(records, given, read, FNames->HallNames(),
                                     FNames->MachineNames(), this);
-        dialog.MakeMachine = [this](const std::string& name) -> std::optional<std::string> {
-            const std::optional<Sheet> sheet =
-                FMakeQuickMachine ? FMakeQuickMachine(*this) : RunQuickEntry(name);
-            if (!sheet)
-                return std::nullopt;
-            JournalStart machine;
-            StartOnSheet(*sheet, machine);
-            FQuickMachines.push_back(machine);
-            FNames->AddMachine(machine);
-            return machine.Machine;
-        };
+        dialog.MakeMachine = [this](const std::string& name) { return MakeImportMachine(name); };
         if (!(FShowImportDialog ? FShowImportDialog(dialog) : dialog.exec() == QDialog::Accepted))
             return false;
         result = dialog.Result();
     }
-    if (result.FileProblem) {
-        Ui().MessageBox(this, Q8(result.Errors.front().Message) + U("\n何も取り込みませんでした。"),
-                        U("CSV取り込み"), MsgIcon::Warning, MsgButtons::Ok);
-        return false;
-    }
-    if (!result.Errors.empty()) {
-        // The first rows in detail; the count says how many more.
-        constexpr size_t Shown = 15;
-        QString text = U("次の行に誤りがあります。\n");
-        for (size_t i = 0; i < result.Errors.size() && i < Shown; ++i)
-            text +=
-                U("%1 行目: ").arg(result.Errors[i].Line) + Q8(result.Errors[i].Message) + u'\n';
-        if (result.Errors.size() > Shown)
-            text += U("ほか %1 行\n").arg(result.Errors.size() - Shown);
-        if (result.Sessions.empty()) {
-            Ui().MessageBox(this, text + U("\n何も取り込みませんでした。"), U("CSV取り込み"),
-                            MsgIcon::Warning, MsgButtons::Ok);
-            return false;
-        }
-        text += U("\n正しい %1 行だけを取り込みますか？").arg(result.Sessions.size());
-        if (Ui().MessageBox(this, text, U("CSV取り込み"), MsgIcon::Question, MsgButtons::YesNo) !=
-            MsgResult::Yes)
-            return false;
-    }
+    return ImportAgreed(this, result) && StoreImport(result);
+}
+
+std::optional<std::string> TJournalWindow::MakeImportMachine(const std::string& name)
+{
+    const std::optional<Sheet> sheet =
+        FMakeQuickMachine ? FMakeQuickMachine(*this) : RunQuickEntry(name);
+    if (!sheet)
+        return std::nullopt;
+    JournalStart machine;
+    StartOnSheet(*sheet, machine);
+    FQuickMachines.push_back(machine);
+    FNames->AddMachine(machine);
+    return machine.Machine;
+}
+
+bool TJournalWindow::StoreImport(const CsvImport& result)
+{
     JournalImport added;
     try {
         added = FJournal->AddNew(result.Sessions);

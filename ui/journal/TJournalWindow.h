@@ -17,11 +17,13 @@
 #include "journal/JournalTotals.h"
 #include "journal/TJournal.h"
 
+struct CsvImport;
 class QChart;
 class QCloseEvent;
 class QKeyEvent;
 class QChartView;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -176,7 +178,12 @@ protected:
 private:
     void CreateControls();
     QWidget* CreateListPage();
+    // The form in its steps: the pickers, the typed fields, their rows, the figures' rows.
     QWidget* CreateFormBox();
+    void CreateFormPickers();
+    void CreateFormEdits();
+    void AddFormRows(QFormLayout* form);
+    void AddFigureRows(QFormLayout* form);
     QWidget* CreateTotalsPage();
     QWidget* CreateChartPage();
     void ConnectControls();
@@ -197,7 +204,12 @@ private:
     void PickMachine(const JournalStart& machine);
     void OfferTypingRecovery();
     std::optional<Sheet> RunQuickEntry(const std::string& name = {});
+    // The import of a CSV file's bytes: mapped (by the dialog unless it is the journal's own
+    // export), its errors agreed to, stored. False when nothing came in.
     bool ImportRows(const QByteArray& bytes);
+    // A machine made on the spot for a name of the imported file; nullopt when cancelled.
+    std::optional<std::string> MakeImportMachine(const std::string& name);
+    bool StoreImport(const CsvImport& result);
     void StartNewForm(); // from the main window's current machine and set
     QStringList FormTexts() const;
     std::vector<QLineEdit*> FormEdits() const; // the typed fields, in the form's order

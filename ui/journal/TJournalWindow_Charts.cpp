@@ -54,6 +54,65 @@ void ClearChart(QChart* chart)
     }
 }
 
+// The cumulative chart's span: the days from the one before the first played, and the lowest
+// and highest sums.
+struct CumulativeSpan {
+    double First = 0, Last = 0; // ms since the epoch
+    double Low = 0, High = 0;   // yen
+};
+
+constexpr double OneDay = 24.0 * 3600 * 1000;
+
+// When a session was played: its start time within its day, so two sessions of one day are
+// two points.
+double PlayedAt(const JournalSession& s)
+{
+    const QDateTime day(
+        QDate::fromString(QString::fromStdString(s.Date), Qt::ISODate),
+        QTime::fromString(QString::fromStdString(s.Start), QStringLiteral("HH:mm")));
+    return static_cast<double>(day.toMSecsSinceEpoch());
+}
+
+QDateTimeAxis* DayAxis(const CumulativeSpan& span, size_t sessions)
+{
+    auto* x = new QDateTimeAxis;
+    x->setTitleText(U("日付"));
+    const QDateTime first = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(span.First));
+    const QDateTime last = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(span.Last));
+    // The year shows when the days run over more than one.
+    const bool years = first.date().year() != last.date().year();
+    x->setFormat(years ? QStringLiteral("yyyy/MM/dd") : QStringLiteral("MM/dd"));
+    x->setTickCount(std::clamp(static_cast<int>(sessions) + 1, 2, 7));
+    x->setRange(first, last);
+    return x;
+}
+
+QValueAxis* YenAxis(const CumulativeSpan& span)
+{
+    auto* y = new QValueAxis;
+    y->setTitleText(U("円"));
+    y->setLabelFormat(QStringLiteral("%.0f"));
+    const double margin = std::max(1000.0, (span.High - span.Low) * 0.05);
+    y->setRange(span.Low - margin, span.High + margin);
+    y->applyNiceNumbers();
+    return y;
+}
+
+// A point under the pointer tells its day and sum.
+void TellPointsOnHover(QLineSeries* series, QObject* context)
+{
+    QObject::connect(
+        series, &QLineSeries::hovered, context, [series](const QPointF& point, bool state) {
+            if (!state)
+                return;
+            const QString day = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(point.x()))
+                                    .date()
+                                    .toString(Qt::ISODate);
+            QToolTip::showText(QCursor::pos(),
+                               series->name() + U(" %1: %2円").arg(day).arg(Yen(point.y())));
+        });
+}
+
 } // namespace
 
 QWidget* TJournalWindow::CreateTotalsPage()
@@ -164,65 +223,37 @@ void TJournalWindow::DrawCumulative(const std::vector<const JournalEntry*>& play
     result->setName(U("収支の累計"));
     auto* work = new QLineSeries;
     work->setName(U("仕事量の累計"));
-    // Against the day played (its start time within the day, so two sessions of one day are
-    // two points), from the day before the first.
-    auto when = [](const JournalSession& s) {
-        const QDateTime day(
-            QDate::fromString(QString::fromStdString(s.Date), Qt::ISODate),
-            QTime::fromString(QString::fromStdString(s.Start), QStringLiteral("HH:mm")));
-        return static_cast<double>(day.toMSecsSinceEpoch());
-    };
-    double resultSum = 0, workSum = 0, low = 0, high = 0;
-    const double oneDay = 24.0 * 3600 * 1000;
-    const double first =
+    // Against the day played, from the day before the first.
+    CumulativeSpan span;
+    span.First =
         played.empty()
             ? static_cast<double>(QDateTime(QDate::currentDate(), QTime()).toMSecsSinceEpoch())
-            : when(played.front()->Session) - oneDay;
-    double last = first + oneDay;
-    result->append(first, 0);
-    work->append(first, 0);
+            : PlayedAt(played.front()->Session) - OneDay;
+    span.Last = span.First + OneDay;
+    result->append(span.First, 0);
+    work->append(span.First, 0);
+    double resultSum = 0, workSum = 0;
     for (const JournalEntry* e : played) {
         resultSum += e->Figures.Result;
         if (e->Figures.WorkKnown)
             workSum += e->Figures.WorkDone;
-        last = std::max(last, when(e->Session));
-        result->append(when(e->Session), resultSum);
-        work->append(when(e->Session), workSum);
-        low = std::min({low, resultSum, workSum});
-        high = std::max({high, resultSum, workSum});
+        const double at = PlayedAt(e->Session);
+        span.Last = std::max(span.Last, at);
+        result->append(at, resultSum);
+        work->append(at, workSum);
+        span.Low = std::min({span.Low, resultSum, workSum});
+        span.High = std::max({span.High, resultSum, workSum});
     }
     cumulative->addSeries(work);
     cumulative->addSeries(result);
-    auto* x = new QDateTimeAxis;
-    x->setTitleText(U("日付"));
-    // The year shows when the days run over more than one.
-    const bool years = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(first)).date().year() !=
-                       QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(last)).date().year();
-    x->setFormat(years ? QStringLiteral("yyyy/MM/dd") : QStringLiteral("MM/dd"));
-    x->setTickCount(std::clamp(static_cast<int>(played.size()) + 1, 2, 7));
-    x->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(first)),
-                QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(last)));
-    auto* y = new QValueAxis;
-    y->setTitleText(U("円"));
-    y->setLabelFormat(QStringLiteral("%.0f"));
-    const double margin = std::max(1000.0, (high - low) * 0.05);
-    y->setRange(low - margin, high + margin);
-    y->applyNiceNumbers();
+    QDateTimeAxis* x = DayAxis(span, played.size());
+    QValueAxis* y = YenAxis(span);
     cumulative->addAxis(x, Qt::AlignBottom);
     cumulative->addAxis(y, Qt::AlignLeft);
     for (QLineSeries* series : {work, result}) {
         series->attachAxis(x);
         series->attachAxis(y);
-        connect(series, &QLineSeries::hovered, this, [series](const QPointF& point, bool state) {
-            if (state)
-                QToolTip::showText(QCursor::pos(),
-                                   series->name() + U(" %1: %2円")
-                                                        .arg(QDateTime::fromMSecsSinceEpoch(
-                                                                 static_cast<qint64>(point.x()))
-                                                                 .date()
-                                                                 .toString(Qt::ISODate))
-                                                        .arg(Yen(point.y())));
-        });
+        TellPointsOnHover(series, this);
     }
 }
 

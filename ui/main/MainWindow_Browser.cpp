@@ -158,10 +158,13 @@ void TForm1::ConditionSetChanged()
 
 void TForm1::StatusRefresh()
 {
-    // The hall as players say it: the sheets' exchange, lending and replay, and the classic
-    // machines' rate beside it where they take another.
+    // The hall as players say it: the sheets' exchange, lending and replay, the classic
+    // machines' rate beside it where they take another, and the held share of the figures
+    // the window shows (the lists' and the status line's are cash play's).
     const ConditionSet& c = FPFile->CurrentConditions;
-    std::string text = Format("%0.1f回転、", c.Sennen) + BothHallsText(c, Sheets->Rules()) +
+    const HallRules rules = Sheets->Rules();
+    std::string text = Format("%0.1f回転、", c.Sennen) +
+                       TermsLine(BothHallsText(c, rules), rules, HeldShareTerm(0)) +
                        Format("、1日%ih、ｻｰﾋﾞｽ%ih、", static_cast<int>(FPFile->PlayHours()),
                               FPFile->ServiceHours());
     HintStatus->SetPanelText(1, QString::fromStdString(text) + Qs(FPFile->RuleName()));

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "app/LibrarySave.h"
 #include "app/PocketLibrary.h"
 #include "app/PocketPage.h"
 #include "platform/ConvertError.h"
@@ -114,51 +115,35 @@ QString TForm1::DialogFolder() const
 
 bool TForm1::SaveChangedFiles(bool* settingsSaved)
 {
-    // The settings file's new text joins the machine files' save, so a kill never leaves new
-    // machine files listed by an old settings file (or the other way round).
-    std::vector<TPFile::ExtraSave> extra;
+    // The settings file's new text joins the files' save, so a kill never leaves new machine
+    // or sheet files listed by an old settings file (or the other way round).
     TIniFile& ini = FPFile->Settings();
-    const bool withSettings = settingsSaved != nullptr && FPFile->Modified() && !ini.ReadOnly();
+    const bool withSettings = settingsSaved != nullptr && !ini.ReadOnly();
+    std::string settingsText;
     if (withSettings) {
         ini.BeginBatch();
         WriteSettingsKeys(ini, true);
-        extra.push_back({ini.Path(), ini.BatchText()});
+        settingsText = ini.BatchText();
     }
     // Each file that cannot be written is named with the system's reason; Ignore leaves that
     // one file as it is on the disk and goes on with the rest.
-    bool ignored = false;
-    const bool saved =
-        !FPFile->Modified() ||
-        FPFile->SaveAllFiles(
-            [this, &ignored](const std::string& path, const std::string& reason) {
-                MsgResult failed = Ui().MessageBox(
-                    this, U("保存に失敗しました。\n%1\n%2").arg(Qs(path), Qs(reason)),
-                    U("ドライブが使えない?"), MsgIcon::Error, MsgButtons::AbortRetryIgnore);
-                if (failed == MsgResult::Retry)
-                    return SaveAnswer::Retry;
-                ignored = ignored || failed == MsgResult::Ignore;
-                return failed == MsgResult::Ignore ? SaveAnswer::Ignore : SaveAnswer::Abort;
-            },
-            extra);
+    const LibrarySaveOutcome outcome = SaveLibrary(
+        *FPFile, Sheets->Store(), withSettings ? &settingsText : nullptr,
+        [this](const std::string& path, const std::string& reason) {
+            const MsgResult failed = Ui().MessageBox(
+                this, U("保存に失敗しました。\n%1\n%2").arg(Qs(path), Qs(reason)),
+                U("ドライブが使えない?"), MsgIcon::Error, MsgButtons::AbortRetryIgnore);
+            if (failed == MsgResult::Retry)
+                return SaveAnswer::Retry;
+            return failed == MsgResult::Ignore ? SaveAnswer::Ignore : SaveAnswer::Abort;
+        },
+        [this](const TSheetFileEntry& file) { return Sheets->AgreeToOverwrite(file); });
     if (withSettings) {
         // Not saved: the settings in memory go back to what the disk holds.
-        ini.EndBatchWritten(saved);
-        *settingsSaved = saved;
+        ini.EndBatchWritten(outcome.SettingsSaved);
+        *settingsSaved = outcome.SettingsSaved;
     }
-    if (!saved)
-        return false;
-    if (!ignored)
-        FPFile->MarkSaved();
-    while (!Sheets->WriteAll()) {
-        MsgResult failed =
-            Ui().MessageBox(this, U("ｽﾍﾟｯｸ表の保存に失敗しました。"), U("ドライブが使えない?"),
-                            MsgIcon::Error, MsgButtons::AbortRetryIgnore);
-        if (failed == MsgResult::Abort)
-            return false;
-        if (failed == MsgResult::Ignore)
-            break;
-    }
-    return true;
+    return outcome.Saved;
 }
 
 void TForm1::SaveMenuClick()

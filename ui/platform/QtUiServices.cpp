@@ -42,34 +42,29 @@ void SetUi(TUiServices* services)
 
 QtUiServices::~QtUiServices() = default;
 
-MsgResult QtUiServices::MessageBox(QWidget* parent, const QString& text, const QString& caption,
-                                   MsgIcon icon, MsgButtons buttons)
+namespace
 {
-    QMessageBox box(parent);
-    if (FontSizeSetting() > 0)
-        box.setFont(QFont(WindowFontFamily, FontSizeSetting()));
-    box.setWindowTitle(caption);
-    // Our texts hold machine names and file paths, never markup: a name such as Z<b>x</b>
-    // must show as typed, and the line breaks of a list must stay.
-    box.setTextFormat(Qt::PlainText);
-    box.setText(text);
+
+QMessageBox::Icon BoxIcon(MsgIcon icon)
+{
     switch (icon) {
     case MsgIcon::Information:
-        box.setIcon(QMessageBox::Information);
-        break;
+        return QMessageBox::Information;
     case MsgIcon::Warning:
-        box.setIcon(QMessageBox::Warning);
-        break;
+        return QMessageBox::Warning;
     case MsgIcon::Error:
-        box.setIcon(QMessageBox::Critical);
-        break;
+        return QMessageBox::Critical;
     case MsgIcon::Question:
-        box.setIcon(QMessageBox::Question);
-        break;
+        return QMessageBox::Question;
     case MsgIcon::None:
         break;
     }
-    // Japanese button texts, as a Japanese desktop shows them.
+    return QMessageBox::NoIcon;
+}
+
+// Japanese button texts, as a Japanese desktop shows them.
+void AddButtons(QMessageBox& box, MsgButtons buttons)
+{
     auto add = [&box](QMessageBox::StandardButton b, const char* label) {
         box.addButton(b)->setText(QString::fromUtf8(label));
     };
@@ -96,8 +91,11 @@ MsgResult QtUiServices::MessageBox(QWidget* parent, const QString& text, const Q
         add(QMessageBox::Ignore, "無視(&I)");
         break;
     }
-    box.exec();
-    switch (box.standardButton(box.clickedButton())) {
+}
+
+MsgResult Answer(QMessageBox::StandardButton clicked, MsgButtons buttons)
+{
+    switch (clicked) {
     case QMessageBox::Yes:
         return MsgResult::Yes;
     case QMessageBox::No:
@@ -118,6 +116,25 @@ MsgResult QtUiServices::MessageBox(QWidget* parent, const QString& text, const Q
             return MsgResult::Abort;
         return buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::Cancel;
     }
+}
+
+} // namespace
+
+MsgResult QtUiServices::MessageBox(QWidget* parent, const QString& text, const QString& caption,
+                                   MsgIcon icon, MsgButtons buttons)
+{
+    QMessageBox box(parent);
+    if (FontSizeSetting() > 0)
+        box.setFont(QFont(WindowFontFamily, FontSizeSetting()));
+    box.setWindowTitle(caption);
+    // Our texts hold machine names and file paths, never markup: a name such as Z<b>x</b>
+    // must show as typed, and the line breaks of a list must stay.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setIcon(BoxIcon(icon));
+    AddButtons(box, buttons);
+    box.exec();
+    return Answer(box.standardButton(box.clickedButton()), buttons);
 }
 
 QString QtUiServices::InputBox(QWidget* parent, const QString& caption, const QString& prompt,

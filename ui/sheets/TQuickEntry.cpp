@@ -132,42 +132,8 @@ QWidget* TQuickEntry::BuildFields()
     normal->addRow(Label(QuickField::NormalOdds, st, 'P'), OddsField(NormalOddsEdit));
     normal->addRow(Label(QuickField::HesoPrize, st, 'E'), WithUnit(HesoPrizeEdit, "玉"));
 
-    RushOddsEdit = NumberEdit(8);
-    RushSpinsEdit = NumberEdit(6);
-    RemainingEdit = NumberEdit(3);
-    SupportNetEdit = NumberEdit(5);
-    auto* rushBox = new QGroupBox(U("RUSH"));
-    auto* rush = new QFormLayout(rushBox);
-    FRushOddsLabel = new QLabel;
-    FRushOddsLabel->setBuddy(RushOddsEdit);
-    FRushSpinsLabel = new QLabel;
-    FRushSpinsLabel->setBuddy(RushSpinsEdit);
-    rush->addRow(FRushOddsLabel, OddsField(RushOddsEdit));
-    rush->addRow(FRushSpinsLabel, WithUnit(RushSpinsEdit, "回転"));
-    rush->addRow(Label(QuickField::Remaining, st, 'Z'), WithUnit(RemainingEdit, "個"));
-    rush->addRow(Label(QuickField::SupportNet, st, 'D'), WithUnit(SupportNetEdit, "玉/回転"));
-
-    UpperOddsEdit = NumberEdit(8);
-    UpperSpinsEdit = NumberEdit(6);
-    UpperBox = new QGroupBox(U("上位RUSH"));
-    auto* upper = new QFormLayout(UpperBox);
-    upper->addRow(Label(QuickField::UpperOdds, st, 'U'), OddsField(UpperOddsEdit));
-    upper->addRow(Label(QuickField::UpperSpins, st, 'I'),
-                  WithUnit(UpperSpinsEdit, "回転 (空欄: 次回まで)"));
-
-    JitanEdit = NumberEdit(6);
-    YutimeCheck = new QCheckBox(U("遊タイムあり(&Y)"));
-    YutimeTriggerEdit = NumberEdit(6);
-    YutimeSpinsEdit = NumberEdit(6);
-    YutimeCountsCheck = new QCheckBox(U("時短中の回転も数える(&A)"));
-    auto* jitanBox = new QGroupBox(U("時短・遊タイム"));
-    auto* jitan = new QFormLayout(jitanBox);
-    jitan->addRow(Label(QuickField::Jitan, st, 'J'), WithUnit(JitanEdit, "回転 (空欄: なし)"));
-    jitan->addRow(YutimeCheck);
-    jitan->addRow(Label(QuickField::YutimeTrigger, st, 'T'),
-                  WithUnit(YutimeTriggerEdit, "回転 (大当りなしで)"));
-    jitan->addRow(Label(QuickField::YutimeSpins, st, 'L'), WithUnit(YutimeSpinsEdit, "回転"));
-    jitan->addRow(YutimeCountsCheck);
+    QGroupBox* rushBox = BuildRushBoxes();
+    QGroupBox* jitanBox = BuildJitanBox();
 
     CutEdit = NumberEdit(5);
     auto* cutRow = new QFormLayout;
@@ -193,6 +159,54 @@ QWidget* TQuickEntry::BuildFields()
     layout->addWidget(UpperSplit);
     layout->addStretch();
     return fields;
+}
+
+// The rush's fields, and those of the upper rush (UpperBox) that LT machines show.
+QGroupBox* TQuickEntry::BuildRushBoxes()
+{
+    const QuickKind st = QuickKind::St;
+    RushOddsEdit = NumberEdit(8);
+    RushSpinsEdit = NumberEdit(6);
+    RemainingEdit = NumberEdit(3);
+    SupportNetEdit = NumberEdit(5);
+    auto* rushBox = new QGroupBox(U("RUSH"));
+    auto* rush = new QFormLayout(rushBox);
+    FRushOddsLabel = new QLabel;
+    FRushOddsLabel->setBuddy(RushOddsEdit);
+    FRushSpinsLabel = new QLabel;
+    FRushSpinsLabel->setBuddy(RushSpinsEdit);
+    rush->addRow(FRushOddsLabel, OddsField(RushOddsEdit));
+    rush->addRow(FRushSpinsLabel, WithUnit(RushSpinsEdit, "回転"));
+    rush->addRow(Label(QuickField::Remaining, st, 'Z'), WithUnit(RemainingEdit, "個"));
+    rush->addRow(Label(QuickField::SupportNet, st, 'D'), WithUnit(SupportNetEdit, "玉/回転"));
+
+    UpperOddsEdit = NumberEdit(8);
+    UpperSpinsEdit = NumberEdit(6);
+    UpperBox = new QGroupBox(U("上位RUSH"));
+    auto* upper = new QFormLayout(UpperBox);
+    upper->addRow(Label(QuickField::UpperOdds, st, 'U'), OddsField(UpperOddsEdit));
+    upper->addRow(Label(QuickField::UpperSpins, st, 'I'),
+                  WithUnit(UpperSpinsEdit, "回転 (空欄: 次回まで)"));
+    return rushBox;
+}
+
+QGroupBox* TQuickEntry::BuildJitanBox()
+{
+    const QuickKind st = QuickKind::St;
+    JitanEdit = NumberEdit(6);
+    YutimeCheck = new QCheckBox(U("遊タイムあり(&Y)"));
+    YutimeTriggerEdit = NumberEdit(6);
+    YutimeSpinsEdit = NumberEdit(6);
+    YutimeCountsCheck = new QCheckBox(U("時短中の回転も数える(&A)"));
+    auto* jitanBox = new QGroupBox(U("時短・遊タイム"));
+    auto* jitan = new QFormLayout(jitanBox);
+    jitan->addRow(Label(QuickField::Jitan, st, 'J'), WithUnit(JitanEdit, "回転 (空欄: なし)"));
+    jitan->addRow(YutimeCheck);
+    jitan->addRow(Label(QuickField::YutimeTrigger, st, 'T'),
+                  WithUnit(YutimeTriggerEdit, "回転 (大当りなしで)"));
+    jitan->addRow(Label(QuickField::YutimeSpins, st, 'L'), WithUnit(YutimeSpinsEdit, "回転"));
+    jitan->addRow(YutimeCountsCheck);
+    return jitanBox;
 }
 
 QWidget* TQuickEntry::BuildFigures()
@@ -368,69 +382,98 @@ void TQuickEntry::KindChanged()
     Refresh();
 }
 
-QuickSpec TQuickEntry::ReadSpec(std::vector<Mark>& unread) const
+namespace
 {
-    const QuickKind kind = Kind();
-    auto decimal = [&](QLineEdit* edit, QuickField field, double& value, bool odds = false) {
+
+// Reads the fields of the entry; a field that holds no number is kept with its message, named
+// by its label.
+class TFieldReader
+{
+public:
+    explicit TFieldReader(QuickKind kind) : FKind(kind) {}
+
+    void Decimal(QLineEdit* edit, QuickField field, double& value, bool odds = false)
+    {
         const std::string text = edit->text().toStdString();
         if (!(odds ? TryReadTypedOdds(text, value) : TryReadTypedFloat(text, value)))
-            unread.push_back({edit, QString::fromStdString(QuickFieldLabel(field, kind)) +
-                                        U(": 数を入力してください")});
-    };
-    auto whole = [&](QLineEdit* edit, QuickField field, int32_t& value) {
+            Fail(edit, field, "数を入力してください");
+    }
+    void Whole(QLineEdit* edit, QuickField field, int32_t& value)
+    {
         if (!TryReadTypedInt(edit->text().toStdString(), value))
-            unread.push_back({edit, QString::fromStdString(QuickFieldLabel(field, kind)) +
-                                        U(": 整数を入力してください")});
-    };
+            Fail(edit, field, "整数を入力してください");
+    }
     // An empty field of a count that may be absent means "none".
-    auto optionalWhole = [&](QLineEdit* edit, QuickField field) -> std::optional<int32_t> {
+    std::optional<int32_t> OptionalWhole(QLineEdit* edit, QuickField field)
+    {
         if (edit->text().trimmed().isEmpty())
             return std::nullopt;
         int32_t value = 0;
-        whole(edit, field, value);
+        Whole(edit, field, value);
         return value;
-    };
-    auto rows = [&](const TQuickEntrySplit* split, QuickField field) {
+    }
+    std::vector<QuickRow> Rows(const TQuickEntrySplit* split, QuickField field)
+    {
         std::vector<TQuickEntrySplit::Unread> bad;
         std::vector<QuickRow> read = split->Read(bad);
         for (const auto& b : bad)
-            unread.push_back({b.Field, QString::fromStdString(QuickFieldLabel(field, kind) + " " +
-                                                              std::to_string(b.Row + 1) + "行目の" +
-                                                              QuickColumnLabel(b.Column)) +
-                                           U(": 数を入力してください")});
+            Unread.emplace_back(b.Field,
+                                QString::fromStdString(QuickFieldLabel(field, FKind) + " " +
+                                                       std::to_string(b.Row + 1) + "行目の" +
+                                                       QuickColumnLabel(b.Column)) +
+                                    U(": 数を入力してください"));
         return read;
-    };
+    }
 
+    std::vector<std::pair<QWidget*, QString>> Unread;
+
+private:
+    void Fail(QLineEdit* edit, QuickField field, const char* what)
+    {
+        Unread.emplace_back(edit, QString::fromStdString(QuickFieldLabel(field, FKind)) + U(": ") +
+                                      U(what));
+    }
+    QuickKind FKind;
+};
+
+} // namespace
+
+QuickSpec TQuickEntry::ReadSpec(std::vector<Mark>& unread) const
+{
+    const QuickKind kind = Kind();
+    TFieldReader read(kind);
     QuickSpec spec;
     spec.Kind = kind;
     spec.Name = NameEdit->text().trimmed().toStdString();
-    decimal(NormalOddsEdit, QuickField::NormalOdds, spec.NormalOdds, true);
-    whole(HesoPrizeEdit, QuickField::HesoPrize, spec.HesoPrize);
-    decimal(SupportNetEdit, QuickField::SupportNet, spec.SupportNet);
-    decimal(CutEdit, QuickField::Cut, spec.Cut);
-    decimal(RushOddsEdit, QuickField::RushOdds, spec.Rush.Odds, true);
+    read.Decimal(NormalOddsEdit, QuickField::NormalOdds, spec.NormalOdds, true);
+    read.Whole(HesoPrizeEdit, QuickField::HesoPrize, spec.HesoPrize);
+    read.Decimal(SupportNetEdit, QuickField::SupportNet, spec.SupportNet);
+    read.Decimal(CutEdit, QuickField::Cut, spec.Cut);
+    read.Decimal(RushOddsEdit, QuickField::RushOdds, spec.Rush.Odds, true);
     if (kind != QuickKind::Loop)
-        spec.Rush.Spins = optionalWhole(RushSpinsEdit, QuickField::RushSpins);
-    whole(RemainingEdit, QuickField::Remaining, spec.Remaining);
-    spec.Jitan = optionalWhole(JitanEdit, QuickField::Jitan);
+        spec.Rush.Spins = read.OptionalWhole(RushSpinsEdit, QuickField::RushSpins);
+    read.Whole(RemainingEdit, QuickField::Remaining, spec.Remaining);
+    spec.Jitan = read.OptionalWhole(JitanEdit, QuickField::Jitan);
     if (spec.Jitan && *spec.Jitan == 0)
         spec.Jitan.reset();
     if (YutimeCheck->isChecked()) {
         QuickYutime yutime;
-        whole(YutimeTriggerEdit, QuickField::YutimeTrigger, yutime.Trigger);
-        whole(YutimeSpinsEdit, QuickField::YutimeSpins, yutime.Spins);
+        read.Whole(YutimeTriggerEdit, QuickField::YutimeTrigger, yutime.Trigger);
+        read.Whole(YutimeSpinsEdit, QuickField::YutimeSpins, yutime.Spins);
         yutime.CountsJitan = YutimeCountsCheck->isChecked();
         spec.Yutime = yutime;
     }
-    spec.Heso = rows(HesoSplit, QuickField::HesoRows);
-    spec.Rush.Rows = rows(RushSplit, QuickField::RushRows);
+    spec.Heso = read.Rows(HesoSplit, QuickField::HesoRows);
+    spec.Rush.Rows = read.Rows(RushSplit, QuickField::RushRows);
     if (kind == QuickKind::Lt) {
         QuickRush upper;
-        decimal(UpperOddsEdit, QuickField::UpperOdds, upper.Odds, true);
-        upper.Spins = optionalWhole(UpperSpinsEdit, QuickField::UpperSpins);
-        upper.Rows = rows(UpperSplit, QuickField::UpperRows);
+        read.Decimal(UpperOddsEdit, QuickField::UpperOdds, upper.Odds, true);
+        upper.Spins = read.OptionalWhole(UpperSpinsEdit, QuickField::UpperSpins);
+        upper.Rows = read.Rows(UpperSplit, QuickField::UpperRows);
         spec.Upper = upper;
     }
+    for (auto& [field, message] : read.Unread)
+        unread.push_back({field, message});
     return spec;
 }
 

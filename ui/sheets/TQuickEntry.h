@@ -84,6 +84,8 @@ private:
 
     void BuildWidgets();
     QWidget* BuildFields();
+    QGroupBox* BuildRushBoxes();
+    QGroupBox* BuildJitanBox();
     QWidget* BuildFigures();
     void ConnectSignals();
     void KindChanged();

@@ -25,6 +25,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TForm1;
 class TIniFile;
+struct SheetPassResult;
 
 class TSheetBrowser : public QObject
 {
@@ -53,9 +54,10 @@ public:
     // Start and close.
     void LoadSettings();
     void SaveSettings(TIniFile& ini) const;
-    // Writes every changed file; false when one could not be written (it stays changed). A
-    // file that did not load whole is written only when the user agrees.
-    bool WriteAll();
+    // The library for the close's save (app/LibrarySave.h), and the user's word on
+    // overwriting a file that did not load whole.
+    TSheetLibrary& Store() { return FLib; }
+    bool AgreeToOverwrite(const TSheetFileEntry& file) const;
 
     // The recovery file of the sheets (TSheetRecovery.h): written a few seconds after each
     // change while a sheet file is changed, and when the library's recovery file is written;
@@ -151,6 +153,8 @@ private:
     void RunEditor(const Sheet& start, int index, const QString& caption);
     // The spin rates of the simulated passes behind graph `kind`.
     std::vector<double> GraphSennens(int kind) const;
+    // Simulates those passes behind a progress box; false when the user cancelled.
+    bool SimulatePasses(const Sheet& sheet, int kind, std::vector<SheetPassResult>& passes) const;
 
     TForm1& F;
     bool FActive = false;

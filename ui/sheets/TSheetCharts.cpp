@@ -97,6 +97,80 @@ void ShowValues(QXYSeries* series, const QString& xUnit, const QString& yUnit)
 
 } // namespace
 
+namespace
+{
+
+// The lowest and highest wage a chart shows, 0 always among them.
+struct TWageRange {
+    double Low = 0;
+    double High = 0;
+    void Take(double wage)
+    {
+        Low = std::min(Low, wage);
+        High = std::max(High, wage);
+    }
+};
+
+// The theory at the held share the simulated play produced, so that curve and points compare
+// like with like; the hall's own share when no pass has one.
+SheetMoney CurveMoney(const SheetMoney& money, const std::vector<SheetPassResult>& passes)
+{
+    double heldShare = 0;
+    int withShare = 0;
+    for (const SheetPassResult& pass : passes)
+        if (pass.Summary.HeldShare) {
+            heldShare += *pass.Summary.HeldShare;
+            ++withShare;
+        }
+    SheetMoney curveMoney = money;
+    if (withShare > 0)
+        curveMoney.Moti = heldShare / withShare;
+    return curveMoney;
+}
+
+QLineSeries* TheoryCurve(const Sheet& sheet, const SheetMoney& money, double low, double high,
+                         TWageRange& range)
+{
+    const SheetSolution solution = SolveSheet(sheet);
+    QLineSeries* theory =
+        Line(U("理論時給 (持ち玉比率 %1)").arg(money.Moti, 0, 'f', 2), SheetChartColors::Theory);
+    for (int i = 0; i <= 100; ++i) {
+        SheetMoney at = money;
+        at.Sennen = low + (high - low) * i / 100;
+        const double wage = SheetWageOf(sheet, solution, at).HourlyWage;
+        theory->append(at.Sennen, wage);
+        range.Take(wage);
+    }
+    return theory;
+}
+
+// Each pass's wage as a point, and its 95 % interval as a line of its own.
+QScatterSeries* SimulatedPoints(const std::vector<SheetPassResult>& passes,
+                                std::vector<QLineSeries*>& intervals, TWageRange& range)
+{
+    auto* points = new QScatterSeries;
+    points->setName(U("シミュレーション"));
+    points->setColor(SheetChartColors::Simulated);
+    points->setMarkerSize(9);
+    for (const SheetPassResult& pass : passes) {
+        if (!pass.Summary.Wage)
+            continue;
+        points->append(pass.Sennen, *pass.Summary.Wage);
+        range.Take(*pass.Summary.Wage);
+        if (pass.Summary.WageLow && pass.Summary.WageHigh) {
+            QLineSeries* interval = Line(U("95%区間"), SheetChartColors::Simulated, 2);
+            interval->append(pass.Sennen, *pass.Summary.WageLow);
+            interval->append(pass.Sennen, *pass.Summary.WageHigh);
+            range.Take(*pass.Summary.WageLow);
+            range.Take(*pass.Summary.WageHigh);
+            intervals.push_back(interval);
+        }
+    }
+    return points;
+}
+
+} // namespace
+
 QChart* NewSheetWageChart(const Sheet& sheet, const SheetMoney& money,
                           const std::vector<SheetPassResult>& passes)
 {
@@ -109,53 +183,14 @@ QChart* NewSheetWageChart(const Sheet& sheet, const SheetMoney& money,
     }
     low = std::max(1.0, low - 2);
     high += 2;
-    const SheetSolution solution = SolveSheet(sheet);
-    // The theory at the held share the simulated play produced, so that curve and points
-    // compare like with like.
-    double heldShare = 0;
-    int withShare = 0;
-    for (const SheetPassResult& pass : passes)
-        if (pass.Summary.HeldShare) {
-            heldShare += *pass.Summary.HeldShare;
-            ++withShare;
-        }
-    SheetMoney curveMoney = money;
-    if (withShare > 0)
-        curveMoney.Moti = heldShare / withShare;
-    QLineSeries* theory = Line(U("理論時給 (持ち玉比率 %1)").arg(curveMoney.Moti, 0, 'f', 2),
-                               SheetChartColors::Theory);
-    double yLow = 0, yHigh = 0;
-    for (int i = 0; i <= 100; ++i) {
-        SheetMoney at = curveMoney;
-        at.Sennen = low + (high - low) * i / 100;
-        const double wage = SheetWageOf(sheet, solution, at).HourlyWage;
-        theory->append(at.Sennen, wage);
-        yLow = std::min(yLow, wage);
-        yHigh = std::max(yHigh, wage);
-    }
-    auto* points = new QScatterSeries;
-    points->setName(U("シミュレーション"));
-    points->setColor(SheetChartColors::Simulated);
-    points->setMarkerSize(9);
+    TWageRange range;
+    QLineSeries* theory = TheoryCurve(sheet, CurveMoney(money, passes), low, high, range);
     std::vector<QLineSeries*> intervals;
-    for (const SheetPassResult& pass : passes) {
-        if (!pass.Summary.Wage)
-            continue;
-        points->append(pass.Sennen, *pass.Summary.Wage);
-        yLow = std::min(yLow, *pass.Summary.Wage);
-        yHigh = std::max(yHigh, *pass.Summary.Wage);
-        if (pass.Summary.WageLow && pass.Summary.WageHigh) {
-            QLineSeries* interval = Line(U("95%区間"), SheetChartColors::Simulated, 2);
-            interval->append(pass.Sennen, *pass.Summary.WageLow);
-            interval->append(pass.Sennen, *pass.Summary.WageHigh);
-            yLow = std::min(yLow, *pass.Summary.WageLow);
-            yHigh = std::max(yHigh, *pass.Summary.WageHigh);
-            intervals.push_back(interval);
-        }
-    }
-    const double margin = std::max(100.0, (yHigh - yLow) * 0.05);
+    QScatterSeries* points = SimulatedPoints(passes, intervals, range);
+
+    const double margin = std::max(100.0, (range.High - range.Low) * 0.05);
     QValueAxis* x = Axis(U("千円あたりの回転数 (回転)"), low, high);
-    QValueAxis* y = Axis(U("時給 (円)"), yLow - margin, yHigh + margin);
+    QValueAxis* y = Axis(U("時給 (円)"), range.Low - margin, range.High + margin);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     QLineSeries* zero = Line(U("0円"), Qt::gray, 1);

@@ -97,6 +97,31 @@ void TSheetEditor::BuildWidgets()
     constants->addRow(U("通常状態"), BaseEdit);
     constants->addRow(U("1日の出玉の上限 (玉)"), DayCapEdit);
 
+    ProblemList = new QListWidget;
+    ProblemList->setMaximumHeight(90);
+    PreviewLabel = new QLabel;
+    PreviewLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* previewBox = new QGroupBox(U("理論値 (現在の条件)"));
+    auto* previewLayout = new QVBoxLayout(previewBox);
+    previewLayout->addWidget(PreviewLabel);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    OkButton = buttons->button(QDialogButtonBox::Ok);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TSheetEditor::OkButtonClick);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->addLayout(constants);
+    layout->addWidget(BuildStatesBox());
+    layout->addWidget(BuildRowsBox());
+    layout->addWidget(ProblemList);
+    layout->addWidget(previewBox);
+    PlaceInScroll(content, buttons);
+}
+
+QGroupBox* TSheetEditor::BuildStatesBox()
+{
     StatesTable = new QTableWidget(0, StColumns);
     StatesTable->setHorizontalHeaderLabels(
         {U("状態名"), U("確率 1/"), U("出玉テーブル"), U("電サポ"), U("回転数"), U("終了後"),
@@ -108,6 +133,19 @@ void TSheetEditor::BuildWidgets()
     connect(addState, &QPushButton::clicked, this, &TSheetEditor::AddStateButtonClick);
     connect(removeState, &QPushButton::clicked, this, &TSheetEditor::RemoveStateButtonClick);
 
+    auto* stateButtons = new QHBoxLayout;
+    stateButtons->addWidget(addState);
+    stateButtons->addWidget(removeState);
+    stateButtons->addStretch();
+    auto* box = new QGroupBox(U("状態"));
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(StatesTable);
+    layout->addLayout(stateButtons);
+    return box;
+}
+
+QGroupBox* TSheetEditor::BuildRowsBox()
+{
     RowsTable = new QTableWidget(0, RwColumns);
     RowsTable->setHorizontalHeaderLabels(
         {U("出玉テーブル"), U("振り分け (%)"), U("出玉 (玉)"), U("移行先")});
@@ -121,45 +159,15 @@ void TSheetEditor::BuildWidgets()
     connect(rowUp, &QPushButton::clicked, this, [this] { MoveRow(-1); });
     connect(rowDown, &QPushButton::clicked, this, [this] { MoveRow(1); });
 
-    ProblemList = new QListWidget;
-    ProblemList->setMaximumHeight(90);
-    PreviewLabel = new QLabel;
-    PreviewLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    OkButton = buttons->button(QDialogButtonBox::Ok);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TSheetEditor::OkButtonClick);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
-    auto* stateButtons = new QHBoxLayout;
-    stateButtons->addWidget(addState);
-    stateButtons->addWidget(removeState);
-    stateButtons->addStretch();
     auto* rowButtons = new QHBoxLayout;
     for (QPushButton* button : {addRow, removeRow, rowUp, rowDown})
         rowButtons->addWidget(button);
     rowButtons->addStretch();
-
-    auto* statesBox = new QGroupBox(U("状態"));
-    auto* statesLayout = new QVBoxLayout(statesBox);
-    statesLayout->addWidget(StatesTable);
-    statesLayout->addLayout(stateButtons);
-    auto* rowsBox = new QGroupBox(U("出玉テーブル"));
-    auto* rowsLayout = new QVBoxLayout(rowsBox);
-    rowsLayout->addWidget(RowsTable);
-    rowsLayout->addLayout(rowButtons);
-    auto* previewBox = new QGroupBox(U("理論値 (現在の条件)"));
-    auto* previewLayout = new QVBoxLayout(previewBox);
-    previewLayout->addWidget(PreviewLabel);
-
-    auto* content = new QWidget;
-    auto* layout = new QVBoxLayout(content);
-    layout->addLayout(constants);
-    layout->addWidget(statesBox);
-    layout->addWidget(rowsBox);
-    layout->addWidget(ProblemList);
-    layout->addWidget(previewBox);
-    PlaceInScroll(content, buttons);
+    auto* box = new QGroupBox(U("出玉テーブル"));
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(RowsTable);
+    layout->addLayout(rowButtons);
+    return box;
 }
 
 void TSheetEditor::ConnectSignals()
@@ -214,58 +222,71 @@ void TSheetEditor::Fill(const Sheet& sheet)
     FFilling = false;
 }
 
+void TSheetEditor::NotNumber(std::vector<Problem>& problems, QWidget* editor,
+                             QTableWidgetItem* cell, const char* what) const
+{
+    const QString place =
+        cell ? CellPlace(cell->tableWidget(), cell->row(), cell->column()) : EditPlace(editor);
+    problems.push_back({editor, cell, place + U(": ") + U(what)});
+}
+
 Sheet TSheetEditor::ReadSheet(std::vector<Problem>& problems) const
 {
-    auto notNumber = [&](QWidget* editor, QTableWidgetItem* cell, const char* what) {
-        const QString place =
-            cell ? CellPlace(cell->tableWidget(), cell->row(), cell->column()) : EditPlace(editor);
-        problems.push_back({editor, cell, place + U(": ") + U(what)});
-    };
     Sheet sheet;
     sheet.Name = NameEdit->text().toStdString();
     if (!ReadWhole(HesoPrizeEdit->text(), sheet.HesoPrize))
-        notNumber(HesoPrizeEdit, nullptr, "整数で入力してください");
+        NotNumber(problems, HesoPrizeEdit, nullptr, "整数で入力してください");
     if (!ReadNumber(SupportNetEdit->text(), sheet.SupportNet))
-        notNumber(SupportNetEdit, nullptr, "数で入力してください");
+        NotNumber(problems, SupportNetEdit, nullptr, "数で入力してください");
     if (!ReadNumber(SupportSecondsEdit->text(), sheet.SupportSeconds))
-        notNumber(SupportSecondsEdit, nullptr, "数で入力してください");
+        NotNumber(problems, SupportSecondsEdit, nullptr, "数で入力してください");
     sheet.Base = BaseEdit->text().trimmed().toStdString();
     if (const QString cap = DayCapEdit->text().trimmed(); !cap.isEmpty()) {
         int32_t value = 0;
         if (ReadWhole(cap, value))
             sheet.DayCap = value;
         else
-            notNumber(DayCapEdit, nullptr, "1日の出玉の上限は整数で入力してください");
+            NotNumber(problems, DayCapEdit, nullptr, "1日の出玉の上限は整数で入力してください");
     }
-    for (int r = 0; r < StatesTable->rowCount(); ++r) {
-        SheetState state;
-        state.Name = CellText(StatesTable, r, StName).trimmed().toStdString();
-        if (!ReadOdds(CellText(StatesTable, r, StOdds), state.Odds))
-            notNumber(nullptr, StatesTable->item(r, StOdds), "数で入力してください");
-        state.Table = CellText(StatesTable, r, StTable).trimmed().toStdString();
-        const QTableWidgetItem* support = StatesTable->item(r, StSupport);
-        state.Support = support && support->checkState() == Qt::Checked;
-        const QString spins = CellText(StatesTable, r, StSpins).trimmed();
-        if (!spins.isEmpty()) {
-            int32_t value = 0;
-            if (ReadWhole(spins, value))
-                state.Spins = value;
-            else
-                notNumber(nullptr, StatesTable->item(r, StSpins), "整数で入力してください");
-        }
-        state.After = CellText(StatesTable, r, StAfter).trimmed().toStdString();
-        const QString ceiling = CellText(StatesTable, r, StCeiling).trimmed();
-        if (!ceiling.isEmpty()) {
-            int32_t value = 0;
-            if (ReadWhole(ceiling, value))
-                state.Ceiling = SheetCeiling::Of(
-                    value, CellText(StatesTable, r, StCeilingTo).trimmed().toStdString());
-            else
-                notNumber(nullptr, StatesTable->item(r, StCeiling), "整数で入力してください");
-        }
-        ReadStateKeys(r, state, problems);
-        sheet.States.push_back(state);
+    for (int r = 0; r < StatesTable->rowCount(); ++r)
+        sheet.States.push_back(ReadStateRow(r, problems));
+    ReadRowsTable(sheet, problems);
+    return sheet;
+}
+
+SheetState TSheetEditor::ReadStateRow(int r, std::vector<Problem>& problems) const
+{
+    SheetState state;
+    state.Name = CellText(StatesTable, r, StName).trimmed().toStdString();
+    if (!ReadOdds(CellText(StatesTable, r, StOdds), state.Odds))
+        NotNumber(problems, nullptr, StatesTable->item(r, StOdds), "数で入力してください");
+    state.Table = CellText(StatesTable, r, StTable).trimmed().toStdString();
+    const QTableWidgetItem* support = StatesTable->item(r, StSupport);
+    state.Support = support && support->checkState() == Qt::Checked;
+    const QString spins = CellText(StatesTable, r, StSpins).trimmed();
+    if (!spins.isEmpty()) {
+        int32_t value = 0;
+        if (ReadWhole(spins, value))
+            state.Spins = value;
+        else
+            NotNumber(problems, nullptr, StatesTable->item(r, StSpins), "整数で入力してください");
     }
+    state.After = CellText(StatesTable, r, StAfter).trimmed().toStdString();
+    const QString ceiling = CellText(StatesTable, r, StCeiling).trimmed();
+    if (!ceiling.isEmpty()) {
+        int32_t value = 0;
+        if (ReadWhole(ceiling, value))
+            state.Ceiling = SheetCeiling::Of(
+                value, CellText(StatesTable, r, StCeilingTo).trimmed().toStdString());
+        else
+            NotNumber(problems, nullptr, StatesTable->item(r, StCeiling), "整数で入力してください");
+    }
+    ReadStateKeys(r, state, problems);
+    return state;
+}
+
+void TSheetEditor::ReadRowsTable(Sheet& sheet, std::vector<Problem>& problems) const
+{
     for (int r = 0; r < RowsTable->rowCount(); ++r) {
         const std::string name = CellText(RowsTable, r, RwTable).trimmed().toStdString();
         int table = sheet.TableIndex(name);
@@ -275,13 +296,38 @@ Sheet TSheetEditor::ReadSheet(std::vector<Problem>& problems) const
         }
         SheetRow row;
         if (!ReadNumber(CellText(RowsTable, r, RwShare), row.Share))
-            notNumber(nullptr, RowsTable->item(r, RwShare), "数で入力してください");
+            NotNumber(problems, nullptr, RowsTable->item(r, RwShare), "数で入力してください");
         if (!ReadWhole(CellText(RowsTable, r, RwBalls), row.Balls))
-            notNumber(nullptr, RowsTable->item(r, RwBalls), "整数で入力してください");
+            NotNumber(problems, nullptr, RowsTable->item(r, RwBalls), "整数で入力してください");
         row.To = CellText(RowsTable, r, RwTo).trimmed().toStdString();
         sheet.Tables[static_cast<size_t>(table)].Rows.push_back(row);
     }
-    return sheet;
+}
+
+// The states table's column of a state's key in the file.
+TSheetEditor::StateColumn TSheetEditor::StateColumnOf(const std::string& key)
+{
+    static const std::pair<const char*, StateColumn> exact[] = {
+        {"odds", StOdds},
+        {"table", StTable},
+        {"support", StSupport},
+        {"spins", StSpins},
+        {"after", StAfter},
+        {"ceiling", StCeiling},
+        {"support_net", StSupportNet},
+        {"seconds", StSeconds},
+        {"ceiling.counts", StCounts},
+        {"ceiling.once", StOnce},
+        {"looks_like", StLooksLike},
+    };
+    for (const auto& [name, column] : exact)
+        if (key == name)
+            return column;
+    if (key.rfind("prizes", 0) == 0)
+        return StPrizes;
+    if (key.rfind("moves", 0) == 0)
+        return StMoves;
+    return StName;
 }
 
 // Where the widgets show a problem of the model: a constant's edit or a table cell.
@@ -291,35 +337,6 @@ void TSheetEditor::Place(const SheetIssue& issue, const std::vector<std::pair<in
     Problem problem;
     problem.Message = ScreenMessage(issue);
     const SheetPlace& place = issue.Place;
-    auto stateColumn = [](const std::string& key) {
-        if (key == "odds")
-            return StOdds;
-        if (key == "table")
-            return StTable;
-        if (key == "support")
-            return StSupport;
-        if (key == "spins")
-            return StSpins;
-        if (key == "after")
-            return StAfter;
-        if (key == "ceiling")
-            return StCeiling;
-        if (key == "support_net")
-            return StSupportNet;
-        if (key == "seconds")
-            return StSeconds;
-        if (key.rfind("prizes", 0) == 0)
-            return StPrizes;
-        if (key.rfind("moves", 0) == 0)
-            return StMoves;
-        if (key == "ceiling.counts")
-            return StCounts;
-        if (key == "ceiling.once")
-            return StOnce;
-        if (key == "looks_like")
-            return StLooksLike;
-        return StName;
-    };
     auto rowColumn = [](const std::string& key) {
         return key == "share" ? RwShare : key == "balls" ? RwBalls : key == "to" ? RwTo : RwTable;
     };
@@ -334,7 +351,7 @@ void TSheetEditor::Place(const SheetIssue& issue, const std::vector<std::pair<in
                                                           : nullptr;
         break;
     case SheetPlace::Kind::State:
-        problem.Cell = StatesTable->item(place.State, stateColumn(place.Key));
+        problem.Cell = StatesTable->item(place.State, StateColumnOf(place.Key));
         break;
     case SheetPlace::Kind::Table:
     case SheetPlace::Kind::Row:

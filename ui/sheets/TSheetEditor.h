@@ -9,6 +9,7 @@
 #include "conditions/HallRules.h"
 #include "sheets/Sheet.h"
 
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -93,11 +94,19 @@ private:
     };
 
     void BuildWidgets();
+    QGroupBox* BuildStatesBox(); // the states table and its buttons
+    QGroupBox* BuildRowsBox();   // the outcome tables' rows and their buttons
     void ConnectSignals();
     void Fill(const Sheet& sheet);
     void Refresh();
     // The sheet the widgets hold, with the problems of texts that are not numbers.
     Sheet ReadSheet(std::vector<Problem>& problems) const;
+    SheetState ReadStateRow(int row, std::vector<Problem>& problems) const;
+    void ReadRowsTable(Sheet& sheet, std::vector<Problem>& problems) const;
+    // A field or cell that holds no number, named as the screen labels it.
+    void NotNumber(std::vector<Problem>& problems, QWidget* editor, QTableWidgetItem* cell,
+                   const char* what) const;
+    static StateColumn StateColumnOf(const std::string& key);
     void Place(const SheetIssue& issue, const std::vector<std::pair<int, int>>& rowPlaces,
                std::vector<Problem>& problems) const;
     void ShowProblems(const std::vector<Problem>& problems);
@@ -126,6 +135,9 @@ private:
     QString EditPlace(const QWidget* edit) const;
     // `where` in place of the place the issue names (a grid row for a table's row).
     QString ScreenMessage(const SheetIssue& issue, const QString& where = QString()) const;
+    std::vector<std::pair<const char*, QString>> KeyLabels() const;
+    QString IssuePlace(const SheetPlace& place,
+                       const std::vector<std::pair<const char*, QString>>& keys) const;
     void FocusNewRow(QTableWidget* table, int row, int column);
 
     ConditionSet FSet;

@@ -277,35 +277,44 @@ QString TSheetEditor::EditPlace(const QWidget* edit) const
     return U("機種");
 }
 
-// The model's message in the screen's words: where it is (the row, with its name, and the
-// column as headed, or the form's label), and the file's keys replaced by those labels.
-QString TSheetEditor::ScreenMessage(const SheetIssue& issue, const QString& at) const
+namespace
 {
-    const SheetPlace& place = issue.Place;
-    struct KeyLabel {
-        const char* Key;
-        QString Label;
-    };
-    auto header = [](const QTableWidget* table, int column) {
-        const QTableWidgetItem* item = table->horizontalHeaderItem(column);
-        return item ? item->text() : QString();
-    };
-    const std::vector<KeyLabel> keys = {
+
+QString HeaderText(const QTableWidget* table, int column)
+{
+    const QTableWidgetItem* item = table->horizontalHeaderItem(column);
+    return item ? item->text() : QString();
+}
+
+} // namespace
+
+// The file's keys and the labels the screen gives them.
+std::vector<std::pair<const char*, QString>> TSheetEditor::KeyLabels() const
+{
+    return {
         {"heso_prize", EditPlace(HesoPrizeEdit)},
         {"support_net", EditPlace(SupportNetEdit)},
         {"support_seconds", EditPlace(SupportSecondsEdit)},
         {"base", EditPlace(BaseEdit)},
         {"name", EditPlace(NameEdit)},
-        {"odds", header(StatesTable, StOdds)},
-        {"table", header(StatesTable, StTable)},
-        {"support", header(StatesTable, StSupport)},
-        {"spins", header(StatesTable, StSpins)},
-        {"after", header(StatesTable, StAfter)},
-        {"ceiling", header(StatesTable, StCeiling)},
-        {"share", header(RowsTable, RwShare)},
-        {"balls", header(RowsTable, RwBalls)},
-        {"to", header(RowsTable, RwTo)},
+        {"odds", HeaderText(StatesTable, StOdds)},
+        {"table", HeaderText(StatesTable, StTable)},
+        {"support", HeaderText(StatesTable, StSupport)},
+        {"spins", HeaderText(StatesTable, StSpins)},
+        {"after", HeaderText(StatesTable, StAfter)},
+        {"ceiling", HeaderText(StatesTable, StCeiling)},
+        {"share", HeaderText(RowsTable, RwShare)},
+        {"balls", HeaderText(RowsTable, RwBalls)},
+        {"to", HeaderText(RowsTable, RwTo)},
     };
+}
+
+// The model's message in the screen's words: where it is (the row, with its name, and the
+// column as headed, or the form's label), and the file's keys replaced by those labels.
+QString TSheetEditor::ScreenMessage(const SheetIssue& issue, const QString& at) const
+{
+    const SheetPlace& place = issue.Place;
+    const std::vector<std::pair<const char*, QString>> keys = KeyLabels();
     QString message = QString::fromStdString(issue.Message);
     // "odds は …" at the odds cell reads "… の確率 1/: …", not twice the same field.
     const QString own = QString::fromStdString(place.Key) + U(" は ");
@@ -314,28 +323,34 @@ QString TSheetEditor::ScreenMessage(const SheetIssue& issue, const QString& at) 
     // Names in quotes are the user's own and stay as they are.
     QStringList parts = message.split(u'\'');
     for (qsizetype i = 0; i < parts.size(); i += 2)
-        for (const KeyLabel& key : keys)
+        for (const auto& [key, label] : keys)
             parts[i].replace(
                 QRegularExpression(
-                    QStringLiteral("(?<![A-Za-z_])%1(?![A-Za-z_])").arg(QLatin1String(key.Key))),
-                key.Label);
+                    QStringLiteral("(?<![A-Za-z_])%1(?![A-Za-z_])").arg(QLatin1String(key))),
+                label);
     message = parts.join(u'\'');
 
-    QString where = at;
-    if (!where.isEmpty())
-        return where + U(": ") + message;
+    if (!at.isEmpty())
+        return at + U(": ") + message;
     // A table's own message names the table already.
     if (place.Of == SheetPlace::Kind::Table && message.startsWith(U("出玉テーブル")))
         return message;
+    return IssuePlace(place, keys) + U(": ") + message;
+}
+
+// Where an issue is, as the screen names it: the form's label, the state's cell, or the
+// outcome table's row and column.
+QString TSheetEditor::IssuePlace(const SheetPlace& place,
+                                 const std::vector<std::pair<const char*, QString>>& keys) const
+{
     switch (place.Of) {
     case SheetPlace::Kind::Machine:
-        where = place.Key.empty() ? U("機種") : [&] {
-            for (const KeyLabel& key : keys)
-                if (place.Key == key.Key)
-                    return key.Label;
-            return QString::fromStdString(place.Key);
-        }();
-        break;
+        if (place.Key.empty())
+            return U("機種");
+        for (const auto& [key, label] : keys)
+            if (place.Key == key)
+                return label;
+        return QString::fromStdString(place.Key);
     case SheetPlace::Kind::State: {
         const int column = place.Key == "odds"      ? StOdds
                            : place.Key == "table"   ? StTable
@@ -344,28 +359,25 @@ QString TSheetEditor::ScreenMessage(const SheetIssue& issue, const QString& at) 
                            : place.Key == "after"   ? StAfter
                            : place.Key == "ceiling" ? StCeiling
                                                     : StName;
-        where = CellPlace(StatesTable, place.State, column);
-        break;
+        return CellPlace(StatesTable, place.State, column);
     }
     case SheetPlace::Kind::Table:
-    case SheetPlace::Kind::Row: {
-        const QString table =
-            place.Table >= 0 && place.Table < static_cast<int>(TableNames().size())
-                ? TableNames()[place.Table]
-                : QString();
-        where = U("出玉テーブル '%1'").arg(table);
-        if (place.Of == SheetPlace::Kind::Row) {
-            where += U(" の%1行目").arg(place.Row + 1);
-            if (!place.Key.empty())
-                where += U(" の") + (place.Key == "share"   ? header(RowsTable, RwShare)
-                                     : place.Key == "balls" ? header(RowsTable, RwBalls)
-                                     : place.Key == "to"    ? header(RowsTable, RwTo)
-                                                            : QString::fromStdString(place.Key));
-        }
+    case SheetPlace::Kind::Row:
         break;
     }
+    const QString table = place.Table >= 0 && place.Table < static_cast<int>(TableNames().size())
+                              ? TableNames()[place.Table]
+                              : QString();
+    QString where = U("出玉テーブル '%1'").arg(table);
+    if (place.Of == SheetPlace::Kind::Row) {
+        where += U(" の%1行目").arg(place.Row + 1);
+        if (!place.Key.empty())
+            where += U(" の") + (place.Key == "share"   ? HeaderText(RowsTable, RwShare)
+                                 : place.Key == "balls" ? HeaderText(RowsTable, RwBalls)
+                                 : place.Key == "to"    ? HeaderText(RowsTable, RwTo)
+                                                        : QString::fromStdString(place.Key));
     }
-    return where + U(": ") + message;
+    return where;
 }
 
 void TSheetEditor::FocusNewRow(QTableWidget* table, int row, int column)
