@@ -79,7 +79,7 @@ std::optional<std::vector<TRankRow>> RankMachines(QWidget* parent, TPFile& lib,
                                                   const TSheetLibrary& sheets)
 {
     std::vector<TRankEntry> entries;
-    for (int file = 0; file < lib.FileCount; ++file)
+    for (int file = 0; file < lib.FileCount(); ++file)
         AddLibraryMachines(lib, file, entries);
     for (const TSheetFileEntry& entry : sheets.Files())
         AddSheetMachines(entry.Machines, Cp932ToUtf8(TPFile::FileStem(entry.Path)), entries);
@@ -224,7 +224,7 @@ void OpenRankWindow(TMainWindowFacade& form)
         int File, Machine;
     };
     std::vector<Place> places;
-    for (int f = 0; f < lib.FileCount; ++f)
+    for (int f = 0; f < lib.FileCount(); ++f)
         for (int i = 0; i < lib.FileLines[static_cast<size_t>(f)].Count(); ++i)
             places.push_back({false, f, i});
     const std::vector<TSheetFileEntry>& sheetFiles = form.SheetLibrary().Files();
