@@ -365,11 +365,11 @@ TEST_F(EngineSteps, JudgmentInARunMatchesJudgeSymbol)
                         Day().UnlimitedRight = unlimited;
                         Day().LuckyRight = lucky;
                         const auto ranges =
-                            DayEngineProbe::JudgedInRun(*engine, v, unlimited, lucky);
+                            DayEngineProbe::JudgedInRun(*Engine, v, unlimited, lucky);
                         // A draw of 1000 × k + v judged per mille is v.
                         const auto draws = DayEngineProbe::DrawJudgedInRun(
-                            *engine, 1000u * uint32_t(v * 2147) + uint32_t(v), unlimited, lucky);
-                        DayEngineProbe::JudgeSymbol(*engine, v);
+                            *Engine, 1000u * uint32_t(v * 2147) + uint32_t(v), unlimited, lucky);
+                        DayEngineProbe::JudgeSymbol(*Engine, v);
                         const auto judged = std::make_pair(Day().UnlimitedRight, Day().LuckyRight);
                         ASSERT_EQ(ranges, judged) << service << " rule " << rule << " timing "
                                                   << timing << " v " << v << " rights " << rights;
