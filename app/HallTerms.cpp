@@ -119,6 +119,11 @@ std::string HeldShareTerm(double heldShare)
     return "持ち玉比率 " + FormatFloat("0.00", heldShare);
 }
 
+std::string TermsLine(const std::string& hall, const HallRules& rules, const std::string& share)
+{
+    return hall + (rules.Replay ? "" : "・" + ReplayTerm(rules)) + "・" + share;
+}
+
 std::vector<BorderListRow> BorderList(double ballsPerSpin, int lend, double hallRate)
 {
     std::vector<double> rates = {EqualRate(lend)};

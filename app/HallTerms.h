@@ -43,6 +43,12 @@ std::string ClassicHallText(const ConditionSet& set);
 std::string BothHallsText(const ConditionSet& set, const HallRules& rules);
 // "持ち玉比率 0.62", and for 0 "持ち玉比率 0 (現金のみ)".
 std::string HeldShareTerm(double heldShare);
+// The terms a figure is taken under in one line, as every window that shows figures says them:
+// the hall as `hall` says it (HallText, ClassicHallText, BothHallsText), "貯玉再プレイなし" where
+// the hall has no replay (HallText names a replay it has), and the held share `share`
+// (HeldShareTerm, or what the figure takes instead): "交換 2.50円 (40玉)・4円貸し・
+// 貯玉再プレイなし・持ち玉比率 0 (現金のみ)".
+std::string TermsLine(const std::string& hall, const HallRules& rules, const std::string& share);
 
 struct BorderListRow {
     double Rate = 0;

@@ -60,8 +60,7 @@ void RankSheet(const Sheet& sheet, const SheetMoney& money, TRankRow& row)
 void AddLibraryMachines(TPFile& lib, int file, std::vector<TRankEntry>& entries)
 {
     const MachineRecord current = lib.CurrentMachine;
-    const std::string stem =
-        Cp932ToUtf8(TPFile::FileStem(lib.FilePaths[static_cast<size_t>(file)]));
+    const std::string stem = Cp932ToUtf8(TPFile::FileStem(lib.Path(file)));
     const TLineList& lines = lib.FileLines[static_cast<size_t>(file)];
     for (int i = 0; i < lines.Count(); ++i) {
         lib.ParseMachineLine(lines[i]);

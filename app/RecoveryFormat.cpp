@@ -113,9 +113,9 @@ std::string FormatRecovery(const TPFile& lib, const std::string& settingsPath,
     PutText(out, "library", libraryNumber);
     out += "current " + std::to_string(lib.CurrentFile) + " " + std::to_string(lib.CurrentRecord) +
            "\n";
-    out += "files " + std::to_string(lib.FileCount) + "\n";
-    for (int i = 0; i < lib.FileCount; ++i) {
-        PutText(out, "path", lib.FilePaths[i]);
+    out += "files " + std::to_string(lib.FileCount()) + "\n";
+    for (int i = 0; i < lib.FileCount(); ++i) {
+        PutText(out, "path", lib.Path(i));
         out += "lines " + std::to_string(lib.FileLines[i].Count()) + "\n";
         for (const std::string& line : lib.FileLines[i]) {
             out += std::to_string(line.size());

@@ -54,7 +54,7 @@ void RunPocket(const PocketOptions& options, CliContext& context)
             continue;
         }
         const int index = LoadFileOrThrow(*library, file);
-        AddPocketClassicFile(sources, library->FilePaths[static_cast<size_t>(index)],
+        AddPocketClassicFile(sources, library->Path(index),
                              library->FileLines[static_cast<size_t>(index)]);
     }
 

@@ -44,7 +44,7 @@ TPFile& Library()
 
 void ClearLibrary(TPFile& lib)
 {
-    while (lib.FileCount > 0)
+    while (lib.FileCount() > 0)
         lib.RemoveFile();
     lib.CurrentRecord = -1;
 }
@@ -140,7 +140,7 @@ void FuzzLoad(std::string_view bytes)
     if (!lib.LoadLibraryFile(path, OpenMode::Read)) {
         // Only a UTF-8 text is refused; it must then be one.
         Require(lib.LastLoadFailure() == LoadFailure::Utf8 && LooksLikeUtf8(bytes));
-        Require(lib.FileCount == 0);
+        Require(lib.FileCount() == 0);
         return;
     }
     CheckFile(lib, 0);

@@ -67,7 +67,7 @@ std::string TPFile::LineName(std::string_view line)
 
 int TPFile::FindNameInFile(std::string_view name) const
 {
-    if (CurrentFile < 0 || CurrentFile >= FileCount)
+    if (CurrentFile < 0 || CurrentFile >= FFileCount)
         return 0;
     int last = FileLines[CurrentFile].LastIndexOfName(name);
     if (last < 0)

@@ -137,17 +137,28 @@ std::string TPFile::NativePath(const std::string& path) const
     return NativePathFor(FSettingsPath, path);
 }
 
+const std::string& TPFile::Path(int file) const
+{
+    static const std::string none;
+    return file >= 0 && file < FFileCount ? FFilePaths[file] : none;
+}
+
+std::vector<std::string> TPFile::Paths() const
+{
+    return {FFilePaths.begin(), FFilePaths.begin() + FFileCount};
+}
+
 int TPFile::IndexOfFile(const std::string& path) const
 {
-    for (int i = 0; i < FileCount; ++i)
-        if (FilePaths[i] == path)
+    for (int i = 0; i < FFileCount; ++i)
+        if (FFilePaths[i] == path)
             return i;
     FileId id;
     if (!GetFileId(NativePath(path), id))
         return -1;
-    for (int i = 0; i < FileCount; ++i) {
+    for (int i = 0; i < FFileCount; ++i) {
         FileId other;
-        if (GetFileId(NativePath(FilePaths[i]), other) && other == id)
+        if (GetFileId(NativePath(FFilePaths[i]), other) && other == id)
             return i;
     }
     return -1;
@@ -180,7 +191,7 @@ std::string TPFile::LastLoadError() const
 
 bool TPFile::CanAddFile(const std::string& path)
 {
-    if (FileCount >= MaxLibraryFiles)
+    if (FFileCount >= MaxLibraryFiles)
         return Refuse(LoadFailure::Full);
     if (IndexOfFile(path) >= 0)
         return Refuse(LoadFailure::Duplicate);
@@ -191,11 +202,11 @@ bool TPFile::AddLibraryFile(const std::string& path)
 {
     if (!CanAddFile(path))
         return false;
-    FilePaths[FileCount] = path;
-    FileLines[FileCount].Clear();
-    FBackupDue[FileCount] = false;
-    ++FileCount;
-    CurrentFile = FileCount - 1;
+    FFilePaths[FFileCount] = path;
+    FileLines[FFileCount].Clear();
+    FBackupDue[FFileCount] = false;
+    ++FFileCount;
+    CurrentFile = FFileCount - 1;
     FModified = false;
     return true;
 }
@@ -338,26 +349,26 @@ bool TPFile::WriteLines(const std::string& path, const TLineList& lines) const
 
 void TPFile::AddSaveFiles(std::vector<TCommitFile>& files, std::vector<std::string>& listed)
 {
-    for (int i = 0; i < FileCount; ++i) {
-        const std::string native = NativePath(FilePaths[i]);
+    for (int i = 0; i < FFileCount; ++i) {
+        const std::string native = NativePath(FFilePaths[i]);
         TCommitFile file{native, FileBytes(FileLines[i]), {}, false};
         if (FBackupDue[i])
             file.Before = [native](int& error) { return KeepOriginal(native, error); };
         files.push_back(std::move(file));
-        listed.push_back(FilePaths[i]);
+        listed.push_back(FFilePaths[i]);
     }
 }
 
 void TPFile::FilesSaved(const std::vector<TCommitFile>& files, size_t first)
 {
-    for (int i = 0; i < FileCount && first + size_t(i) < files.size(); ++i)
+    for (int i = 0; i < FFileCount && first + size_t(i) < files.size(); ++i)
         if (files[first + size_t(i)].Renamed)
             FBackupDue[i] = false;
 }
 
 bool TPFile::SaveAllFiles(const SaveFailureHandler& onFailure, const std::vector<ExtraSave>& extra)
 {
-    // Files 0 .. FileCount - 1 are the library's, the rest `extra`'s.
+    // Files 0 .. FileCount() - 1 are the library's, the rest `extra`'s.
     std::vector<TCommitFile> files;
     std::vector<std::string> listed;
     AddSaveFiles(files, listed);
@@ -383,50 +394,50 @@ bool TPFile::WriteAllFiles()
 
 bool TPFile::SaveFileAs(const std::string& path)
 {
-    if (CurrentFile < 0 || CurrentFile >= FileCount)
+    if (CurrentFile < 0 || CurrentFile >= FFileCount)
         return false;
     return WriteLines(path, FileLines[CurrentFile]);
 }
 
 int TPFile::RemoveFile()
 {
-    if (CurrentFile < 0 || CurrentFile >= FileCount)
-        return FileCount;
-    if (CurrentFile == FileCount - 1) {
-        --FileCount;
+    if (CurrentFile < 0 || CurrentFile >= FFileCount)
+        return FFileCount;
+    if (CurrentFile == FFileCount - 1) {
+        --FFileCount;
         --CurrentFile;
     } else {
-        for (int i = CurrentFile; i < FileCount - 1; ++i) {
+        for (int i = CurrentFile; i < FFileCount - 1; ++i) {
             FileLines[i] = std::move(FileLines[i + 1]);
-            FilePaths[i] = std::move(FilePaths[i + 1]);
+            FFilePaths[i] = std::move(FFilePaths[i + 1]);
             FBackupDue[i] = FBackupDue[i + 1];
         }
-        --FileCount;
+        --FFileCount;
     }
-    FileLines[FileCount].Clear();
-    FilePaths[FileCount].clear();
-    FBackupDue[FileCount] = false;
-    return FileCount;
+    FileLines[FFileCount].Clear();
+    FFilePaths[FFileCount].clear();
+    FBackupDue[FFileCount] = false;
+    return FFileCount;
 }
 
 void TPFile::SwapFiles(int step)
 {
     if (step != -1 && step != 1)
         return;
-    if (CurrentFile < 0 || CurrentFile >= FileCount)
+    if (CurrentFile < 0 || CurrentFile >= FFileCount)
         return;
     int other = CurrentFile + step;
-    if (other < 0 || other >= FileCount)
+    if (other < 0 || other >= FFileCount)
         return;
     std::swap(FileLines[CurrentFile], FileLines[other]);
-    std::swap(FilePaths[CurrentFile], FilePaths[other]);
+    std::swap(FFilePaths[CurrentFile], FFilePaths[other]);
     std::swap(FBackupDue[CurrentFile], FBackupDue[other]);
     CurrentFile = other;
 }
 
 bool TPFile::SelectMachine(int file, int line)
 {
-    if (file < 0 || file >= FileCount || line < 0 || line >= FileLines[file].Count())
+    if (file < 0 || file >= FFileCount || line < 0 || line >= FileLines[file].Count())
         return false;
     CurrentFile = file;
     CurrentRecord = line;
@@ -436,7 +447,7 @@ bool TPFile::SelectMachine(int file, int line)
 
 void TPFile::SelectFile(int file)
 {
-    if (file < 0 || file >= FileCount)
+    if (file < 0 || file >= FFileCount)
         return;
     CurrentFile = file;
     CurrentRecord = FileLines[file].Count() > 0 ? 0 : -1;
@@ -445,16 +456,16 @@ void TPFile::SelectFile(int file)
 void TPFile::ReplaceFiles(std::vector<TReplacement> files, int currentFile, int currentRecord)
 {
     TakeSnapshot();
-    for (int i = 0; i < FileCount; ++i) {
+    for (int i = 0; i < FFileCount; ++i) {
         FileLines[i].Clear();
-        FilePaths[i].clear();
+        FFilePaths[i].clear();
     }
-    FileCount = 0;
+    FFileCount = 0;
     for (TReplacement& file : files) {
-        if (FileCount >= MaxLibraryFiles)
+        if (FFileCount >= MaxLibraryFiles)
             break;
-        const int slot = FileCount++;
-        FilePaths[slot] = std::move(file.Path);
+        const int slot = FFileCount++;
+        FFilePaths[slot] = std::move(file.Path);
         std::vector<std::string_view> texts(file.Lines.begin(), file.Lines.end());
         std::vector<std::string> keys = SortKeys(texts);
         std::vector<TLineEntry> entries;
@@ -472,7 +483,7 @@ void TPFile::ReplaceFiles(std::vector<TReplacement> files, int currentFile, int 
 
 bool TPFile::StoreMachine(int checkMode)
 {
-    if (CurrentFile < 0 || CurrentFile >= FileCount)
+    if (CurrentFile < 0 || CurrentFile >= FFileCount)
         return false;
     TLineList& lines = FileLines[CurrentFile];
     if (checkMode != 0 && (CurrentRecord < 0 || CurrentRecord >= lines.Count()))
@@ -498,7 +509,7 @@ bool TPFile::DeleteMachine()
 {
     if (CurrentRecord == -1)
         return false;
-    if (CurrentFile < 0 || CurrentFile >= FileCount)
+    if (CurrentFile < 0 || CurrentFile >= FFileCount)
         return false;
     TLineList& lines = FileLines[CurrentFile];
     if (CurrentRecord < 0 || CurrentRecord >= lines.Count())
@@ -519,7 +530,7 @@ void TPFile::PasteMachines(std::string_view text)
 {
     if (text.size() < 10)
         return;
-    if (CurrentFile < 0 || CurrentFile >= FileCount)
+    if (CurrentFile < 0 || CurrentFile >= FFileCount)
         return;
     TLineList& lines = FileLines[CurrentFile];
     std::vector<TLineEntry> added;
@@ -564,10 +575,10 @@ void TPFile::PasteMachines(std::string_view text)
 
 void TPFile::TakeSnapshot()
 {
-    FUndo.Lines.assign(FileLines.begin(), FileLines.begin() + FileCount);
-    FUndo.Paths.assign(FilePaths.begin(), FilePaths.begin() + FileCount);
-    FUndo.BackupDue.assign(FBackupDue.begin(), FBackupDue.begin() + FileCount);
-    FUndo.FileCount = FileCount;
+    FUndo.Lines.assign(FileLines.begin(), FileLines.begin() + FFileCount);
+    FUndo.Paths.assign(FFilePaths.begin(), FFilePaths.begin() + FFileCount);
+    FUndo.BackupDue.assign(FBackupDue.begin(), FBackupDue.begin() + FFileCount);
+    FUndo.FileCount = FFileCount;
     FUndo.CurrentFile = CurrentFile;
     FUndo.CurrentRecord = CurrentRecord;
     FUndo.Modified = FModified;
@@ -581,16 +592,16 @@ void TPFile::RestoreSnapshot()
         return;
     for (int i = 0; i < FUndo.FileCount; ++i) {
         FileLines[i] = std::move(FUndo.Lines[i]);
-        FilePaths[i] = std::move(FUndo.Paths[i]);
+        FFilePaths[i] = std::move(FUndo.Paths[i]);
         FBackupDue[i] = FUndo.BackupDue[i];
     }
     // Slots beyond the restored files (a file opened since the snapshot) are free again.
-    for (int i = FUndo.FileCount; i < FileCount; ++i) {
+    for (int i = FUndo.FileCount; i < FFileCount; ++i) {
         FileLines[i].Clear();
-        FilePaths[i].clear();
+        FFilePaths[i].clear();
         FBackupDue[i] = false;
     }
-    FileCount = FUndo.FileCount;
+    FFileCount = FUndo.FileCount;
     CurrentFile = FUndo.CurrentFile;
     CurrentRecord = FUndo.CurrentRecord;
     FModified = FUndo.Modified;
@@ -611,7 +622,7 @@ bool TPFile::FindNextByName()
     }
     FSearch.Text = FSearchText;
     std::string key = Cp932Upper(FSearchText);
-    for (int f = std::max(FSearch.File, 0); f < FileCount; ++f) {
+    for (int f = std::max(FSearch.File, 0); f < FFileCount; ++f) {
         const TLineList& lines = FileLines[f];
         for (int i = f == FSearch.File ? std::max(FSearch.Line, 0) : 0; i < lines.Count(); ++i) {
             if (Cp932Find(Cp932Upper(LineName(lines[i])), key) == std::string::npos)
@@ -632,16 +643,16 @@ bool TPFile::FindNextByName()
 // occurrences in the later files gives the same list without comparing every pair.
 bool TPFile::FindDuplicateNames(std::vector<std::string>& list)
 {
-    std::vector<std::vector<std::string>> upper(FileCount);
-    for (int f = 0; f < FileCount; ++f) {
+    std::vector<std::vector<std::string>> upper(FFileCount);
+    for (int f = 0; f < FFileCount; ++f) {
         upper[f].reserve(FileLines[f].Count());
         for (const std::string& line : FileLines[f])
             upper[f].push_back(Cp932Upper(LineName(line)));
     }
     // hits[f][j]: how many lines of files after f bear the name of line j of file f.
-    std::vector<std::vector<int>> hits(FileCount);
+    std::vector<std::vector<int>> hits(FFileCount);
     std::unordered_map<std::string, int> later;
-    for (int f = FileCount - 1; f >= 0; --f) {
+    for (int f = FFileCount - 1; f >= 0; --f) {
         hits[f].reserve(upper[f].size());
         for (const std::string& name : upper[f]) {
             auto found = later.find(name);
@@ -651,7 +662,7 @@ bool TPFile::FindDuplicateNames(std::vector<std::string>& list)
             ++later[name];
     }
     bool any = false;
-    for (int f = 0; f < FileCount; ++f)
+    for (int f = 0; f < FFileCount; ++f)
         for (int j = 0; j < FileLines[f].Count(); ++j)
             for (int n = 0; n < hits[f][j]; ++n) {
                 list.push_back(LineName(FileLines[f][j]));

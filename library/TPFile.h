@@ -53,11 +53,16 @@ public:
     ~TPFile() override;
 
     std::array<TLineList, LibrarySlots> FileLines;
-    std::array<std::string, LibrarySlots> FilePaths;
-    int FileCount = 0;
     int CurrentFile = -1;
     int CurrentRecord = -1;
     MachineRecord CurrentMachine;
+
+    // The library's files are 0 .. FileCount() - 1, in the order the browser lists them.
+    int FileCount() const { return FFileCount; }
+    // File `file`'s path as listed (CP932); empty for an index that is no file.
+    const std::string& Path(int file) const;
+    // Every file's path, in order.
+    std::vector<std::string> Paths() const;
 
     const std::string& SettingsPath() const { return FSettingsPath; }
     // TakeSnapshot saved a state that RestoreSnapshot can go back to.
@@ -175,6 +180,8 @@ private:
 
     // A file that had skipped lines (or was converted) when read: before its first rewrite
     // the original is kept as NAME.bak.
+    std::array<std::string, LibrarySlots> FFilePaths;
+    int FFileCount = 0;
     std::array<bool, LibrarySlots> FBackupDue{};
     LoadFailure FLoadFailure = LoadFailure::None;
     std::string FLoadError;

@@ -26,12 +26,7 @@ std::string Formatted(const std::vector<std::string>& lines, const std::string& 
 {
     TScratchDir scratch{"tsr-recovery-"};
     TPFile lib(scratch.File("Tsryn.ini"), true);
-    lib.FileCount = 1;
-    lib.FilePaths[0] = "a.txt";
-    std::vector<TLineEntry> entries;
-    for (const std::string& line : lines)
-        entries.push_back({line, Cp932SortKey(line)});
-    lib.FileLines[0].AddMany(std::move(entries));
+    lib.ReplaceFiles({{"a.txt", lines}}, -1, -1);
     for (int i = 0; i < lib.FileLines[0].Count(); ++i) {
         if (!current.empty() && lib.FileLines[0][i] == current) {
             lib.CurrentFile = 0;

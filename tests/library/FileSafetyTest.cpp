@@ -59,7 +59,7 @@ TEST_F(FileSafetyTest, Utf8FilesAreRefusedWithTheReasonAndCp932FilesLoad)
         EXPECT_EQ(Lib->LastLoadFailure(), c.Refused ? LoadFailure::Utf8 : LoadFailure::None)
             << c.Name;
     }
-    EXPECT_EQ(Lib->FileCount, 2);
+    EXPECT_EQ(Lib->FileCount(), 2);
     Lib->LoadLibraryFile(Dir.File("utf8.txt"), OpenMode::Read);
     EXPECT_EQ(Lib->LastLoadError(),
               Sj("UTF-8 で保存されています。Shift-JIS (CP932) で保存してください"));
@@ -80,7 +80,7 @@ TEST_F(FileSafetyTest, AConvertedUtf8FileIsWrittenAsCp932AndKeepsItsOriginal)
     WriteBytes(Dir.File("emoji.txt"), MachineLine("A") + "\n" + "😀" + MachineLine("") + "\n");
     EXPECT_FALSE(Lib->LoadUtf8LibraryFile(Dir.File("emoji.txt")));
     EXPECT_EQ(Lib->LastLoadError(), Sj("2行目の「U+1F600」はShift-JISで表せない文字です"));
-    EXPECT_EQ(Lib->FileCount, 1);
+    EXPECT_EQ(Lib->FileCount(), 1);
 }
 
 TEST_F(FileSafetyTest, OneFileUnderTwoPathsIsTakenOnce)
@@ -96,7 +96,7 @@ TEST_F(FileSafetyTest, OneFileUnderTwoPathsIsTakenOnce)
         EXPECT_EQ(Lib->LastLoadFailure(), LoadFailure::Duplicate);
         EXPECT_FALSE(Lib->LoadLibraryFile(other, OpenMode::Create)) << other;
     }
-    EXPECT_EQ(Lib->FileCount, 1);
+    EXPECT_EQ(Lib->FileCount(), 1);
     EXPECT_EQ(Lib->IndexOfFile(Dir.File("real/other.txt")), -1);
 }
 
@@ -248,7 +248,7 @@ TEST_F(FileSafetyTest, RelativePathsAreReadAgainstTheSettingsFolderAndKeptAsWrit
     bool written = Lib->WriteAllFiles();
     fs::current_path(before);
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(Lib->FilePaths[0], "lib/a.txt");
+    EXPECT_EQ(Lib->Path(0), "lib/a.txt");
     ASSERT_TRUE(written);
     EXPECT_EQ(ReadBytes(Dir.File("lib/a.txt")),
               MachineLine("A") + "\r\n" + MachineLine("B") + "\r\n");

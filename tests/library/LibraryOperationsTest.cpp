@@ -120,15 +120,15 @@ TEST_P(RemoveFileTest, ShiftsTheLaterFilesDown)
     EXPECT_EQ(Lib->RemoveFile(), 2);
     EXPECT_EQ(Lib->CurrentFile, c.NewCurrent);
     std::vector<std::string> left;
-    for (int f = 0; f < Lib->FileCount; ++f) {
+    for (int f = 0; f < Lib->FileCount(); ++f) {
         left.push_back(Lib->FileLines[f][0].substr(0, 1));
-        EXPECT_EQ(Lib->FilePaths[f], Dir.File(left.back() == "A"   ? "0.csv"
-                                              : left.back() == "B" ? "1.csv"
-                                                                   : "2.csv"));
+        EXPECT_EQ(Lib->Path(f), Dir.File(left.back() == "A"   ? "0.csv"
+                                         : left.back() == "B" ? "1.csv"
+                                                              : "2.csv"));
     }
     EXPECT_EQ(left, c.Left);
     EXPECT_TRUE(Lib->FileLines[2].Empty());
-    EXPECT_TRUE(Lib->FilePaths[2].empty());
+    EXPECT_TRUE(Lib->Path(2).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RemoveFileTest,
@@ -154,7 +154,7 @@ TEST_F(OperationsTest, SwapFilesMovesTheCurrentFileAndStopsAtTheEnds)
     EXPECT_EQ(Lib->CurrentFile, 1);
     EXPECT_EQ(Names(0), std::vector<std::string>{"B"});
     EXPECT_EQ(Names(1), std::vector<std::string>{"A"});
-    EXPECT_EQ(Lib->FilePaths[1], Dir.File("0.csv"));
+    EXPECT_EQ(Lib->Path(1), Dir.File("0.csv"));
     Lib->SwapFiles(1);
     EXPECT_EQ(Lib->CurrentFile, 1);
     EXPECT_EQ(Names(1), std::vector<std::string>{"A"});
@@ -234,14 +234,14 @@ TEST_F(OperationsTest, UndoAfterOpenDropsTheOpenedFile)
     LoadNames("b.csv", {"B1", "B2"});
     Lib->MarkModified();
     Lib->RestoreSnapshot();
-    EXPECT_EQ(Lib->FileCount, 1);
+    EXPECT_EQ(Lib->FileCount(), 1);
     EXPECT_EQ(Lib->CurrentFile, 0);
     EXPECT_FALSE(Lib->Modified());
     EXPECT_TRUE(Lib->FileLines[1].Empty());
     // The next file opened starts empty, not with the dropped file's lines.
     LoadNames("c.csv", {"C"});
     EXPECT_EQ(Names(1), std::vector<std::string>{"C"});
-    EXPECT_EQ(Lib->FilePaths[1], Dir.File("c.csv"));
+    EXPECT_EQ(Lib->Path(1), Dir.File("c.csv"));
 }
 
 TEST_F(OperationsTest, UndoAfterRemoveBringsTheFileBack)
@@ -252,9 +252,9 @@ TEST_F(OperationsTest, UndoAfterRemoveBringsTheFileBack)
     Lib->TakeSnapshot();
     Lib->RemoveFile();
     Lib->RestoreSnapshot();
-    EXPECT_EQ(Lib->FileCount, 2);
+    EXPECT_EQ(Lib->FileCount(), 2);
     EXPECT_EQ(Names(0), std::vector<std::string>{"A"});
-    EXPECT_EQ(Lib->FilePaths[1], Dir.File("b.csv"));
+    EXPECT_EQ(Lib->Path(1), Dir.File("b.csv"));
 }
 
 TEST_F(OperationsTest, WriteAllFilesWritesEveryFileSortedWithCrLf)
@@ -298,7 +298,7 @@ TEST_F(OperationsTest, SaveFileAsWritesTheCurrentFileAndChangesNothing)
     std::string copy = Dir.File("copy.txt");
     EXPECT_TRUE(Lib->SaveFileAs(copy));
     EXPECT_EQ(ReadBytes(copy), MachineLine("A") + "\r\n" + MachineLine("B") + "\r\n");
-    EXPECT_EQ(Lib->FileCount, 1);
+    EXPECT_EQ(Lib->FileCount(), 1);
     EXPECT_FALSE(Lib->SaveFileAs(Dir.File("missing/copy.txt")));
 }
 

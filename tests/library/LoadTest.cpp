@@ -28,7 +28,7 @@ TEST_F(LoadTest, KeepsTheFirstOfLinesEqualByNameOrIgnoringCase)
     // CR LF lines: an exact repeat, a repeat of a name with other values, a line differing
     // only in letter case, a full-width variant of a name and a line with blanks around it.
     ASSERT_TRUE(Lib->LoadLibraryFile(Fixtures + "dupes.csv", OpenMode::Read));
-    EXPECT_EQ(Lib->FileCount, 1);
+    EXPECT_EQ(Lib->FileCount(), 1);
     EXPECT_EQ(Lib->CurrentFile, 0);
     std::vector<std::string> lines = Lines(0);
     std::vector<std::string> expected = {
@@ -178,7 +178,7 @@ TEST_F(LoadTest, AFileThatCannotBeOpenedAddsNothing)
     EXPECT_FALSE(Lib->LoadLibraryFile(Dir.File("missing.csv"), OpenMode::Read));
     EXPECT_FALSE(Lib->LoadLibraryFile(Dir.Path().string(), OpenMode::Read));
     EXPECT_FALSE(Lib->LoadLibraryFile(Dir.File("no/such/dir.csv"), OpenMode::Create));
-    EXPECT_EQ(Lib->FileCount, 0);
+    EXPECT_EQ(Lib->FileCount(), 0);
     EXPECT_EQ(Lib->CurrentFile, -1);
 }
 
@@ -187,7 +187,7 @@ TEST_F(LoadTest, TheSamePathIsAddedOnce)
     std::string path = Load("a.csv", MachineLine("A") + "\n");
     Lib->MarkModified();
     EXPECT_FALSE(Lib->LoadLibraryFile(path, OpenMode::Read));
-    EXPECT_EQ(Lib->FileCount, 1);
+    EXPECT_EQ(Lib->FileCount(), 1);
     EXPECT_TRUE(Lib->Modified());
 }
 
@@ -206,13 +206,13 @@ TEST_F(LoadTest, Takes255FilesAndRefusesThe256th)
     for (int i = 0; i < MaxLibraryFiles; ++i)
         ASSERT_TRUE(Lib->LoadLibraryFile(Dir.File(std::to_string(i) + ".csv"), OpenMode::Create))
             << i;
-    EXPECT_EQ(Lib->FileCount, 255);
+    EXPECT_EQ(Lib->FileCount(), 255);
     std::string last = Dir.File("255.csv");
     EXPECT_FALSE(Lib->LoadLibraryFile(last, OpenMode::Create));
     EXPECT_FALSE(fs::exists(last)); // a refused file is not created either
     WriteBytes(last, MachineLine("A") + "\n");
     EXPECT_FALSE(Lib->LoadLibraryFile(last, OpenMode::Read));
-    EXPECT_EQ(Lib->FileCount, 255);
+    EXPECT_EQ(Lib->FileCount(), 255);
     EXPECT_EQ(Lib->CurrentFile, 254);
     EXPECT_TRUE(Lib->FileLines[255].Empty());
 }

@@ -12,7 +12,7 @@ TEST(StartTest, AnEmptyFolderGetsTheStandardConditionSet)
         TPFile lib(settings);
         EXPECT_EQ(lib.CondName, Sj("標準"));
         EXPECT_EQ(lib.CurrentConditions.Kakutei, 1);
-        EXPECT_EQ(lib.FileCount, 0);
+        EXPECT_EQ(lib.FileCount(), 0);
         EXPECT_EQ(lib.CurrentFile, -1);
         EXPECT_EQ(lib.CurrentRecord, -1);
         EXPECT_FALSE(lib.Modified());

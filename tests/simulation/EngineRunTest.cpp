@@ -488,6 +488,143 @@ const PinnedRun pinnedRuns[] = {
        1,
        {0x1.3f71c71c71c71p+9, 0x1.f4p+8, 0x1.af5a638e38e3ap+17, 0x1.f4p+10, 0x1.b342638e38e39p+17,
         0x1.4a06cb9c86954p+18, 41, 41, 4, 0}}}},
+    // Hit chains of thousands of jackpots, whose sums are taken from their count: the symbol
+    // judged with each continuation draw, in service and normal time.
+    {"LongChainsSymbolWithEachDrawMode1",
+     1,
+     4,
+     5,
+     [](TRecordingHost& h) {
+         MachineRecord& m = h.Machine;
+         m.Ratio = 80;
+         m.Dedama = 400;
+         m.Sidou = 2;
+         m.Type = 4;
+         m.Totunyu = 0.7;
+         m.Uwanose = 3;
+         m.Kakuhen = 1500;
+         m.Zougen = -20;
+         m.KeizokuMode = 2;
+         m.Keizoku = 0.97;
+         m.Limit = 3000;
+         m.Omake = 20;
+         ConditionSet& c = h.Conditions;
+         c.Sennen = 30;
+         c.SlotKind = {0, 1, 1, 2, 2, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 0};
+         c.SRule = {0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
+         c.PlayStart = 1;
+         c.PlayEnd = 12;
+         c.LnUnlimited = 1;
+         c.LnLucky = 2;
+         c.LnNeutral = 3;
+         c.LnUnlucky = 1;
+         c.LnTiming = 1;
+         c.Motidama = true;
+         c.Kakutei = 0;
+     },
+     9,
+     false,
+     {{0,
+       12,
+       {0x1.3ae7627627663p+15, 0x1.5f9p+12, 0x1.2c9f7ec4ec45cp+24, 0x1.5f9p+14,
+        0x1.2cf762c4ec45cp+24, 0x1.896d533333334p+21, 4777, 64, 4, 0}},
+      {4,
+       12,
+       {0x1.10eaaaaaaaa98p+15, 0x1.30bp+12, 0x1.2cdfb2aaaaacep+24, 0x1.30bp+14,
+        0x1.2d2bdeaaaaacep+24, 0x1.ed6c999999988p+23, 4777, 64, 4, 0}},
+      {8,
+       12,
+       {0x1.da9bfffffff6fp+14, 0x1.28ep+12, 0x1.2d0e2a8000072p+24, 0x1.28ep+14,
+        0x1.2d58628000072p+24, 0x1.bc3eef333331p+24, 4777, 64, 4, 0}}}},
+    // Chains that run to a limiter of 200 000, the symbol judged at every jackpot.
+    {"LongChainsSymbolAtEveryJackpotMode0",
+     0,
+     6,
+     77,
+     [](TRecordingHost& h) {
+         MachineRecord& m = h.Machine;
+         m.Ratio = 199.8;
+         m.Totunyu = 0.5;
+         m.Uwanose = 10;
+         m.Kakuhen = 300;
+         m.Zougen = 5;
+         m.KeizokuMode = 1;
+         m.Keizoku = 0.999;
+         m.Limit = 200000;
+         m.Type = 3;
+         ConditionSet& c = h.Conditions;
+         c.SlotKind = {0, 0, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0};
+         c.SRule.fill(2);
+         c.LnUnlimited = 1;
+         c.LnLucky = 1;
+         c.LnNeutral = 1;
+         c.LnUnlucky = 1;
+         c.LnTiming = 2;
+     },
+     1,
+     false,
+     {{4,
+       9,
+       {0x1.5f6dp+16, 0x1.9a28p+13, 0x1.10b1bade8p+32, 0x1.9a28p+15, 0x1.10b287f28p+32,
+        0x1.2eda06d334708p+31, 10309, 61, 6, 0}}}},
+    // The symbol judged with the continuation drawn at every jackpot.
+    {"LongChainsSymbolWithEveryDrawMode0",
+     0,
+     8,
+     19,
+     [](TRecordingHost& h) {
+         MachineRecord& m = h.Machine;
+         m.Ratio = 150;
+         m.Totunyu = 0.6;
+         m.Uwanose = 4;
+         m.KeizokuMode = 1;
+         m.Keizoku = 0.99;
+         m.Limit = 30000;
+         m.Omake = 8;
+         ConditionSet& c = h.Conditions;
+         c.SlotKind = {0, 0, 1, 1, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0};
+         c.LnUnlimited = 1;
+         c.LnLucky = 1;
+         c.LnNeutral = 1;
+         c.LnUnlucky = 1;
+         c.LnTiming = 2;
+         c.Kakutei = 0;
+     },
+     1,
+     false,
+     {{4,
+       9,
+       {0x1.959bp+16, 0x1.462cp+14, 0x1.e33b97368p+32, 0x1.462cp+16, 0x1.e33cdd628p+32,
+        0x1.859bbb0ccd62p+29, 12471, 73, 8, 0}}}},
+    // No symbol judged in a run (a Kakutei other than 0 and 1), bonus spins re-entering.
+    {"LongChainsUnjudgedMode2",
+     2,
+     3,
+     3,
+     [](TRecordingHost& h) {
+         MachineRecord& m = h.Machine;
+         m.Ratio = 120;
+         m.Type = 1;
+         m.Totunyu = 1.0;
+         m.Uwanose = 2;
+         m.KeizokuMode = 1;
+         m.Keizoku = 0.99;
+         m.Limit = 50000;
+         m.Omake = 5;
+         ConditionSet& c = h.Conditions;
+         c.NRule.fill(1);
+         c.Kakutei = 2;
+     },
+     9,
+     false,
+     {{0,
+       5,
+       {0x0p+0, 0x1.fbdp+13, 0x1.1f7cbf3p+29, 0x1.fbdp+15, 0x1.1f84ae7p+29, 0x1.5ba569666652dp+24,
+        1563, 11, 3, 0}},
+      {8,
+       13,
+       {0x0p+0, 0x1.6c42p+15, 0x1.81fb11cap+30, 0x1.6c42p+17, 0x1.820673dap+30,
+        0x1.911f292666508p+28, 4470, 33, 3, 0}}}},
 };
 
 class PinnedTest : public ::testing::TestWithParam<PinnedRun>

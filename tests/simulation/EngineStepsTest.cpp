@@ -343,6 +343,41 @@ INSTANTIATE_TEST_SUITE_P(
         JudgeCase{"JudgedInRunAtTiming2", false, 2, 2, true, 150, false, false, false, true}),
     [](const ::testing::TestParamInfo<JudgeCase>& row) { return row.param.Name; });
 
+// The run's loop judges by value ranges fixed for the run; they must do what JudgeSymbol does
+// with InRun set, for every rule, timing, value and rights held before.
+TEST_F(EngineSteps, JudgmentInARunMatchesJudgeSymbol)
+{
+    In().LnCut1 = 100;
+    In().LnCut2 = 300;
+    In().LnCut3 = 800;
+    Day().InRun = true;
+    for (const bool service : {false, true})
+        for (int32_t rule = 0; rule <= 3; ++rule)
+            for (int32_t timing = 0; timing <= 2; ++timing)
+                for (int32_t v = 0; v < 1000; ++v)
+                    for (int rights = 0; rights < 4; ++rights) {
+                        Day().ServiceNow = service;
+                        Day().CurSRule = rule;
+                        Day().CurNRule = rule;
+                        In().LnTiming = timing;
+                        const bool unlimited = (rights & 1) != 0;
+                        const bool lucky = (rights & 2) != 0;
+                        Day().UnlimitedRight = unlimited;
+                        Day().LuckyRight = lucky;
+                        const auto ranges =
+                            DayEngineProbe::JudgedInRun(*engine, v, unlimited, lucky);
+                        // A draw of 1000 × k + v judged per mille is v.
+                        const auto draws = DayEngineProbe::DrawJudgedInRun(
+                            *engine, 1000u * uint32_t(v * 2147) + uint32_t(v), unlimited, lucky);
+                        DayEngineProbe::JudgeSymbol(*engine, v);
+                        const auto judged = std::make_pair(Day().UnlimitedRight, Day().LuckyRight);
+                        ASSERT_EQ(ranges, judged) << service << " rule " << rule << " timing "
+                                                  << timing << " v " << v << " rights " << rights;
+                        ASSERT_EQ(draws, judged) << service << " rule " << rule << " timing "
+                                                 << timing << " v " << v << " rights " << rights;
+                    }
+}
+
 struct CutCase {
     int32_t Unlimited, Lucky, Neutral, Unlucky;
     int32_t Cut1, Cut2, Cut3;

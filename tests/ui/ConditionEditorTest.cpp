@@ -203,7 +203,8 @@ void ConditionEditorTest::cancelAfterSwitchingSetsChangesNothing()
     QVERIFY(f.FileBytes() == before);
     QCOMPARE(Qs(f.Form->PFile()->CondName), U("標準"));
     QVERIFY(f.Form->Controls().HintStatus->PanelText(1).startsWith(
-        U("25.0回転、交換 2.50円 (40玉)・4円貸し、1日8h、")));
+        U("25.0回転、交換 2.50円 (40玉)・4円貸し・貯玉再プレイなし・持ち玉比率 0 "
+          "(現金のみ)、1日8h、")));
     ConditionSet standard = DefaultConditions();
     standard.Kakutei = f.Form->PFile()->CurrentConditions.Kakutei;
     QVERIFY(f.Form->PFile()->CurrentConditions == standard);
@@ -224,8 +225,10 @@ void ConditionEditorTest::okStoresUnderTheSelectedSet()
     QCOMPARE(f.Stored("size", "CondName"), U("ホール"));
     QCOMPARE(Qs(f.Form->PFile()->CondName), U("ホール"));
     QCOMPARE(f.Form->PFile()->CurrentConditions.Sennen, 31.0);
-    QCOMPARE(f.Form->Controls().HintStatus->PanelText(1),
-             U("31.0回転、交換 3.00円 (33.3玉)・4円貸し、1日8h、ｻｰﾋﾞｽ0h、1回交換"));
+    QCOMPARE(
+        f.Form->Controls().HintStatus->PanelText(1),
+        U("31.0回転、交換 3.00円 (33.3玉)・4円貸し・貯玉再プレイなし・持ち玉比率 0 (現金のみ)、"
+          "1日8h、ｻｰﾋﾞｽ0h、1回交換"));
 }
 
 void ConditionEditorTest::reopeningWhileOpenKeepsTheSetBeingEdited()

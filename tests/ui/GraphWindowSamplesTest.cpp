@@ -62,7 +62,7 @@ void GraphWindowSamplesTest::graphFromMenuAndTree()
     form.show();
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QCOMPARE(form.PFile()->FileCount, 4);
+    QCOMPARE(form.PFile()->FileCount(), 4);
     QVERIFY(form.Controls().LV->topLevelItemCount() > 0);
     form.SetSimulationDays(500);
     const std::string machine = form.PFile()->CurrentMachine.Name;

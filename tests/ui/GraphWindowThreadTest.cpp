@@ -126,7 +126,7 @@ void GraphWindowThreadTest::stopInsideALongDay()
         file.write("L,359.0,2300,6,1.940,3,1.000,20,2300,0,1,0.999,2147483647,0\r\n");
     }
     QVERIFY(host.Lib().LoadLibraryFile(path.toStdString(), OpenMode::Read));
-    QVERIFY(host.Lib().SelectMachine(host.Lib().FileCount - 1, 0));
+    QVERIFY(host.Lib().SelectMachine(host.Lib().FileCount() - 1, 0));
     host.Form->SetGraphMode(GraphMode::WageBySpins);
     const int before = ThreadCount();
     auto w = std::make_unique<TForm2>(host.Form.get());
@@ -164,7 +164,7 @@ void GraphWindowThreadTest::escDuringTheFirstPointsEstimate()
             Sj("CRみかん畑99,99.9,700,4,2.593,3,0.550,20,700,0,1,0.550,9999,30\r\n").c_str());
     }
     QVERIFY(host.Lib().LoadLibraryFile(path.toStdString(), OpenMode::Read));
-    QVERIFY(host.Lib().SelectMachine(host.Lib().FileCount - 1, 0));
+    QVERIFY(host.Lib().SelectMachine(host.Lib().FileCount() - 1, 0));
     const double stored = host.Lib().CurrentMachine.Bairitsu;
     ClearEstimateCache();
     host.Form->SetGraphMode(GraphMode::WageBySpins);

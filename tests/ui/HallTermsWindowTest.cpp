@@ -1,13 +1,22 @@
 // A hall at 28 balls with saved-ball replay at a 10 % fee: the status bar, the sheet's F7 and
 // F8 and its status panel say the exchange as players say it and the replay with its fee, and
-// the border the theory takes with replay is called the replay border.
+// the border the theory takes with replay is called the replay border. The status bar, the
+// ranking's heading and the sheet charts say the same terms line, the held share with them.
+#include <QApplication>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QToolTip>
 #include <QTest>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
 
 #include "SheetWindowSupport.h"
 #include "app/HallTerms.h"
 #include "platform/Cp932.h"
 #include "platform/TIniFile.h"
+#include "ui/graphs/TRankWindow.h"
 #include "ui/main/StatusPanels.h"
+#include "ui/sheets/TSheetCharts.h"
 #include "ui/platform/UiText.h"
 
 class HallTermsWindowTest : public QObject
@@ -34,7 +43,13 @@ private slots:
         const QString status = form.Controls().HintStatus->PanelText(1);
         QVERIFY2(status.contains(U("交換 3.57円 (28玉)・4円貸し・貯玉再プレイ 手数料10%")),
                  qPrintable(status));
-        QVERIFY(status.contains(U("（従来機は 2.50円 (40玉)）")));
+        QVERIFY(status.contains(U("（従来機は 2.50円 (40玉)）・持ち玉比率 0 (現金のみ)、")));
+        // The pointer over the panel shows its whole text, however narrow the window.
+        TStatusPanels& bar = *form.Controls().HintStatus;
+        const QPoint end(bar.width() - 3, bar.height() / 2);
+        QHelpEvent help(QEvent::ToolTip, end, bar.mapToGlobal(end));
+        QApplication::sendEvent(&bar, &help);
+        QCOMPARE(QToolTip::text(), status);
         const QString panel = form.Controls().HintStatus->PanelText(0);
         QVERIFY2(panel.contains(U("(現金のみ)")) && panel.contains(U("(貯玉再プレイ)")) &&
                      panel.contains(U("等価 ")),
@@ -54,6 +69,30 @@ private slots:
         QVERIFY2(borders.contains(U("3.57円 (28玉) ← このホール:  現金 ")), qPrintable(borders));
         QCOMPARE(borders.count(U(" / 貯玉再プレイ (手数料10%) ")), 5);
         QCOMPARE(borders.count(U("等価:")), 1);
+
+        // Each kind of machine with its own terms: the classic ones know no replay.
+        WhenShown<TRankWindow>([](TRankWindow& rank) {
+            const QString heading = rank.Heading->text();
+            QVERIFY2(heading.contains(U("従来機: 交換 2.50円 (40玉)・4円貸し・貯玉再プレイなし・"
+                                        "持ち玉比率 0 (現金のみ)")),
+                     qPrintable(heading));
+            QVERIFY(heading.contains(U("スペック表: 交換 3.57円 (28玉)・4円貸し・貯玉再プレイ "
+                                       "手数料10%・持ち玉比率 0 (現金のみ)")));
+            rank.reject();
+        });
+        OpenRankWindow(form);
+
+        // The ceiling picture of a machine that has one, at cash play's share.
+        form.Controls().Sheets->List->setCurrentItem(form.Controls().Sheets->List->topLevelItem(2));
+        form.Graph3MenuClick();
+        auto* chart = ShownWindow<TSheetChartWindow>();
+        QVERIFY(chart != nullptr);
+        const QString title = chart->View->chart()->title();
+        QVERIFY2(
+            title.contains(U("交換 3.57円 (28玉)・4円貸し・貯玉再プレイ 手数料10%・持ち玉比率 0 "
+                             "(現金のみ)")),
+            qPrintable(title));
+        CloseShown(chart);
     }
 };
 

@@ -144,7 +144,7 @@ private slots:
         QVERIFY(asked.MultiSelect && asked.MustExist && !asked.OverwritePrompt);
 
         // The missing file and the repeat add nothing, silently.
-        QCOMPARE(Lib().FileCount, 2);
+        QCOMPARE(Lib().FileCount(), 2);
         QCOMPARE(Lib().CurrentFile, 1);
         QCOMPARE(Lines(1).Count(), 2);
         QCOMPARE(Lib().CurrentRecord, 1);
@@ -187,7 +187,7 @@ private slots:
                               QString::fromUtf8("ﾃｷｽﾄﾌｧｲﾙ (*.txt)"),
                               QString::fromUtf8("すべてのﾌｧｲﾙ (*)")}));
         QCOMPARE(dialogs[0].FilterIndex, 1);
-        QCOMPARE(Lib().FileCount, 1);
+        QCOMPARE(Lib().FileCount(), 1);
     }
 
     // A UTF-8 machine file is named and read converted only when the user agrees.
@@ -201,7 +201,7 @@ private slots:
         utf8.close();
         Services->MessageAnswers = {MsgResult::No};
         Open({QStringLiteral("utf8.txt")});
-        QCOMPARE(Lib().FileCount, 0);
+        QCOMPARE(Lib().FileCount(), 0);
         QCOMPARE(Services->Messages.size(), size_t(1));
         const auto& question = Services->Messages[0];
         QVERIFY2(question.Text.startsWith(Scratch->Path(QStringLiteral("utf8.txt")) +
@@ -211,7 +211,7 @@ private slots:
 
         Services->MessageAnswers = {MsgResult::Yes};
         Open({QStringLiteral("utf8.txt")});
-        QCOMPARE(Lib().FileCount, 1);
+        QCOMPARE(Lib().FileCount(), 1);
         QCOMPARE(Names(0), QStringList({U("CR海物語")}));
         QCOMPARE(Services->Messages.size(), size_t(2));
     }
@@ -224,7 +224,7 @@ private slots:
                             Scratch->Path(QStringLiteral("linked"))));
         Open({QStringLiteral("two.txt"), QStringLiteral("linked/two.txt"),
               QStringLiteral("two.txt")});
-        QCOMPARE(Lib().FileCount, 1);
+        QCOMPARE(Lib().FileCount(), 1);
         QCOMPARE(Services->Messages.size(), size_t(1));
         const QString& text = Services->Messages[0].Text;
         QVERIFY2(
@@ -245,7 +245,7 @@ private slots:
                                  Scratch->Path(QStringLiteral("linked/two.txt"))};
         Form->AnotherMenuClick();
         Form->CreateMenuClick();
-        QCOMPARE(Lib().FileCount, 2);
+        QCOMPARE(Lib().FileCount(), 2);
         QCOMPARE(Scratch->ReadFile(QStringLiteral("two.txt")), two);
         QCOMPARE(Services->Messages.size(), size_t(2));
         QVERIFY(Services->Messages[0].Text.contains(U("ﾗｲﾌﾞﾗﾘにある別のﾌｧｲﾙです")));
@@ -260,7 +260,7 @@ private slots:
         const QString waveDash = QString::fromUtf8("a\u301cb.txt");
         Scratch->WriteFile(waveDash, SevenLines);
         Open({name, waveDash, QStringLiteral("two.txt")});
-        QCOMPARE(Lib().FileCount, 1);
+        QCOMPARE(Lib().FileCount(), 1);
         QCOMPARE(Names(0), QStringList({QStringLiteral("P1"), QStringLiteral("Q2")}));
         QCOMPARE(Services->Messages.size(), size_t(2));
         QVERIFY(Services->Messages[0].Text.contains(name));
@@ -270,7 +270,7 @@ private slots:
                                  Scratch->Path(QString::fromUtf8("s\u301c.txt"))};
         Form->CreateMenuClick();
         Form->AnotherMenuClick();
-        QCOMPARE(Lib().FileCount, 1);
+        QCOMPARE(Lib().FileCount(), 1);
         for (const char* written : {"n\u301c.txt", "n\uff5e.txt", "s\u301c.txt", "s\uff5e.txt"})
             QVERIFY2(!QFile::exists(Scratch->Path(QString::fromUtf8(written))), written);
         QCOMPARE(Services->Messages.size(), size_t(4));
@@ -278,7 +278,7 @@ private slots:
         // A cancelled dialog changes nothing.
         Lib().MarkSaved();
         Form->OpenMenuClick();
-        QCOMPARE(Lib().FileCount, 1);
+        QCOMPARE(Lib().FileCount(), 1);
         QVERIFY(!Lib().Modified());
     }
 
@@ -404,8 +404,8 @@ private slots:
 
         Form->MoveUpMenuClick(1);
         QCOMPARE(Lib().CurrentFile, 1);
-        QCOMPARE(Lib().FilePaths[0], Scratch->LibraryPath(QStringLiteral("two.txt")));
-        QCOMPARE(Lib().FilePaths[1], Scratch->LibraryPath(QStringLiteral("seven.txt")));
+        QCOMPARE(Lib().Path(0), Scratch->LibraryPath(QStringLiteral("two.txt")));
+        QCOMPARE(Lib().Path(1), Scratch->LibraryPath(QStringLiteral("seven.txt")));
         QCOMPARE(Lines(1).Count(), 7);
         QVERIFY(Lib().UndoAvailable() && Lib().Modified());
         QCOMPARE(Form->Controls().TV->topLevelItem(0)->child(0)->text(0), QStringLiteral("two"));
@@ -413,7 +413,7 @@ private slots:
                  Form->Controls().TV->topLevelItem(0)->child(1));
 
         Form->Undo1Click();
-        QCOMPARE(Lib().FilePaths[0], Scratch->LibraryPath(QStringLiteral("seven.txt")));
+        QCOMPARE(Lib().Path(0), Scratch->LibraryPath(QStringLiteral("seven.txt")));
         QCOMPARE(Lib().CurrentFile, 0);
     }
 
@@ -422,20 +422,20 @@ private slots:
         Open({QStringLiteral("seven.txt"), QStringLiteral("two.txt")});
         const QByteArray onDisk = Scratch->ReadFile(QStringLiteral("two.txt"));
         Form->DeleLibMenuClick(); // the last file: the one before becomes current
-        QCOMPARE(Lib().FileCount, 1);
+        QCOMPARE(Lib().FileCount(), 1);
         QCOMPARE(Lib().CurrentFile, 0);
         QCOMPARE(Form->Controls().LV->topLevelItemCount(), 7);
         QCOMPARE(Scratch->ReadFile(QStringLiteral("two.txt")), onDisk);
 
         Form->DeleLibMenuClick(); // the only file
-        QCOMPARE(Lib().FileCount, 0);
+        QCOMPARE(Lib().FileCount(), 0);
         QCOMPARE(Lib().CurrentFile, -1);
         QCOMPARE(Form->Controls().LV->topLevelItemCount(), 0);
         QCOMPARE(Form->Controls().TV->topLevelItem(0)->childCount(), 0);
         QVERIFY(Lib().Modified());
 
         Form->Undo1Click();
-        QCOMPARE(Lib().FileCount, 1);
+        QCOMPARE(Lib().FileCount(), 1);
     }
 
     void CreateAddsAnEmptyFileEvenOverAnExistingOne()
@@ -449,7 +449,7 @@ private slots:
         QVERIFY(asked.OverwritePrompt);
         QCOMPARE(asked.FilterIndex, 2);
 
-        QCOMPARE(Lib().FileCount, 1);
+        QCOMPARE(Lib().FileCount(), 1);
         QCOMPARE(Lines(0).Count(), 0);
         QVERIFY(Lib().Modified());
         QVERIFY(!Lib().UndoAvailable());
@@ -461,7 +461,7 @@ private slots:
         // A new file is created on the disk.
         Services->SaveAnswers.push_back(Scratch->Path(QStringLiteral("new.txt")));
         Form->CreateMenuClick();
-        QCOMPARE(Lib().FileCount, 2);
+        QCOMPARE(Lib().FileCount(), 2);
         QVERIFY(QFile::exists(Scratch->Path(QStringLiteral("new.txt"))));
     }
 
@@ -470,7 +470,7 @@ private slots:
         const QString path = Scratch->Path(QStringLiteral("no/such/folder.txt"));
         Services->SaveAnswers.push_back(path);
         Form->CreateMenuClick();
-        QCOMPARE(Lib().FileCount, 0);
+        QCOMPARE(Lib().FileCount(), 0);
         QCOMPARE(Services->Messages.size(), size_t(1));
         QCOMPARE(Services->Messages[0].Text, QString::fromUtf8("%1 に書き込めません").arg(path));
     }
@@ -486,13 +486,13 @@ private slots:
         Form->AnotherMenuClick();
         QCOMPARE(Services->Dialogs.at(1).FileName, Scratch->Path(QStringLiteral("seven.txt")));
         QCOMPARE(Services->Dialogs.at(1).Title, QString::fromUtf8("別名保存してﾗｲﾌﾞﾗﾘに追加"));
-        QCOMPARE(Lib().FileCount, 2);
+        QCOMPARE(Lib().FileCount(), 2);
         QCOMPARE(Scratch->ReadFile(QStringLiteral("seven.txt")).count("\r\n"), 6);
 
         // Under a new path: written and added as the current file.
         Services->SaveAnswers.push_back(Scratch->Path(QStringLiteral("copy.txt")));
         Form->AnotherMenuClick();
-        QCOMPARE(Lib().FileCount, 3);
+        QCOMPARE(Lib().FileCount(), 3);
         QCOMPARE(Lib().CurrentFile, 2);
         QVERIFY(Lines(2) == Lines(1));
         QVERIFY(Lib().Modified());
@@ -505,7 +505,7 @@ private slots:
         QCOMPARE(Scratch->ReadFile(QStringLiteral("two.txt")), two);
         Services->SaveAnswers.push_back(Scratch->Path(QStringLiteral("no/such/folder.txt")));
         Form->AnotherMenuClick();
-        QCOMPARE(Lib().FileCount, 3);
+        QCOMPARE(Lib().FileCount(), 3);
         QCOMPARE(Services->Messages.size(), size_t(2));
         QVERIFY(Services->Messages[1].Text.contains(QStringLiteral("no/such/folder.txt")));
     }

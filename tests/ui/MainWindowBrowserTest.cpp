@@ -66,8 +66,10 @@ private slots:
         QCOMPARE(form.Controls().LV->topLevelItemCount(), 0);
         QCOMPARE(form.Controls().LV->headerItem()->text(0), U("機種名"));
         QCOMPARE(form.Controls().HintStatus->PanelText(0), QStringLiteral("Data 0/0"));
-        QCOMPARE(form.Controls().HintStatus->PanelText(1),
-                 U("25.0回転、交換 2.50円 (40玉)・4円貸し、1日8h、ｻｰﾋﾞｽ0h、LN制"));
+        QCOMPARE(
+            form.Controls().HintStatus->PanelText(1),
+            U("25.0回転、交換 2.50円 (40玉)・4円貸し・貯玉再プレイなし・持ち玉比率 0 (現金のみ)、"
+              "1日8h、ｻｰﾋﾞｽ0h、LN制"));
     }
 
     void TreeListsTheFilesAndTheListShowsTheCurrentFile()

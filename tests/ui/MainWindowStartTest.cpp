@@ -43,7 +43,7 @@ private slots:
         QCOMPARE(form.GraphSize(), 7);
         QCOMPARE(form.SimulationDays(), 1000);
         QCOMPARE(form.LibraryNumber(), std::string("0"));
-        QCOMPARE(form.PFile()->FileCount, 0);
+        QCOMPARE(form.PFile()->FileCount(), 0);
         QVERIFY(!form.PFile()->Modified());
 
         QVERIFY(form.close());
@@ -169,7 +169,7 @@ private slots:
         TForm1& form = folder.Start();
         QCOMPARE(folder.Script().Messages.size(), size_t(1));
         QVERIFY(folder.Script().Messages[0].Text.contains(U("UTF-8")));
-        QCOMPARE(form.PFile()->FileCount, 1);
+        QCOMPARE(form.PFile()->FileCount(), 1);
         QVERIFY(form.PFile()->Modified());
         QVERIFY(form.close());
         QCOMPARE(folder.ReadFile(QStringLiteral("u.txt")),
@@ -187,7 +187,7 @@ private slots:
         folder.WriteSetting("FileLib0", "file2",
                             folder.Path(QStringLiteral("c.txt")).toStdString());
         TForm1& form = folder.Start();
-        QCOMPARE(form.PFile()->FileCount, 1);
+        QCOMPARE(form.PFile()->FileCount(), 1);
         QVERIFY(!form.PFile()->Modified());
     }
 
@@ -199,7 +199,7 @@ private slots:
         folder.WriteFile(QStringLiteral("a.txt"), {MachineLine("Alpha"), MachineLine("Beta")});
         folder.ListFiles({QStringLiteral("gone.txt"), QStringLiteral("a.txt")});
         TForm1& form = folder.Start();
-        QCOMPARE(form.PFile()->FileCount, 1);
+        QCOMPARE(form.PFile()->FileCount(), 1);
         QVERIFY(form.PFile()->Modified());
 
         folder.Script().MessageAnswers = {MsgResult::Yes};
@@ -342,7 +342,7 @@ private slots:
 
         TForm1& second = folder.Start();
         QCOMPARE(second.LibraryNumber(), std::string("3"));
-        QCOMPARE(second.PFile()->FileCount, 1);
+        QCOMPARE(second.PFile()->FileCount(), 1);
         QCOMPARE(second.Controls().TV->topLevelItem(0)->text(0), U("ﾃﾞｰﾀﾗｲﾌﾞﾗﾘ [3]"));
     }
 
@@ -393,7 +393,7 @@ private slots:
         folder.ListFiles(
             {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")});
         TForm1& form = folder.Start();
-        QCOMPARE(form.PFile()->FileCount, 3);
+        QCOMPARE(form.PFile()->FileCount(), 3);
         QCOMPARE(form.PFile()->FileLines[0].Count(), 2);
         QVERIFY(!form.PFile()->Modified());
 
@@ -493,8 +493,8 @@ private slots:
             TForm1 form(start.Place.SettingsFile);
             form.SetDataFolder(start.Place.DataFolder);
             form.show();
-            QCOMPARE(form.PFile()->FileCount, 1);
-            QCOMPARE(Qs(form.PFile()->FilePaths[0]),
+            QCOMPARE(form.PFile()->FileCount(), 1);
+            QCOMPARE(Qs(form.PFile()->Path(0)),
                      root.Path(QStringLiteral("data/tessaryn/standard.txt")));
             QCOMPARE(form.Controls().LV->topLevelItemCount(), 1);
             form.PFile()->MarkModified();

@@ -244,7 +244,7 @@ private slots:
         form->K1Click();
         QCOMPARE(form->NextLibraryNumber(), std::string("3"));
         QCOMPARE(form->LibraryNumber(), std::string("0"));
-        QCOMPARE(form->PFile()->FilePaths[0], first);
+        QCOMPARE(form->PFile()->Path(0), first);
         QCOMPARE(form->Controls().TV->topLevelItem(0)->text(0),
                  QString::fromUtf8("ﾃﾞｰﾀﾗｲﾌﾞﾗﾘ [0]"));
         QVERIFY(form->close());
@@ -253,8 +253,8 @@ private slots:
         TForm1 next(settingsPath);
         next.show();
         QCOMPARE(next.LibraryNumber(), std::string("3"));
-        QCOMPARE(next.PFile()->FileCount, 1);
-        QCOMPARE(next.PFile()->FilePaths[0], third);
+        QCOMPARE(next.PFile()->FileCount(), 1);
+        QCOMPARE(next.PFile()->Path(0), third);
         QCOMPARE(next.Controls().TV->topLevelItem(0)->text(0), QString::fromUtf8("ﾃﾞｰﾀﾗｲﾌﾞﾗﾘ [3]"));
         // The library of the first run is kept under its own number.
         QCOMPARE(TIniFile(settingsPath, true).ReadString("FileLib0", "file0", ""), first);

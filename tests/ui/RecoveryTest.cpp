@@ -134,15 +134,11 @@ private slots:
         TMainWindowFolder folder;
         TForm1& first = Library(folder);
         TPFile crafted(folder.SettingsPath(), true);
-        crafted.FileCount = 1;
-        crafted.FilePaths[0] = first.PFile()->FilePaths[0];
+        crafted.ReplaceFiles({{first.PFile()->Path(0),
+                               {MachineLine("Alpha"), "Broken,1,2", MachineLine("Delta", "-5"),
+                                MachineLine("Evil\x1b[2J\nZeta"), MachineLine("Alpha", "99.9")}}},
+                             -1, -1);
         folder.Form.reset();
-        std::vector<TLineEntry> entries;
-        for (const std::string& line :
-             {MachineLine("Alpha"), std::string("Broken,1,2"), MachineLine("Delta", "-5"),
-              MachineLine("Evil\x1b[2J\nZeta"), MachineLine("Alpha", "99.9")})
-            entries.push_back({line, Cp932SortKey(line)});
-        crafted.FileLines[0].AddMany(std::move(entries));
         folder.WriteBytes(RecoveryName, FormatRecovery(crafted, folder.SettingsPath(), "0"));
 
         folder.Script().MessageAnswers = {MsgResult::Yes};
@@ -179,7 +175,10 @@ private slots:
         TMainWindowFolder folder;
         TForm1& form = Library(folder);
         // A path with the format's own separators in it.
-        form.PFile()->FilePaths[1] = Utf8ToCp932("/x/lines 3\n1:y/みかん.txt");
+        TPFile& lib = *form.PFile();
+        lib.ReplaceFiles({{lib.Path(0), lib.FileLines[0].Lines()},
+                          {Utf8ToCp932("/x/lines 3\n1:y/みかん.txt"), lib.FileLines[1].Lines()}},
+                         lib.CurrentFile, lib.CurrentRecord);
         const std::string bytes = FormatRecovery(*form.PFile(), "/s/Tsryn.ini", "7");
         RecoveredLibrary read;
         std::string error;
@@ -187,7 +186,7 @@ private slots:
         QCOMPARE(read.SettingsPath, std::string("/s/Tsryn.ini"));
         QCOMPARE(read.LibraryNumber, std::string("7"));
         QCOMPARE(read.Files.size(), size_t(2));
-        QCOMPARE(read.Files[1].Path, form.PFile()->FilePaths[1]);
+        QCOMPARE(read.Files[1].Path, form.PFile()->Path(1));
         QCOMPARE(read.Files[0].Lines, form.PFile()->FileLines[0].Lines());
         QCOMPARE(read.CurrentFile, form.PFile()->CurrentFile);
         QCOMPARE(read.CurrentRecord, form.PFile()->CurrentRecord);

@@ -175,8 +175,8 @@ private slots:
             QTRY_VERIFY(second.Done.load());
             QVERIFY(second.Taken.load());
         }
-        QTRY_COMPARE(form.PFile()->FileCount, 1);
-        QCOMPARE(Qs(form.PFile()->FilePaths[0]), folder.Path(QStringLiteral("a.txt")));
+        QTRY_COMPARE(form.PFile()->FileCount(), 1);
+        QCOMPARE(Qs(form.PFile()->Path(0)), folder.Path(QStringLiteral("a.txt")));
         QCOMPARE(static_cast<int>(form.Controls().Sheets->Files().size()), sheetFiles + 1);
         QCOMPARE(folder.Script().Messages.size(), size_t(1));
         QVERIFY(folder.Script().Messages[0].Text.contains(folder.Path(QStringLiteral("none.txt"))));

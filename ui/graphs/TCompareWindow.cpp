@@ -129,7 +129,7 @@ std::vector<CompareEntry> CompareEntries(TMainWindowFacade& form)
     std::vector<CompareEntry> entries;
     const TPFile& lib = form.Library();
     const bool onSheets = form.SheetsShown();
-    for (int f = 0; f < lib.FileCount; ++f) {
+    for (int f = 0; f < lib.FileCount(); ++f) {
         const TLineList& lines = lib.FileLines[static_cast<size_t>(f)];
         for (int i = 0; i < lines.Count(); ++i) {
             MachineRecord machine;
@@ -137,7 +137,7 @@ std::vector<CompareEntry> CompareEntries(TMainWindowFacade& form)
             if (!ReadMachineLine(lines[i], machine, reason))
                 continue;
             CompareEntry entry;
-            entry.Group = Stem(lib.FilePaths[static_cast<size_t>(f)]);
+            entry.Group = Stem(lib.Path(f));
             entry.Machine.Classic = machine;
             entry.Checked = !onSheets && f == lib.CurrentFile && i == lib.CurrentRecord;
             entries.push_back(std::move(entry));

@@ -79,7 +79,7 @@ std::optional<std::vector<TRankRow>> RankMachines(QWidget* parent, TPFile& lib,
                                                   const TSheetLibrary& sheets)
 {
     std::vector<TRankEntry> entries;
-    for (int file = 0; file < lib.FileCount; ++file)
+    for (int file = 0; file < lib.FileCount(); ++file)
         AddLibraryMachines(lib, file, entries);
     for (const TSheetFileEntry& entry : sheets.Files())
         AddSheetMachines(entry.Machines, Cp932ToUtf8(TPFile::FileStem(entry.Path)), entries);
@@ -207,13 +207,14 @@ void OpenRankWindow(TMainWindowFacade& form)
         return;
     const ConditionSet& set = lib.CurrentConditions;
     const HallRules rules = LoadHallRules(lib.Settings(), lib.CondName);
-    // The conditions as players say them, for each kind of machine, and the share of held
+    // The conditions as players say them, for each kind of machine, with the share of held
     // balls every wage is taken at.
+    const std::string cash = HeldShareTerm(0);
     const QString heading =
         Qs(lib.CondName) +
-        QString::fromStdString(Format(":  千円あたり %0.1f回転・", set.Sennen) + HeldShareTerm(0) +
-                               "\n従来機: " + ClassicHallText(set) +
-                               "\nスペック表: " + HallText(set, rules));
+        QString::fromStdString(Format(":  千円あたり %0.1f回転", set.Sennen) + "\n従来機: " +
+                               TermsLine(ClassicHallText(set), ClassicRules(set), cash) +
+                               "\nスペック表: " + TermsLine(HallText(set, rules), rules, cash));
     const TRankHall hall{set.Rate, ExchangeRate(rules, set), rules.Lend};
     TRankWindow window(form.Window(), *rows, heading, form.FontSize(), hall);
     // Where each entry's machine is: the classic files' lines, then the sheet files'
@@ -223,7 +224,7 @@ void OpenRankWindow(TMainWindowFacade& form)
         int File, Machine;
     };
     std::vector<Place> places;
-    for (int f = 0; f < lib.FileCount; ++f)
+    for (int f = 0; f < lib.FileCount(); ++f)
         for (int i = 0; i < lib.FileLines[static_cast<size_t>(f)].Count(); ++i)
             places.push_back({false, f, i});
     const std::vector<TSheetFileEntry>& sheetFiles = form.SheetLibrary().Files();

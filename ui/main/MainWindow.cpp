@@ -367,9 +367,7 @@ void TForm1::WriteSettingsKeys(TIniFile& ini, bool writeLibraryList)
     for (int i = 0; i < SizeKeyCount; ++i)
         ini.WriteInteger(SizeKeys[i]->Section, SizeKeys[i]->WriteName(), values[i]);
     if (writeLibraryList) {
-        WriteFileList(ini, Settings::ClassicFiles, FLibraryNumber,
-                      std::vector<std::string>(FPFile->FilePaths.begin(),
-                                               FPFile->FilePaths.begin() + FPFile->FileCount));
+        WriteFileList(ini, Settings::ClassicFiles, FLibraryNumber, FPFile->Paths());
         Sheets->SaveSettings(ini);
     }
     ini.WriteString(Settings::SearchText.Section, Settings::SearchText.Name,

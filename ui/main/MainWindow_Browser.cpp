@@ -106,8 +106,8 @@ void TForm1::BrowserRefresh(int rebuildTree)
             TV, U("ﾃﾞｰﾀﾗｲﾌﾞﾗﾘ [") + QString::fromStdString(FLibraryNumber) + u']', ImageLibrary);
         AddTopNode(TV, U("条件ｾｯﾄ [") + Qs(lib.CondName) + u']', ImageConditions);
         QTreeWidgetItem* graphs = AddTopNode(TV, U("ｸﾞﾗﾌ"), ImageGraph);
-        for (int i = 0; i < lib.FileCount; ++i)
-            AddNode(library, Qs(TPFile::FileStem(lib.FilePaths[i])), ImageFile);
+        for (int i = 0; i < lib.FileCount(); ++i)
+            AddNode(library, Qs(TPFile::FileStem(lib.Path(i))), ImageFile);
         AddNode(graphs, U("回転数と時給"), ImageGraph);
         AddNode(graphs, U("ﾌﾟﾚｰ時間と時給"), ImageGraph);
         Sheets->AddTreeNodes();
@@ -115,7 +115,7 @@ void TForm1::BrowserRefresh(int rebuildTree)
         // The current file's node, or the library's when there is no current file; the sheets'
         // node when they are to stay in view.
         QTreeWidgetItem* selected =
-            file >= 0 && file < lib.FileCount ? library->child(file) : library;
+            file >= 0 && file < lib.FileCount() ? library->child(file) : library;
         if (FKeepSheetsInView && Sheets->Active())
             selected = Sheets->CurrentFile() >= 0 ? Sheets->FileNode(Sheets->CurrentFile())
                                                   : Sheets->RootNode();
@@ -127,9 +127,9 @@ void TForm1::BrowserRefresh(int rebuildTree)
     LV->setHeaderLabels({U("機種名"), U("初当り確率"), U("種類"), U("等価ﾎﾞｰﾀﾞｰ")});
     int lines = 0;
     int total = 0;
-    for (int i = 0; i < lib.FileCount; ++i)
+    for (int i = 0; i < lib.FileCount(); ++i)
         total += lib.FileLines[i].Count();
-    if (lib.FileCount > 0 && file >= 0 && file < lib.FileCount) {
+    if (lib.FileCount() > 0 && file >= 0 && file < lib.FileCount()) {
         lines = lib.FileLines[file].Count();
         // The list formats its rows as they come into sight; only what changed moves.
         LV->ShowLines(&lib.FileLines[file], file);
@@ -158,10 +158,13 @@ void TForm1::ConditionSetChanged()
 
 void TForm1::StatusRefresh()
 {
-    // The hall as players say it: the sheets' exchange, lending and replay, and the classic
-    // machines' rate beside it where they take another.
+    // The hall as players say it: the sheets' exchange, lending and replay, the classic
+    // machines' rate beside it where they take another, and the held share of the figures
+    // the window shows (the lists' and the status line's are cash play's).
     const ConditionSet& c = FPFile->CurrentConditions;
-    std::string text = Format("%0.1f回転、", c.Sennen) + BothHallsText(c, Sheets->Rules()) +
+    const HallRules rules = Sheets->Rules();
+    std::string text = Format("%0.1f回転、", c.Sennen) +
+                       TermsLine(BothHallsText(c, rules), rules, HeldShareTerm(0)) +
                        Format("、1日%ih、ｻｰﾋﾞｽ%ih、", static_cast<int>(FPFile->PlayHours()),
                               FPFile->ServiceHours());
     HintStatus->SetPanelText(1, QString::fromStdString(text) + Qs(FPFile->RuleName()));
@@ -216,13 +219,13 @@ bool TForm1::TVKeyDown(int key)
     }
     TPFile& lib = *FPFile;
     const int a = TreeIndex(TV->currentItem());
-    if (key == Qt::Key_Right && a >= 1 && a <= lib.FileCount && lib.CurrentFile >= 0 &&
+    if (key == Qt::Key_Right && a >= 1 && a <= lib.FileCount() && lib.CurrentFile >= 0 &&
         lib.FileLines[lib.CurrentFile].Count() > 0) {
         LV->setFocus();
         return true;
     }
     const int target = a + step;
-    if (a < 0 || target < 1 || target > lib.FileCount)
+    if (a < 0 || target < 1 || target > lib.FileCount())
         return false;
     lib.SelectFile(target - 1);
     BrowserRefresh(0);

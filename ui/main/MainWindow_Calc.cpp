@@ -74,8 +74,7 @@ std::string ClassicBorderConditions(const ConditionSet& conditions, bool oneRate
 {
     const std::string exchange =
         oneRate ? ClassicHallText(conditions) : "交換は各行の率・" + LendingTerm(250);
-    return "条件: " + exchange + "・" + ReplayTerm(ClassicRules(conditions)) + "・" +
-           HeldShareTerm(0);
+    return "条件: " + TermsLine(exchange, ClassicRules(conditions), HeldShareTerm(0));
 }
 
 } // namespace

@@ -78,7 +78,7 @@ void TForm1::AddDataMenuClick()
     if (Sheets->Active())
         return Sheets->NewMachine();
     FPFile->TakeSnapshot();
-    if (FPFile->FileCount == 0)
+    if (FPFile->FileCount() == 0)
         return;
     FPFile->SetCurrentMachine(NewMachineDefaults());
     RunMachineEditor(*this, 0, "機種ﾃﾞｰﾀの新規追加");
@@ -122,7 +122,7 @@ void TForm1::DeleteDataMenuClick()
 void TForm1::ProcessSelection(SelectionMode mode)
 {
     TPFile& lib = *FPFile;
-    if (lib.CurrentFile < 0 || lib.CurrentFile >= lib.FileCount)
+    if (lib.CurrentFile < 0 || lib.CurrentFile >= lib.FileCount())
         return;
     const TLineList& lines = lib.FileLines[lib.CurrentFile];
     // The selected machines' lines as the rows show them, top to bottom.

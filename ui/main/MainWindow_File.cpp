@@ -64,9 +64,9 @@ void TForm1::ExplainDuplicate(const std::string& path)
     // The same path twice adds nothing, silently; another path to a file of the library (a
     // link, another spelling) would be written twice at close, one over the other.
     const int index = FPFile->IndexOfFile(path);
-    if (index >= 0 && FPFile->FilePaths[index] != path)
+    if (index >= 0 && FPFile->Path(index) != path)
         Tell(this, U("「%1」は、ﾗｲﾌﾞﾗﾘにある「%2」と同じﾌｧｲﾙです。")
-                       .arg(Qs(path), Qs(FPFile->FilePaths[index])));
+                       .arg(Qs(path), Qs(FPFile->Path(index))));
 }
 
 bool TForm1::LoadMachineFile(const std::string& path)
@@ -103,8 +103,8 @@ bool TForm1::LoadMachineFile(const std::string& path)
 QString TForm1::DialogFolder() const
 {
     const TPFile& lib = *FPFile;
-    if (lib.CurrentFile >= 0 && lib.CurrentFile < lib.FileCount) {
-        const QFileInfo current(Qs(lib.FilePaths[lib.CurrentFile]));
+    if (lib.CurrentFile >= 0 && lib.CurrentFile < lib.FileCount()) {
+        const QFileInfo current(Qs(lib.Path(lib.CurrentFile)));
         if (current.isAbsolute() && current.dir().exists())
             return current.absolutePath();
     }
@@ -239,11 +239,11 @@ void TForm1::CreateMenuClick()
 void TForm1::AnotherMenuClick()
 {
     TPFile& lib = *FPFile;
-    if (lib.CurrentFile < 0 || lib.CurrentFile >= lib.FileCount)
+    if (lib.CurrentFile < 0 || lib.CurrentFile >= lib.FileCount())
         return;
     FileDialogOptions options =
         DialogOptions("別名保存してﾗｲﾌﾞﾗﾘに追加", FileFilter, SaveFilterIndex, DialogFolder());
-    options.FileName = Qs(lib.FilePaths[lib.CurrentFile]);
+    options.FileName = Qs(lib.Path(lib.CurrentFile));
     options.OverwritePrompt = true;
     const QString file = Ui().SaveFile(this, options);
     SaveFilterIndex = options.FilterIndex;
@@ -275,7 +275,7 @@ void TForm1::MoveUpMenuClick(int tag)
 {
     TPFile& lib = *FPFile;
     if (lib.CurrentFile < 0 || (tag == -1 && lib.CurrentFile == 0) ||
-        (tag == 1 && lib.CurrentFile == lib.FileCount - 1) || (tag != -1 && tag != 1))
+        (tag == 1 && lib.CurrentFile == lib.FileCount() - 1) || (tag != -1 && tag != 1))
         return;
     lib.TakeSnapshot();
     lib.SwapFiles(tag);
@@ -302,8 +302,8 @@ void TForm1::PocketMenuClick()
     QStringList hallTexts, fileTexts;
     for (const std::string& name : halls)
         hallTexts << Qs(name);
-    for (int i = 0; i < lib.FileCount; ++i)
-        fileTexts << Qs(lib.FilePaths[static_cast<size_t>(i)]);
+    for (int i = 0; i < lib.FileCount(); ++i)
+        fileTexts << Qs(lib.Path(i));
     for (const TSheetFileEntry& file : sheetFiles)
         fileTexts << Qs(file.Path);
     TPocketDialog dialog(hallTexts, fileTexts, this);
@@ -318,11 +318,10 @@ void TForm1::PocketMenuClick()
     if (!ReadPocketHalls(lib, chosenHalls, sources.Halls, unknown))
         return; // the names came from the settings a moment ago
     for (int i : dialog.ChosenFiles()) {
-        if (i < lib.FileCount) {
-            const auto file = static_cast<size_t>(i);
-            AddPocketClassicFile(sources, lib.FilePaths[file], lib.FileLines[file]);
+        if (i < lib.FileCount()) {
+            AddPocketClassicFile(sources, lib.Path(i), lib.FileLines[static_cast<size_t>(i)]);
         } else {
-            const TSheetFileEntry& file = sheetFiles[static_cast<size_t>(i - lib.FileCount)];
+            const TSheetFileEntry& file = sheetFiles[static_cast<size_t>(i - lib.FileCount())];
             AddPocketSheetFile(sources, Cp932ToUtf8(file.Path), file.Machines);
         }
     }

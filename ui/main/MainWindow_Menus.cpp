@@ -293,5 +293,5 @@ void TForm1::EnableMoveItems(QAction* up, QAction* down)
     QTreeWidgetItem* selected = TV->currentItem();
     bool fileNode = selected && selected->parent() && selected->parent() == TV->topLevelItem(0);
     up->setEnabled(fileNode && FPFile->CurrentFile != 0);
-    down->setEnabled(fileNode && FPFile->CurrentFile != FPFile->FileCount - 1);
+    down->setEnabled(fileNode && FPFile->CurrentFile != FPFile->FileCount() - 1);
 }

@@ -1,7 +1,9 @@
 #include "ui/main/StatusPanels.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <algorithm>
 
 TStatusPanels::TStatusPanels(QWidget* parent) : QWidget(parent)
@@ -50,4 +52,31 @@ void TStatusPanels::paintEvent(QPaintEvent*)
 void TStatusPanels::mousePressEvent(QMouseEvent* event)
 {
     emit Pressed(event->button(), static_cast<int>(event->position().x()));
+}
+
+int TStatusPanels::PanelAt(int x) const
+{
+    int right = 0;
+    for (int i = 0; i + 1 < FTexts.size(); ++i) {
+        right += PanelWidth(i);
+        if (x < right)
+            return i;
+    }
+    return static_cast<int>(FTexts.size()) - 1;
+}
+
+bool TStatusPanels::event(QEvent* event)
+{
+    // A panel's text may be longer than the window is wide (the hall's terms): the pointer
+    // shows it whole.
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString& text = FTexts[PanelAt(help->pos().x())];
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, this);
+        return true;
+    }
+    return QWidget::event(event);
 }

@@ -45,6 +45,51 @@ QString TypeName(int32_t type)
     return QString::fromUtf8(TypeNames[type]);
 }
 
+// Adds row `row` to `ranges`, joining it to the last range when it follows it.
+void AddRow(TMachineListModel::RowRanges& ranges, int row)
+{
+    if (!ranges.empty() && ranges.back().second == row - 1)
+        ranges.back().second = row;
+    else
+        ranges.emplace_back(row, row);
+}
+
+// The rows of `before` that `after` no longer has, and the rows of `after` that are new, as
+// ranges; false when rows changed their order. Lines keep their order in a file, so the rows
+// that stay are those of the old rows still in the new list, in the same order; the others are
+// removed and the new ones inserted between them. Only the part between the first and the
+// last difference is looked at.
+bool ChangedRows(const std::vector<const std::string*>& before,
+                 const std::vector<const std::string*>& after,
+                 TMachineListModel::RowRanges& removals, TMachineListModel::RowRanges& insertions)
+{
+    size_t head = 0;
+    while (head < before.size() && head < after.size() && before[head] == after[head])
+        ++head;
+    size_t tail = 0;
+    while (tail < before.size() - head && tail < after.size() - head &&
+           before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    const std::unordered_set<const std::string*> added(
+        after.begin() + static_cast<std::ptrdiff_t>(head),
+        after.end() - static_cast<std::ptrdiff_t>(tail));
+    std::vector<const std::string*> staying;
+    for (size_t i = head; i < before.size() - tail; ++i) {
+        if (added.count(before[i]))
+            staying.push_back(before[i]);
+        else
+            AddRow(removals, static_cast<int>(i));
+    }
+    size_t next = 0;
+    for (size_t j = head; j < after.size() - tail; ++j) {
+        if (next < staying.size() && after[j] == staying[next])
+            ++next;
+        else
+            AddRow(insertions, static_cast<int>(j));
+    }
+    return next == staying.size();
+}
+
 } // namespace
 
 TMachineListModel::TMachineListModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -149,57 +194,25 @@ void TMachineListModel::ShowLines(const TLineList* lines, int file)
 
 bool TMachineListModel::MoveChangedRows(const std::vector<const std::string*>& shown)
 {
-    // Lines keep their order in a file, so the rows that stay are those of the old rows still
-    // in the new list, in the same order; the others are removed and the new ones inserted
-    // between them. Only the part between the first and the last difference is looked at.
-    const size_t before = FShown.size();
-    const size_t after = shown.size();
-    size_t head = 0;
-    while (head < before && head < after && FShown[head] == shown[head])
-        ++head;
-    size_t tail = 0;
-    while (tail < before - head && tail < after - head &&
-           FShown[before - 1 - tail] == shown[after - 1 - tail])
-        ++tail;
-    const std::unordered_set<const std::string*> added(
-        shown.begin() + static_cast<std::ptrdiff_t>(head),
-        shown.end() - static_cast<std::ptrdiff_t>(tail));
-
-    // Removed rows, as ranges from the last to the first so the indices stay valid.
-    std::vector<std::pair<int, int>> removals;
-    std::vector<const std::string*> staying;
-    for (size_t i = head; i < before - tail; ++i) {
-        if (added.count(FShown[i])) {
-            staying.push_back(FShown[i]);
-            continue;
-        }
-        const int row = static_cast<int>(i);
-        if (!removals.empty() && removals.back().second == row - 1)
-            removals.back().second = row;
-        else
-            removals.emplace_back(row, row);
-    }
-    std::vector<std::pair<int, int>> insertions;
-    size_t next = 0;
-    for (size_t j = head; j < after - tail; ++j) {
-        if (next < staying.size() && shown[j] == staying[next]) {
-            ++next;
-            continue;
-        }
-        const int row = static_cast<int>(j);
-        if (!insertions.empty() && insertions.back().second == row - 1)
-            insertions.back().second = row;
-        else
-            insertions.emplace_back(row, row);
-    }
+    RowRanges removals;
+    RowRanges insertions;
     // Rows that changed their order, or edits scattered over many places: rebuilding the
     // list at once is then as cheap and as good.
     constexpr size_t MostRanges = 64;
-    if (next != staying.size() || removals.size() + insertions.size() > MostRanges)
+    if (!ChangedRows(FShown, shown, removals, insertions) ||
+        removals.size() + insertions.size() > MostRanges)
         return false;
+    RemoveRows(removals);
+    InsertRows(shown, insertions);
+    return true;
+}
 
-    // The view reads rows between the steps (its current row moves), so the cached row is
-    // forgotten at every step: it would show another machine once the rows shift.
+// The view reads rows between the steps (its current row moves), so the cached row is
+// forgotten at every step: it would show another machine once the rows shift.
+
+void TMachineListModel::RemoveRows(const RowRanges& removals)
+{
+    // From the last to the first, so the indices stay valid.
     for (auto it = removals.rbegin(); it != removals.rend(); ++it) {
         beginRemoveRows(QModelIndex(), it->first, it->second);
         FShown.erase(FShown.begin() + it->first, FShown.begin() + it->second + 1);
@@ -208,6 +221,11 @@ bool TMachineListModel::MoveChangedRows(const std::vector<const std::string*>& s
         FCachedRow = -1;
         endRemoveRows();
     }
+}
+
+void TMachineListModel::InsertRows(const std::vector<const std::string*>& shown,
+                                   const RowRanges& insertions)
+{
     for (const auto& [first, last] : insertions) {
         beginInsertRows(QModelIndex(), first, last);
         FShown.insert(FShown.begin() + first, shown.begin() + first, shown.begin() + last + 1);
@@ -218,7 +236,6 @@ bool TMachineListModel::MoveChangedRows(const std::vector<const std::string*>& s
         FCachedRow = -1;
         endInsertRows();
     }
-    return true;
 }
 
 void TMachineListModel::ShowRows(const QList<QStringList>& rows, Qt::ItemFlags flags)

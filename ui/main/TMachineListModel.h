@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TLineList;
@@ -26,6 +27,8 @@ class TMachineListModel : public QAbstractTableModel
 public:
     static constexpr int Columns = 4;
     enum Column { NameColumn, RatioColumn, TypeColumn, BorderColumn };
+    // Rows first..last, each pair.
+    using RowRanges = std::vector<std::pair<int, int>>;
 
     explicit TMachineListModel(QObject* parent = nullptr);
 
@@ -65,6 +68,8 @@ private:
     // Tells the view of the rows that `shown` removes and inserts; false (nothing done) when
     // a reset serves better.
     bool MoveChangedRows(const std::vector<const std::string*>& shown);
+    void RemoveRows(const RowRanges& removals);
+    void InsertRows(const std::vector<const std::string*>& shown, const RowRanges& insertions);
     static double LineSortKey(const std::string& line, int column);
     void ComputeSortKeys();
 

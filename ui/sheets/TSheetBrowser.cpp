@@ -751,69 +751,98 @@ std::vector<double> TSheetBrowser::GraphSennens(int kind) const
     return sennens;
 }
 
+bool TSheetBrowser::SimulatePasses(const Sheet& sheet, int kind,
+                                   std::vector<SheetPassResult>& passes) const
+{
+    SheetSimulationInputs inputs;
+    inputs.Machine = sheet;
+    inputs.Set = F.PFile()->CurrentConditions;
+    inputs.Rules = Rules();
+    inputs.Days = F.SimulationDays();
+    const std::vector<double> sennens = GraphSennens(kind);
+    // Seeded from the clock, as the classic runs are.
+    const auto seed =
+        static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return TProgressBox::Run(&F, QString::fromStdString(sheet.Name), U("ｼﾐｭﾚｰｼｮﾝしています..."),
+                             [&](TWorkControl& control) {
+                                 passes = SimulateSheetPasses(inputs, sennens, seed, 0, kind == 2,
+                                                              &control.Stop());
+                             });
+}
+
+namespace
+{
+
+// A chart of a sheet, the title of its window and the figures beside it (if any).
+struct SheetChart {
+    QChart* Chart = nullptr;
+    QString Title;
+    std::optional<FigureTable> Figures;
+};
+
+// The ceiling picture; no chart for a machine without a ceiling.
+SheetChart CeilingChart(const Sheet& sheet, const SheetMoney& money)
+{
+    const SheetTheory theory = ComputeSheetTheory(sheet, money);
+    if (!theory.Ceiling)
+        return {};
+    return {NewCeilingChart(*theory.Ceiling),
+            QString::fromStdString(sheet.Name) + U(" の遊ﾀｲﾑ期待値"),
+            CeilingFigureTable(*theory.Ceiling)};
+}
+
+// The wage curve of the passes (graph 1), or the daily results of the one pass (graph 2).
+SheetChart SimulatedChart(const Sheet& sheet, const SheetMoney& money, int kind,
+                          const std::vector<SheetPassResult>& passes)
+{
+    const QString name = QString::fromStdString(sheet.Name);
+    if (kind == 1)
+        return {NewSheetWageChart(sheet, money, passes), name + U(" の回転数と時給"), {}};
+    std::vector<double> results;
+    for (const SheetDay& day : passes.front().Days)
+        results.push_back(day.Result);
+    return {NewDailyResultChart(results, passes.front().Summary), name + U(" の1日の収支"),
+            DayRiskTable(passes.front().Summary)};
+}
+
+} // namespace
+
 void TSheetBrowser::Graph(int kind)
 {
     if (!Guard())
         return;
     const Sheet sheet = *Selected();
     const SheetMoney money = Money();
-    const QString name = QString::fromStdString(sheet.Name);
-    QChart* chart = nullptr;
-    QString title;
-    std::optional<FigureTable> figures; // beside the chart
+    SheetChart chart;
     try {
-        if (kind == 3) {
-            const SheetTheory theory = ComputeSheetTheory(sheet, money);
-            if (!theory.Ceiling) {
-                Tell(&F, U("この機種には遊ﾀｲﾑ（天井）がありません。"), MsgIcon::None);
-                return;
-            }
-            chart = NewCeilingChart(*theory.Ceiling);
-            figures = CeilingFigureTable(*theory.Ceiling);
-            title = name + U(" の遊ﾀｲﾑ期待値");
-        } else {
-            SheetSimulationInputs inputs;
-            inputs.Machine = sheet;
-            inputs.Set = F.PFile()->CurrentConditions;
-            inputs.Rules = Rules();
-            inputs.Days = F.SimulationDays();
-            const std::vector<double> sennens = GraphSennens(kind);
-            // Seeded from the clock, as the classic runs are.
-            const auto seed =
-                static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-            std::vector<SheetPassResult> passes;
-            if (!TProgressBox::Run(&F, name, U("ｼﾐｭﾚｰｼｮﾝしています..."),
-                                   [&](TWorkControl& control) {
-                                       passes = SimulateSheetPasses(inputs, sennens, seed, 0,
-                                                                    kind == 2, &control.Stop());
-                                   }))
-                return;
-            if (kind == 1) {
-                chart = NewSheetWageChart(sheet, money, passes);
-                title = name + U(" の回転数と時給");
-            } else {
-                std::vector<double> results;
-                for (const SheetDay& day : passes.front().Days)
-                    results.push_back(day.Result);
-                chart = NewDailyResultChart(results, passes.front().Summary);
-                figures = DayRiskTable(passes.front().Summary);
-                title = name + U(" の1日の収支");
-            }
-        }
+        std::vector<SheetPassResult> passes;
+        if (kind == 3)
+            chart = CeilingChart(sheet, money);
+        else if (SimulatePasses(sheet, kind, passes))
+            chart = SimulatedChart(sheet, money, kind, passes);
+        else
+            return;
     } catch (const ECalculationError& error) {
         Tell(&F, Qs(error.Message));
         return;
     }
+    if (chart.Chart == nullptr) {
+        Tell(&F, U("この機種には遊ﾀｲﾑ（天井）がありません。"), MsgIcon::None);
+        return;
+    }
     // The hall as players say it; the share is the one the simulated play produced (the
     // wage curve's legend and the daily results) or cash play's (the ceiling).
-    AddConditionsLine(
-        chart, QString::fromStdString(HallText(F.PFile()->CurrentConditions, Rules())) +
-                   (kind == 3 ? U("  ") + QString::fromStdString(HeldShareTerm(0)) : QString()));
+    const HallRules rules = Rules();
+    AddConditionsLine(chart.Chart,
+                      QString::fromStdString(TermsLine(
+                          HallText(F.PFile()->CurrentConditions, rules), rules,
+                          kind == 3 ? HeldShareTerm(0) : "持ち玉比率はシミュレーション値")));
     // A window of its own, so that machines can be looked at side by side.
-    auto* window = new TSheetChartWindow(chart, title, &F);
+    auto* window = new TSheetChartWindow(chart.Chart, chart.Title, &F);
     SetHelpTopic(window, kind == 2 ? HelpTopic::DayRisk : HelpTopic::Sheets);
-    if (figures)
-        window->SetTable(*figures, QLatin1StringView(kind == 3 ? "ceiling.csv" : "dayRisk.csv"));
+    if (chart.Figures)
+        window->SetTable(*chart.Figures,
+                         QLatin1StringView(kind == 3 ? "ceiling.csv" : "dayRisk.csv"));
     ShowChartWindow(window);
 }
 

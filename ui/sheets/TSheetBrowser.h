@@ -25,6 +25,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TForm1;
 class TIniFile;
+struct SheetPassResult;
 
 class TSheetBrowser : public QObject
 {
@@ -152,6 +153,8 @@ private:
     void RunEditor(const Sheet& start, int index, const QString& caption);
     // The spin rates of the simulated passes behind graph `kind`.
     std::vector<double> GraphSennens(int kind) const;
+    // Simulates those passes behind a progress box; false when the user cancelled.
+    bool SimulatePasses(const Sheet& sheet, int kind, std::vector<SheetPassResult>& passes) const;
 
     TForm1& F;
     bool FActive = false;
