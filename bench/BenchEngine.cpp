@@ -204,3 +204,31 @@ void BM_ChainJackpots(benchmark::State& state)
 BENCHMARK(BM_ChainJackpots)->Arg(1)->Arg(0)->ArgNames({"kakutei"})->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+namespace
+{
+
+// Passes that replay the same draws on one walk: nanoseconds per spin of each pass, for one to
+// four passes on the walk (one: the engine's own loop).
+void BM_SharedWalkDays(benchmark::State& state)
+{
+    EngineInputs inputs;
+    MakeEngineInputs(BenchMachine(true), Conditions(true), DaysPerIteration, inputs);
+    DayEngine engine(inputs);
+    engine.StartPass(25, inputs.PlayEndBase, 1);
+    for (int64_t i = 1; i < state.range(0); ++i)
+        engine.AddSharedPass(25.0 + double(i));
+    int64_t spins = 0;
+    for (auto _ : state) {
+        int64_t before = engine.Totals().Spins;
+        for (int32_t day = 0; day < DaysPerIteration; ++day)
+            engine.SimulateDay();
+        spins += (engine.Totals().Spins - before) * state.range(0);
+    }
+    benchmark::DoNotOptimize(engine.Totals().BalanceTotal);
+    state.counters["per_pass_spin"] = benchmark::Counter(
+        double(spins), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SharedWalkDays)->DenseRange(1, 4)->ArgNames({"passes"})->Unit(benchmark::kMillisecond);
+
+} // namespace
