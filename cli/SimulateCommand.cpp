@@ -52,13 +52,14 @@ class TCliHost : public TSimHost
 {
 public:
     TCliHost(TPFile& library, int32_t days, int passCount, bool showProgress)
-        : FLibrary(library), FDays(days), FPassCount(passCount), FShowProgress(showProgress)
+        : FLibrary(library), FMachine(library.CurrentMachine()), FDays(days), FPassCount(passCount),
+          FShowProgress(showProgress)
     {
         int32_t step = days / 20 > 0 ? days / 20 : 1;
         FStepsPerPass = (days + step - 1) / step;
     }
 
-    MachineRecord& CurrentMachine() override { return FLibrary.CurrentMachine; }
+    MachineRecord& CurrentMachine() override { return FMachine; }
     const ConditionSet& CurrentConditions() override { return FLibrary.CurrentConditions; }
     int32_t SimulationDays() override { return FDays; }
 
@@ -69,11 +70,11 @@ public:
         ++FStep;
         if (FStep > FStepsPerPass)
             FStep = 1;
-        constexpr int width = 20;
-        int filled = FStepsPerPass > 0 ? FStep * width / FStepsPerPass : width;
+        constexpr int Width = 20;
+        int filled = FStepsPerPass > 0 ? FStep * Width / FStepsPerPass : Width;
         std::cerr << "\rpass " << std::min<size_t>(Passes.size() + 1, size_t(FPassCount)) << "/"
                   << FPassCount << " [" << std::string(size_t(filled), '#')
-                  << std::string(size_t(width - filled), ' ') << "]" << std::flush;
+                  << std::string(size_t(Width - filled), ' ') << "]" << std::flush;
     }
     void PassEnded(const PassResult& pass) override
     {
@@ -104,6 +105,8 @@ public:
 
 private:
     TPFile& FLibrary;
+    // The run's own copy: its wage renews the payout multiplier, which the CLI does not keep.
+    MachineRecord FMachine;
     int32_t FDays;
     int FPassCount;
     bool FShowProgress;
@@ -188,7 +191,7 @@ void PrintPlain(const TCliHost& host, int mode, const ConditionSet& conditions)
 void AgreeToLongRun(const TPFile& library, int mode, int32_t days, int threads, bool yes)
 {
     EngineInputs inputs;
-    if (yes || !MakeEngineInputs(library.CurrentMachine, library.CurrentConditions, days, inputs))
+    if (yes || !MakeEngineInputs(library.CurrentMachine(), library.CurrentConditions, days, inputs))
         return;
     const double seconds = PredictedRunSeconds(inputs, mode == 0 ? 1 : 9, threads);
     if (seconds <= LongRunSeconds)
@@ -310,7 +313,7 @@ void RunClassicSimulate(const SimulateOptions& options, const std::string& name,
         else
             PrintPlain(host, options.Mode, library->CurrentConditions);
     }
-    ReportStop(host, options.File, library->CurrentMachine.Name, context);
+    ReportStop(host, options.File, library->CurrentMachine().Name, context);
 }
 
 void RunSimulate(const SimulateOptions& options, CliContext& context)

@@ -25,11 +25,11 @@ class GraphWindowSamplesTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void graphFromMenuAndTree_data();
-    void graphFromMenuAndTree();
+    void GraphFromMenuAndTree_data();
+    void GraphFromMenuAndTree();
 };
 
-void GraphWindowSamplesTest::graphFromMenuAndTree_data()
+void GraphWindowSamplesTest::GraphFromMenuAndTree_data()
 {
     QTest::addColumn<QString>("launch");
     QTest::addColumn<int>("mode");
@@ -41,7 +41,7 @@ void GraphWindowSamplesTest::graphFromMenuAndTree_data()
     QTest::newRow("tree: play time and wage") << "tree 1" << 2;
 }
 
-void GraphWindowSamplesTest::graphFromMenuAndTree()
+void GraphWindowSamplesTest::GraphFromMenuAndTree()
 {
     QFETCH(QString, launch);
     QFETCH(int, mode);
@@ -65,7 +65,7 @@ void GraphWindowSamplesTest::graphFromMenuAndTree()
     QCOMPARE(form.PFile()->FileCount(), 4);
     QVERIFY(form.Controls().LV->topLevelItemCount() > 0);
     form.SetSimulationDays(500);
-    const std::string machine = form.PFile()->CurrentMachine.Name;
+    const std::string machine = form.PFile()->CurrentMachine().Name;
     QVERIFY(!machine.empty());
 
     // Once the graph is complete: Save, Print (answered OK), then Cancel.

@@ -650,11 +650,11 @@ void TForm2::ReleaseEngine()
 void TForm2::TakeInputs()
 {
     const TPFile& library = FOwner->Library();
-    FMachine = library.CurrentMachine;
+    FMachine = library.CurrentMachine();
     FTakenMachine = FMachine;
     FConditions = library.CurrentConditions;
     FSimulationDays = FOwner->SimulationDays();
-    FHasFile = library.CurrentFile >= 0;
+    FHasFile = library.CurrentFile() >= 0;
 }
 
 void TForm2::KeepRenewedMultiplier()
@@ -662,8 +662,8 @@ void TForm2::KeepRenewedMultiplier()
     if (FMachine.Bairitsu == FTakenMachine.Bairitsu)
         return;
     TPFile& library = FOwner->Library();
-    if (library.CurrentMachine == FTakenMachine) {
-        MachineRecord renewed = library.CurrentMachine;
+    if (library.CurrentMachine() == FTakenMachine) {
+        MachineRecord renewed = library.CurrentMachine();
         renewed.Bairitsu = FMachine.Bairitsu;
         library.SetCurrentMachine(renewed);
     }
@@ -755,8 +755,8 @@ void TForm2::PassEnded(const PassResult& pass)
 {
     KeepRenewedMultiplier();
     // The middle pass is the one at the set's own spins or play end.
-    constexpr int ownPass = 4;
-    if (pass.PassIndex == ownPass && !pass.Skipped && FGraphMode != GraphMode::Report) {
+    constexpr int OwnPassIndex = 4;
+    if (pass.PassIndex == OwnPassIndex && !pass.Skipped && FGraphMode != GraphMode::Report) {
         FOwnPass = OwnPass{{}, pass.Statistics};
         FOwnPass->Results.reserve(pass.Days.size());
         for (const DayFigures& day : pass.Days)

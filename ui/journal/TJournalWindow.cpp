@@ -906,7 +906,7 @@ bool TJournalWindow::ImportRows(const QByteArray& bytes)
         SplitCsvRecords(utf8, records, badLine) && !records.empty()) {
         TJournalImportDialog dialog(records, given, read, FNames->HallNames(),
                                     FNames->MachineNames(), this);
-        dialog.MakeMachine = [this](const std::string& name) { return MakeImportMachine(name); };
+        dialog.SetMachineMaker([this](const std::string& name) { return MakeImportMachine(name); });
         if (!(FShowImportDialog ? FShowImportDialog(dialog) : dialog.exec() == QDialog::Accepted))
             return false;
         result = dialog.Result();
@@ -963,12 +963,12 @@ void OpenJournalWindow(TMainWindowFacade& owner)
                 // the sheet's own text so a later edit of the file changes no stored day.
                 if (const Sheet* sheet = form->SelectedSheet())
                     StartOnSheet(*sheet, start);
-            } else if (form->MachineAvailable() && file.CurrentFile >= 0 &&
-                       file.CurrentRecord >= 0 &&
-                       file.CurrentRecord <
-                           file.FileLines[static_cast<size_t>(file.CurrentFile)].Count()) {
+            } else if (form->MachineAvailable() && file.CurrentFile() >= 0 &&
+                       file.CurrentRecord() >= 0 &&
+                       file.CurrentRecord() <
+                           file.FileLines[static_cast<size_t>(file.CurrentFile())].Count()) {
                 StartOnClassic(
-                    file.FileLines[static_cast<size_t>(file.CurrentFile)][file.CurrentRecord],
+                    file.FileLines[static_cast<size_t>(file.CurrentFile())][file.CurrentRecord()],
                     start);
             }
             return start;
