@@ -81,13 +81,14 @@ void CheckFirstSampleRow(TForm1& form, const Sheet& sample)
     const std::optional<double> equal =
         BorderList(BallsPerSpin(theory), form.Controls().Sheets->Rules().Lend, 0).front().Cash;
     QVERIFY(equal.has_value());
-    QCOMPARE(ListRow(form, 0),
-             QStringList({U("Pスターダスト航路 ST"), Utf8(Format("%+.0f円", theory.Wage.HourlyWage)),
-                          Utf8(Format("%0.1f回", *equal)), QStringLiteral("1/319.7"),
-                          Utf8(Format("%0.1f%%", entry * 100)),
-                          Utf8(Format("%0.2f回", theory.MeanJackpotsPerBaseJackpot)),
-                          QStringLiteral("-"), Utf8(Format("%0.1f%%", continuation * 100)),
-                          Utf8(Format("%0.0f玉", *theory.BallsPerFirstHit))}));
+    QCOMPARE(
+        ListRow(form, 0),
+        QStringList({U("Pスターダスト航路 ST"), Utf8(Format("%+.0f円", theory.Wage.HourlyWage)),
+                     Utf8(Format("%0.1f回", *equal)), QStringLiteral("1/319.7"),
+                     Utf8(Format("%0.1f%%", entry * 100)),
+                     Utf8(Format("%0.2f回", theory.MeanJackpotsPerBaseJackpot)),
+                     QStringLiteral("-"), Utf8(Format("%0.1f%%", continuation * 100)),
+                     Utf8(Format("%0.0f玉", *theory.BallsPerFirstHit))}));
 }
 
 // The status line shows the selected machine's wage and cash border at the set's rate; a
@@ -96,10 +97,8 @@ void CheckStatusLineFollowsTheSet(TForm1& form, const std::vector<Sheet>& sample
 {
     const SheetTheory theory = TheoryAtSet(form, samples[0]);
     const QString status = form.Controls().HintStatus->PanelText(0);
-    QVERIFY2(status.contains(Utf8(Format("%+.0f円", theory.Wage.HourlyWage))),
-             qPrintable(status));
-    QVERIFY2(status.contains(Utf8(Format("%0.1f回", *theory.Borders[0].Cash))),
-             qPrintable(status));
+    QVERIFY2(status.contains(Utf8(Format("%+.0f円", theory.Wage.HourlyWage))), qPrintable(status));
+    QVERIFY2(status.contains(Utf8(Format("%0.1f回", *theory.Borders[0].Cash))), qPrintable(status));
 
     form.HintStatusMouseDown(Qt::LeftButton, form.Controls().HintStatus->PanelWidth(0) + 12);
     const SheetTheory more = TheoryAtSet(form, samples[0]);
@@ -138,10 +137,10 @@ void CheckFileMenuActsOnTheFileClicked(TSheetFolder& folder, TForm1& form)
     QVERIFY(!form.Controls().fcPop->isVisible());
     QVERIFY(sheets.Active());
     QCOMPARE(sheets.CurrentFile(), 1);
-    QCOMPARE(Captions(sheets.FilePopup),
-             QStringList({U("別名保存して追加..."), QStringLiteral(""), U("ﾗｲﾌﾞﾗﾘから削除"),
-                          QStringLiteral(""), U("機種を新規作成..."),
-                          U("かんたん入力で新規作成...")}));
+    QCOMPARE(
+        Captions(sheets.FilePopup),
+        QStringList({U("別名保存して追加..."), QStringLiteral(""), U("ﾗｲﾌﾞﾗﾘから削除"),
+                     QStringLiteral(""), U("機種を新規作成..."), U("かんたん入力で新規作成...")}));
     sheets.FilePopup->hide();
     sheets.FilePopup->actions()[2]->trigger();
     QCOMPARE(sheets.Files().size(), size_t(1));
