@@ -117,7 +117,7 @@ void WagesCheckingEqualBorders(TSheetBrowser& sheets, const std::vector<Sheet>& 
     const QTreeWidget& list = *sheets.List;
     const int lend = sheets.Rules().Lend;
     for (const Sheet& sheet : samples) {
-        const TSheetFigures figures = ComputeSheetFigures(sheet, sheets.Money());
+        const SheetFigures figures = ComputeSheetFigures(sheet, sheets.Money());
         QVERIFY(figures.Theory);
         wages.emplace_back(figures.Theory->Wage.HourlyWage, QString::fromStdString(sheet.Name));
         const int row = static_cast<int>(Shown(list).indexOf(wages.back().second));

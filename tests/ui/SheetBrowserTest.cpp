@@ -11,7 +11,7 @@
 #include "ui/sheets/TSheetCharts.h"
 #include "ui/sheets/TSheetEditor.h"
 #include "ui/main/TRecovery.h"
-#include "app/TSheetFigures.h"
+#include "app/SheetFigures.h"
 #include "app/TSheetRecovery.h"
 #include "app/HallTerms.h"
 #include <QApplication>
