@@ -43,3 +43,10 @@ std::string BuildLibraryHtml(const TIniFile& settings, std::string_view dateText
     return BuildLibraryHtml(settings.Path(), ReadCurrentFileList(settings, Settings::ClassicFiles),
                             dateText);
 }
+
+SampleListNames FirstStartListNames()
+{
+    const std::string first = std::to_string(Settings::LibraryNumber.Default);
+    return {Settings::ListSection(Settings::ClassicFiles, first),
+            Settings::ListSection(Settings::SheetFiles, first), Settings::FileKeyPrefix};
+}

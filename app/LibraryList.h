@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/SettingsSchema.h"
+#include "platform/SettingsLocation.h"
 
 class TIniFile;
 
@@ -24,6 +25,10 @@ std::vector<std::string> ReadCurrentFileList(const TIniFile& settings,
 // Replaces the list of library `libraryNumber` with `paths`.
 void WriteFileList(TIniFile& settings, const Settings::TFileList& list,
                    const std::string& libraryNumber, const std::vector<std::string>& paths);
+
+// The lists a first start writes (platform/SettingsLocation.h): library 0, the one a new
+// settings file opens.
+SampleListNames FirstStartListNames();
 
 // The library list page (library/LibraryHtml.h) of the current library as stored.
 std::string BuildLibraryHtml(const TIniFile& settings, std::string_view dateText);

@@ -4,10 +4,11 @@
 // without letter case; every value is stored as it always was.
 //
 // The condition sets, the current set's name, the exchange-rate list and the hall rules are
-// read and written by the condition store, below this layer: their names are declared with it
-// (conditions/ConditionStore.h, conditions/HallRules.h) and listed here. The first start's
-// lists of the installed samples are written by the platform layer
-// (platform/SettingsLocation.cpp) in the form of FileList below.
+// read and written by the condition store, below this layer, which cannot include this header:
+// their names are spelled in conditions/ConditionKeys.h and re-exported here. The first
+// start's lists of the installed samples are written by the platform layer under the names
+// this header gives it (FirstStartListNames, app/LibraryList.h). No other file spells a key:
+// cmake/CheckSettingsKeys.cmake (the test settings.keysSpelledOnce) fails on one that does.
 #include <climits>
 #include <string>
 
@@ -95,7 +96,7 @@ inline constexpr const char* ConditionSets = ConditionKeys::SetsSection;
 inline constexpr TTextKey ExchangeRates{ConditionKeys::RatesSection, ConditionKeys::RatesKey,
                                         ConditionKeys::DefaultRates};
 // One key per condition set: its hall rules (lending, exchange, replay).
-inline constexpr const char* HallRulesSection = HallSection;
+inline constexpr const char* HallRulesSection = ConditionKeys::HallSection;
 
 // ---- the library lists
 

@@ -69,11 +69,11 @@ public:
         ++FStep;
         if (FStep > FStepsPerPass)
             FStep = 1;
-        constexpr int width = 20;
-        int filled = FStepsPerPass > 0 ? FStep * width / FStepsPerPass : width;
+        constexpr int Width = 20;
+        int filled = FStepsPerPass > 0 ? FStep * Width / FStepsPerPass : Width;
         std::cerr << "\rpass " << std::min<size_t>(Passes.size() + 1, size_t(FPassCount)) << "/"
                   << FPassCount << " [" << std::string(size_t(filled), '#')
-                  << std::string(size_t(width - filled), ' ') << "]" << std::flush;
+                  << std::string(size_t(Width - filled), ' ') << "]" << std::flush;
     }
     void PassEnded(const PassResult& pass) override
     {

@@ -150,10 +150,10 @@ bool EndsWith(const std::string& text, std::string_view end)
 
 std::string RequiredMessage(CLI::App* command, const std::string& message)
 {
-    constexpr std::string_view isRequired = " is required";
-    if (!EndsWith(message, isRequired))
+    constexpr std::string_view IsRequired = " is required";
+    if (!EndsWith(message, IsRequired))
         return "";
-    const std::string what = message.substr(0, message.size() - isRequired.size());
+    const std::string what = message.substr(0, message.size() - IsRequired.size());
     if (what == "A subcommand") {
         const std::string words = CommandWords(command);
         return (words.empty() ? "" : words + " の") + "コマンドを指定してください（" +
@@ -182,14 +182,14 @@ std::string CountMessage(const std::string& message)
 
 std::string ConversionMessage(const CLI::App* command, const std::string& message)
 {
-    constexpr std::string_view couldNot = "Could not convert: ";
+    constexpr std::string_view CouldNot = "Could not convert: ";
     std::string name;
     std::string value;
-    if (StartsWith(message, couldNot)) {
-        const size_t equals = message.find(" = ", couldNot.size());
+    if (StartsWith(message, CouldNot)) {
+        const size_t equals = message.find(" = ", CouldNot.size());
         if (equals == std::string::npos)
             return "";
-        name = message.substr(couldNot.size(), equals - couldNot.size());
+        name = message.substr(CouldNot.size(), equals - CouldNot.size());
         value = message.substr(equals + 3);
     } else {
         name = LeadingName(message);
@@ -239,9 +239,9 @@ std::string ReadDecimal(std::string& text, bool isSigned, std::string_view typed
         return "「" + quoted + "」は整数ではありません";
     if (negative && magnitude > 0 && !isSigned)
         return "「" + quoted + "」は 0 以上の整数ではありません";
-    constexpr uint64_t signedMax = uint64_t{INT64_MAX};
+    constexpr uint64_t SignedMax = uint64_t{INT64_MAX};
     if (read.ec == std::errc::result_out_of_range ||
-        (isSigned && magnitude > signedMax + (negative ? 1 : 0)))
+        (isSigned && magnitude > SignedMax + (negative ? 1 : 0)))
         return "「" + quoted + "」は扱える範囲の整数ではありません";
     text = negative && magnitude > 0 ? "-" + std::to_string(magnitude) : std::to_string(magnitude);
     return "";

@@ -118,13 +118,13 @@ bool StandardBorderText(MachineRecord& machine, ConditionSet& conditions,
 {
     RateKeeper keeper(conditions);
     std::string lines;
-    constexpr double count = std::size(StandardRates);
+    constexpr double Count = std::size(StandardRates);
     for (size_t i = 0; i < std::size(StandardRates); ++i) {
         conditions.Rate = StandardRates[i];
         std::function<void(double)> part;
         if (progress)
             part = [&progress, i](double share) {
-                progress((static_cast<double>(i) + share) / count);
+                progress((static_cast<double>(i) + share) / Count);
             };
         if (!EstimateBairitsu(machine, stop, part))
             return false;

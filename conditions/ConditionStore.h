@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conditions/ConditionKeys.h"
 #include "conditions/ConditionSet.h"
 #include "platform/TIniFile.h"
 
@@ -21,16 +22,10 @@ inline constexpr const char* DefaultNRuleText = "2222222222222222";
 inline constexpr const char* DefaultSRuleText = "0000000000000000";
 inline constexpr const char* DefaultRatesText = "2.500,3.000,4.000";
 
-// Where the store keeps its data in the settings file; the settings schema
-// (app/SettingsSchema.h) lists these with every other key.
+// The defaults of the store's values in the settings file (its names are ConditionKeys.h's).
 namespace ConditionKeys
 {
-inline constexpr const char* SetsSection = "cond";
-inline constexpr const char* SizeSection = "size";
-inline constexpr const char* CurrentSetKey = "CondName";
 inline constexpr const char* DefaultSetName = "\x95\x57\x8f\x80"; // "標準" in CP932
-inline constexpr const char* RatesSection = "rates";
-inline constexpr const char* RatesKey = "colRates";
 inline constexpr const char* DefaultRates = DefaultRatesText;
 } // namespace ConditionKeys
 

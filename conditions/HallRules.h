@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "conditions/ConditionKeys.h"
 #include "conditions/ConditionSet.h"
 #include "platform/TIniFile.h"
 
@@ -36,7 +37,7 @@ inline constexpr double MaxReplayFee = 100.0;
 inline constexpr double MaxCut = 1000.0;
 } // namespace HallRulesLimits
 
-inline constexpr const char* HallSection = "hall";
+using ConditionKeys::HallSection;
 
 // The stored value and back. ParseHallRules gives the reason (UTF-8) when the text is not a
 // sound value; `rules` is then untouched.

@@ -312,8 +312,8 @@ public:
 
     int64_t Run(TRandom& gen, int32_t trialCount) const
     {
-        constexpr uint64_t twice = TRandom::Multiplier * TRandom::Multiplier;
-        constexpr uint64_t twiceIncrement = TRandom::Multiplier + 1;
+        constexpr uint64_t Twice = TRandom::Multiplier * TRandom::Multiplier;
+        constexpr uint64_t TwiceIncrement = TRandom::Multiplier + 1;
         uint64_t x = gen.State();
         int64_t total = 0;
         int32_t left = FFullLeft; // jackpots the limiter still allows in this trial
@@ -322,7 +322,7 @@ public:
         // A pair ends at most two trials, so none of its draws belongs past the block.
         while (trials < trialCount - 1) {
             const uint64_t first = x * TRandom::Multiplier + 1;
-            x = x * twice + twiceIncrement;
+            x = x * Twice + TwiceIncrement;
             const uint32_t r1 = TRandom::DrawOf(first);
             const uint32_t r2 = TRandom::DrawOf(x);
             const PairStep& step = pair[FFirstOutcomesOf[r1 % 1000] + FOutcomesOf[r2 % 1000]];

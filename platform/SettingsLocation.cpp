@@ -140,11 +140,12 @@ bool FindSamples(const std::string& samplesFolder, SampleFiles& found, std::stri
 // Copies `files` into the data folder and adds their list to `list` under `section`. The copies
 // are the user's from now on; a file already in the data folder is theirs too and is listed as
 // it is.
-bool ListCopies(const char* section, const std::vector<fs::path>& files,
-                const std::string& dataFolder, std::string& list, std::string& error)
+bool ListCopies(const std::string& section, const std::string& keyPrefix,
+                const std::vector<fs::path>& files, const std::string& dataFolder,
+                std::string& list, std::string& error)
 {
     std::error_code code;
-    list += std::string("[") + section + "]\r\n";
+    list += "[" + section + "]\r\n";
     int listed = 0;
     for (const fs::path& sample : files) {
         const fs::path copy = fs::path(dataFolder) / sample.filename();
@@ -161,7 +162,7 @@ bool ListCopies(const char* section, const std::vector<fs::path>& files,
         std::string cp932;
         if (!TryUtf8ToCp932(copy.string(), cp932))
             continue;
-        list += "file" + std::to_string(listed++) + "=" + cp932 + "\r\n";
+        list += keyPrefix + std::to_string(listed++) + "=" + cp932 + "\r\n";
     }
     return true;
 }
@@ -190,7 +191,7 @@ bool WriteFirstSettings(const SettingsPlace& place, const std::string& samplesFo
 } // namespace
 
 bool PrepareFirstStart(const SettingsPlace& place, const std::string& samplesFolder,
-                       std::string& error)
+                       const SampleListNames& lists, std::string& error)
 {
     std::error_code code;
     const fs::path settings(place.SettingsFile);
@@ -208,10 +209,11 @@ bool PrepareFirstStart(const SettingsPlace& place, const std::string& samplesFol
     if (!CreateFolders(place, error) || !FindSamples(samplesFolder, samples, error))
         return false;
     std::string list;
-    if (!ListCopies("FileLib0", samples.Machines, place.DataFolder, list, error))
+    if (!ListCopies(lists.MachineSection, lists.KeyPrefix, samples.Machines, place.DataFolder, list,
+                    error))
         return false;
-    if (!samples.Sheets.empty() &&
-        !ListCopies("SheetLib0", samples.Sheets, place.DataFolder, list, error))
+    if (!samples.Sheets.empty() && !ListCopies(lists.SheetSection, lists.KeyPrefix, samples.Sheets,
+                                               place.DataFolder, list, error))
         return false;
     return WriteFirstSettings(place, samplesFolder, list, error);
 }

@@ -22,10 +22,20 @@ std::string ExecutableFolder();
 // EXEDIR/../share/tessaryn/samples for an installed program ("" when absent).
 std::string InstalledSamplesFolder(const std::string& executableFolder);
 
+// The settings file's lists that a first start writes, named by the caller (the settings
+// schema is the application layer's, above this one, so no key is spelled here): the sections
+// of the first library's machine files and sheet files, and the prefix of their keys
+// (PREFIX0, PREFIX1, ...).
+struct SampleListNames {
+    std::string MachineSection;
+    std::string SheetSection;
+    std::string KeyPrefix;
+};
+
 // When place.SettingsFile does not exist: creates the folders, copies the installed samples
-// into place.DataFolder and writes a settings file listing the copies (the samples' own
-// Tsryn.ini, when there is one, gives its condition sets). Never writes into a bin/ folder or
-// over an existing file. Nothing is written without samples. False with a message (UTF-8) on
-// failure.
+// into place.DataFolder and writes a settings file listing the copies under `lists` (the
+// samples' own Tsryn.ini, when there is one, gives its condition sets). Never writes into a
+// bin/ folder or over an existing file. Nothing is written without samples. False with a
+// message (UTF-8) on failure.
 bool PrepareFirstStart(const SettingsPlace& place, const std::string& samplesFolder,
-                       std::string& error);
+                       const SampleListNames& lists, std::string& error);

@@ -6,6 +6,7 @@
 #include "conditions/ConditionStore.h"
 #include "model/Money.h"
 #include "platform/NumberText.h"
+#include "simulation/RepeatedSum.h"
 
 bool MachineUsable(const MachineRecord& m)
 {
@@ -73,6 +74,17 @@ bool PassSennenUsable(double passSennen)
 DayEngine::DayEngine(const EngineInputs& inputs)
     : FIn(inputs), FHitTest(inputs.HitRange > 0 ? static_cast<uint32_t>(inputs.HitRange) : 1)
 {
+    DeriveRunTests();
+}
+
+void DayEngine::DeriveRunTests()
+{
+    FWonSymbol = TResidue(static_cast<uint32_t>(std::clamp<int64_t>(FIn.KeizokuPm, 1, INT32_MAX)));
+    FLostSymbol = TResidue(
+        static_cast<uint32_t>(std::clamp<int64_t>(1000 - int64_t(FIn.KeizokuPm), 1, UINT32_MAX)));
+    FContinues = FPerMille.BelowOf(FIn.KeizokuPm);
+    FBelowCut1 = FPerMille.BelowOf(FIn.LnCut1);
+    FBelowCut2 = FPerMille.BelowOf(FIn.LnCut2);
 }
 
 void DayEngine::StartPass(double passSennen, int32_t playEnd, uint32_t seed)
@@ -132,6 +144,36 @@ void DayEngine::SimulateDay()
     EndDay();
 }
 
+// The fields a lost spin touches, held in locals by the spin loop.
+struct DayEngine::SpinLocals {
+    TRandom Gen;
+    double Balls;
+    double SlotTime;
+    double HeldPlay;
+    double Invested;
+    double Bought;
+    int64_t Spins;
+    bool Held;
+};
+
+[[gnu::always_inline]] inline DayEngine::SpinLocals DayEngine::LoadSpinLocals() const
+{
+    return {FGen,          FDay.Balls,       FDay.SlotTime, FDay.HeldPlay,
+            FDay.Invested, FDay.BoughtBalls, FTotals.Spins, FDay.HeldFlag};
+}
+
+[[gnu::always_inline]] inline void DayEngine::StoreSpinLocals(const SpinLocals& s)
+{
+    FGen = s.Gen;
+    FDay.Balls = s.Balls;
+    FDay.SlotTime = s.SlotTime;
+    FDay.HeldPlay = s.HeldPlay;
+    FDay.Invested = s.Invested;
+    FDay.BoughtBalls = s.Bought;
+    FTotals.Spins = s.Spins;
+    FDay.HeldFlag = s.Held;
+}
+
 void DayEngine::PlaySlot()
 {
     // The hot loop. The fields a lost spin touches live in locals here, so that they stay in
@@ -140,63 +182,37 @@ void DayEngine::PlaySlot()
     // path runs straight through with the loop's jump back as its only taken branch: the held
     // play is added as heldStep, which is 0 while no won balls are played (adding 0 leaves the
     // sum's bits as they are), and purchases and hits are laid out of the way.
-    DayState& d = FDay;
-    TRandom gen = FGen;
-    double balls = d.Balls;
-    double slotTime = d.SlotTime;
-    double heldPlay = d.HeldPlay;
-    double invested = d.Invested;
-    double bought = d.BoughtBalls;
-    int64_t spins = FTotals.Spins;
-    bool held = d.HeldFlag;
+    SpinLocals s = LoadSpinLocals();
     const double ballsPerSpin = FBallsPerSpin;
     const double secPerSpin = FSecPerSpin;
-    double heldStep = held ? ballsPerSpin : 0.0;
+    double heldStep = s.Held ? ballsPerSpin : 0.0;
     const THitTest hitTest = FHitTest;
     const bool motidama = FIn.Motidama;
-
-    auto store = [&] {
-        FGen = gen;
-        d.Balls = balls;
-        d.SlotTime = slotTime;
-        d.HeldPlay = heldPlay;
-        d.Invested = invested;
-        d.BoughtBalls = bought;
-        FTotals.Spins = spins;
-        d.HeldFlag = held;
-    };
-
-    while (slotTime <= Money::SecondsPerHour) {
-        if (__builtin_expect(balls >= ballsPerSpin, 1)) {
-            heldPlay += heldStep;
+    while (s.SlotTime <= Money::SecondsPerHour) {
+        if (__builtin_expect(s.Balls >= ballsPerSpin, 1)) {
+            s.HeldPlay += heldStep;
         } else {
-            invested += 500;
-            balls += Money::BallsPer500Yen;
-            bought += Money::BallsPer500Yen;
-            held = false;
+            s.Invested += 500;
+            s.Balls += Money::BallsPer500Yen;
+            s.Bought += Money::BallsPer500Yen;
+            s.Held = false;
             heldStep = 0.0;
             if (motidama)
-                d.UnlimitedRight = false;
+                FDay.UnlimitedRight = false;
         }
-        spins += 1;
-        slotTime += secPerSpin;
-        balls -= ballsPerSpin;
-        if (__builtin_expect(!hitTest.Hits(gen.Next()), 1))
+        s.Spins += 1;
+        s.SlotTime += secPerSpin;
+        s.Balls -= ballsPerSpin;
+        if (__builtin_expect(!hitTest.Hits(s.Gen.Next()), 1))
             continue;
-        store();
+        StoreSpinLocals(s);
         FirstHit();
         if (__builtin_expect(FJackpotsToCheck == 0, 0))
             return;
-        balls = d.Balls;
-        slotTime = d.SlotTime;
-        heldPlay = d.HeldPlay;
-        invested = d.Invested;
-        bought = d.BoughtBalls;
-        held = d.HeldFlag;
-        heldStep = held ? ballsPerSpin : 0.0;
-        gen = FGen;
+        s = LoadSpinLocals();
+        heldStep = s.Held ? ballsPerSpin : 0.0;
     }
-    store();
+    StoreSpinLocals(s);
 }
 
 void DayEngine::FirstHit()
@@ -252,70 +268,165 @@ void DayEngine::HitChain()
 
 bool DayEngine::RunLoop()
 {
-    // The chain's hot loop: a chain may hold billions of jackpots. What it adds to lives in
-    // locals, so the two sums of each jackpot stay in registers instead of going through the
-    // day's state in memory (JudgeSymbol reads none of them); the operations and the draws
-    // are the ones written, in their order, so every bit is as it was.
-    DayState& d = FDay;
-    TRandom gen = FGen;
-    double slotTime = d.SlotTime;
-    double balls = d.Balls;
-    int64_t jackpots = d.Jackpots;
-    int32_t limitLeft = d.LimitLeft;
-    int32_t addOnLeft = FIn.Uwanose;
-    uint32_t toCheck = FJackpotsToCheck;
-    const EngineInputs& in = FIn;
-    const double kakuhenTime = in.KakuhenTime;
-    const double typeExtraTime = in.TypeExtraTime;
-    const double kakuhen = in.Kakuhen;
-    const double zougen = in.Zougen;
-    const bool judgeEvery = in.Kakutei == 1;
-    const bool judgeOnDraw = in.Kakutei == 0;
-    const bool drawEvery = in.KeizokuMode == 1;
-    const bool drawAtBlockEnd = in.KeizokuMode == 2;
-    auto perMille = [&gen] { return static_cast<int32_t>(gen.Next() % 1000u); };
-    auto draw = [&gen](int32_t n) {
-        return n <= 0 ? 0 : static_cast<int32_t>(gen.Next() % static_cast<uint32_t>(n));
-    };
-    auto store = [&] {
-        FGen = gen;
-        d.SlotTime = slotTime;
-        d.Balls = balls;
-        d.Jackpots = jackpots;
-        d.LimitLeft = limitLeft;
-        d.AddOnLeft = addOnLeft;
-        FJackpotsToCheck = toCheck;
-    };
+    const RunJudgment judgment = JudgmentInRun();
+    if (FIn.Kakutei == 1)
+        return RunJackpots<RunSymbols::Every>(judgment);
+    if (FIn.Kakutei == 0)
+        return RunJackpots<RunSymbols::OnDraw>(judgment);
+    return RunJackpots<RunSymbols::None>(judgment);
+}
+
+DayEngine::RunJudgment DayEngine::JudgmentInRun() const
+{
+    // JudgeSymbol with InRun set, where its clearing of LuckyRight never applies.
+    const DayState& d = FDay;
+    const TResidue::Below always{UINT64_MAX, true};
+    RunJudgment j;
+    if (FIn.LnTiming == 0)
+        return j;
+    if (d.ServiceNow) {
+        if (d.CurSRule == 0) {
+            j.LuckyFrom = INT32_MIN;
+            j.LuckyTo = INT32_MAX;
+            j.DrawBelowLuckyEnd = always;
+        } else if (d.CurSRule == 2) {
+            j.UnlimitedBelow = INT32_MAX;
+            j.DrawUnlimited = always;
+        }
+    } else if (d.CurNRule == 1) {
+        j.UnlimitedBelow = INT32_MAX;
+        j.DrawUnlimited = always;
+    } else if (d.CurNRule == 2) {
+        j.UnlimitedBelow = FIn.LnCut1;
+        j.LuckyFrom = FIn.LnCut1;
+        j.LuckyTo = FIn.LnCut2;
+        j.DrawUnlimited = j.DrawBelowLucky = FBelowCut1;
+        j.DrawBelowLuckyEnd = FBelowCut2;
+    }
+    j.Inert = j.UnlimitedBelow == INT32_MIN && j.LuckyFrom >= j.LuckyTo;
+    return j;
+}
+
+namespace
+{
+
+// The generator's step s ← s × M + 1 taken k times at once: s × M^k + (M^(k−1) + … + 1).
+struct GeneratorJump {
+    uint64_t Mul;
+    uint64_t Add;
+};
+constexpr GeneratorJump Jumps[3] = {
+    {1, 0},
+    {TRandom::Multiplier, 1},
+    {TRandom::Multiplier * TRandom::Multiplier, TRandom::Multiplier + 1}};
+
+} // namespace
+
+// What a run's jackpots test their draws against, copied out of the engine for the loop.
+struct DayEngine::RunRates {
+    TResidue PerMille;
+    TResidue WonSymbol;
+    TResidue LostSymbol;
+    TResidue::Below Continues;
+    RunJudgment Judgment;
+    int32_t Uwanose;
+    int32_t KeizokuPm;
+};
+
+template <DayEngine::RunSymbols Symbols>
+[[gnu::always_inline]] inline void DayEngine::RunJackpot(RunState& r, const RunRates& k, bool draws)
+{
+    // One jackpot's draws, after its counts: the judged symbol first under Kakutei 1, the
+    // continuation draw and then its symbol under Kakutei 0. Both states a jackpot may pass
+    // are jumped to from the one before, so the draws' values are taken off the chain of the
+    // generator's state, and only the state after the jackpot stays on it.
+    constexpr int DrawsBefore = Symbols == RunSymbols::Every ? 1 : 0;
+    constexpr int DrawsOnContinuation = Symbols == RunSymbols::OnDraw ? 2 : 1;
+    const uint64_t first = r.Generator * Jumps[1].Mul + Jumps[1].Add;
+    const uint64_t second = r.Generator * Jumps[2].Mul + Jumps[2].Add;
+    const uint64_t continuation = Symbols == RunSymbols::Every ? second : first;
+    const bool won = draws && k.Continues.Holds(k.PerMille.Low(TRandom::DrawOf(continuation)));
+    const RunJudgment& j = k.Judgment;
+    if constexpr (Symbols == RunSymbols::Every) {
+        if (!j.Inert) {
+            const uint64_t low = k.PerMille.Low(TRandom::DrawOf(first));
+            r.Unlimited = r.Unlimited || j.DrawUnlimited.Holds(low);
+            r.Lucky = r.Lucky || (!j.DrawBelowLucky.Holds(low) && j.DrawBelowLuckyEnd.Holds(low));
+        }
+    } else if constexpr (Symbols == RunSymbols::OnDraw) {
+        if (!j.Inert) {
+            const uint32_t symbol = TRandom::DrawOf(second);
+            const int32_t v = won ? static_cast<int32_t>(k.WonSymbol.Of(symbol))
+                                  : k.KeizokuPm + static_cast<int32_t>(k.LostSymbol.Of(symbol));
+            r.Unlimited = r.Unlimited || (draws && v < j.UnlimitedBelow);
+            r.Lucky = r.Lucky || (draws && v >= j.LuckyFrom && v < j.LuckyTo);
+        }
+    }
+    r.AddOnLeft = won ? k.Uwanose : r.AddOnLeft;
+    const GeneratorJump& jump = Jumps[DrawsBefore + (draws ? DrawsOnContinuation : 0)];
+    r.Generator = r.Generator * jump.Mul + jump.Add;
+}
+
+template <DayEngine::RunSymbols Symbols> bool DayEngine::RunJackpots(const RunJudgment& judgment)
+{
+    // The chain's hot loop: a chain may hold billions of jackpots. Its draws are tested against
+    // the rates by one multiplication each (TResidue), its continuation test and its judgment
+    // are free of branches, and the ordered sums of slot time and balls, the same two additions
+    // at every jackpot, are taken from the count of jackpots at the end, to the bit
+    // (RepeatedPairSum). Where every jackpot draws (KeizokuMode 1 with room under the limiter)
+    // they run in stretches up to the next look at the stop flag, with nothing else to count.
+    const RunRates k{FPerMille, FWonSymbol,  FLostSymbol,  FContinues,
+                     judgment,  FIn.Uwanose, FIn.KeizokuPm};
+    const bool drawEvery = FIn.KeizokuMode == 1;
+    const bool drawAtBlockEnd = FIn.KeizokuMode == 2;
+    RunState r{FGen.State(),     FDay.LimitLeft,      k.Uwanose,
+               FJackpotsToCheck, FDay.UnlimitedRight, FDay.LuckyRight};
+    const int32_t limitAtStart = r.LimitLeft;
     do {
-        addOnLeft -= 1;
-        limitLeft -= 1;
-        slotTime += kakuhenTime;
-        balls += kakuhen;
-        slotTime += typeExtraTime;
-        balls += zougen;
-        jackpots += 1;
-        if (judgeEvery)
-            JudgeSymbol(perMille());
+        const int64_t room = int64_t(r.LimitLeft) - 1 - k.Uwanose;
+        if (drawEvery && room > 0) {
+            const auto stretch = static_cast<uint32_t>(std::min<int64_t>(room, r.ToCheck - 1));
+            uint32_t played = 0;
+            while (played < stretch) {
+                ++played;
+                r.AddOnLeft -= 1;
+                RunJackpot<Symbols>(r, k, true);
+                if (r.AddOnLeft <= 0)
+                    break;
+            }
+            r.LimitLeft -= static_cast<int32_t>(played);
+            r.ToCheck -= played;
+            if (r.AddOnLeft <= 0)
+                break;
+        }
+        r.AddOnLeft -= 1;
+        r.LimitLeft -= 1;
         // Continuation draws stop once no full add-on fits under the limiter.
-        if (limitLeft > in.Uwanose && (drawEvery || (drawAtBlockEnd && addOnLeft == 0))) {
-            if (perMille() < in.KeizokuPm) {
-                addOnLeft = in.Uwanose;
-                if (judgeOnDraw)
-                    JudgeSymbol(draw(in.KeizokuPm));
-            } else if (judgeOnDraw) {
-                JudgeSymbol(in.KeizokuPm + draw(1000 - in.KeizokuPm));
-            }
+        RunJackpot<Symbols>(
+            r, k, r.LimitLeft > k.Uwanose && (drawEvery || (drawAtBlockEnd && r.AddOnLeft == 0)));
+        if (__builtin_expect(--r.ToCheck == 0, 0)) {
+            if (StopRequested())
+                break; // leaves FJackpotsToCheck at 0
+            r.ToCheck = StopCheckJackpots;
         }
-        if (__builtin_expect(--toCheck == 0, 0)) {
-            if (StopRequested()) {
-                store();
-                return false; // leaves FJackpotsToCheck at 0
-            }
-            toCheck = StopCheckJackpots;
-        }
-    } while (addOnLeft > 0);
-    store();
-    return true;
+    } while (r.AddOnLeft > 0);
+    return EndRunJackpots(r, int64_t(limitAtStart) - r.LimitLeft);
+}
+
+bool DayEngine::EndRunJackpots(RunState run, int64_t jackpots)
+{
+    DayState& d = FDay;
+    FGen.SetState(run.Generator);
+    const auto count = static_cast<uint64_t>(jackpots);
+    d.SlotTime = RepeatedPairSum(d.SlotTime, FIn.KakuhenTime, FIn.TypeExtraTime, count);
+    d.Balls = RepeatedPairSum(d.Balls, FIn.Kakuhen, FIn.Zougen, count);
+    d.Jackpots += jackpots;
+    d.LimitLeft = run.LimitLeft;
+    d.AddOnLeft = run.AddOnLeft;
+    d.UnlimitedRight = run.Unlimited;
+    d.LuckyRight = run.Lucky;
+    FJackpotsToCheck = run.ToCheck;
+    return run.ToCheck != 0;
 }
 
 void DayEngine::ExchangeRule()

@@ -13,6 +13,7 @@
 // chain's draws in their order. One value crosses from pass to pass besides the play time: the
 // last slot's time, counted only at the next played slot (of the next day or the next pass).
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -140,10 +141,45 @@ public:
 private:
     friend struct DayEngineProbe; // the step tests
 
+    // What a judgment can still do inside a probability-change run, where nothing clears a
+    // right: set UnlimitedRight for a value below UnlimitedBelow, LuckyRight for one in
+    // [LuckyFrom, LuckyTo); the same as tests of a per-mille draw (TResidue). Inert when it
+    // can do neither.
+    struct RunJudgment {
+        int32_t UnlimitedBelow = INT32_MIN;
+        int32_t LuckyFrom = 0;
+        int32_t LuckyTo = 0;
+        TResidue::Below DrawUnlimited, DrawBelowLucky, DrawBelowLuckyEnd;
+        bool Inert = true;
+    };
+    // How the symbols of a run's jackpots are judged: at every jackpot (Kakutei 1), with each
+    // continuation draw (Kakutei 0), or not at all (any other value).
+    enum class RunSymbols { OnDraw, Every, None };
+    // The run's loop state between its jackpots.
+    struct RunState {
+        uint64_t Generator;
+        int32_t LimitLeft;
+        int32_t AddOnLeft;
+        uint32_t ToCheck;
+        bool Unlimited;
+        bool Lucky;
+    };
+
+    struct SpinLocals;
+    SpinLocals LoadSpinLocals() const;
+    void StoreSpinLocals(const SpinLocals& s);
     void PlaySlot();
     void FirstHit();
     void HitChain();
     bool RunLoop(); // a run's jackpots; false when a stop ended it
+    template <RunSymbols Symbols> bool RunJackpots(const RunJudgment& judgment);
+    RunJudgment JudgmentInRun() const;
+    struct RunRates;
+    template <RunSymbols Symbols>
+    static void RunJackpot(RunState& r, const RunRates& k, bool draws);
+    bool EndRunJackpots(RunState run, int64_t jackpots);
+    // The run loop's tests of draws against the machine's rates and the cut points.
+    void DeriveRunTests();
     void ExchangeRule();
     void JudgeSymbol(int32_t v);
     void EndDay();
@@ -160,6 +196,13 @@ private:
     double FBallsPerSpin = 0;
     double FSecPerSpin = 0;
     int32_t FPlayEnd = 0;
+    TResidue FPerMille{1000};
+    // Made from the inputs by DeriveRunTests.
+    TResidue FWonSymbol{1};     // draw mod KeizokuPm: the symbol of a continuation won
+    TResidue FLostSymbol{1};    // draw mod (1000 − KeizokuPm): of one lost
+    TResidue::Below FContinues; // a per-mille draw below KeizokuPm
+    TResidue::Below FBelowCut1; // a per-mille draw below LnCut1
+    TResidue::Below FBelowCut2; // below LnCut2
     TRandom FGen;
     DayState FDay;
     PassTotals FTotals;

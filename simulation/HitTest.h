@@ -25,3 +25,43 @@ private:
     uint64_t FMagic;
     uint64_t FLimit;
 };
+
+// draw mod d for a divisor d fixed for a run (at least 1), by the same identity: the hit
+// chain's draws against the machine's rates. With L = Low(draw), draw mod d < k exactly when
+// L × d < k × 2^64, that is when L ≤ floor((k × 2^64 − 1) / d): one multiplication and a
+// compare, and one L serves any number of such tests of one draw.
+class TResidue
+{
+public:
+    explicit TResidue(uint32_t divisor)
+        : FDivisor(divisor < 1 ? 1 : divisor), FMagic(UINT64_MAX / FDivisor + 1)
+    {
+    }
+    uint64_t Low(uint32_t draw) const { return FMagic * draw; }
+    uint32_t Of(uint32_t draw) const
+    {
+        return static_cast<uint32_t>((static_cast<unsigned __int128>(Low(draw)) * FDivisor) >> 64);
+    }
+
+    // The test draw mod d < k as a bound on Low(draw).
+    struct Below {
+        uint64_t Limit = 0;
+        bool Possible = false; // false for k ≤ 0
+        bool Holds(uint64_t low) const { return Possible && low <= Limit; }
+    };
+    Below BelowOf(int64_t k) const
+    {
+        Below b;
+        b.Possible = k > 0;
+        if (k >= int64_t(FDivisor))
+            b.Limit = UINT64_MAX;
+        else if (k > 0)
+            b.Limit =
+                static_cast<uint64_t>(((static_cast<unsigned __int128>(k) << 64) - 1) / FDivisor);
+        return b;
+    }
+
+private:
+    uint64_t FDivisor;
+    uint64_t FMagic;
+};

@@ -48,23 +48,23 @@ protected:
                 text += '\r';
             text += c;
         }
-        std::ofstream(path, std::ios::binary) << text;
+        std::ofstream(Path, std::ios::binary) << text;
     }
     std::string FileBytes() const
     {
         std::string bytes;
-        ReadWholeFile(path, bytes);
+        ReadWholeFile(Path, bytes);
         return bytes;
     }
     // The value of a key as a fresh reader of the file sees it.
     std::string OnDisk(const char* section, const std::string& key) const
     {
-        return TIniFile(path, true).ReadString(section, key, "<absent>");
+        return TIniFile(Path, true).ReadString(section, key, "<absent>");
     }
 
-    TScratchDir scratch{"tsr-cond-"};
-    const fs::path& dir = scratch.Path();
-    std::string path = scratch.File("Tsryn.ini");
+    TScratchDir Scratch{"tsr-cond-"};
+    const fs::path& Dir = Scratch.Path();
+    std::string Path = Scratch.File("Tsryn.ini");
 };
 
 } // namespace
@@ -74,9 +74,9 @@ protected:
 TEST(ConditionPattern, DecodesDigitsAndFallsBackToTheKindsDefault)
 {
     struct Case {
-        const char* text;
-        int kind;
-        const char* expected;
+        const char* Text;
+        int Kind;
+        const char* Expected;
     };
     const Case cases[] = {
         {"0011111111111100", 0, "0011111111111100"},
@@ -88,8 +88,8 @@ TEST(ConditionPattern, DecodesDigitsAndFallsBackToTheKindsDefault)
         {"9876543210987654", 2, "9876543210987654"},  // values beyond the editor's are kept
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.text) + " kind " + std::to_string(c.kind));
-        EXPECT_EQ(DecodePattern(c.text, c.kind), Pattern(c.expected));
+        SCOPED_TRACE(std::string(c.Text) + " kind " + std::to_string(c.Kind));
+        EXPECT_EQ(DecodePattern(c.Text, c.Kind), Pattern(c.Expected));
     }
     EXPECT_EQ(EncodePattern(Pattern("0011112211111100")), "0011112211111100");
 }
@@ -168,7 +168,7 @@ TEST_F(SettingsDir, LoadsEveryFieldOfAStoredSet)
 {
     WriteSettings("[cond]\n店A=3.000,30.0,0000111111111110,0000000000000000,1111111111111111,"
                   "4,11,1,1,1,1,2,1\n");
-    TConditionStore store(path);
+    TConditionStore store(Path);
     store.CurrentConditions.Kakutei = 0;
     ASSERT_TRUE(store.LoadConditionSet(Sj("店A")));
 
@@ -197,7 +197,7 @@ TEST_F(SettingsDir, FieldsTheValueDoesNotReachKeepTheirValues)
                   "blankPatterns=2.500,25.0,,,,2,9,0,1,3,1,0,0\n"
                   "padded= 3.5, 20,0011111111111100,2222222222222222,0000000000000000,"
                   " 2, 9, 0, 1, 3, 1, 0, 0\n");
-    TConditionStore store(path);
+    TConditionStore store(Path);
     ConditionSet before = DefaultConditions();
     before.Sennen = 18.5;
     before.PlayStart = 5;
@@ -234,8 +234,8 @@ TEST_F(SettingsDir, FieldsTheValueDoesNotReachKeepTheirValues)
 TEST_F(SettingsDir, AValueThatDoesNotConvertIsReplacedByTheDefaults)
 {
     struct Case {
-        const char* name;
-        const char* line; // "" leaves the key absent
+        const char* Name;
+        const char* Line; // "" leaves the key absent
     };
     const Case cases[] = {
         {"absent", ""}, // reads as " ", which is no whole number
@@ -249,30 +249,30 @@ TEST_F(SettingsDir, AValueThatDoesNotConvertIsReplacedByTheDefaults)
         {"hugeRate", "hugeRate=1e999,25.0,,,,2,9,0,1,3,1,0,0"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         WriteSettings(std::string("[size]\nCondName=other\n[cond]\nother=") + DefaultValue + "\n" +
-                      c.line + "\n");
-        TConditionStore store(path);
+                      c.Line + "\n");
+        TConditionStore store(Path);
         store.CurrentConditions.Rate = 4.0;
         store.CurrentConditions.PlayEnd = 13;
         store.CurrentConditions.Kakutei = 0;
 
-        EXPECT_FALSE(store.LoadConditionSet(c.name));
+        EXPECT_FALSE(store.LoadConditionSet(c.Name));
         ConditionSet expected = DefaultConditions();
         expected.Kakutei = 0;
         EXPECT_EQ(store.CurrentConditions, expected);
-        EXPECT_EQ(store.CondName, c.name); // the failed set becomes the current one
-        EXPECT_EQ(OnDisk("cond", c.name), DefaultValue);
-        EXPECT_EQ(OnDisk("size", "CondName"), c.name);
+        EXPECT_EQ(store.CondName, c.Name); // the failed set becomes the current one
+        EXPECT_EQ(OnDisk("cond", c.Name), DefaultValue);
+        EXPECT_EQ(OnDisk("size", "CondName"), c.Name);
     }
 }
 
 TEST_F(SettingsDir, ASetOutOfTheEditorsRangesIsNamedAndNeverTaken)
 {
     struct Case {
-        const char* name;
-        const char* value;
-        const char* problem; // UTF-8
+        const char* Name;
+        const char* Value;
+        const char* Problem; // UTF-8
     };
     const Case cases[] = {
         {"rateMin", "-2147483648,25.0,,,,2,9,0,1,3,1,0,0",
@@ -295,17 +295,17 @@ TEST_F(SettingsDir, ASetOutOfTheEditorsRangesIsNamedAndNeverTaken)
          "ｱﾝﾗｯｷｰの配分 2147483647 は 0 から 100 の範囲にありません"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         WriteSettings(std::string("[size]\nCondName=other\n[cond]\nother=") + DefaultValue + "\n" +
-                      c.name + "=" + c.value + "\n");
+                      c.Name + "=" + c.Value + "\n");
         const std::string before = FileBytes();
-        TConditionStore store(path);
+        TConditionStore store(Path);
         store.CondName = "other";
         store.CurrentConditions.Kakutei = 0;
 
-        EXPECT_FALSE(store.LoadConditionSet(c.name));
+        EXPECT_FALSE(store.LoadConditionSet(c.Name));
         EXPECT_EQ(store.LastLoadProblem(),
-                  Utf8ToCp932(std::string("条件セット「") + c.name + "」の" + c.problem));
+                  Utf8ToCp932(std::string("条件セット「") + c.Name + "」の" + c.Problem));
         ConditionSet expected = DefaultConditions();
         expected.Kakutei = 0;
         EXPECT_EQ(store.CurrentConditions, expected);
@@ -321,7 +321,7 @@ TEST_F(SettingsDir, ASetOutOfTheEditorsRangesIsNamedAndNeverTaken)
     // The edges themselves are taken, and a set that fails to convert is no range problem.
     WriteSettings("[cond]\nedges=1,100,,,,0,15,100,0,0,100,0,0\nedges2=4,1,,,,15,15,0,0,0,0,0,"
                   "0\nbad=2.5,x\n");
-    TConditionStore store(path);
+    TConditionStore store(Path);
     EXPECT_TRUE(store.LoadConditionSet("edges"));
     EXPECT_TRUE(store.LoadConditionSet("edges2"));
     EXPECT_FALSE(store.LoadConditionSet("bad"));
@@ -331,7 +331,7 @@ TEST_F(SettingsDir, ASetOutOfTheEditorsRangesIsNamedAndNeverTaken)
 TEST_F(SettingsDir, AStartOnASetOutOfRangeUsesTheDefaultsAndSaysSo)
 {
     WriteSettings("[size]\nCondName=手書き\n[cond]\n手書き=-2147483648,25.0,,,,2,9,0,1,3,1,0,0\n");
-    TestStore store(path, true);
+    TestStore store(Path, true);
     store.LoadStartConditions();
     EXPECT_EQ(store.CondName, Sj("手書き"));
     EXPECT_EQ(store.CurrentConditions, DefaultConditions());
@@ -344,7 +344,7 @@ TEST_F(SettingsDir, AFailedSetWhoseNameNoKeyMayHoldKeepsTheDefaultsInMemory)
     const std::string longName(41, 'L');
     WriteSettings("[size]\nCondName=B\n[cond]\n" + longName + "=2.5,,\nB=" + DefaultValue + "\n");
     const std::string before = FileBytes();
-    TConditionStore store(path);
+    TConditionStore store(Path);
     store.CondName = "B";
     store.CurrentConditions.Rate = 4.0;
 
@@ -365,7 +365,7 @@ TEST_F(SettingsDir, SavingWritesTheSetAndMakesItCurrent)
 {
     WriteSettings("[size]\nFontSize=12\n[cond]\n標準=1.000,10.0,,,,2,9,0,1,3,1,0,0\n"
                   "店B=2.500,25.0,,,,2,9,0,1,3,1,0,0\n");
-    TConditionStore store(path);
+    TConditionStore store(Path);
     store.CurrentConditions = DefaultConditions();
     store.SaveConditionSet(Sj("標準"));
 
@@ -387,7 +387,7 @@ TEST_F(SettingsDir, SavingUnderANameAKeyCannotHoldChangesNothing)
 {
     WriteSettings(std::string("[size]\nCondName=標準\n[cond]\n標準=") + DefaultValue + "\n");
     const std::string before = FileBytes();
-    TConditionStore store(path);
+    TConditionStore store(Path);
     store.CondName = Sj("標準");
     for (const std::string name : {"", "a=b", "[x]", ";x", "a\nb", " x"}) {
         SCOPED_TRACE(name);
@@ -406,7 +406,7 @@ TEST_F(SettingsDir, SavingUnderANameAKeyCannotHoldChangesNothing)
 TEST_F(SettingsDir, DeletingNeverRemovesTheLastSet)
 {
     WriteSettings(std::string("[size]\nCondName=標準\n[cond]\n標準=") + DefaultValue + "\n");
-    TConditionStore store(path);
+    TConditionStore store(Path);
     store.CondName = Sj("標準");
     EXPECT_EQ(store.DeleteConditionSet(Sj("標準")), Sj("標準"));
     EXPECT_EQ(store.ConditionSetNames(), std::vector<std::string>{Sj("標準")});
@@ -419,7 +419,7 @@ TEST_F(SettingsDir, DeletingMakesTheFirstRemainingSetCurrent)
                              "4,11,1,1,1,1,2,1";
     WriteSettings("[size]\nCondName=C\n[cond]\nA=" + setA + "\nB=" + DefaultValue +
                   "\nC=4.000,20.0,,,,2,9,0,1,3,1,0,0\n");
-    TConditionStore store(path);
+    TConditionStore store(Path);
     store.CondName = "C";
     store.LoadConditionSet("C");
 
@@ -441,8 +441,8 @@ TEST_F(SettingsDir, DeletingMakesTheFirstRemainingSetCurrent)
 TEST_F(SettingsDir, RatesAreReadSortedWithoutDuplicates)
 {
     struct Case {
-        const char* stored; // nullptr: no key
-        std::vector<std::string> expected;
+        const char* Stored; // nullptr: no key
+        std::vector<std::string> Expected;
     };
     const Case cases[] = {
         {nullptr, {"2.500", "3.000", "4.000"}},
@@ -453,18 +453,18 @@ TEST_F(SettingsDir, RatesAreReadSortedWithoutDuplicates)
         {"", {"9.9"}},               // an empty text leaves the list as it was
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.stored ? c.stored : "(absent)");
-        WriteSettings(c.stored ? std::string("[rates]\ncolRates=") + c.stored + "\n" : "");
-        TConditionStore store(path);
+        SCOPED_TRACE(c.Stored ? c.Stored : "(absent)");
+        WriteSettings(c.Stored ? std::string("[rates]\ncolRates=") + c.Stored + "\n" : "");
+        TConditionStore store(Path);
         store.colRates.Add("9.9");
         store.LoadRates();
-        EXPECT_EQ(store.colRates.Items(), c.expected);
+        EXPECT_EQ(store.colRates.Items(), c.Expected);
     }
 }
 
 TEST_F(SettingsDir, RatesAreWrittenInListOrder)
 {
-    TConditionStore store(path);
+    TConditionStore store(Path);
     store.SaveRates();
     EXPECT_EQ(OnDisk("rates", "colRates"), ""); // an empty list writes the empty text
 
@@ -478,7 +478,7 @@ TEST_F(SettingsDir, RatesAreWrittenInListOrder)
 
 TEST_F(SettingsDir, FirstStartCreatesTheStandardSet)
 {
-    TestStore store(path);
+    TestStore store(Path);
     store.CurrentConditions.Kakutei = 0;
     store.LoadStartConditions();
 
@@ -491,7 +491,7 @@ TEST_F(SettingsDir, FirstStartCreatesTheStandardSet)
 
 TEST_F(SettingsDir, StartGoesOnWhenTheSettingsCannotBeWritten)
 {
-    TestStore store((dir / "missing" / "Tsryn.ini").string());
+    TestStore store((Dir / "missing" / "Tsryn.ini").string());
     store.CurrentConditions.Kakutei = 0;
     EXPECT_NO_THROW(store.LoadStartConditions());
     EXPECT_EQ(store.CondName, Sj("標準"));
@@ -504,7 +504,7 @@ TEST_F(SettingsDir, StartLoadsTheSetNamedCurrent)
 {
     WriteSettings("[size]\nCondName=店B\n[rates]\ncolRates=3.000\n[cond]\n標準=" + DefaultValue +
                   "\n店B=3.000,28.0,,,,3,12,0,1,3,1,0,1\n");
-    TestStore store(path);
+    TestStore store(Path);
     store.LoadStartConditions();
     EXPECT_EQ(store.CondName, Sj("店B"));
     EXPECT_EQ(store.CurrentConditions.Sennen, 28.0);
@@ -515,7 +515,7 @@ TEST_F(SettingsDir, StartLoadsTheSetNamedCurrent)
 TEST_F(SettingsDir, StartWithASelectionThatCanNameNoSetUsesTheStandardName)
 {
     WriteSettings("[size]\nCondName=\n[cond]\n標準=3.000,28.0,,,,3,12,0,1,3,1,0,1\n");
-    TestStore store(path);
+    TestStore store(Path);
     store.LoadStartConditions();
     EXPECT_EQ(store.CondName, Sj("標準"));
     EXPECT_EQ(store.CurrentConditions.Sennen, 28.0);
@@ -524,22 +524,22 @@ TEST_F(SettingsDir, StartWithASelectionThatCanNameNoSetUsesTheStandardName)
 TEST_F(SettingsDir, ReadOnlyStoreNeverWritesTheDisk)
 {
     {
-        TestStore store(path, true); // no file at all
+        TestStore store(Path, true); // no file at all
         store.LoadStartConditions();
         store.SaveConditionSet("x");
         store.SaveRates();
         EXPECT_EQ(store.CurrentConditions, DefaultConditions());
         EXPECT_EQ(store.ConditionSetNames(), (std::vector<std::string>{Sj("標準"), "x"}));
     }
-    EXPECT_FALSE(fs::exists(path));
+    EXPECT_FALSE(fs::exists(Path));
 
     WriteSettings("[size]\nCondName=broken\n[cond]\nbroken=2.5,,\n");
     const std::string before = FileBytes();
-    TestStore store(path, true);
+    TestStore store(Path, true);
     store.LoadStartConditions(); // falls back to the defaults in memory only
     EXPECT_EQ(store.CondName, "broken");
     EXPECT_EQ(store.CurrentConditions, DefaultConditions());
     EXPECT_EQ(store.DeleteConditionSet("broken"), "broken");
     EXPECT_EQ(FileBytes(), before);
-    EXPECT_EQ(fs::directory_iterator(dir)->path().filename(), "Tsryn.ini"); // no temporary left
+    EXPECT_EQ(fs::directory_iterator(Dir)->path().filename(), "Tsryn.ini"); // no temporary left
 }

@@ -442,7 +442,7 @@ TEST(JournalStoreTest, TwoProgramsWriteAtOnce)
 TEST(JournalStoreTest, ProgramsCreatingTheJournalAtOnceLoseNoAdd)
 {
     // Eight programs start on a journal that is not there yet and each add a day.
-    const int Trials = std::getenv("TRIALS") ? std::atoi(std::getenv("TRIALS")) : 1000;
+    const int trials = std::getenv("TRIALS") ? std::atoi(std::getenv("TRIALS")) : 1000;
     constexpr int Programs = 8;
     // In memory where the system has such a folder: the test is of the locks, and a thousand
     // files made on a disk would take minutes of syncing.
@@ -451,7 +451,7 @@ TEST(JournalStoreTest, ProgramsCreatingTheJournalAtOnceLoseNoAdd)
                               ? std::filesystem::path("/dev/shm")
                               : std::filesystem::temp_directory_path());
     int lost = 0;
-    for (int trial = 0; trial < Trials; ++trial) {
+    for (int trial = 0; trial < trials; ++trial) {
         const std::string path = folder.File("journal-" + std::to_string(trial) + ".sqlite");
         std::vector<pid_t> children;
         for (int p = 0; p < Programs; ++p) {

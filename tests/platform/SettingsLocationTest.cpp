@@ -18,6 +18,9 @@ namespace fs = std::filesystem;
 namespace
 {
 
+// The names the programs pass (the settings schema's, app/LibraryList.h FirstStartListNames).
+const SampleListNames Lists{"FileLib0", "SheetLib0", "file"};
+
 class SettingsLocationTest : public ::testing::Test
 {
 protected:
@@ -121,7 +124,7 @@ TEST_F(SettingsLocationTest, FirstStartCopiesTheSamplesAndListsTheCopies)
     fs::permissions(Samples() / "a.csv", fs::perms::owner_read | fs::perms::group_read);
     SettingsPlace place = LocateSettings(Bin());
     std::string error;
-    ASSERT_TRUE(PrepareFirstStart(place, InstalledSamplesFolder(Bin()), error)) << error;
+    ASSERT_TRUE(PrepareFirstStart(place, InstalledSamplesFolder(Bin()), Lists, error)) << error;
 
     const fs::path data = place.DataFolder;
     EXPECT_EQ(Get(data / "a.csv"), "A\r\n");
@@ -149,12 +152,12 @@ TEST_F(SettingsLocationTest, FirstStartLeavesWhatIsAlreadyThere)
     fs::create_directories(place.DataFolder);
     Put(fs::path(place.DataFolder) / "a.txt", "edited by the user\r\n");
     std::string error;
-    ASSERT_TRUE(PrepareFirstStart(place, Samples().string(), error)) << error;
+    ASSERT_TRUE(PrepareFirstStart(place, Samples().string(), Lists, error)) << error;
     EXPECT_EQ(Get(fs::path(place.DataFolder) / "a.txt"), "edited by the user\r\n");
 
     // A second start finds its settings and changes nothing.
     Put(place.SettingsFile, "[size]\r\nLibNo=3\r\n");
-    ASSERT_TRUE(PrepareFirstStart(place, Samples().string(), error)) << error;
+    ASSERT_TRUE(PrepareFirstStart(place, Samples().string(), Lists, error)) << error;
     EXPECT_EQ(Get(place.SettingsFile), "[size]\r\nLibNo=3\r\n");
     EXPECT_EQ(Get(Samples() / "a.txt"), "installed\r\n");
 }
@@ -165,7 +168,7 @@ TEST_F(SettingsLocationTest, FirstStartRefusesABinFolderAndReportsFailures)
     std::string error;
     SettingsPlace inBin{(Root / "prefix" / "bin" / "Tsryn.ini").string(), (Root / "data").string(),
                         (Root / "state").string(), false};
-    EXPECT_FALSE(PrepareFirstStart(inBin, Samples().string(), error));
+    EXPECT_FALSE(PrepareFirstStart(inBin, Samples().string(), Lists, error));
     EXPECT_NE(error.find("bin"), std::string::npos);
     EXPECT_FALSE(fs::exists(inBin.SettingsFile));
     EXPECT_FALSE(fs::exists(Root / "data"));
@@ -176,7 +179,7 @@ TEST_F(SettingsLocationTest, FirstStartRefusesABinFolderAndReportsFailures)
                           (Root / "blocked" / "tessaryn").string(), (Root / "state").string(),
                           false};
     error.clear();
-    EXPECT_FALSE(PrepareFirstStart(blocked, Samples().string(), error));
+    EXPECT_FALSE(PrepareFirstStart(blocked, Samples().string(), Lists, error));
     EXPECT_NE(error.find((Root / "blocked").string()), std::string::npos);
     EXPECT_FALSE(fs::exists(blocked.SettingsFile));
 }
@@ -185,7 +188,7 @@ TEST_F(SettingsLocationTest, NoSamplesWritesNothing)
 {
     SettingsPlace place = LocateSettings(Bin());
     std::string error;
-    EXPECT_TRUE(PrepareFirstStart(place, "", error));
+    EXPECT_TRUE(PrepareFirstStart(place, "", Lists, error));
     EXPECT_FALSE(fs::exists(place.SettingsFile));
 }
 

@@ -10,9 +10,9 @@
 TEST(ShownText, EscapesWhatWouldMoveTheTerminalOrTheLines)
 {
     struct Case {
-        const char* label;
-        std::string text;
-        std::string shown;
+        const char* Label;
+        std::string Text;
+        std::string Shown;
     };
     const Case cases[] = {
         {"plain", "状態A", "状態A"},
@@ -32,8 +32,8 @@ TEST(ShownText, EscapesWhatWouldMoveTheTerminalOrTheLines)
         {"backslash kept", "a\\nb", "a\\nb"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        EXPECT_EQ(ShownText(c.text, TextCode::Utf8), c.shown);
+        SCOPED_TRACE(c.Label);
+        EXPECT_EQ(ShownText(c.Text, TextCode::Utf8), c.Shown);
     }
     // CP932: a trail byte is never taken for a control, and the controls are found.
     const std::string cp932 = Sj("表") + "\x1b[31m" + Sj("ソ");

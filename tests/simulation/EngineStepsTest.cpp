@@ -15,34 +15,34 @@ namespace
 class EngineSteps : public ::testing::Test
 {
 protected:
-    MachineRecord machine = SampleMachine();
-    ConditionSet conditions = SampleConditions();
-    std::unique_ptr<DayEngine> engine;
+    MachineRecord Machine = SampleMachine();
+    ConditionSet Conditions = SampleConditions();
+    std::unique_ptr<DayEngine> Engine;
 
     void Make()
     {
         EngineInputs inputs;
-        ASSERT_TRUE(MakeEngineInputs(machine, conditions, 40, inputs));
-        engine = std::make_unique<DayEngine>(inputs);
+        ASSERT_TRUE(MakeEngineInputs(Machine, Conditions, 40, inputs));
+        Engine = std::make_unique<DayEngine>(inputs);
     }
     void SetUp() override { Make(); }
     void StartPass(double passSennen)
     {
-        engine->StartPass(passSennen, engine->Inputs().PlayEndBase, 1);
+        Engine->StartPass(passSennen, Engine->Inputs().PlayEndBase, 1);
     }
     void Load()
     {
         Make();
         StartPass(25); // 10 balls and 10.6 seconds a spin for Sidou 6
     }
-    DayState& Day() { return DayEngineProbe::Day(*engine); }
-    EngineInputs& In() { return DayEngineProbe::Inputs(*engine); }
-    PassTotals& Totals() { return DayEngineProbe::Totals(*engine); }
-    TRandom& Gen() { return DayEngineProbe::Generator(*engine); }
+    DayState& Day() { return DayEngineProbe::Day(*Engine); }
+    EngineInputs& In() { return DayEngineProbe::Inputs(*Engine); }
+    PassTotals& Totals() { return DayEngineProbe::Totals(*Engine); }
+    TRandom& Gen() { return DayEngineProbe::Generator(*Engine); }
     // A machine that practically never hits, for tests of what a lost spin does.
     void LoadWithoutHits()
     {
-        machine.Ratio = 1e9;
+        Machine.Ratio = 1e9;
         Load();
         Gen().Seed(5);
     }
@@ -92,13 +92,13 @@ class HitTest : public EngineSteps, public ::testing::WithParamInterface<HitCase
 // against the draws of a plain generator, every hit taking the two draws of a normal jackpot.
 TEST_P(HitTest, HitsWhenTheDrawModHitRangeIsBelowTwo)
 {
-    machine.Ratio = GetParam().Ratio;
-    machine.Totunyu = 0;
+    Machine.Ratio = GetParam().Ratio;
+    Machine.Totunyu = 0;
     Load();
     ASSERT_EQ(In().HitRange, GetParam().Range);
     In().PayoutTime = 0; // so that the slot has exactly 340 spins
     Gen().Seed(12345);
-    DayEngineProbe::PlaySlot(*engine);
+    DayEngineProbe::PlaySlot(*Engine);
 
     TRandom ref(12345);
     int64_t hits = 0;
@@ -124,7 +124,7 @@ TEST_F(EngineSteps, SpinBuysWhenTheBallsRunShort)
     LoadWithoutHits();
     Day().Balls = 9.999;
     Day().SlotTime = 3600; // exactly one spin
-    DayEngineProbe::PlaySlot(*engine);
+    DayEngineProbe::PlaySlot(*Engine);
     EXPECT_EQ(Totals().Spins, 1);
     EXPECT_EQ(Day().Invested, 500);
     EXPECT_EQ(Day().BoughtBalls, 125);
@@ -133,12 +133,12 @@ TEST_F(EngineSteps, SpinBuysWhenTheBallsRunShort)
 
     // Enough balls: nothing is bought, and only won balls count as held play.
     Day().SlotTime = 3600;
-    DayEngineProbe::PlaySlot(*engine);
+    DayEngineProbe::PlaySlot(*Engine);
     EXPECT_EQ(Day().Invested, 500);
     EXPECT_EQ(Day().HeldPlay, 0);
     Day().HeldFlag = true;
     Day().SlotTime = 3600;
-    DayEngineProbe::PlaySlot(*engine);
+    DayEngineProbe::PlaySlot(*Engine);
     EXPECT_EQ(Day().HeldPlay, 10);
 }
 
@@ -148,7 +148,7 @@ TEST_F(EngineSteps, SpinDearerThanAPurchaseLeavesNegativeBallsAndBuysAgain)
     StartPass(1.9); // 131.6 balls a spin
     for (int i = 0; i < 2; ++i) {
         Day().SlotTime = 3600;
-        DayEngineProbe::PlaySlot(*engine);
+        DayEngineProbe::PlaySlot(*Engine);
     }
     EXPECT_EQ(Day().Invested, 1000);
     EXPECT_EQ(Day().BoughtBalls, 250);
@@ -169,13 +169,13 @@ class MotidamaTest : public EngineSteps, public ::testing::WithParamInterface<Mo
 // Under Motidama a purchase loses the unlimited right; the lucky right survives it.
 TEST_P(MotidamaTest, PurchaseClearsOnlyTheUnlimitedRight)
 {
-    conditions.Motidama = GetParam().Motidama;
+    Conditions.Motidama = GetParam().Motidama;
     LoadWithoutHits();
     Day().Balls = GetParam().Balls;
     Day().UnlimitedRight = true;
     Day().LuckyRight = true;
     Day().SlotTime = 3600;
-    DayEngineProbe::PlaySlot(*engine);
+    DayEngineProbe::PlaySlot(*Engine);
     EXPECT_EQ(Day().UnlimitedRight, GetParam().UnlimitedAfter);
     EXPECT_TRUE(Day().LuckyRight);
 }
@@ -189,11 +189,11 @@ TEST_F(EngineSteps, PreparePassRaisesShortSpinsToNineSecondsPlusOne)
 {
     Load();
     StartPass(25);
-    EXPECT_DOUBLE_EQ(engine->BallsPerSpin(), 10);
-    EXPECT_DOUBLE_EQ(engine->SecPerSpin(), (10 + 6) * 0.6 + 1);
+    EXPECT_DOUBLE_EQ(Engine->BallsPerSpin(), 10);
+    EXPECT_DOUBLE_EQ(Engine->SecPerSpin(), (10 + 6) * 0.6 + 1);
     StartPass(40);
-    EXPECT_DOUBLE_EQ(engine->BallsPerSpin(), 6.25);
-    EXPECT_EQ(engine->SecPerSpin(), 10);
+    EXPECT_DOUBLE_EQ(Engine->BallsPerSpin(), 6.25);
+    EXPECT_EQ(Engine->SecPerSpin(), 10);
 }
 
 struct ChainCase {
@@ -213,8 +213,8 @@ class ChainTest : public EngineSteps, public ::testing::WithParamInterface<Chain
 TEST_P(ChainTest, PaysCountsAndDraws)
 {
     const ChainCase& c = GetParam();
-    machine.Kakuhen = 1000;
-    machine.Dedama = 1;
+    Machine.Kakuhen = 1000;
+    Machine.Dedama = 1;
     Load();
     In().Kakutei = c.Kakutei;
     In().TotunyuPm = c.TotunyuPm;
@@ -227,7 +227,7 @@ TEST_P(ChainTest, PaysCountsAndDraws)
     Gen().Seed(777);
     Day().Balls = 0;
     Day().LimitLeft = c.Limit;
-    DayEngineProbe::HitChain(*engine);
+    DayEngineProbe::HitChain(*Engine);
     EXPECT_EQ(Day().Balls, double(c.Jackpots * 1000 + c.Normals));
     EXPECT_EQ(Day().LimitLeft, c.LimitLeft);
     EXPECT_EQ(Gen().State(), StateAfter(777, c.Draws));
@@ -282,14 +282,14 @@ TEST_F(EngineSteps, BonusHitEndingNormallyLeavesInRunSet)
     }
     Gen().Seed(seed);
     Day().LimitLeft = In().Limit;
-    DayEngineProbe::HitChain(*engine);
+    DayEngineProbe::HitChain(*Engine);
     EXPECT_TRUE(Day().InRun);
     EXPECT_EQ(Gen().State(), StateAfter(seed, 6));
 
     In().LnTiming = 0;
     Day().ServiceNow = false;
     Day().CurNRule = 1;
-    DayEngineProbe::JudgeSymbol(*engine, 0);
+    DayEngineProbe::JudgeSymbol(*Engine, 0);
     EXPECT_FALSE(Day().UnlimitedRight);
 }
 
@@ -321,7 +321,7 @@ TEST_P(JudgeTest, SetsAndClearsTheRights)
     Day().InRun = c.InRun;
     Day().UnlimitedRight = c.UnlimitedBefore;
     Day().LuckyRight = c.LuckyBefore;
-    DayEngineProbe::JudgeSymbol(*engine, c.Value);
+    DayEngineProbe::JudgeSymbol(*Engine, c.Value);
     EXPECT_EQ(Day().UnlimitedRight, c.UnlimitedAfter);
     EXPECT_EQ(Day().LuckyRight, c.LuckyAfter);
 }
@@ -343,6 +343,41 @@ INSTANTIATE_TEST_SUITE_P(
         JudgeCase{"JudgedInRunAtTiming2", false, 2, 2, true, 150, false, false, false, true}),
     [](const ::testing::TestParamInfo<JudgeCase>& row) { return row.param.Name; });
 
+// The run's loop judges by value ranges fixed for the run; they must do what JudgeSymbol does
+// with InRun set, for every rule, timing, value and rights held before.
+TEST_F(EngineSteps, JudgmentInARunMatchesJudgeSymbol)
+{
+    In().LnCut1 = 100;
+    In().LnCut2 = 300;
+    In().LnCut3 = 800;
+    Day().InRun = true;
+    for (const bool service : {false, true})
+        for (int32_t rule = 0; rule <= 3; ++rule)
+            for (int32_t timing = 0; timing <= 2; ++timing)
+                for (int32_t v = 0; v < 1000; ++v)
+                    for (int rights = 0; rights < 4; ++rights) {
+                        Day().ServiceNow = service;
+                        Day().CurSRule = rule;
+                        Day().CurNRule = rule;
+                        In().LnTiming = timing;
+                        const bool unlimited = (rights & 1) != 0;
+                        const bool lucky = (rights & 2) != 0;
+                        Day().UnlimitedRight = unlimited;
+                        Day().LuckyRight = lucky;
+                        const auto ranges =
+                            DayEngineProbe::JudgedInRun(*Engine, v, unlimited, lucky);
+                        // A draw of 1000 × k + v judged per mille is v.
+                        const auto draws = DayEngineProbe::DrawJudgedInRun(
+                            *Engine, 1000u * uint32_t(v * 2147) + uint32_t(v), unlimited, lucky);
+                        DayEngineProbe::JudgeSymbol(*Engine, v);
+                        const auto judged = std::make_pair(Day().UnlimitedRight, Day().LuckyRight);
+                        ASSERT_EQ(ranges, judged) << service << " rule " << rule << " timing "
+                                                  << timing << " v " << v << " rights " << rights;
+                        ASSERT_EQ(draws, judged) << service << " rule " << rule << " timing "
+                                                 << timing << " v " << v << " rights " << rights;
+                    }
+}
+
 struct CutCase {
     int32_t Unlimited, Lucky, Neutral, Unlucky;
     int32_t Cut1, Cut2, Cut3;
@@ -355,10 +390,10 @@ class CutTest : public EngineSteps, public ::testing::WithParamInterface<CutCase
 TEST_P(CutTest, CutPointsFromTheShares)
 {
     const CutCase& c = GetParam();
-    conditions.LnUnlimited = c.Unlimited;
-    conditions.LnLucky = c.Lucky;
-    conditions.LnNeutral = c.Neutral;
-    conditions.LnUnlucky = c.Unlucky;
+    Conditions.LnUnlimited = c.Unlimited;
+    Conditions.LnLucky = c.Lucky;
+    Conditions.LnNeutral = c.Neutral;
+    Conditions.LnUnlucky = c.Unlucky;
     Make();
     EXPECT_EQ(In().LnCut1, c.Cut1);
     EXPECT_EQ(In().LnCut2, c.Cut2);
@@ -375,7 +410,7 @@ INSTANTIATE_TEST_SUITE_P(Shares, CutTest,
 
 TEST_F(EngineSteps, LimitBelowOneCountsAsOne)
 {
-    machine.Limit = 0;
+    Machine.Limit = 0;
     Make();
     EXPECT_EQ(In().Limit, 1);
 }
@@ -383,15 +418,15 @@ TEST_F(EngineSteps, LimitBelowOneCountsAsOne)
 // With only lucky numbers every judged value in normal time under rule 2 grants the lucky right.
 TEST_F(EngineSteps, LuckyOnlySharesMakeEveryValueLucky)
 {
-    conditions.LnUnlimited = 0;
-    conditions.LnLucky = 5;
-    conditions.LnNeutral = 0;
-    conditions.LnUnlucky = 0;
+    Conditions.LnUnlimited = 0;
+    Conditions.LnLucky = 5;
+    Conditions.LnNeutral = 0;
+    Conditions.LnUnlucky = 0;
     Make();
     Day().CurNRule = 2;
     for (int v : {0, 500, 999}) {
         Day().LuckyRight = false;
-        DayEngineProbe::JudgeSymbol(*engine, v);
+        DayEngineProbe::JudgeSymbol(*Engine, v);
         EXPECT_TRUE(Day().LuckyRight) << v;
         EXPECT_FALSE(Day().UnlimitedRight) << v;
     }
@@ -410,12 +445,12 @@ class ExchangeTest : public EngineSteps, public ::testing::WithParamInterface<Ru
 // no spin is played with won balls; the unlimited rule shows the same days do hold balls.
 TEST_P(ExchangeTest, HeldTotalFollowsTheRule)
 {
-    machine.Ratio = 30;
-    conditions.NRule.fill(GetParam().NRule);
+    Machine.Ratio = 30;
+    Conditions.NRule.fill(GetParam().NRule);
     Load();
     Gen().Seed(99);
     for (int day = 0; day < 20; ++day)
-        engine->SimulateDay();
+        Engine->SimulateDay();
     ASSERT_GT(Totals().FirstHits, 100);
     EXPECT_EQ(Totals().HeldTotal > 0, GetParam().Held);
 }
@@ -440,7 +475,7 @@ TEST_F(EngineSteps, ExchangeRuleKeepsBallsUnderAnyRightOrInServiceTime)
         Day().Balls = 100;
         Day().Collected = 0;
         Day().HeldFlag = true;
-        DayEngineProbe::ExchangeRule(*engine);
+        DayEngineProbe::ExchangeRule(*Engine);
         EXPECT_EQ(Day().Collected, c.Exchanged ? 250 : 0);
         EXPECT_EQ(Day().Balls, c.Exchanged ? 0 : 100);
         EXPECT_EQ(Day().HeldFlag, !c.Exchanged);
@@ -458,7 +493,7 @@ TEST_F(EngineSteps, EndOfDayExchangesTheRestAndCountsTheDay)
     Day().HeldPlay = 100;
     Day().Leftover = 150;
     Day().BoughtBalls = 250;
-    DayEngineProbe::EndDay(*engine);
+    DayEngineProbe::EndDay(*Engine);
     EXPECT_EQ(Totals().HeldTotal, 0);
     EXPECT_EQ(Totals().BoughtTotal, 250);
     EXPECT_EQ(Day().DayBalance, 0);
@@ -469,7 +504,7 @@ TEST_F(EngineSteps, EndOfDayExchangesTheRestAndCountsTheDay)
 
     Day().Balls = 201;
     Day().HeldPlay = 160;
-    DayEngineProbe::EndDay(*engine);
+    DayEngineProbe::EndDay(*Engine);
     EXPECT_EQ(Totals().HeldTotal, 10);
     EXPECT_EQ(Day().DayBalance, 2.5);
     EXPECT_EQ(Totals().WinDays, 1);
@@ -480,15 +515,15 @@ TEST_F(EngineSteps, EndOfDayExchangesTheRestAndCountsTheDay)
 // counted on the next day and no ball of a day with one slot played counts at all that day.
 TEST_F(EngineSteps, SlotTimeIsCountedAtTheNextPlayedSlot)
 {
-    conditions.PlayStart = 2;
-    conditions.PlayEnd = 3;
+    Conditions.PlayStart = 2;
+    Conditions.PlayEnd = 3;
     LoadWithoutHits();
     Gen().Seed(5);
-    engine->SimulateDay();
+    Engine->SimulateDay();
     const double slot = Day().SlotTime;
     EXPECT_EQ(Totals().Spins, 2 * 340);
     EXPECT_EQ(Totals().PlayTime, slot);
-    engine->SimulateDay();
+    Engine->SimulateDay();
     EXPECT_EQ(Totals().PlayTime, slot + slot + slot);
 }
 
@@ -496,11 +531,11 @@ TEST_F(EngineSteps, SlotTimeIsCountedAtTheNextPlayedSlot)
 // balls, 28 purchases of 125; 100 balls are left and exchanged at 2.5 yen.
 TEST_F(EngineSteps, DayWithoutHitsByHand)
 {
-    conditions.PlayStart = 4;
-    conditions.PlayEnd = 4;
+    Conditions.PlayStart = 4;
+    Conditions.PlayEnd = 4;
     LoadWithoutHits();
     Gen().Seed(5);
-    engine->SimulateDay();
+    Engine->SimulateDay();
     EXPECT_EQ(Totals().Spins, 340);
     EXPECT_EQ(Totals().FirstHits, 0);
     EXPECT_EQ(Totals().InvestTotal, 28 * 500);

@@ -191,13 +191,13 @@ TEST_P(SimulatedWage, MeetsTheTheoryAtTheShareThePlayMade)
     ConditionSet conditions;
     conditions.SlotKind = {0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0};
     conditions.NRule.fill(hall.NRule);
-    constexpr int32_t days = 20000;
+    constexpr int32_t Days = 20000;
     EngineInputs inputs;
-    ASSERT_TRUE(MakeEngineInputs(machine, conditions, days, inputs));
+    ASSERT_TRUE(MakeEngineInputs(machine, conditions, Days, inputs));
     DayEngine engine(inputs);
     engine.StartPass(conditions.Sennen, conditions.PlayEnd, 11);
     RunStatistics statistics;
-    for (int32_t day = 0; day < days; ++day)
+    for (int32_t day = 0; day < Days; ++day)
         statistics.Add(PlayDay(engine));
     const RunSummary s = statistics.Summarize();
     ASSERT_TRUE(s.HeldShare && s.Wage && s.WageLow && s.WageHigh);

@@ -41,23 +41,25 @@ private slots:
 
         int refusals = -1;
         WhenShown<TCompareDialog>([&](TCompareDialog& dialog) {
-            QCOMPARE(dialog.Machines->topLevelItemCount(), 2); // one classic file, one sheet file
+            QCOMPARE(dialog.Controls().Machines->topLevelItemCount(),
+                     2); // one classic file, one sheet file
             // Nothing ticked: told so, and the dialog stays.
-            QTreeWidgetItem* sheets = dialog.Machines->topLevelItem(1);
+            QTreeWidgetItem* sheets = dialog.Controls().Machines->topLevelItem(1);
             for (int m = 0; m < sheets->childCount(); ++m)
                 sheets->child(m)->setCheckState(0, Qt::Unchecked);
-            dialog.OkButton->click();
+            dialog.Controls().OkButton->click();
             refusals = static_cast<int>(folder.Script().Messages.size());
             QVERIFY(dialog.isVisible());
-            dialog.Machines->topLevelItem(0)->child(1)->setCheckState(0, Qt::Checked); // Beta
+            dialog.Controls().Machines->topLevelItem(0)->child(1)->setCheckState(
+                0, Qt::Checked); // Beta
             sheets->child(0)->setCheckState(0, Qt::Checked);
             sheets->child(2)->setCheckState(0, Qt::Checked);
-            dialog.HeldShareEdit->setValue(0.5);
+            dialog.Controls().HeldShareEdit->setValue(0.5);
             if (qEnvironmentVariableIsSet("TSR_SCREENSHOTS")) {
                 sheets->setExpanded(true);
                 dialog.grab().save(QDir::temp().filePath(QStringLiteral("figures-choose.png")));
             }
-            dialog.OkButton->click();
+            dialog.Controls().OkButton->click();
         });
         OpenCompareWindow(form);
         QCOMPARE(refusals, 1);

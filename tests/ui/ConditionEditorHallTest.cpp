@@ -35,16 +35,16 @@ class ConditionEditorHallTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void untouchedPageStoresNothing();
-    void storedAndShownAgain();
-    void badValuesKeepTheWindowOpen_data();
-    void badValuesKeepTheWindowOpen();
-    void unreadableValueIsKept();
-    void unreadableCutIsToldBySetAndField();
-    void deletedSetTakesItsRules();
+    void UntouchedPageStoresNothing();
+    void StoredAndShownAgain();
+    void BadValuesKeepTheWindowOpen_data();
+    void BadValuesKeepTheWindowOpen();
+    void UnreadableValueIsKept();
+    void UnreadableCutIsToldBySetAndField();
+    void DeletedSetTakesItsRules();
 };
 
-void ConditionEditorHallTest::untouchedPageStoresNothing()
+void ConditionEditorHallTest::UntouchedPageStoresNothing()
 {
     TEditorFixture f;
     TForm3* e = f.Open();
@@ -54,7 +54,7 @@ void ConditionEditorHallTest::untouchedPageStoresNothing()
     QVERIFY(f.FileBytes().find("[hall]") == std::string::npos);
 }
 
-void ConditionEditorHallTest::storedAndShownAgain()
+void ConditionEditorHallTest::StoredAndShownAgain()
 {
     TEditorFixture f;
     TForm3* e = f.Open();
@@ -100,7 +100,7 @@ void ConditionEditorHallTest::storedAndShownAgain()
     QVERIFY(!e->Controls().ReplayChk->isChecked());
 }
 
-void ConditionEditorHallTest::badValuesKeepTheWindowOpen_data()
+void ConditionEditorHallTest::BadValuesKeepTheWindowOpen_data()
 {
     QTest::addColumn<QString>("exchange");
     QTest::addColumn<QString>("fee");
@@ -140,7 +140,7 @@ void ConditionEditorHallTest::badValuesKeepTheWindowOpen_data()
                                       << "cut";
 }
 
-void ConditionEditorHallTest::badValuesKeepTheWindowOpen()
+void ConditionEditorHallTest::BadValuesKeepTheWindowOpen()
 {
     QFETCH(QString, exchange);
     QFETCH(QString, fee);
@@ -173,7 +173,7 @@ void ConditionEditorHallTest::badValuesKeepTheWindowOpen()
     QVERIFY(f.FileBytes() == before);
 }
 
-void ConditionEditorHallTest::unreadableValueIsKept()
+void ConditionEditorHallTest::UnreadableValueIsKept()
 {
     const std::string ini = std::string(TwoSetsIni) + "[hall]\r\n標準=250,abc,1,0,0\r\n";
     TEditorFixture f(ini.c_str());
@@ -187,7 +187,7 @@ void ConditionEditorHallTest::unreadableValueIsKept()
     QCOMPARE(f.Stored("hall", "標準"), QStringLiteral("250,abc,1,0,0"));
 }
 
-void ConditionEditorHallTest::unreadableCutIsToldBySetAndField()
+void ConditionEditorHallTest::UnreadableCutIsToldBySetAndField()
 {
     const std::string ini = std::string(TwoSetsIni) + "[hall]\r\nホール=1000,,0,0,0,abc\r\n";
     TEditorFixture f(ini.c_str());
@@ -201,7 +201,7 @@ void ConditionEditorHallTest::unreadableCutIsToldBySetAndField()
     QCOMPARE(e->Controls().LendEdit->value(), 250);
 }
 
-void ConditionEditorHallTest::deletedSetTakesItsRules()
+void ConditionEditorHallTest::DeletedSetTakesItsRules()
 {
     const std::string ini = std::string(TwoSetsIni) + "[hall]\r\nホール=1000,,0,0,0\r\n";
     TEditorFixture f(ini.c_str());

@@ -26,17 +26,17 @@ class ConditionEditorStripTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void pressesSwitchCellsOrGrabTheOpeningHour();
-    void edgesStopAtThePlayTime();
-    void playWindowMovesRightUntilClosing();
-    void rightPressesCycleServiceRules();
-    void fullyUnlimitedLeavesNoServiceTime();
-    void closedSlotInsideOpeningHoursIsStoredOpen();
-    void cellsAndBarArePaintedInTheirColours();
-    void cursorsFollowTheHandles();
+    void PressesSwitchCellsOrGrabTheOpeningHour();
+    void EdgesStopAtThePlayTime();
+    void PlayWindowMovesRightUntilClosing();
+    void RightPressesCycleServiceRules();
+    void FullyUnlimitedLeavesNoServiceTime();
+    void ClosedSlotInsideOpeningHoursIsStoredOpen();
+    void CellsAndBarArePaintedInTheirColours();
+    void CursorsFollowTheHandles();
 };
 
-void ConditionEditorStripTest::pressesSwitchCellsOrGrabTheOpeningHour()
+void ConditionEditorStripTest::PressesSwitchCellsOrGrabTheOpeningHour()
 {
     TEditorFixture f;
     TForm3* e = f.Open();
@@ -65,7 +65,7 @@ void ConditionEditorStripTest::pressesSwitchCellsOrGrabTheOpeningHour()
     QCOMPARE(Kinds(e), QStringLiteral("0021111111111100"));
 }
 
-void ConditionEditorStripTest::edgesStopAtThePlayTime()
+void ConditionEditorStripTest::EdgesStopAtThePlayTime()
 {
     TEditorFixture f(AllDayIni);
     TForm3* e = f.Open();
@@ -81,7 +81,7 @@ void ConditionEditorStripTest::edgesStopAtThePlayTime()
     QCOMPARE(e->Controls().PLLabel->text(), QString::fromUtf8("ﾌﾟﾚｰ時間 12:00～18:00"));
 }
 
-void ConditionEditorStripTest::playWindowMovesRightUntilClosing()
+void ConditionEditorStripTest::PlayWindowMovesRightUntilClosing()
 {
     TEditorFixture f;
     TForm3* e = f.Open(); // open 10:00-22:00, play 10:00-18:00 (bar x 87..318)
@@ -99,7 +99,7 @@ void ConditionEditorStripTest::playWindowMovesRightUntilClosing()
     QVERIFY(f.Pixel(100, 60) != QRgb(0x0000ff));
 }
 
-void ConditionEditorStripTest::rightPressesCycleServiceRules()
+void ConditionEditorStripTest::RightPressesCycleServiceRules()
 {
     TEditorFixture f;
     TForm3* e = f.Open();
@@ -118,7 +118,7 @@ void ConditionEditorStripTest::rightPressesCycleServiceRules()
     QCOMPARE(Kinds(e), QStringLiteral("0012111111111100"));
 }
 
-void ConditionEditorStripTest::fullyUnlimitedLeavesNoServiceTime()
+void ConditionEditorStripTest::FullyUnlimitedLeavesNoServiceTime()
 {
     TEditorFixture f;
     TForm3* e = f.Open();
@@ -141,7 +141,7 @@ void ConditionEditorStripTest::fullyUnlimitedLeavesNoServiceTime()
              QStringLiteral("0000000000000000"));
 }
 
-void ConditionEditorStripTest::closedSlotInsideOpeningHoursIsStoredOpen()
+void ConditionEditorStripTest::ClosedSlotInsideOpeningHoursIsStoredOpen()
 {
     TEditorFixture f("[size]\r\nCondName=標準\r\n[cond]\r\n"
                      "標準=2.500,25.0,0011101111111100,2222222222222222,"
@@ -155,7 +155,7 @@ void ConditionEditorStripTest::closedSlotInsideOpeningHoursIsStoredOpen()
                        "0,0"));
 }
 
-void ConditionEditorStripTest::cellsAndBarArePaintedInTheirColours()
+void ConditionEditorStripTest::CellsAndBarArePaintedInTheirColours()
 {
     TEditorFixture f;
     TForm3* e = f.Open();
@@ -171,7 +171,7 @@ void ConditionEditorStripTest::cellsAndBarArePaintedInTheirColours()
     QCOMPARE(f.Pixel(200, 60), QRgb(0x0000ff)); // the play bar
 }
 
-void ConditionEditorStripTest::cursorsFollowTheHandles()
+void ConditionEditorStripTest::CursorsFollowTheHandles()
 {
     TEditorFixture f;
     TForm3* e = f.Open();

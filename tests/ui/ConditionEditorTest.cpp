@@ -52,26 +52,26 @@ class ConditionEditorTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void rateAndSpinsAreChecked_data();
-    void rateAndSpinsAreChecked();
-    void newRatesJoinTheListUpToThirty();
-    void aRateListEntryThatIsNoNumberStopsNothing();
-    void cancelAfterSwitchingSetsChangesNothing();
-    void okStoresUnderTheSelectedSet();
-    void reopeningWhileOpenKeepsTheSetBeingEdited();
-    void editsOutliveMinimising();
-    void addingAnExistingNameReplacesIt();
-    void addRefusesNamesAKeyCannotHold();
-    void deleteAsksAndNeverDeletesTheLastSet();
-    void spinsSpinnerStepsFromOneOverText();
-    void sharesShowTheirTotal();
-    void arrowClicksStepAndTheReleaseRecounts();
-    void titlesFollowThePages();
-    void aRuleNoItemNamesIsKept();
-    void opensFromF4TheMenuAndTheTree();
+    void RateAndSpinsAreChecked_data();
+    void RateAndSpinsAreChecked();
+    void NewRatesJoinTheListUpToThirty();
+    void ARateListEntryThatIsNoNumberStopsNothing();
+    void CancelAfterSwitchingSetsChangesNothing();
+    void OkStoresUnderTheSelectedSet();
+    void ReopeningWhileOpenKeepsTheSetBeingEdited();
+    void EditsOutliveMinimising();
+    void AddingAnExistingNameReplacesIt();
+    void AddRefusesNamesAKeyCannotHold();
+    void DeleteAsksAndNeverDeletesTheLastSet();
+    void SpinsSpinnerStepsFromOneOverText();
+    void SharesShowTheirTotal();
+    void ArrowClicksStepAndTheReleaseRecounts();
+    void TitlesFollowThePages();
+    void ARuleNoItemNamesIsKept();
+    void OpensFromF4TheMenuAndTheTree();
 };
 
-void ConditionEditorTest::rateAndSpinsAreChecked_data()
+void ConditionEditorTest::RateAndSpinsAreChecked_data()
 {
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QString>("spins");
@@ -113,7 +113,7 @@ void ConditionEditorTest::rateAndSpinsAreChecked_data()
         << QString::fromUtf8("　３．５７１ ") << QString::fromUtf8("２８．５回") << "3.571,28.5,";
 }
 
-void ConditionEditorTest::rateAndSpinsAreChecked()
+void ConditionEditorTest::RateAndSpinsAreChecked()
 {
     QFETCH(QString, rate);
     QFETCH(QString, spins);
@@ -140,7 +140,7 @@ void ConditionEditorTest::rateAndSpinsAreChecked()
     }
 }
 
-void ConditionEditorTest::newRatesJoinTheListUpToThirty()
+void ConditionEditorTest::NewRatesJoinTheListUpToThirty()
 {
     {
         TEditorFixture f;
@@ -174,7 +174,7 @@ void ConditionEditorTest::newRatesJoinTheListUpToThirty()
     QVERIFY(f.Stored("cond", "標準").startsWith(QStringLiteral("3.950,")));
 }
 
-void ConditionEditorTest::aRateListEntryThatIsNoNumberStopsNothing()
+void ConditionEditorTest::ARateListEntryThatIsNoNumberStopsNothing()
 {
     TEditorFixture f("[size]\r\nCondName=標準\r\n[rates]\r\ncolRates=2.500,,3.000\r\n");
     TForm3* e = f.Open();
@@ -186,7 +186,7 @@ void ConditionEditorTest::aRateListEntryThatIsNoNumberStopsNothing()
              QStringList({QStringLiteral(""), QStringLiteral("2.500"), QStringLiteral("3.000")}));
 }
 
-void ConditionEditorTest::cancelAfterSwitchingSetsChangesNothing()
+void ConditionEditorTest::CancelAfterSwitchingSetsChangesNothing()
 {
     TEditorFixture f;
     const std::string before = f.FileBytes();
@@ -210,7 +210,7 @@ void ConditionEditorTest::cancelAfterSwitchingSetsChangesNothing()
     QVERIFY(f.Form->PFile()->CurrentConditions == standard);
 }
 
-void ConditionEditorTest::okStoresUnderTheSelectedSet()
+void ConditionEditorTest::OkStoresUnderTheSelectedSet()
 {
     TEditorFixture f;
     TForm3* e = f.Open();
@@ -231,7 +231,7 @@ void ConditionEditorTest::okStoresUnderTheSelectedSet()
           "1日8h、ｻｰﾋﾞｽ0h、1回交換"));
 }
 
-void ConditionEditorTest::reopeningWhileOpenKeepsTheSetBeingEdited()
+void ConditionEditorTest::ReopeningWhileOpenKeepsTheSetBeingEdited()
 {
     TEditorFixture f;
     const QString standard = f.Stored("cond", "標準");
@@ -245,7 +245,7 @@ void ConditionEditorTest::reopeningWhileOpenKeepsTheSetBeingEdited()
     QCOMPARE(Qs(f.Form->PFile()->CondName), U("ホール"));
 }
 
-void ConditionEditorTest::editsOutliveMinimising()
+void ConditionEditorTest::EditsOutliveMinimising()
 {
     TEditorFixture f;
     TForm3* e = f.Open();
@@ -259,7 +259,7 @@ void ConditionEditorTest::editsOutliveMinimising()
     QCOMPARE(e->Controls().Pages->currentWidget(), e->Controls().LnPage);
 }
 
-void ConditionEditorTest::addingAnExistingNameReplacesIt()
+void ConditionEditorTest::AddingAnExistingNameReplacesIt()
 {
     TEditorFixture f;
     TForm3* e = f.Open();
@@ -276,7 +276,7 @@ void ConditionEditorTest::addingAnExistingNameReplacesIt()
     QVERIFY(!e->isVisible());
 }
 
-void ConditionEditorTest::addRefusesNamesAKeyCannotHold()
+void ConditionEditorTest::AddRefusesNamesAKeyCannotHold()
 {
     TEditorFixture f;
     TForm3* e = f.Open();
@@ -307,7 +307,7 @@ void ConditionEditorTest::addRefusesNamesAKeyCannotHold()
     }
 }
 
-void ConditionEditorTest::deleteAsksAndNeverDeletesTheLastSet()
+void ConditionEditorTest::DeleteAsksAndNeverDeletesTheLastSet()
 {
     {
         TEditorFixture f(OneSetIni);
@@ -338,7 +338,7 @@ void ConditionEditorTest::deleteAsksAndNeverDeletesTheLastSet()
     QVERIFY(!e->isVisible());
 }
 
-void ConditionEditorTest::spinsSpinnerStepsFromOneOverText()
+void ConditionEditorTest::SpinsSpinnerStepsFromOneOverText()
 {
     TEditorFixture f;
     TForm3* e = f.Open();
@@ -350,7 +350,7 @@ void ConditionEditorTest::spinsSpinnerStepsFromOneOverText()
     QCOMPARE(e->Controls().SennenEdit->text(), QStringLiteral("23.5"));
 }
 
-void ConditionEditorTest::sharesShowTheirTotal()
+void ConditionEditorTest::SharesShowTheirTotal()
 {
     TEditorFixture f;
     TForm3* e = f.Open();
@@ -375,7 +375,7 @@ void ConditionEditorTest::sharesShowTheirTotal()
     QVERIFY(f.Stored("cond", "標準").endsWith(QStringLiteral(",2,9,0,0,0,0,0,0")));
 }
 
-void ConditionEditorTest::arrowClicksStepAndTheReleaseRecounts()
+void ConditionEditorTest::ArrowClicksStepAndTheReleaseRecounts()
 {
     TEditorFixture f;
     TForm3* e = f.Open();
@@ -407,7 +407,7 @@ void ConditionEditorTest::arrowClicksStepAndTheReleaseRecounts()
                                          QStringLiteral("2/5"), QStringLiteral("1/5")}));
 }
 
-void ConditionEditorTest::titlesFollowThePages()
+void ConditionEditorTest::TitlesFollowThePages()
 {
     TEditorFixture f;
     TForm3* e = f.Open();
@@ -424,7 +424,7 @@ void ConditionEditorTest::titlesFollowThePages()
     QCOMPARE(e->windowTitle(), U("条件ｾｯﾄ編集[基本]"));
 }
 
-void ConditionEditorTest::aRuleNoItemNamesIsKept()
+void ConditionEditorTest::ARuleNoItemNamesIsKept()
 {
     TEditorFixture f("[size]\r\nCondName=標準\r\n[cond]\r\n"
                      "標準=2.500,25.0,0011111111111100,9999999999999999,"
@@ -439,7 +439,7 @@ void ConditionEditorTest::aRuleNoItemNamesIsKept()
                        "7,0"));
 }
 
-void ConditionEditorTest::opensFromF4TheMenuAndTheTree()
+void ConditionEditorTest::OpensFromF4TheMenuAndTheTree()
 {
     TEditorFixture f;
     TForm1& form = *f.Form;

@@ -12,10 +12,10 @@ class GraphWindowHiDpiTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void pictureAtDevicePixels();
+    void PictureAtDevicePixels();
 };
 
-void GraphWindowHiDpiTest::pictureAtDevicePixels()
+void GraphWindowHiDpiTest::PictureAtDevicePixels()
 {
     TGraphWindowFixture f(1);
     TForm2& w = f.W();

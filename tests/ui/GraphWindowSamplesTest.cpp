@@ -25,11 +25,11 @@ class GraphWindowSamplesTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void graphFromMenuAndTree_data();
-    void graphFromMenuAndTree();
+    void GraphFromMenuAndTree_data();
+    void GraphFromMenuAndTree();
 };
 
-void GraphWindowSamplesTest::graphFromMenuAndTree_data()
+void GraphWindowSamplesTest::GraphFromMenuAndTree_data()
 {
     QTest::addColumn<QString>("launch");
     QTest::addColumn<int>("mode");
@@ -41,7 +41,7 @@ void GraphWindowSamplesTest::graphFromMenuAndTree_data()
     QTest::newRow("tree: play time and wage") << "tree 1" << 2;
 }
 
-void GraphWindowSamplesTest::graphFromMenuAndTree()
+void GraphWindowSamplesTest::GraphFromMenuAndTree()
 {
     QFETCH(QString, launch);
     QFETCH(int, mode);

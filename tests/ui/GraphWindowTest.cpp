@@ -91,48 +91,48 @@ class GraphWindowTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void geometry_data();
-    void geometry();
-    void windowSize_data();
-    void windowSize();
-    void wageGrid();
-    void plottedPoints();
-    void wageScale_data();
-    void wageScale();
-    void largeFontInSmallWindow();
-    void hamariCurveStartsAtHundredPercent();
-    void hamariLabelsAtLargeFont();
-    void progressDisc();
-    void stripHitZones_data();
-    void stripHitZones();
-    void cancelAndEscFromTheFirstMoment_data();
-    void cancelAndEscFromTheFirstMoment();
-    void keyboardSaveAndPrint_data();
-    void keyboardSaveAndPrint();
-    void saveAndPrintWaitForTheRun();
-    void saveWritesPngOrBitmap_data();
-    void saveWritesPngOrBitmap();
-    void saveFailureIsReported();
-    void printScalesPictureOntoLandscapePage();
-    void printWithoutPrinterWritesPdf();
-    void printToPdf();
-    void simulationThreadsSetting_data();
-    void simulationThreadsSetting();
-    void launcherRefusals_data();
-    void launcherRefusals();
-    void launcherCaptions_data();
-    void launcherCaptions();
-    void treeNodeRoundsSennenFirst();
-    void mode0EndsWithReportInList();
-    void runWithoutWageSaysWhy_data();
-    void runWithoutWageSaysWhy();
-    void mode0WithoutPassClosesAfterItsMessage();
-    void mode1RunDrawsNinePoints();
-    void riskOfADayAtTheOwnPass();
-    void mode2StopsAtClosingTime();
+    void Geometry_data();
+    void Geometry();
+    void WindowSize_data();
+    void WindowSize();
+    void WageGrid();
+    void PlottedPoints();
+    void WageScaleFitsThePoints_data();
+    void WageScaleFitsThePoints();
+    void LargeFontInSmallWindow();
+    void HamariCurveStartsAtHundredPercent();
+    void HamariLabelsAtLargeFont();
+    void ProgressDisc();
+    void StripHitZones_data();
+    void StripHitZones();
+    void CancelAndEscFromTheFirstMoment_data();
+    void CancelAndEscFromTheFirstMoment();
+    void KeyboardSaveAndPrint_data();
+    void KeyboardSaveAndPrint();
+    void SaveAndPrintWaitForTheRun();
+    void SaveWritesPngOrBitmap_data();
+    void SaveWritesPngOrBitmap();
+    void SaveFailureIsReported();
+    void PrintScalesPictureOntoLandscapePage();
+    void PrintWithoutPrinterWritesPdf();
+    void PrintToPdf();
+    void SimulationThreadsSetting_data();
+    void SimulationThreadsSetting();
+    void LauncherRefusals_data();
+    void LauncherRefusals();
+    void LauncherCaptions_data();
+    void LauncherCaptions();
+    void TreeNodeRoundsSennenFirst();
+    void Mode0EndsWithReportInList();
+    void RunWithoutWageSaysWhy_data();
+    void RunWithoutWageSaysWhy();
+    void Mode0WithoutPassClosesAfterItsMessage();
+    void Mode1RunDrawsNinePoints();
+    void RiskOfADayAtTheOwnPass();
+    void Mode2StopsAtClosingTime();
 };
 
-void GraphWindowTest::geometry_data()
+void GraphWindowTest::Geometry_data()
 {
     QTest::addColumn<int>("fontSize");
     QTest::addColumn<int>("margin");
@@ -141,7 +141,7 @@ void GraphWindowTest::geometry_data()
     QTest::newRow("font 8") << 8 << -4;
 }
 
-void GraphWindowTest::geometry()
+void GraphWindowTest::Geometry()
 {
     QFETCH(int, fontSize);
     QFETCH(int, margin);
@@ -155,7 +155,7 @@ void GraphWindowTest::geometry()
     QCOMPARE(g.HamariStepX, 41);
 }
 
-void GraphWindowTest::windowSize_data()
+void GraphWindowTest::WindowSize_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<int>("graphSize");
@@ -168,7 +168,7 @@ void GraphWindowTest::windowSize_data()
     QTest::newRow("size 40 from a hand-edited file") << 2 << 40 << QSize(1280, 1024);
 }
 
-void GraphWindowTest::windowSize()
+void GraphWindowTest::WindowSize()
 {
     QFETCH(int, mode);
     QFETCH(int, graphSize);
@@ -186,7 +186,7 @@ void GraphWindowTest::windowSize()
     QCOMPARE(w.Controls().GraphImage->geometry().bottom(), expected.height() - 3);
 }
 
-void GraphWindowTest::wageGrid()
+void GraphWindowTest::WageGrid()
 {
     TGraphWindowFixture f(1);
     TForm2& w = f.W();
@@ -220,7 +220,7 @@ void GraphWindowTest::wageGrid()
     QVERIFY(!AnyIn(strip, QRect(60, 3, 25, 14), Yellowish));
 }
 
-void GraphWindowTest::plottedPoints()
+void GraphWindowTest::PlottedPoints()
 {
     TGraphWindowFixture f(1);
     TForm2& w = f.W();
@@ -252,7 +252,7 @@ void GraphWindowTest::plottedPoints()
                    [](const QColor& c) { return c == QColor(Qt::white); }));
 }
 
-void GraphWindowTest::wageScale_data()
+void GraphWindowTest::WageScaleFitsThePoints_data()
 {
     QTest::addColumn<QList<double>>("wages");
     QTest::addColumn<int>("top");
@@ -264,7 +264,7 @@ void GraphWindowTest::wageScale_data()
     QTest::newRow("both ways") << QList<double>{-9000, 12000} << 12000 << -9000;
 }
 
-void GraphWindowTest::wageScale()
+void GraphWindowTest::WageScaleFitsThePoints()
 {
     QFETCH(QList<double>, wages);
     QFETCH(int, top);
@@ -312,7 +312,7 @@ void GraphWindowTest::wageScale()
     }
 }
 
-void GraphWindowTest::largeFontInSmallWindow()
+void GraphWindowTest::LargeFontInSmallWindow()
 {
     TGraphWindowFixture f(1, false);
     f.Host.Form->ApplyFontSize(20);
@@ -342,7 +342,7 @@ void GraphWindowTest::largeFontInSmallWindow()
                   [](const QColor& c) { return c.value() < 100; }));
 }
 
-void GraphWindowTest::hamariCurveStartsAtHundredPercent()
+void GraphWindowTest::HamariCurveStartsAtHundredPercent()
 {
     TGraphWindowFixture f(3);
     TForm2& w = f.W();
@@ -365,7 +365,7 @@ void GraphWindowTest::hamariCurveStartsAtHundredPercent()
     QVERIFY(AnyIn(w.Controls().timeImage->Picture, QRect(90, 3, 25, 14), Yellowish));
 }
 
-void GraphWindowTest::hamariLabelsAtLargeFont()
+void GraphWindowTest::HamariLabelsAtLargeFont()
 {
     // At this size "1000", kept inside the picture, would end up against "900".
     TGraphWindowFixture f(3, false);
@@ -381,7 +381,7 @@ void GraphWindowTest::hamariLabelsAtLargeFont()
     QVERIFY(!AnyIn(image, QRect(image.width() - 12, row, 12, 12), dark));
 }
 
-void GraphWindowTest::progressDisc()
+void GraphWindowTest::ProgressDisc()
 {
     TGraphWindowFixture f(1);
     TForm2& w = f.W();
@@ -406,7 +406,7 @@ void GraphWindowTest::progressDisc()
             QVERIFY2(At(strip, x, y) == Face, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
 }
 
-void GraphWindowTest::stripHitZones_data()
+void GraphWindowTest::StripHitZones_data()
 {
     QTest::addColumn<int>("x");
     QTest::addColumn<int>("y");
@@ -424,7 +424,7 @@ void GraphWindowTest::stripHitZones_data()
     QTest::newRow("Risk without a run") << 175 << 10 << "";
 }
 
-void GraphWindowTest::stripHitZones()
+void GraphWindowTest::StripHitZones()
 {
     QFETCH(int, x);
     QFETCH(int, y);
@@ -440,14 +440,14 @@ void GraphWindowTest::stripHitZones()
     QCOMPARE(finished.size(), int(effect == QStringLiteral("close")));
 }
 
-void GraphWindowTest::cancelAndEscFromTheFirstMoment_data()
+void GraphWindowTest::CancelAndEscFromTheFirstMoment_data()
 {
     QTest::addColumn<bool>("esc");
     QTest::newRow("Cancel") << false;
     QTest::newRow("Esc") << true;
 }
 
-void GraphWindowTest::cancelAndEscFromTheFirstMoment()
+void GraphWindowTest::CancelAndEscFromTheFirstMoment()
 {
     QFETCH(bool, esc);
     TGraphWindowFixture f(1);
@@ -467,7 +467,7 @@ void GraphWindowTest::cancelAndEscFromTheFirstMoment()
     QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
 }
 
-void GraphWindowTest::keyboardSaveAndPrint_data()
+void GraphWindowTest::KeyboardSaveAndPrint_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<int>("key");
@@ -479,7 +479,7 @@ void GraphWindowTest::keyboardSaveAndPrint_data()
     QTest::newRow("Ctrl+P during the run") << 1 << int(Qt::Key_P) << 0 << 0;
 }
 
-void GraphWindowTest::keyboardSaveAndPrint()
+void GraphWindowTest::KeyboardSaveAndPrint()
 {
     QFETCH(int, mode);
     QFETCH(int, key);
@@ -494,7 +494,7 @@ void GraphWindowTest::keyboardSaveAndPrint()
     QCOMPARE(finished.size(), 0);
 }
 
-void GraphWindowTest::saveAndPrintWaitForTheRun()
+void GraphWindowTest::SaveAndPrintWaitForTheRun()
 {
     TGraphWindowFixture f(1, false);
     f.Ui.Services.PrinterInstalled = true;
@@ -510,7 +510,7 @@ void GraphWindowTest::saveAndPrintWaitForTheRun()
     QVERIFY(!QFile::exists(path));
 }
 
-void GraphWindowTest::saveWritesPngOrBitmap_data()
+void GraphWindowTest::SaveWritesPngOrBitmap_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("magic");
@@ -520,7 +520,7 @@ void GraphWindowTest::saveWritesPngOrBitmap_data()
     QTest::newRow("another extension") << "graph.img" << QByteArray("\x89PNG");
 }
 
-void GraphWindowTest::saveWritesPngOrBitmap()
+void GraphWindowTest::SaveWritesPngOrBitmap()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, magic);
@@ -555,7 +555,7 @@ void GraphWindowTest::saveWritesPngOrBitmap()
     QVERIFY(f.Ui.Services.Messages.empty());
 }
 
-void GraphWindowTest::saveFailureIsReported()
+void GraphWindowTest::SaveFailureIsReported()
 {
     TGraphWindowFixture f(3);
     TForm2& w = f.W();
@@ -573,7 +573,7 @@ void GraphWindowTest::saveFailureIsReported()
     QVERIFY(!QFile::exists(path));
 }
 
-void GraphWindowTest::printScalesPictureOntoLandscapePage()
+void GraphWindowTest::PrintScalesPictureOntoLandscapePage()
 {
     TGraphWindowFixture f(3);
     f.Ui.Services.PrinterInstalled = true;
@@ -607,7 +607,7 @@ void GraphWindowTest::printScalesPictureOntoLandscapePage()
     QCOMPARE(At(page, 150, bottom + 1), QColor(Qt::white));
 }
 
-void GraphWindowTest::printWithoutPrinterWritesPdf()
+void GraphWindowTest::PrintWithoutPrinterWritesPdf()
 {
     TGraphWindowFixture f(3);
     TForm2& w = f.W();
@@ -657,7 +657,7 @@ public:
 
 } // namespace
 
-void GraphWindowTest::printToPdf()
+void GraphWindowTest::PrintToPdf()
 {
     PdfPrinterUi pdf;
     pdf.PrinterInstalled = true;
@@ -679,7 +679,7 @@ void GraphWindowTest::printToPdf()
     SetUi(nullptr);
 }
 
-void GraphWindowTest::simulationThreadsSetting_data()
+void GraphWindowTest::SimulationThreadsSetting_data()
 {
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     QTest::addColumn<QString>("value");
@@ -691,7 +691,7 @@ void GraphWindowTest::simulationThreadsSetting_data()
     QTest::newRow("not a number: the cores") << "many" << cores;
 }
 
-void GraphWindowTest::simulationThreadsSetting()
+void GraphWindowTest::SimulationThreadsSetting()
 {
     QFETCH(QString, value);
     QFETCH(int, threads);
@@ -703,7 +703,7 @@ void GraphWindowTest::simulationThreadsSetting()
     QCOMPARE(f.W().Engine()->Threads(), threads);
 }
 
-void GraphWindowTest::launcherRefusals_data()
+void GraphWindowTest::LauncherRefusals_data()
 {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("launch");
@@ -724,7 +724,7 @@ void GraphWindowTest::launcherRefusals_data()
                                             << "tree 2" << tooShort;
 }
 
-void GraphWindowTest::launcherRefusals()
+void GraphWindowTest::LauncherRefusals()
 {
     QFETCH(QString, setup);
     QFETCH(QString, launch);
@@ -746,7 +746,7 @@ void GraphWindowTest::launcherRefusals()
     QCOMPARE(ui.Services.Messages[0].Text, message);
 }
 
-void GraphWindowTest::launcherCaptions_data()
+void GraphWindowTest::LauncherCaptions_data()
 {
     QTest::addColumn<QString>("launch");
     QTest::addColumn<int>("mode");
@@ -759,7 +759,7 @@ void GraphWindowTest::launcherCaptions_data()
     QTest::newRow("tree, play time") << "tree 2" << 2 << U(" の時給をｼｭﾐﾚｰｼｮﾝ計算中...");
 }
 
-void GraphWindowTest::launcherCaptions()
+void GraphWindowTest::LauncherCaptions()
 {
     QFETCH(QString, launch);
     QFETCH(int, mode);
@@ -779,7 +779,7 @@ void GraphWindowTest::launcherCaptions()
     QVERIFY(form.findChild<TForm2*>() == nullptr);
 }
 
-void GraphWindowTest::treeNodeRoundsSennenFirst()
+void GraphWindowTest::TreeNodeRoundsSennenFirst()
 {
     ScopedScriptedUi ui;
     TGraphHost host;
@@ -800,7 +800,7 @@ void GraphWindowTest::treeNodeRoundsSennenFirst()
     QCOMPARE(host.Conditions().Sennen, 24.4);
 }
 
-void GraphWindowTest::mode0EndsWithReportInList()
+void GraphWindowTest::Mode0EndsWithReportInList()
 {
     ScopedScriptedUi ui;
     TGraphHost host;
@@ -840,7 +840,7 @@ void GraphWindowTest::mode0EndsWithReportInList()
     QCOMPARE(host.Lib().FileLines[0].Count(), lines);
 }
 
-void GraphWindowTest::runWithoutWageSaysWhy_data()
+void GraphWindowTest::RunWithoutWageSaysWhy_data()
 {
     QTest::addColumn<QString>("launch");
     QTest::addColumn<QString>("setup");
@@ -854,7 +854,7 @@ void GraphWindowTest::runWithoutWageSaysWhy_data()
                                                    << "play start";
 }
 
-void GraphWindowTest::runWithoutWageSaysWhy()
+void GraphWindowTest::RunWithoutWageSaysWhy()
 {
     QFETCH(QString, launch);
     QFETCH(QString, setup);
@@ -891,7 +891,7 @@ void GraphWindowTest::runWithoutWageSaysWhy()
     }
 }
 
-void GraphWindowTest::mode0WithoutPassClosesAfterItsMessage()
+void GraphWindowTest::Mode0WithoutPassClosesAfterItsMessage()
 {
     ScopedScriptedUi ui;
     TGraphHost host;
@@ -905,7 +905,7 @@ void GraphWindowTest::mode0WithoutPassClosesAfterItsMessage()
     QCOMPARE(form.Controls().LV->topLevelItemCount(), 1); // the list keeps the machines
 }
 
-void GraphWindowTest::mode1RunDrawsNinePoints()
+void GraphWindowTest::Mode1RunDrawsNinePoints()
 {
     TGraphWindowFixture f(1, false);
     TForm2& w = f.W();
@@ -926,7 +926,7 @@ void GraphWindowTest::mode1RunDrawsNinePoints()
 
 // Once the wage graph is complete, Risk (the strip's button or R) opens the middle pass's daily
 // results with the risk of a day beside them; before that it does nothing.
-void GraphWindowTest::riskOfADayAtTheOwnPass()
+void GraphWindowTest::RiskOfADayAtTheOwnPass()
 {
     TGraphWindowFixture f(1, false);
     TForm2& w = f.W();
@@ -964,7 +964,7 @@ void GraphWindowTest::riskOfADayAtTheOwnPass()
     w.done(0);
 }
 
-void GraphWindowTest::mode2StopsAtClosingTime()
+void GraphWindowTest::Mode2StopsAtClosingTime()
 {
     TGraphWindowFixture f(2, false);
     // The hall's last open slot is 13; pass i plays to slot 12 + i - 4, too far from pass 6.

@@ -28,17 +28,17 @@ class GraphWindowThreadTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void handOverRunsOnUiThreadAndPassesErrorsBack();
-    void closedChannelReleasesWaitingWorker();
-    void destroyingWindowReleasesWorkerInHandOver();
-    void stopInsideALongDay_data();
-    void stopInsideALongDay();
-    void escDuringTheFirstPointsEstimate();
-    void closeAtRandomMoments();
-    void showingAgainDoesNotStartSecondRun();
+    void HandOverRunsOnUiThreadAndPassesErrorsBack();
+    void ClosedChannelReleasesWaitingWorker();
+    void DestroyingWindowReleasesWorkerInHandOver();
+    void StopInsideALongDay_data();
+    void StopInsideALongDay();
+    void EscDuringTheFirstPointsEstimate();
+    void CloseAtRandomMoments();
+    void ShowingAgainDoesNotStartSecondRun();
 };
 
-void GraphWindowThreadTest::handOverRunsOnUiThreadAndPassesErrorsBack()
+void GraphWindowThreadTest::HandOverRunsOnUiThreadAndPassesErrorsBack()
 {
     THandOverChannel channel;
     TProbe probe(channel.Dispatcher());
@@ -62,7 +62,7 @@ void GraphWindowThreadTest::handOverRunsOnUiThreadAndPassesErrorsBack()
     QCOMPARE(QString::fromStdString(probe.FailureText()), QStringLiteral("hand-over failed"));
 }
 
-void GraphWindowThreadTest::closedChannelReleasesWaitingWorker()
+void GraphWindowThreadTest::ClosedChannelReleasesWaitingWorker()
 {
     THandOverChannel channel;
     TProbe probe(channel.Dispatcher());
@@ -85,7 +85,7 @@ void GraphWindowThreadTest::closedChannelReleasesWaitingWorker()
     QVERIFY(!ran);
 }
 
-void GraphWindowThreadTest::destroyingWindowReleasesWorkerInHandOver()
+void GraphWindowThreadTest::DestroyingWindowReleasesWorkerInHandOver()
 {
     ScopedScriptedUi ui;
     TGraphHost host;
@@ -105,7 +105,7 @@ void GraphWindowThreadTest::destroyingWindowReleasesWorkerInHandOver()
     QVERIFY(ui.Services.Messages.empty());
 }
 
-void GraphWindowThreadTest::stopInsideALongDay_data()
+void GraphWindowThreadTest::StopInsideALongDay_data()
 {
     QTest::addColumn<QString>("way");
     QTest::newRow("Cancel") << "cancel";
@@ -113,7 +113,7 @@ void GraphWindowThreadTest::stopInsideALongDay_data()
     QTest::newRow("the window's end") << "destroy";
 }
 
-void GraphWindowThreadTest::stopInsideALongDay()
+void GraphWindowThreadTest::StopInsideALongDay()
 {
     QFETCH(QString, way);
     ScopedScriptedUi ui;
@@ -151,7 +151,7 @@ void GraphWindowThreadTest::stopInsideALongDay()
     QVERIFY(ui.Services.Messages.empty());
 }
 
-void GraphWindowThreadTest::escDuringTheFirstPointsEstimate()
+void GraphWindowThreadTest::EscDuringTheFirstPointsEstimate()
 {
     ScopedScriptedUi ui;
     TGraphHost host;
@@ -186,7 +186,7 @@ void GraphWindowThreadTest::escDuringTheFirstPointsEstimate()
     QTRY_COMPARE_WITH_TIMEOUT(TWorkerReaper::Instance().Count(), 0, 10000);
 }
 
-void GraphWindowThreadTest::closeAtRandomMoments()
+void GraphWindowThreadTest::CloseAtRandomMoments()
 {
     ScopedScriptedUi ui;
     TGraphHost host;
@@ -222,7 +222,7 @@ void GraphWindowThreadTest::closeAtRandomMoments()
     }
 }
 
-void GraphWindowThreadTest::showingAgainDoesNotStartSecondRun()
+void GraphWindowThreadTest::ShowingAgainDoesNotStartSecondRun()
 {
     ScopedScriptedUi ui;
     TGraphHost host;

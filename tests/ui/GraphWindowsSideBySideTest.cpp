@@ -60,11 +60,11 @@ class GraphWindowsSideBySideTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void twoMachinesSideBySide();
-    void mainWindowCloseEndsTheirRuns();
+    void TwoMachinesSideBySide();
+    void MainWindowCloseEndsTheirRuns();
 };
 
-void GraphWindowsSideBySideTest::twoMachinesSideBySide()
+void GraphWindowsSideBySideTest::TwoMachinesSideBySide()
 {
     TMainWindowFolder folder;
     TForm1& form = StartOnTwoMachines(folder, 300);
@@ -109,7 +109,7 @@ void GraphWindowsSideBySideTest::twoMachinesSideBySide()
     QTRY_VERIFY(beta.isNull());
 }
 
-void GraphWindowsSideBySideTest::mainWindowCloseEndsTheirRuns()
+void GraphWindowsSideBySideTest::MainWindowCloseEndsTheirRuns()
 {
     TMainWindowFolder folder;
     TForm1& form = StartOnTwoMachines(folder, 20000); // runs long enough to be cut short

@@ -72,7 +72,7 @@ private slots:
 
         // Each kind of machine with its own terms: the classic ones know no replay.
         WhenShown<TRankWindow>([](TRankWindow& rank) {
-            const QString heading = rank.Heading->text();
+            const QString heading = rank.Controls().Heading->text();
             QVERIFY2(heading.contains(U("従来機: 交換 2.50円 (40玉)・4円貸し・貯玉再プレイなし・"
                                         "持ち玉比率 0 (現金のみ)")),
                      qPrintable(heading));

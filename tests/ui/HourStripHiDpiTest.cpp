@@ -19,10 +19,10 @@ class HourStripHiDpiTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void pictureAtDevicePixels();
+    void PictureAtDevicePixels();
 };
 
-void HourStripHiDpiTest::pictureAtDevicePixels()
+void HourStripHiDpiTest::PictureAtDevicePixels()
 {
     TEditorFixture f;
     TForm3* e = f.Open();

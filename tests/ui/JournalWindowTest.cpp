@@ -658,9 +658,9 @@ private slots:
         w->SetImportDialogRunner([&shown](TJournalImportDialog& d) {
             shown = true;
             // The preview shows the file's first rows; cash has no header the program knows.
-            if (d.Preview->rowCount() != 3 || d.OkButton->isEnabled())
+            if (d.Controls().Preview->rowCount() != 3 || d.Controls().OkButton->isEnabled())
                 return false;
-            QComboBox* cash = d.FieldCombos.at("cash");
+            QComboBox* cash = d.Controls().FieldCombos.at("cash");
             cash->setCurrentIndex(cash->findText(QStringLiteral("使った金額")));
             d.Recheck();
             QComboBox* hall = d.ChoiceFor("駅前");
@@ -673,7 +673,7 @@ private slots:
             QMetaObject::invokeMethod(machine, "activated", Q_ARG(int, machine->count() - 1));
             QCoreApplication::processEvents();
             d.Recheck();
-            return d.OkButton->isEnabled();
+            return d.Controls().OkButton->isEnabled();
         });
         ui.Services.OpenAnswers = {{file}};
         ui.Services.MessageAnswers = {MsgResult::Ok};
@@ -683,7 +683,8 @@ private slots:
         QCOMPARE(w->Journal()->List().front().Machine, std::string("P新台"));
         // The mapping is remembered: the same file again comes in with no choice to make.
         w->SetImportDialogRunner([](TJournalImportDialog& d) {
-            return d.FieldCombos.at("cash")->currentText() == QStringLiteral("使った金額");
+            return d.Controls().FieldCombos.at("cash")->currentText() ==
+                   QStringLiteral("使った金額");
         });
         ui.Services.OpenAnswers = {{file}};
         ui.Services.MessageAnswers = {MsgResult::Ok};

@@ -54,10 +54,11 @@ private slots:
             return -1;
         };
         open([&](TRankWindow& w) {
-            QTableWidget& t = *w.Table;
-            QVERIFY2(w.Heading->text().contains(U("持ち玉比率 0 (現金のみ)")),
-                     qPrintable(w.Heading->text()));
-            QVERIFY(w.Heading->text().contains(U("従来機: 交換 2.50円 (40玉)・4円貸し")));
+            QTableWidget& t = *w.Controls().Table;
+            QVERIFY2(w.Controls().Heading->text().contains(U("持ち玉比率 0 (現金のみ)")),
+                     qPrintable(w.Controls().Heading->text()));
+            QVERIFY(
+                w.Controls().Heading->text().contains(U("従来機: 交換 2.50円 (40玉)・4円貸し")));
             QCOMPARE(t.horizontalHeaderItem(TRankWindow::EqualBorderColumn)->text(),
                      U("等価ﾎﾞｰﾀﾞｰ"));
             // At 2.5 yen a ball the cash border lies above the 等価 one: 4 / 2.5 of it.
@@ -82,7 +83,7 @@ private slots:
             t.setCurrentCell(rowOf(t, QStringLiteral("Beta")), 0);
             if (qEnvironmentVariableIsSet("TSR_SCREENSHOTS"))
                 w.grab().save(QDir::temp().filePath(QStringLiteral("figures-rank.png")));
-            w.JumpButton->click();
+            w.Controls().JumpButton->click();
         });
         QCOMPARE(form.PFile()->CurrentFile, 0);
         QCOMPARE(TPFile::LineName(form.PFile()->FileLines[0][form.PFile()->CurrentRecord]),
@@ -93,9 +94,10 @@ private slots:
         const std::vector<Sheet> samples = folder.SampleSheets();
         const QString sheetName = QString::fromStdString(samples[1].Name);
         open([&](TRankWindow& w) {
-            const int row = rowOf(*w.Table, sheetName);
-            w.Table->setCurrentCell(row, 0);
-            emit w.Table->itemActivated(w.Table->item(row, 0)); // a double-click or Enter
+            const int row = rowOf(*w.Controls().Table, sheetName);
+            w.Controls().Table->setCurrentCell(row, 0);
+            emit w.Controls().Table->itemActivated(
+                w.Controls().Table->item(row, 0)); // a double-click or Enter
         });
         QVERIFY(form.Controls().Sheets->Active());
         QVERIFY(form.Controls().Sheets->Selected() != nullptr);

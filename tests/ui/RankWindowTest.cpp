@@ -88,9 +88,9 @@ private slots:
         QString heading;
         bool closed = false;
         WhenShown<TRankWindow>([&](TRankWindow& window) {
-            heading = window.Heading->text();
-            for (int r = 0; r < window.Table->rowCount(); ++r)
-                rows.push_back(Row(*window.Table, r));
+            heading = window.Controls().Heading->text();
+            for (int r = 0; r < window.Controls().Table->rowCount(); ++r)
+                rows.push_back(Row(*window.Controls().Table, r));
             QTest::keyClick(&window, Qt::Key_Escape);
             closed = window.isHidden();
         });
@@ -149,11 +149,11 @@ private slots:
         int textHeight = 0;
         int hiddenWidth = -1;
         WhenShown<TRankWindow>([&](TRankWindow& window) {
-            pointSize = window.Table->font().pointSize();
-            rowHeight = window.Table->rowHeight(0);
-            textHeight = window.Table->fontMetrics().height();
+            pointSize = window.Controls().Table->font().pointSize();
+            rowHeight = window.Controls().Table->rowHeight(0);
+            textHeight = window.Controls().Table->fontMetrics().height();
             // Every column, the wage last, is in sight without scrolling sideways.
-            hiddenWidth = window.Table->horizontalScrollBar()->maximum();
+            hiddenWidth = window.Controls().Table->horizontalScrollBar()->maximum();
             window.reject();
         });
         OpenRankWindow(form);

@@ -755,8 +755,8 @@ void TForm2::PassEnded(const PassResult& pass)
 {
     KeepRenewedMultiplier();
     // The middle pass is the one at the set's own spins or play end.
-    constexpr int ownPass = 4;
-    if (pass.PassIndex == ownPass && !pass.Skipped && FGraphMode != GraphMode::Report) {
+    constexpr int OwnPassIndex = 4;
+    if (pass.PassIndex == OwnPassIndex && !pass.Skipped && FGraphMode != GraphMode::Report) {
         FOwnPass = OwnPass{{}, pass.Statistics};
         FOwnPass->Results.reserve(pass.Days.size());
         for (const DayFigures& day : pass.Days)

@@ -25,16 +25,22 @@ struct CompareEntry {
     bool Checked = false;
 };
 
-class TCompareDialog : public QDialog
+// The dialog's controls. Its own handlers use them directly; tests read them through
+// TCompareDialog::Controls().
+struct TCompareDialogControls {
+    QTreeWidget* Machines = nullptr; // a branch per file, a check box per machine
+    QDoubleSpinBox* HeldShareEdit = nullptr;
+    QPushButton* OkButton = nullptr;
+};
+
+class TCompareDialog : public QDialog, private TCompareDialogControls
 {
     Q_OBJECT
 
 public:
     TCompareDialog(std::vector<CompareEntry> entries, double heldShare, QWidget* parent = nullptr);
 
-    QTreeWidget* Machines = nullptr; // a branch per file, a check box per machine
-    QDoubleSpinBox* HeldShareEdit = nullptr;
-    QPushButton* OkButton = nullptr;
+    const TCompareDialogControls& Controls() const { return *this; }
 
     // The ticked machines, in the list's order.
     std::vector<ComparedMachine> Chosen() const;

@@ -192,11 +192,11 @@ void TRankWindow::SizeToTable(int fontSize)
 void TRankWindow::JumpButtonClick()
 {
     const QTableWidgetItem* item = Table->currentItem();
-    if (item == nullptr || !OnJump)
+    if (item == nullptr || !FOnJump)
         return;
     const auto entry = static_cast<size_t>(item->data(EntryRole).toULongLong());
     accept();
-    OnJump(entry);
+    FOnJump(entry);
 }
 
 void OpenRankWindow(TMainWindowFacade& form)
@@ -232,11 +232,11 @@ void OpenRankWindow(TMainWindowFacade& form)
     for (size_t f = 0; f < sheetFiles.size(); ++f)
         for (size_t m = 0; m < sheetFiles[f].Machines.size(); ++m)
             places.push_back({true, static_cast<int>(f), static_cast<int>(m)});
-    window.OnJump = [&form, places](size_t entry) {
+    window.SetOnJump([&form, places](size_t entry) {
         if (entry >= places.size())
             return;
         form.ShowMachine(places[entry].Sheet, places[entry].File, places[entry].Machine);
-    };
+    });
     SetHelpTopic(&window, HelpTopic::Calculators); // the topic of its menu item
     window.exec();
 }

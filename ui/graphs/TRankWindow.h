@@ -34,7 +34,16 @@ struct TRankHall {
     int SheetLend = 250;
 };
 
-class TRankWindow : public QDialog
+// The ranking's controls. Its own handlers use them directly; tests read them through
+// TRankWindow::Controls().
+struct TRankWindowControls {
+    QLabel* Heading = nullptr;
+    QTableWidget* Table = nullptr;
+    QPushButton* JumpButton =
+        nullptr; // "機種へ移動": the selected row's machine in the main window
+};
+
+class TRankWindow : public QDialog, private TRankWindowControls
 {
     Q_OBJECT
 public:
@@ -54,14 +63,11 @@ public:
         ColumnCount
     };
 
-    QLabel* Heading = nullptr;
-    QTableWidget* Table = nullptr;
-    QPushButton* JumpButton =
-        nullptr; // "機種へ移動": the selected row's machine in the main window
+    const TRankWindowControls& Controls() const { return *this; }
 
     // Called with the entry index (TRankRow::Entry) of the row double-clicked, entered or
     // jumped to; the window then closes.
-    std::function<void(size_t entry)> OnJump;
+    void SetOnJump(std::function<void(size_t entry)> onJump) { FOnJump = std::move(onJump); }
     void JumpButtonClick();
 
 private:
@@ -70,6 +76,8 @@ private:
     QWidget* CreateButtons();
     // Wide enough for every column at the font's size.
     void SizeToTable(int fontSize);
+
+    std::function<void(size_t entry)> FOnJump;
 };
 
 // The menu command: ranks and, unless cancelled, shows the table.

@@ -215,7 +215,7 @@ void TJournalImportDialog::FillUnmatched()
         combo->addItem(U("この行を取り込まない"));
         for (const std::string& known : machine ? FMachines : FHalls)
             combo->addItem(Q8(known), Q8(known));
-        if (machine && MakeMachine)
+        if (machine && FMakeMachine)
             combo->addItem(U(MakeHere));
         const auto before = chosen.find({machine, name});
         if (before != chosen.end() && before->second < combo->count())
@@ -232,8 +232,8 @@ void TJournalImportDialog::FillUnmatched()
 
 void TJournalImportDialog::ChoiceChange(QComboBox* combo, bool machine, const std::string& name)
 {
-    if (machine && MakeMachine && combo->currentText() == U(MakeHere)) {
-        const std::optional<std::string> made = MakeMachine(name);
+    if (machine && FMakeMachine && combo->currentText() == U(MakeHere)) {
+        const std::optional<std::string> made = FMakeMachine(name);
         if (!made) {
             combo->setCurrentIndex(NoChoice);
         } else {

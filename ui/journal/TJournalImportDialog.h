@@ -20,7 +20,18 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
-class TJournalImportDialog : public QDialog
+// The dialog's controls. Its own handlers use them directly; tests read them through
+// TJournalImportDialog::Controls().
+struct TJournalImportDialogControls {
+    std::map<std::string, QComboBox*> FieldCombos; // by field key
+    QLineEdit* YearEdit = nullptr;
+    QTableWidget* Preview = nullptr;
+    QTableWidget* Unmatched = nullptr; // a name a row, its choice in the last column
+    QLabel* SummaryLabel = nullptr;
+    QPushButton* OkButton = nullptr;
+};
+
+class TJournalImportDialog : public QDialog, private TJournalImportDialogControls
 {
     Q_OBJECT
 public:
@@ -33,16 +44,12 @@ public:
     CsvImportOptions Options() const;
     const CsvImport& Result() const { return FResult; }
 
+    const TJournalImportDialogControls& Controls() const { return *this; }
+
     // Makes a machine on the spot for a name of the file; its name, or nullopt when the user
     // cancels. Without it the choice is not offered.
-    std::function<std::optional<std::string>(const std::string& name)> MakeMachine;
-
-    std::map<std::string, QComboBox*> FieldCombos; // by field key
-    QLineEdit* YearEdit = nullptr;
-    QTableWidget* Preview = nullptr;
-    QTableWidget* Unmatched = nullptr; // a name a row, its choice in the last column
-    QLabel* SummaryLabel = nullptr;
-    QPushButton* OkButton = nullptr;
+    using MachineMaker = std::function<std::optional<std::string>(const std::string& name)>;
+    void SetMachineMaker(MachineMaker maker) { FMakeMachine = std::move(maker); }
 
     // The choice for an unmatched name: the names a combo offers after the first two items.
     static constexpr int NoChoice = 0;
@@ -67,4 +74,5 @@ private:
     CsvImport FResult;
     // The names met so far with their kind (true: machine) and choice, kept across re-reads.
     std::map<std::pair<bool, std::string>, QComboBox*> FChoices;
+    MachineMaker FMakeMachine;
 };

@@ -906,7 +906,7 @@ bool TJournalWindow::ImportRows(const QByteArray& bytes)
         SplitCsvRecords(utf8, records, badLine) && !records.empty()) {
         TJournalImportDialog dialog(records, given, read, FNames->HallNames(),
                                     FNames->MachineNames(), this);
-        dialog.MakeMachine = [this](const std::string& name) { return MakeImportMachine(name); };
+        dialog.SetMachineMaker([this](const std::string& name) { return MakeImportMachine(name); });
         if (!(FShowImportDialog ? FShowImportDialog(dialog) : dialog.exec() == QDialog::Accepted))
             return false;
         result = dialog.Result();

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include "app/LibraryList.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/TSingleInstance.h"
 #include "ui/platform/TApplication.h"
@@ -173,7 +174,7 @@ void TProgramStart::PrepareFirstStart(const std::string& samplesFolder)
     if (QFileInfo::exists(QString::fromStdString(Place.SettingsFile)) || samplesFolder.empty())
         return;
     std::string error;
-    if (!::PrepareFirstStart(Place, samplesFolder, error))
+    if (!::PrepareFirstStart(Place, samplesFolder, FirstStartListNames(), error))
         Ui().MessageBox(nullptr, QString::fromStdString(error), QStringLiteral("Tessaryn"),
                         MsgIcon::Warning, MsgButtons::Ok);
 }

@@ -1,0 +1,5 @@
+#pragma once
+// A schema of one key, for the check's own test.
+#include "conditions/ConditionKeys.h"
+
+inline constexpr TIntKey FontSize{ConditionKeys::SizeSection, "FontSize", 10};
