@@ -196,8 +196,8 @@ FigureTable BorderTable(double ballsPerSpin, const ConditionSet& set, const Hall
         cells.push_back(Spins(row.Held));
         // The balls not held are bought as the hall sells them: replayed where it replays.
         if (mixed)
-            cells.push_back(Spins(BorderAtShare(rules.Replay ? replay : row.Cash, row.Held,
-                                                heldShare)));
+            cells.push_back(
+                Spins(BorderAtShare(rules.Replay ? replay : row.Cash, row.Held, heldShare)));
         table.Rows.push_back(std::move(cells));
     }
     return table;

@@ -25,5 +25,5 @@ std::string FloatSettingText(double value);
 
 // The held share as a player types it: a typed number (full-width digits allowed) from 0 to 1.
 bool ReadTypedHeldShare(std::string_view utf8, double& share);
-inline constexpr const char* HeldShareRefused =
-    "持ち玉比率は 0 から 1 までの数で入力して下さい（0 は現金のみ、0.5 は半分を持ち玉で打ちます）。";
+inline constexpr const char* HeldShareRefused = "持ち玉比率は 0 から 1 までの数で入力して下さい（0 "
+                                                "は現金のみ、0.5 は半分を持ち玉で打ちます）。";

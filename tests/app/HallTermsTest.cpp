@@ -129,7 +129,8 @@ TEST(HallTerms, BorderAtTheChosenShare)
     }
     EXPECT_FALSE(BorderAtShare(std::nullopt, 18.0, 0.5));
     EXPECT_EQ(CashOnlyTerm(0), "持ち玉比率 0 (現金のみ)");
-    EXPECT_EQ(CashOnlyTerm(0.5), "持ち玉比率 0 (現金のみ。この数値に持ち玉比率 0.50 の形はありません)");
+    EXPECT_EQ(CashOnlyTerm(0.5),
+              "持ち玉比率 0 (現金のみ。この数値に持ち玉比率 0.50 の形はありません)");
 }
 
 } // namespace

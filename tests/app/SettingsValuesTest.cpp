@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/SettingsValues.h"
+#include "platform/Cp932.h"
 #include "platform/TIniFile.h"
 
 namespace
@@ -20,7 +21,10 @@ class SettingsValuesTest : public ::testing::Test
 {
 protected:
     std::string Path() const { return (Dir / "Tsryn.ini").string(); }
-    void WriteFile(const std::string& text) const { std::ofstream(Path(), std::ios::binary) << text; }
+    void WriteFile(const std::string& text) const
+    {
+        std::ofstream(Path(), std::ios::binary) << text;
+    }
     std::string FileText() const
     {
         std::ifstream in(Path(), std::ios::binary);
@@ -45,23 +49,24 @@ TEST_F(SettingsValuesTest, StoredShareIsReadOrRefusedAsCashPlay)
         double Value;
         bool Refused;
     };
-    const Row rows[] = {{nullptr, 0, false}, {"", 0, false},      {"0.5", 0.5, false},
-                        {" 1 ", 1, false},   {"0", 0, false},     {"abc", 0, true},
-                        {"1.5", 0, true},    {"-0.1", 0, true},   {"0.5円", 0, true},
+    const Row rows[] = {{nullptr, 0, false}, {"", 0, false},    {"0.5", 0.5, false},
+                        {" 1 ", 1, false},   {"0", 0, false},   {"abc", 0, true},
+                        {"1.5", 0, true},    {"-0.1", 0, true}, {"0.5円", 0, true},
                         {"nan", 0, true},    {"1e400", 0, true}};
     for (const Row& row : rows) {
         std::string text = "[size]\nFontSize=10\n";
         if (row.Stored != nullptr)
-            text += std::string("[figures]\nHeldShare=") + row.Stored + "\n";
+            text += "[figures]\nHeldShare=" + Utf8ToCp932(row.Stored) + "\n"; // the file's CP932
         WriteFile(text);
         const TIniFile ini(Path());
         const TFloatSetting read = ReadFloatSetting(ini, Settings::HeldShare);
         EXPECT_EQ(read.Value, row.Value) << (row.Stored ? row.Stored : "(none)");
         EXPECT_EQ(!read.Problem.empty(), row.Refused) << (row.Stored ? row.Stored : "(none)");
-        if (row.Refused)
+        if (row.Refused) {
             EXPECT_NE(read.Problem.find(std::string("「") + row.Stored + "」は 0〜1 の数では"),
                       std::string::npos)
                 << read.Problem;
+        }
     }
 }
 
@@ -95,9 +100,9 @@ TEST(SettingsValues, TypedShare)
         bool Read;
         double Share;
     };
-    const Row rows[] = {{"0.5", true, 0.5},  {"０．６２", true, 0.62}, {" 1 ", true, 1},
-                        {"0", true, 0},      {"-0", true, 0},         {"1.01", false, 0},
-                        {"-0.1", false, 0},  {"abc", false, 0},       {"", false, 0},
+    const Row rows[] = {{"0.5", true, 0.5}, {"０．６２", true, 0.62}, {" 1 ", true, 1},
+                        {"0", true, 0},     {"-0", true, 0},          {"1.01", false, 0},
+                        {"-0.1", false, 0}, {"abc", false, 0},        {"", false, 0},
                         {"1/2", false, 0}};
     for (const Row& row : rows) {
         double share = -1;

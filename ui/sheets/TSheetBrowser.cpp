@@ -837,10 +837,10 @@ void TSheetBrowser::Graph(int kind)
     // The hall as players say it; the share is the one the simulated play produced (the
     // wage curve's legend and the daily results) or the chosen one (the ceiling).
     const HallRules rules = Rules();
-    AddConditionsLine(chart.Chart,
-                      QString::fromStdString(TermsLine(
-                          HallText(F.PFile()->CurrentConditions, rules), rules,
-                          kind == 3 ? HeldShareTerm(money.Moti) : "持ち玉比率はシミュレーション値")));
+    AddConditionsLine(chart.Chart, QString::fromStdString(TermsLine(
+                                       HallText(F.PFile()->CurrentConditions, rules), rules,
+                                       kind == 3 ? HeldShareTerm(money.Moti)
+                                                 : "持ち玉比率はシミュレーション値")));
     // A window of its own, so that machines can be looked at side by side.
     auto* window = new TSheetChartWindow(chart.Chart, chart.Title, &F);
     SetHelpTopic(window, kind == 2 ? HelpTopic::DayRisk : HelpTopic::Sheets);
@@ -899,8 +899,8 @@ void TSheetBrowser::WageBox()
     if (t.Money.Moti > 0)
         text << U("ﾎﾞｰﾀﾞｰ(%1): %2")
                     .arg(QString::fromStdString(HeldShareTerm(t.Money.Moti)),
-                         SpinsText(BorderAtShare(t.Borders[0].Cash, t.Borders[0].Held,
-                                                 t.Money.Moti)));
+                         SpinsText(
+                             BorderAtShare(t.Borders[0].Cash, t.Borders[0].Held, t.Money.Moti)));
     text << U("等価ﾎﾞｰﾀﾞｰ: %1").arg(SpinsText(BorderList(BallsPerSpin(t), rules.Lend, 0)[0].Cash));
     Ui().MessageBox(&F, text.join(u'\n'), AppTitle(), MsgIcon::None, MsgButtons::Ok);
 }
