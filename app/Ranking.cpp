@@ -59,12 +59,12 @@ void RankSheet(const Sheet& sheet, const SheetMoney& money, TRankRow& row)
 
 void AddLibraryMachines(TPFile& lib, int file, std::vector<TRankEntry>& entries)
 {
-    const MachineRecord current = lib.CurrentMachine;
+    const MachineRecord current = lib.CurrentMachine();
     const std::string stem = Cp932ToUtf8(TPFile::FileStem(lib.Path(file)));
     const TLineList& lines = lib.FileLines[static_cast<size_t>(file)];
     for (int i = 0; i < lines.Count(); ++i) {
         lib.ParseMachineLine(lines[i]);
-        entries.push_back({lib.CurrentMachine, nullptr, stem});
+        entries.push_back({lib.CurrentMachine(), nullptr, stem});
     }
     lib.SetCurrentMachine(current);
 }

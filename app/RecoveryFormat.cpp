@@ -111,8 +111,8 @@ std::string FormatRecovery(const TPFile& lib, const std::string& settingsPath,
     std::string out(Magic);
     PutText(out, "settings", settingsPath);
     PutText(out, "library", libraryNumber);
-    out += "current " + std::to_string(lib.CurrentFile) + " " + std::to_string(lib.CurrentRecord) +
-           "\n";
+    out += "current " + std::to_string(lib.CurrentFile()) + " " +
+           std::to_string(lib.CurrentRecord()) + "\n";
     out += "files " + std::to_string(lib.FileCount()) + "\n";
     for (int i = 0; i < lib.FileCount(); ++i) {
         PutText(out, "path", lib.Path(i));

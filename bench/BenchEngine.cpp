@@ -26,10 +26,24 @@ ConditionSet Conditions(bool wholeDay)
     return c;
 }
 
+// The card-reader machine fires slowly enough (Sidou 6) that only its two fastest passes of
+// a mode-1 run spin at the least time per spin; with Sidou 1 all nine do, and replay the same
+// draws.
+MachineRecord BenchMachine(bool quickSpins)
+{
+    MachineRecord m = CardReaderMachine();
+    if (quickSpins)
+        m.Sidou = 1;
+    return m;
+}
+
 class TBenchHost : public TSimHost
 {
 public:
-    TBenchHost(bool wholeDay, int32_t days) : FConditions(Conditions(wholeDay)), FDays(days) {}
+    TBenchHost(bool wholeDay, int32_t days, bool quickSpins = false)
+        : FMachine(BenchMachine(quickSpins)), FConditions(Conditions(wholeDay)), FDays(days)
+    {
+    }
     MachineRecord& CurrentMachine() override { return FMachine; }
     const ConditionSet& CurrentConditions() override { return FConditions; }
     int32_t SimulationDays() override { return FDays; }
@@ -37,7 +51,7 @@ public:
     int64_t Spins = 0;
 
 private:
-    MachineRecord FMachine = CardReaderMachine();
+    MachineRecord FMachine;
     ConditionSet FConditions;
     int32_t FDays;
 };
@@ -131,14 +145,16 @@ void BM_BareSlotTimeChain(benchmark::State& state)
 BENCHMARK(BM_BareSlotTimeChain)->Unit(benchmark::kMillisecond);
 
 // A whole run as the graph window starts it: 20000 days, nine passes, the hand-overs direct,
-// with the passes one by one (threads 1) and on every core (threads 0: the CLI's default).
+// with the passes one by one (threads 1), on two threads (run it on two cores: taskset -c 0,1)
+// and on every core (threads 0: the CLI's default); for the card-reader machine and for one
+// whose nine passes all replay the same draws (quick_spins).
 void BM_Mode1Run20000Days(benchmark::State& state)
 {
     SetFixedSeed(1);
     const int threads = state.range(1) == 0 ? DefaultThreadCount() : int(state.range(1));
     int64_t spins = 0;
     for (auto _ : state) {
-        TBenchHost host(state.range(0) != 0, 20000);
+        TBenchHost host(state.range(0) != 0, 20000, state.range(2) != 0);
         TMsimu engine(GraphMode::WageBySpins, 51, 49, 0, host);
         engine.SetThreads(threads);
         engine.RunHere();
@@ -149,8 +165,8 @@ void BM_Mode1Run20000Days(benchmark::State& state)
     state.counters["threads"] = threads;
 }
 BENCHMARK(BM_Mode1Run20000Days)
-    ->ArgsProduct({{0, 1}, {1, 2, 0}})
-    ->ArgNames({"whole_day", "threads"})
+    ->ArgsProduct({{0, 1}, {1, 2, 0}, {0, 1}})
+    ->ArgNames({"whole_day", "threads", "quick_spins"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);
@@ -186,5 +202,33 @@ void BM_ChainJackpots(benchmark::State& state)
         double(jackpots), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ChainJackpots)->Arg(1)->Arg(0)->ArgNames({"kakutei"})->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace
+{
+
+// Passes that replay the same draws on one walk: nanoseconds per spin of each pass, for one to
+// four passes on the walk (one: the engine's own loop).
+void BM_SharedWalkDays(benchmark::State& state)
+{
+    EngineInputs inputs;
+    MakeEngineInputs(BenchMachine(true), Conditions(true), DaysPerIteration, inputs);
+    DayEngine engine(inputs);
+    engine.StartPass(25, inputs.PlayEndBase, 1);
+    for (int64_t i = 1; i < state.range(0); ++i)
+        engine.AddSharedPass(25.0 + double(i));
+    int64_t spins = 0;
+    for (auto _ : state) {
+        int64_t before = engine.Totals().Spins;
+        for (int32_t day = 0; day < DaysPerIteration; ++day)
+            engine.SimulateDay();
+        spins += (engine.Totals().Spins - before) * state.range(0);
+    }
+    benchmark::DoNotOptimize(engine.Totals().BalanceTotal);
+    state.counters["per_pass_spin"] = benchmark::Counter(
+        double(spins), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SharedWalkDays)->DenseRange(1, 4)->ArgNames({"passes"})->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -98,13 +98,14 @@ struct TSampleProgram {
 class TDirectHost : public TSimHost
 {
 public:
-    explicit TDirectHost(TForm1& form) : FForm(form) {}
-    MachineRecord& CurrentMachine() override { return FForm.PFile()->CurrentMachine; }
+    explicit TDirectHost(TForm1& form) : FForm(form), FMachine(form.PFile()->CurrentMachine()) {}
+    MachineRecord& CurrentMachine() override { return FMachine; }
     const ConditionSet& CurrentConditions() override { return FForm.PFile()->CurrentConditions; }
     int32_t SimulationDays() override { return FForm.SimulationDays(); }
 
 private:
     TForm1& FForm;
+    MachineRecord FMachine; // the run's own copy, as the CLI's
 };
 
 double DirectRunSeconds(TSampleProgram& program)

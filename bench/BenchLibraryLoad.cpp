@@ -66,9 +66,11 @@ void BM_StoreMachineInLargeFile(benchmark::State& state)
     TPFile lib(Files().Settings(), true);
     lib.LoadLibraryFile(Files().Machines, OpenMode::Read);
     lib.SelectMachine(0, 0);
+    MachineRecord machine = lib.CurrentMachine();
     int n = 0;
     for (auto _ : state) {
-        lib.CurrentMachine.Name = "New" + std::to_string(n++);
+        machine.Name = "New" + std::to_string(n++);
+        lib.SetCurrentMachine(machine);
         lib.StoreMachine(0);
         lib.DeleteMachine();
     }

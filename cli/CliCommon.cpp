@@ -171,7 +171,7 @@ int LoadFileOrThrow(TPFile& library, const std::string& pathUtf8)
     if (!library.LoadLibraryFile(path, OpenMode::Read))
         throw CliError(pathUtf8 + ": " + U8(library.LastLoadError()));
     ReportSkippedLines(library, pathUtf8);
-    return library.CurrentFile;
+    return library.CurrentFile();
 }
 
 std::optional<int> LoadFileOrReport(TPFile& library, const std::string& pathUtf8,

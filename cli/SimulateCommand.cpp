@@ -52,13 +52,14 @@ class TCliHost : public TSimHost
 {
 public:
     TCliHost(TPFile& library, int32_t days, int passCount, bool showProgress)
-        : FLibrary(library), FDays(days), FPassCount(passCount), FShowProgress(showProgress)
+        : FLibrary(library), FMachine(library.CurrentMachine()), FDays(days), FPassCount(passCount),
+          FShowProgress(showProgress)
     {
         int32_t step = days / 20 > 0 ? days / 20 : 1;
         FStepsPerPass = (days + step - 1) / step;
     }
 
-    MachineRecord& CurrentMachine() override { return FLibrary.CurrentMachine; }
+    MachineRecord& CurrentMachine() override { return FMachine; }
     const ConditionSet& CurrentConditions() override { return FLibrary.CurrentConditions; }
     int32_t SimulationDays() override { return FDays; }
 
@@ -104,6 +105,8 @@ public:
 
 private:
     TPFile& FLibrary;
+    // The run's own copy: its wage renews the payout multiplier, which the CLI does not keep.
+    MachineRecord FMachine;
     int32_t FDays;
     int FPassCount;
     bool FShowProgress;
@@ -188,7 +191,7 @@ void PrintPlain(const TCliHost& host, int mode, const ConditionSet& conditions)
 void AgreeToLongRun(const TPFile& library, int mode, int32_t days, int threads, bool yes)
 {
     EngineInputs inputs;
-    if (yes || !MakeEngineInputs(library.CurrentMachine, library.CurrentConditions, days, inputs))
+    if (yes || !MakeEngineInputs(library.CurrentMachine(), library.CurrentConditions, days, inputs))
         return;
     const double seconds = PredictedRunSeconds(inputs, mode == 0 ? 1 : 9, threads);
     if (seconds <= LongRunSeconds)
@@ -310,7 +313,7 @@ void RunClassicSimulate(const SimulateOptions& options, const std::string& name,
         else
             PrintPlain(host, options.Mode, library->CurrentConditions);
     }
-    ReportStop(host, options.File, library->CurrentMachine.Name, context);
+    ReportStop(host, options.File, library->CurrentMachine().Name, context);
 }
 
 void RunSimulate(const SimulateOptions& options, CliContext& context)

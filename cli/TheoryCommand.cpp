@@ -57,7 +57,7 @@ Json BordersJson(const MachineRecord& machine, const ConditionSet& conditions)
 // A classic machine's figures, once its estimate is kept.
 Json ClassicTheoryJson(TPFile& library, const TheoryOptions& options)
 {
-    MachineRecord& machine = library.CurrentMachine;
+    MachineRecord machine = library.CurrentMachine();
     ConditionSet& conditions = library.CurrentConditions;
     // The spins given to the wage; the set keeps its Sennen for the box calculation.
     const double sennen = options.Sennen.value_or(conditions.Sennen);
@@ -68,9 +68,9 @@ Json ClassicTheoryJson(TPFile& library, const TheoryOptions& options)
     // Each box text asks for its own estimates, as the menu items do; they are the kept one.
     const std::string borderText = OneTimeBorderBoxText(machine, conditions);
     const std::string standardText = StandardBorderText(machine, conditions);
-    const std::string boxText = BoxLossText(machine, conditions, library.CurrentFile);
+    const std::string boxText = BoxLossText(machine, conditions, library.CurrentFile());
     const LosingStreak hamari =
-        LosingStreakProbability(machine, library.CurrentFile, TruncToInt(machine.Ratio));
+        LosingStreakProbability(machine, library.CurrentFile(), TruncToInt(machine.Ratio));
 
     Json out;
     out["name"] = U8(machine.Name);
@@ -102,7 +102,9 @@ void RunTheory(const TheoryOptions& options, CliContext& context)
     }
     auto library = context.OpenLibrary();
     SelectMachineByName(*library, options.File, name);
-    EstimateWithProgress(library->CurrentMachine);
+    MachineRecord machine = library->CurrentMachine();
+    EstimateWithProgress(machine);
+    library->SetCurrentMachine(machine);
     std::cout << DumpJson(ClassicTheoryJson(*library, options)) << "\n";
 }
 

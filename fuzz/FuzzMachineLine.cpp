@@ -46,7 +46,7 @@ void ClearLibrary(TPFile& lib)
 {
     while (lib.FileCount() > 0)
         lib.RemoveFile();
-    lib.CurrentRecord = -1;
+    lib.SelectFile(-1);
 }
 
 // The invariants of a library file.
@@ -70,8 +70,8 @@ void FuzzCheckAndParse(std::string_view line, int mode)
     TPFile& lib = Library();
     ClearLibrary(lib);
     Require(lib.AddLibraryFile("check"));
-    lib.FileLines[0].Add("A,359.0,2300,6,1.940,3,0.500,1,2300,0,1,0.500,5,0");
-    lib.CurrentRecord = 0;
+    // The current machine, line 0, against which an edit's name is checked.
+    lib.PasteMachines("A,359.0,2300,6,1.940,3,0.500,1,2300,0,1,0.500,5,0");
     bool accepted = false;
     try {
         accepted = lib.CheckMachineLine(line, mode);
@@ -80,7 +80,7 @@ void FuzzCheckAndParse(std::string_view line, int mode)
     if (accepted) {
         // Every field of an accepted line converted, so reading it cannot fail.
         lib.ParseMachineLine(line);
-        const MachineRecord& m = lib.CurrentMachine;
+        const MachineRecord& m = lib.CurrentMachine();
         Require(m.Ratio > 1 && m.Dedama >= 1 && m.Dedama <= 10000 && m.Sidou >= 0 && m.Sidou <= 7 &&
                 m.Bairitsu >= 1 && m.Type >= 0 && m.Type <= 4 && m.Totunyu >= 0 && m.Totunyu <= 1 &&
                 m.Uwanose >= 0 && m.Uwanose <= 20 && m.Kakuhen >= 0 && m.Kakuhen <= 10000 &&
@@ -107,9 +107,9 @@ void FuzzPaste(std::string_view text)
     } catch (const EConvertError&) {
     }
     CheckFile(lib, 0);
-    Require(lib.CurrentRecord >= -1 && lib.CurrentRecord < lib.FileLines[0].Count());
-    if (lib.CurrentRecord >= 0)
-        Require(lib.SelectMachine(0, lib.CurrentRecord));
+    Require(lib.CurrentRecord() >= -1 && lib.CurrentRecord() < lib.FileLines[0].Count());
+    if (lib.CurrentRecord() >= 0)
+        Require(lib.SelectMachine(0, lib.CurrentRecord()));
 }
 
 // The length of the piece at `pos`: up to a LF, a CR not followed by LF, or the piece limit.
@@ -144,7 +144,7 @@ void FuzzLoad(std::string_view bytes)
         return;
     }
     CheckFile(lib, 0);
-    Require(lib.CurrentRecord == lib.FileLines[0].Count() - 1);
+    Require(lib.CurrentRecord() == lib.FileLines[0].Count() - 1);
     int lineCount = 1;
     for (size_t pos = 0; pos < bytes.size();) {
         bool endsLine = false;

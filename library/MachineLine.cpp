@@ -1,4 +1,4 @@
-// The operations on single machine lines of the library: writing CurrentMachine as a line,
+// The operations on single machine lines of the library: writing the current machine as a line,
 // reading a line into it, and the check a line passes before it may enter a library file.
 #include "library/TPFile.h"
 #include "model/MachineLine.h"
@@ -15,7 +15,7 @@ constexpr int OmakeField = 13;
 
 std::string TPFile::FormatMachineLine() const
 {
-    const MachineRecord& m = CurrentMachine;
+    const MachineRecord& m = FCurrentMachine;
     std::string line = m.Name;
     auto whole = [&line](int32_t v) { line += ',' + std::to_string(v); };
     auto decimal = [&line](const char* pattern, double v) {
@@ -40,7 +40,7 @@ std::string TPFile::FormatMachineLine() const
 
 void TPFile::ParseMachineLine(std::string_view line)
 {
-    MachineRecord& m = CurrentMachine;
+    MachineRecord& m = FCurrentMachine;
     // Stores the text closed by comma number field + 1 (texts closed by commas after the 13th
     // are thrown away); a bad number ends the reading there, with the fields before it stored.
     auto store = [&](int field, std::string_view text) {
@@ -67,12 +67,12 @@ std::string TPFile::LineName(std::string_view line)
 
 int TPFile::FindNameInFile(std::string_view name) const
 {
-    if (CurrentFile < 0 || CurrentFile >= FFileCount)
+    if (FCurrentFile < 0 || FCurrentFile >= FFileCount)
         return 0;
-    int last = FileLines[CurrentFile].LastIndexOfName(name);
+    int last = FileLines[FCurrentFile].LastIndexOfName(name);
     if (last < 0)
         return 0;
-    return last == CurrentRecord ? 1 : 2;
+    return last == FCurrentRecord ? 1 : 2;
 }
 
 bool TPFile::CheckMachineLine(std::string_view line, int checkMode) const

@@ -206,7 +206,7 @@ bool TPFile::AddLibraryFile(const std::string& path)
     FileLines[FFileCount].Clear();
     FBackupDue[FFileCount] = false;
     ++FFileCount;
-    CurrentFile = FFileCount - 1;
+    FCurrentFile = FFileCount - 1;
     FModified = false;
     return true;
 }
@@ -235,10 +235,10 @@ bool TPFile::LoadLibraryFile(const std::string& path, OpenMode mode)
         return false;
     if (mode == OpenMode::Read) {
         ReadMachineLines(bytes);
-        FBackupDue[CurrentFile] = !FSkipped.empty();
+        FBackupDue[FCurrentFile] = !FSkipped.empty();
         RemoveStaleTemporaries(native);
     }
-    CurrentRecord = FileLines[CurrentFile].Count() - 1;
+    FCurrentRecord = FileLines[FCurrentFile].Count() - 1;
     return true;
 }
 
@@ -258,9 +258,9 @@ bool TPFile::LoadUtf8LibraryFile(const std::string& path)
         return false;
     ReadMachineLines(cp932);
     // The close rewrites the file in CP932: the UTF-8 original stays beside it.
-    FBackupDue[CurrentFile] = true;
+    FBackupDue[FCurrentFile] = true;
     FModified = true;
-    CurrentRecord = FileLines[CurrentFile].Count() - 1;
+    FCurrentRecord = FileLines[FCurrentFile].Count() - 1;
     return true;
 }
 
@@ -339,7 +339,7 @@ void TPFile::ReadMachineLines(std::string_view bytes)
     entries.reserve(taken.size());
     for (size_t i : taken)
         entries.push_back({std::string(pieces[i]), std::move(keys[i])});
-    FileLines[CurrentFile].AddMany(std::move(entries));
+    FileLines[FCurrentFile].AddMany(std::move(entries));
 }
 
 bool TPFile::WriteLines(const std::string& path, const TLineList& lines) const
@@ -394,20 +394,20 @@ bool TPFile::WriteAllFiles()
 
 bool TPFile::SaveFileAs(const std::string& path)
 {
-    if (CurrentFile < 0 || CurrentFile >= FFileCount)
+    if (FCurrentFile < 0 || FCurrentFile >= FFileCount)
         return false;
-    return WriteLines(path, FileLines[CurrentFile]);
+    return WriteLines(path, FileLines[FCurrentFile]);
 }
 
 int TPFile::RemoveFile()
 {
-    if (CurrentFile < 0 || CurrentFile >= FFileCount)
+    if (FCurrentFile < 0 || FCurrentFile >= FFileCount)
         return FFileCount;
-    if (CurrentFile == FFileCount - 1) {
+    if (FCurrentFile == FFileCount - 1) {
         --FFileCount;
-        --CurrentFile;
+        --FCurrentFile;
     } else {
-        for (int i = CurrentFile; i < FFileCount - 1; ++i) {
+        for (int i = FCurrentFile; i < FFileCount - 1; ++i) {
             FileLines[i] = std::move(FileLines[i + 1]);
             FFilePaths[i] = std::move(FFilePaths[i + 1]);
             FBackupDue[i] = FBackupDue[i + 1];
@@ -424,33 +424,38 @@ void TPFile::SwapFiles(int step)
 {
     if (step != -1 && step != 1)
         return;
-    if (CurrentFile < 0 || CurrentFile >= FFileCount)
+    if (FCurrentFile < 0 || FCurrentFile >= FFileCount)
         return;
-    int other = CurrentFile + step;
+    int other = FCurrentFile + step;
     if (other < 0 || other >= FFileCount)
         return;
-    std::swap(FileLines[CurrentFile], FileLines[other]);
-    std::swap(FFilePaths[CurrentFile], FFilePaths[other]);
-    std::swap(FBackupDue[CurrentFile], FBackupDue[other]);
-    CurrentFile = other;
+    std::swap(FileLines[FCurrentFile], FileLines[other]);
+    std::swap(FFilePaths[FCurrentFile], FFilePaths[other]);
+    std::swap(FBackupDue[FCurrentFile], FBackupDue[other]);
+    FCurrentFile = other;
 }
 
 bool TPFile::SelectMachine(int file, int line)
 {
     if (file < 0 || file >= FFileCount || line < 0 || line >= FileLines[file].Count())
         return false;
-    CurrentFile = file;
-    CurrentRecord = line;
+    FCurrentFile = file;
+    FCurrentRecord = line;
     ParseMachineLine(FileLines[file][line]);
     return true;
 }
 
 void TPFile::SelectFile(int file)
 {
+    if (file == -1) {
+        FCurrentFile = -1;
+        FCurrentRecord = -1;
+        return;
+    }
     if (file < 0 || file >= FFileCount)
         return;
-    CurrentFile = file;
-    CurrentRecord = FileLines[file].Count() > 0 ? 0 : -1;
+    FCurrentFile = file;
+    FCurrentRecord = FileLines[file].Count() > 0 ? 0 : -1;
 }
 
 void TPFile::ReplaceFiles(std::vector<TReplacement> files, int currentFile, int currentRecord)
@@ -474,52 +479,52 @@ void TPFile::ReplaceFiles(std::vector<TReplacement> files, int currentFile, int 
             entries.push_back({std::move(file.Lines[i]), std::move(keys[i])});
         FileLines[slot].AddMany(std::move(entries));
     }
-    CurrentFile = currentFile;
-    CurrentRecord = currentRecord;
-    if (!SelectMachine(CurrentFile, CurrentRecord))
-        CurrentMachine = MachineRecord();
+    FCurrentFile = currentFile;
+    FCurrentRecord = currentRecord;
+    if (!SelectMachine(FCurrentFile, FCurrentRecord))
+        FCurrentMachine = MachineRecord();
     FModified = true;
 }
 
 bool TPFile::StoreMachine(int checkMode)
 {
-    if (CurrentFile < 0 || CurrentFile >= FFileCount)
+    if (FCurrentFile < 0 || FCurrentFile >= FFileCount)
         return false;
-    TLineList& lines = FileLines[CurrentFile];
-    if (checkMode != 0 && (CurrentRecord < 0 || CurrentRecord >= lines.Count()))
+    TLineList& lines = FileLines[FCurrentFile];
+    if (checkMode != 0 && (FCurrentRecord < 0 || FCurrentRecord >= lines.Count()))
         return false;
     std::string line = FormatMachineLine();
     if (!CheckMachineLine(line, checkMode))
         return false;
     if (checkMode == 0) {
         lines.Add(std::move(line));
-    } else if (lines.Replace(CurrentRecord, line) < 0) {
+    } else if (lines.Replace(FCurrentRecord, line) < 0) {
         // The new line equals another line ignoring letter case and merged into it: that line
         // is the machine now (the old index may lie past the end).
-        CurrentRecord = lines.IndexOf(line);
+        FCurrentRecord = lines.IndexOf(line);
     }
     FModified = true;
-    int found = lines.LastIndexOfName(CurrentMachine.Name);
+    int found = lines.LastIndexOfName(FCurrentMachine.Name);
     if (found >= 0)
-        CurrentRecord = found;
+        FCurrentRecord = found;
     return true;
 }
 
 bool TPFile::DeleteMachine()
 {
-    if (CurrentRecord == -1)
+    if (FCurrentRecord == -1)
         return false;
-    if (CurrentFile < 0 || CurrentFile >= FFileCount)
+    if (FCurrentFile < 0 || FCurrentFile >= FFileCount)
         return false;
-    TLineList& lines = FileLines[CurrentFile];
-    if (CurrentRecord < 0 || CurrentRecord >= lines.Count())
+    TLineList& lines = FileLines[FCurrentFile];
+    if (FCurrentRecord < 0 || FCurrentRecord >= lines.Count())
         return false;
-    lines.Delete(CurrentRecord);
+    lines.Delete(FCurrentRecord);
     FModified = true;
-    if (CurrentRecord > lines.Count() - 1)
-        CurrentRecord = lines.Count() - 1;
-    if (CurrentRecord >= 0)
-        SelectMachine(CurrentFile, CurrentRecord);
+    if (FCurrentRecord > lines.Count() - 1)
+        FCurrentRecord = lines.Count() - 1;
+    if (FCurrentRecord >= 0)
+        SelectMachine(FCurrentFile, FCurrentRecord);
     return true;
 }
 
@@ -530,9 +535,9 @@ void TPFile::PasteMachines(std::string_view text)
 {
     if (text.size() < 10)
         return;
-    if (CurrentFile < 0 || CurrentFile >= FFileCount)
+    if (FCurrentFile < 0 || FCurrentFile >= FFileCount)
         return;
-    TLineList& lines = FileLines[CurrentFile];
+    TLineList& lines = FileLines[FCurrentFile];
     std::vector<TLineEntry> added;
     std::unordered_set<std::string> addedKeys;
     std::unordered_set<std::string> addedNames;
@@ -545,7 +550,7 @@ void TPFile::PasteMachines(std::string_view text)
         lines.AddMany(std::move(added));
         added.clear();
         if (any)
-            CurrentRecord = lines.LastIndexOfName(lastName);
+            FCurrentRecord = lines.LastIndexOfName(lastName);
     };
 
     try {
@@ -579,10 +584,10 @@ void TPFile::TakeSnapshot()
     FUndo.Paths.assign(FFilePaths.begin(), FFilePaths.begin() + FFileCount);
     FUndo.BackupDue.assign(FBackupDue.begin(), FBackupDue.begin() + FFileCount);
     FUndo.FileCount = FFileCount;
-    FUndo.CurrentFile = CurrentFile;
-    FUndo.CurrentRecord = CurrentRecord;
+    FUndo.CurrentFile = FCurrentFile;
+    FUndo.CurrentRecord = FCurrentRecord;
     FUndo.Modified = FModified;
-    FUndo.MachineName = CurrentMachine.Name;
+    FUndo.MachineName = FCurrentMachine.Name;
     FUndoAvailable = true;
 }
 
@@ -602,10 +607,10 @@ void TPFile::RestoreSnapshot()
         FBackupDue[i] = false;
     }
     FFileCount = FUndo.FileCount;
-    CurrentFile = FUndo.CurrentFile;
-    CurrentRecord = FUndo.CurrentRecord;
+    FCurrentFile = FUndo.CurrentFile;
+    FCurrentRecord = FUndo.CurrentRecord;
     FModified = FUndo.Modified;
-    CurrentMachine.Name = FUndo.MachineName;
+    FCurrentMachine.Name = FUndo.MachineName;
     FUndo.Lines.clear();
     FUndo.Paths.clear();
     FUndo.BackupDue.clear();

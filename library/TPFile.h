@@ -53,9 +53,6 @@ public:
     ~TPFile() override;
 
     std::array<TLineList, LibrarySlots> FileLines;
-    int CurrentFile = -1;
-    int CurrentRecord = -1;
-    MachineRecord CurrentMachine;
 
     // The library's files are 0 .. FileCount() - 1, in the order the browser lists them.
     int FileCount() const { return FFileCount; }
@@ -63,6 +60,14 @@ public:
     const std::string& Path(int file) const;
     // Every file's path, in order.
     std::vector<std::string> Paths() const;
+
+    // The current file (-1: none) and its current line (-1: none). A removed file's place
+    // passes to the file after it with its line number, which may lie past that file's end
+    // until a line is selected.
+    int CurrentFile() const { return FCurrentFile; }
+    int CurrentRecord() const { return FCurrentRecord; }
+    // The machine shown, added or edited: what StoreMachine writes.
+    const MachineRecord& CurrentMachine() const { return FCurrentMachine; }
 
     const std::string& SettingsPath() const { return FSettingsPath; }
     // TakeSnapshot saved a state that RestoreSnapshot can go back to.
@@ -120,10 +125,11 @@ public:
     void SwapFiles(int step);
     bool SelectMachine(int file, int line);
     // Makes `file` current with its first line (none for an empty file); the current machine
-    // stays as it is until a line is selected.
+    // stays as it is until a line is selected. -1 leaves no file current; another index that
+    // is no file changes nothing.
     void SelectFile(int file);
     // The machine being added or edited: what StoreMachine writes.
-    void SetCurrentMachine(const MachineRecord& machine) { CurrentMachine = machine; }
+    void SetCurrentMachine(const MachineRecord& machine) { FCurrentMachine = machine; }
     // The file table changed (a file added, moved or removed), or the library was saved.
     void MarkModified() { FModified = true; }
     void MarkSaved() { FModified = false; }
@@ -188,6 +194,9 @@ private:
     std::vector<SkippedLine> FSkipped;
     TUndoSnapshot FUndo;
     TSearchPosition FSearch;
+    int FCurrentFile = -1;
+    int FCurrentRecord = -1;
+    MachineRecord FCurrentMachine;
     std::string FSettingsPath;
     bool FUndoAvailable = false;
     bool FModified = false;

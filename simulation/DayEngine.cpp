@@ -1,6 +1,8 @@
 #include "simulation/DayEngine.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cmath>
 
 #include "conditions/ConditionStore.h"
@@ -87,38 +89,137 @@ void DayEngine::DeriveRunTests()
     FBelowCut2 = FPerMille.BelowOf(FIn.LnCut2);
 }
 
+double SecondsPerSpin(double sidou, double passSennen)
+{
+    double s = (Money::BallsPer1000Yen / passSennen + sidou) * Money::SecondsPerBallFired;
+    if (!(s >= Money::LeastSecondsPerSpin))
+        s = Money::LeastSecondsPerSpin;
+    return s + Money::SecondsAddedPerSpin;
+}
+
 void DayEngine::StartPass(double passSennen, int32_t playEnd, uint32_t seed)
 {
     FPassSennen = passSennen;
     FPlayEnd = playEnd;
     FBallsPerSpin = Money::BallsPer1000Yen / passSennen;
-    double s = (Money::BallsPer1000Yen / passSennen + FIn.Sidou) * Money::SecondsPerBallFired;
-    if (!(s >= Money::LeastSecondsPerSpin))
-        s = Money::LeastSecondsPerSpin;
-    FSecPerSpin = s + Money::SecondsAddedPerSpin;
+    FSecPerSpin = SecondsPerSpin(FIn.Sidou, passSennen);
     FGen.Seed(seed);
     FJackpotsToCheck = StopCheckJackpots;
+    FShared.clear();
 }
+
+bool DayEngine::AddSharedPass(double passSennen)
+{
+    if (FShared.size() >= MaxSharedPasses || SecondsPerSpin(FIn.Sidou, passSennen) != FSecPerSpin)
+        return false;
+    AccountState a;
+    a.BallsPerSpin = Money::BallsPer1000Yen / passSennen;
+    FShared.push_back(a);
+    return true;
+}
+
+PassTotals DayEngine::SharedTotals(size_t i) const
+{
+    PassTotals t = FShared[i].Totals;
+    t.PlayTime = FTotals.PlayTime;
+    t.Spins = FTotals.Spins;
+    t.FirstHits = FTotals.FirstHits;
+    return t;
+}
+
+namespace
+{
+
+// The steps of a pass's money, for the walk's own pass (DayState) and for a shared one
+// (AccountState) alike, which hold it under the same names.
+template <class Account> void StartAccountDay(Account& a)
+{
+    a.UnlimitedRight = false;
+    a.LuckyRight = false;
+    a.HeldFlag = false;
+    a.Balls = 0;
+    a.BoughtBalls = 0;
+    a.HeldPlay = 0;
+    a.Collected = 0;
+    a.Invested = 0;
+    a.Leftover = 0;
+    a.ExchangedBalls = 0;
+    a.MostCashInPlay = 0;
+}
+
+// A purchase but for the balls, which the spin loop holds.
+template <class Account> void RecordPurchase(Account& a, bool motidama)
+{
+    a.Invested += 500;
+    a.BoughtBalls += Money::BallsPer500Yen;
+    a.HeldFlag = false;
+    if (motidama)
+        a.UnlimitedRight = false;
+}
+
+template <class Account> void StartAccountChain(Account& a)
+{
+    if (!a.HeldFlag)
+        a.Leftover += a.Balls;
+    a.HeldFlag = true;
+}
+
+enum class SymbolEffect { None, Unlimited, Lucky, ClearLucky };
+
+template <class Account> void ApplySymbol(Account& a, SymbolEffect effect)
+{
+    if (effect == SymbolEffect::Unlimited)
+        a.UnlimitedRight = true;
+    else if (effect == SymbolEffect::Lucky)
+        a.LuckyRight = true;
+    else if (effect == SymbolEffect::ClearLucky)
+        a.LuckyRight = false;
+}
+
+// Outside service time (which keeps every ball on hand).
+template <class Account> void ExchangeAccount(Account& a, double rate)
+{
+    if (!a.UnlimitedRight && !a.LuckyRight) {
+        a.MostCashInPlay = std::max(a.MostCashInPlay, a.Invested - a.Collected);
+        a.Collected += a.Balls * rate;
+        a.ExchangedBalls += a.Balls;
+        a.Balls = 0;
+        a.HeldFlag = false;
+    }
+}
+
+template <class Account> void EndAccountDay(Account& a, PassTotals& totals, double rate)
+{
+    a.MostCashInPlay = std::max(a.MostCashInPlay, a.Invested - a.Collected);
+    a.HeldPlay -= a.Leftover;
+    if (a.HeldPlay < 0)
+        a.HeldPlay = 0;
+    totals.HeldTotal += a.HeldPlay;
+    totals.BoughtTotal += a.BoughtBalls;
+    a.DayBalance = a.Balls * rate + a.Collected - a.Invested;
+    if (a.DayBalance <= 0)
+        totals.LoseDays += 1;
+    if (a.DayBalance > 0)
+        totals.WinDays += 1;
+    totals.BalanceTotal += a.DayBalance;
+    totals.InvestTotal += a.Invested;
+    totals.CollectTotal += a.Balls * rate + a.Collected;
+    a.ExchangedBalls += a.Balls;
+}
+
+} // namespace
 
 void DayEngine::SimulateDay()
 {
     DayState& d = FDay;
     if (FJackpotsToCheck == 0) // a day abandoned at a stop before this one
         FJackpotsToCheck = StopCheckJackpots;
-    d.UnlimitedRight = false;
-    d.LuckyRight = false;
-    d.HeldFlag = false;
+    StartAccountDay(d);
+    for (AccountState& a : FShared)
+        StartAccountDay(a);
     d.InRun = false;
-    d.Balls = 0;
-    d.BoughtBalls = 0;
-    d.HeldPlay = 0;
-    d.Collected = 0;
-    d.Invested = 0;
-    d.Leftover = 0;
-    d.ExchangedBalls = 0;
     d.Seconds = 0;
     d.Jackpots = 0;
-    d.MostCashInPlay = 0;
     for (d.SlotIndex = 0; d.SlotIndex < HourSlots; ++d.SlotIndex) {
         const int slot = d.SlotIndex;
         if (slot < FIn.PlayStart || slot > FPlayEnd || FIn.SlotKind[slot] == 0)
@@ -136,7 +237,14 @@ void DayEngine::SimulateDay()
         if (FPlayTimeLog)
             FPlayTimeLog->push_back(d.SlotTime);
         d.SlotTime = 0;
-        PlaySlot();
+        if (FShared.empty())
+            PlaySlot();
+        else if (FShared.size() == 1)
+            PlaySharedSlot<2>();
+        else if (FShared.size() == 2)
+            PlaySharedSlot<3>();
+        else
+            PlaySharedSlot<4>();
         d.Seconds += d.SlotTime;
         if (FJackpotsToCheck == 0)
             return; // stopped within a hit chain: the day is abandoned
@@ -215,12 +323,83 @@ void DayEngine::PlaySlot()
     StoreSpinLocals(s);
 }
 
+template <size_t Passes> void DayEngine::PlaySharedSlot()
+{
+    PlaySharedSpins(std::make_index_sequence<Passes>{});
+}
+
+template <size_t... Pass> void DayEngine::PlaySharedSpins(std::index_sequence<Pass...> /*passes*/)
+{
+    // PlaySlot for passes on one walk: the draw, the hit test and the slot time once a spin,
+    // each pass's balls as PlaySlot moves them (the walk's own pass is the first). The balls
+    // and the held play of every pass live in locals (each pass written out by its constant
+    // index, so that they stay in registers); a purchase, rare, goes to the pass's money
+    // directly.
+    constexpr size_t Passes = sizeof...(Pass);
+    DayState& d = FDay;
+    TRandom gen;
+    double slotTime = 0;
+    int64_t spins = 0;
+    std::array<double, Passes> balls{}, heldPlay{}, heldStep{};
+    const std::array<double, Passes> ballsPerSpin{SharedBallsPerSpin<Pass>()...};
+    auto load = [&] {
+        gen = FGen;
+        slotTime = d.SlotTime;
+        spins = FTotals.Spins;
+        ((balls[Pass] = Account<Pass>().Balls), ...);
+        ((heldPlay[Pass] = Account<Pass>().HeldPlay), ...);
+        ((heldStep[Pass] = Account<Pass>().HeldFlag ? ballsPerSpin[Pass] : 0.0), ...);
+    };
+    auto store = [&] {
+        FGen = gen;
+        d.SlotTime = slotTime;
+        FTotals.Spins = spins;
+        ((Account<Pass>().Balls = balls[Pass]), ...);
+        ((Account<Pass>().HeldPlay = heldPlay[Pass]), ...);
+    };
+    const bool motidama = FIn.Motidama;
+    auto spend = [&](auto pass) {
+        constexpr size_t k = decltype(pass)::value;
+        if (__builtin_expect(balls[k] >= ballsPerSpin[k], 1)) {
+            heldPlay[k] += heldStep[k];
+        } else {
+            balls[k] += Money::BallsPer500Yen;
+            heldStep[k] = 0.0;
+            RecordPurchase(Account<k>(), motidama);
+        }
+    };
+    load();
+    const double secPerSpin = FSecPerSpin;
+    const THitTest hitTest = FHitTest;
+    while (slotTime <= Money::SecondsPerHour) {
+        (spend(std::integral_constant<size_t, Pass>{}), ...);
+        spins += 1;
+        slotTime += secPerSpin;
+        ((balls[Pass] -= ballsPerSpin[Pass]), ...);
+        if (__builtin_expect(!hitTest.Hits(gen.Next()), 1))
+            continue;
+        store();
+        FirstHit();
+        if (__builtin_expect(FJackpotsToCheck == 0, 0))
+            return;
+        load();
+    }
+    store();
+}
+
+void DayEngine::AddBalls(double balls)
+{
+    FDay.Balls += balls;
+    for (AccountState& a : FShared)
+        a.Balls += balls;
+}
+
 void DayEngine::FirstHit()
 {
     DayState& d = FDay;
-    if (!d.HeldFlag)
-        d.Leftover += d.Balls;
-    d.HeldFlag = true;
+    StartAccountChain(d);
+    for (AccountState& a : FShared)
+        StartAccountChain(a);
     FTotals.FirstHits += 1;
     d.LimitLeft = FIn.Limit;
     HitChain();
@@ -240,7 +419,7 @@ void DayEngine::HitChain()
             if (FIn.Kakutei == 0)
                 JudgeSymbol(FIn.TotunyuPm + Draw(1000 - FIn.TotunyuPm));
             d.SlotTime += FIn.PayoutTime;
-            d.Balls += FIn.Dedama;
+            AddBalls(FIn.Dedama);
             d.Jackpots += 1;
             return;
         }
@@ -249,7 +428,7 @@ void DayEngine::HitChain()
         d.InRun = true;
         if (!RunLoop())
             return; // stopped: FJackpotsToCheck is 0, the day ends here
-        d.Balls += FIn.Dedama;
+        AddBalls(FIn.Dedama);
         d.SlotTime += FIn.PayoutTime;
         d.Jackpots += 1;
         // The bonus spins count against the limiter as well; only exactly 0 stops them.
@@ -379,8 +558,8 @@ template <DayEngine::RunSymbols Symbols> bool DayEngine::RunJackpots(const RunJu
                      judgment,  FIn.Uwanose, FIn.KeizokuPm};
     const bool drawEvery = FIn.KeizokuMode == 1;
     const bool drawAtBlockEnd = FIn.KeizokuMode == 2;
-    RunState r{FGen.State(),     FDay.LimitLeft,      k.Uwanose,
-               FJackpotsToCheck, FDay.UnlimitedRight, FDay.LuckyRight};
+    // The rights the run's judgments set (nothing in a run clears one), for every pass.
+    RunState r{FGen.State(), FDay.LimitLeft, k.Uwanose, FJackpotsToCheck, false, false};
     const int32_t limitAtStart = r.LimitLeft;
     do {
         const int64_t room = int64_t(r.LimitLeft) - 1 - k.Uwanose;
@@ -420,71 +599,69 @@ bool DayEngine::EndRunJackpots(RunState run, int64_t jackpots)
     const auto count = static_cast<uint64_t>(jackpots);
     d.SlotTime = RepeatedPairSum(d.SlotTime, FIn.KakuhenTime, FIn.TypeExtraTime, count);
     d.Balls = RepeatedPairSum(d.Balls, FIn.Kakuhen, FIn.Zougen, count);
+    d.UnlimitedRight = d.UnlimitedRight || run.Unlimited;
+    d.LuckyRight = d.LuckyRight || run.Lucky;
+    for (AccountState& a : FShared) {
+        a.Balls = RepeatedPairSum(a.Balls, FIn.Kakuhen, FIn.Zougen, count);
+        a.UnlimitedRight = a.UnlimitedRight || run.Unlimited;
+        a.LuckyRight = a.LuckyRight || run.Lucky;
+    }
     d.Jackpots += jackpots;
     d.LimitLeft = run.LimitLeft;
     d.AddOnLeft = run.AddOnLeft;
-    d.UnlimitedRight = run.Unlimited;
-    d.LuckyRight = run.Lucky;
     FJackpotsToCheck = run.ToCheck;
     return run.ToCheck != 0;
 }
 
 void DayEngine::ExchangeRule()
 {
-    DayState& d = FDay;
-    if (!d.UnlimitedRight && !d.LuckyRight && !d.ServiceNow) {
-        d.MostCashInPlay = std::max(d.MostCashInPlay, d.Invested - d.Collected);
-        d.Collected += d.Balls * FIn.Rate;
-        d.ExchangedBalls += d.Balls;
-        d.Balls = 0;
-        d.HeldFlag = false;
-    }
+    if (FDay.ServiceNow)
+        return;
+    ExchangeAccount(FDay, FIn.Rate);
+    for (AccountState& a : FShared)
+        ExchangeAccount(a, FIn.Rate);
 }
+
+namespace
+{
+
+SymbolEffect SymbolEffectOf(const EngineInputs& in, const DayState& d, int32_t v)
+{
+    if (in.LnTiming == 0 && d.InRun)
+        return SymbolEffect::None;
+    if (d.ServiceNow) {
+        if (d.CurSRule == 0)
+            return SymbolEffect::Lucky;
+        return d.CurSRule == 2 ? SymbolEffect::Unlimited : SymbolEffect::None;
+    }
+    if (d.CurNRule == 1)
+        return SymbolEffect::Unlimited;
+    if (d.CurNRule == 2) {
+        if (v < in.LnCut1)
+            return SymbolEffect::Unlimited;
+        if (v < in.LnCut2)
+            return SymbolEffect::Lucky;
+        if (v < in.LnCut3 && !d.InRun)
+            return SymbolEffect::ClearLucky;
+    }
+    return SymbolEffect::None;
+}
+
+} // namespace
 
 void DayEngine::JudgeSymbol(int32_t v)
 {
-    DayState& d = FDay;
-    if (FIn.LnTiming == 0 && d.InRun)
-        return;
-    if (d.ServiceNow) {
-        if (d.CurSRule == 0)
-            d.LuckyRight = true;
-        else if (d.CurSRule == 2)
-            d.UnlimitedRight = true;
-        return;
-    }
-    if (d.CurNRule == 1) {
-        d.UnlimitedRight = true;
-    } else if (d.CurNRule == 2) {
-        if (v < FIn.LnCut1)
-            d.UnlimitedRight = true;
-        else if (v < FIn.LnCut2)
-            d.LuckyRight = true;
-        else if (v < FIn.LnCut3) {
-            if (!d.InRun)
-                d.LuckyRight = false;
-        }
-    }
+    const SymbolEffect effect = SymbolEffectOf(FIn, FDay, v);
+    ApplySymbol(FDay, effect);
+    for (AccountState& a : FShared)
+        ApplySymbol(a, effect);
 }
 
 void DayEngine::EndDay()
 {
-    DayState& d = FDay;
-    d.MostCashInPlay = std::max(d.MostCashInPlay, d.Invested - d.Collected);
-    d.HeldPlay -= d.Leftover;
-    if (d.HeldPlay < 0)
-        d.HeldPlay = 0;
-    FTotals.HeldTotal += d.HeldPlay;
-    FTotals.BoughtTotal += d.BoughtBalls;
-    d.DayBalance = d.Balls * FIn.Rate + d.Collected - d.Invested;
-    if (d.DayBalance <= 0)
-        FTotals.LoseDays += 1;
-    if (d.DayBalance > 0)
-        FTotals.WinDays += 1;
-    FTotals.BalanceTotal += d.DayBalance;
-    FTotals.InvestTotal += d.Invested;
-    FTotals.CollectTotal += d.Balls * FIn.Rate + d.Collected;
-    d.ExchangedBalls += d.Balls;
+    EndAccountDay(FDay, FTotals, FIn.Rate);
+    for (AccountState& a : FShared)
+        EndAccountDay(a, a.Totals, FIn.Rate);
 }
 
 int32_t DayEngine::Draw(int32_t n)

@@ -12,9 +12,14 @@
 // the order the steps are written; keep it so, and keep one generator draw per spin plus the
 // chain's draws in their order. One value crosses from pass to pass besides the play time: the
 // last slot's time, counted only at the next played slot (of the next day or the next pass).
+//
+// Shared passes: the draws and the times of a day depend on the seed, the last played slot and
+// the seconds a spin takes, never on the balls; so passes alike in those (AddSharedPass) are
+// played on one walk, the money of each moved as its own walk would move it.
 #include <atomic>
 #include <climits>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "conditions/ConditionSet.h"
@@ -64,6 +69,10 @@ bool MakeEngineInputs(const MachineRecord& machine, const ConditionSet& conditio
                       int32_t simulationDays, EngineInputs& inputs);
 // A pass may be played only at spins per 1000 yen above 0 that cost a finite number of balls.
 bool PassSennenUsable(double passSennen);
+// The seconds a spin takes at these spins per 1000 yen: the time to fire its balls, at least
+// the least a spin takes, plus the time it adds. Passes of one seed whose spins take the same
+// time replay the same draws: nothing the balls do changes a draw or a time.
+double SecondsPerSpin(double sidou, double passSennen);
 
 // The state of the day being played, with its slot and hit chain.
 struct DayState {
@@ -96,6 +105,25 @@ struct DayState {
     double MostCashInPlay = 0;
 };
 
+// The money of a pass played on another pass's walk (DayEngine::AddSharedPass): the fields of
+// DayState that the balls move, kept apart for each pass, and its totals.
+struct AccountState {
+    double BallsPerSpin = 0;
+    double Balls = 0;
+    double BoughtBalls = 0;
+    double HeldPlay = 0;
+    double Collected = 0;
+    double Invested = 0;
+    double Leftover = 0;
+    double DayBalance = 0;
+    bool UnlimitedRight = false;
+    bool LuckyRight = false;
+    bool HeldFlag = false;
+    double ExchangedBalls = 0;
+    double MostCashInPlay = 0;
+    PassTotals Totals; // its own money; the walk's counts and play time are the engine's
+};
+
 class DayEngine
 {
 public:
@@ -116,6 +144,17 @@ public:
     double BallsPerSpin() const { return FBallsPerSpin; }
     double SecPerSpin() const { return FSecPerSpin; }
 
+    // A further pass at these spins per 1000 yen played on this pass's walk, after StartPass:
+    // the same draws and times, with money of its own, to the bit as if it were played apart.
+    // False (and nothing added) when its spins take another time than this pass's, or when
+    // MaxSharedPasses are there already.
+    static constexpr size_t MaxSharedPasses = 3;
+    bool AddSharedPass(double passSennen);
+    size_t SharedPasses() const { return FShared.size(); }
+    const AccountState& SharedPass(size_t i) const { return FShared[i]; }
+    // The shared pass's totals as Totals() would give them for it played apart.
+    PassTotals SharedTotals(size_t i) const;
+
     // Plays one day and adds it to the totals. With a stop flag set it may end the day early,
     // leaving totals that mean nothing; a day that is not stopped is never touched by the flag.
     void SimulateDay();
@@ -123,12 +162,17 @@ public:
     const TRandom& Generator() const { return FGen; }
 
     const PassTotals& Totals() const { return FTotals; }
-    void ResetTotals() { FTotals = PassTotals{}; }
+    void ResetTotals()
+    {
+        FTotals = PassTotals{};
+        for (AccountState& a : FShared)
+            a.Totals = PassTotals{};
+    }
     // The graph modes keep the play time over the passes of a run.
     void ResetTotalsKeepingPlayTime()
     {
         const double playTime = FTotals.PlayTime;
-        FTotals = PassTotals{};
+        ResetTotals();
         FTotals.PlayTime = playTime;
     }
 
@@ -180,6 +224,24 @@ private:
     bool EndRunJackpots(RunState run, int64_t jackpots);
     // The run loop's tests of draws against the machine's rates and the cut points.
     void DeriveRunTests();
+    template <size_t Passes> void PlaySharedSlot();
+    template <size_t... Pass> void PlaySharedSpins(std::index_sequence<Pass...> passes);
+    // Pass k of a walk: the walk's own (0) or a shared one.
+    template <size_t K> auto& Account()
+    {
+        if constexpr (K == 0)
+            return FDay;
+        else
+            return FShared[K - 1];
+    }
+    template <size_t K> double SharedBallsPerSpin() const
+    {
+        if constexpr (K == 0)
+            return FBallsPerSpin;
+        else
+            return FShared[K - 1].BallsPerSpin;
+    }
+    void AddBalls(double balls);
     void ExchangeRule();
     void JudgeSymbol(int32_t v);
     void EndDay();
@@ -209,4 +271,5 @@ private:
     const std::atomic<bool>* FStop = nullptr;
     std::vector<double>* FPlayTimeLog = nullptr;
     uint32_t FJackpotsToCheck = StopCheckJackpots;
+    std::vector<AccountState> FShared;
 };

@@ -23,6 +23,19 @@ DayFigures PlayDay(DayEngine& engine)
     return day;
 }
 
+DayFigures SharedDay(const DayEngine& engine, size_t i, const DayFigures& walkDay)
+{
+    const AccountState& a = engine.SharedPass(i);
+    DayFigures day = walkDay;
+    day.Result = a.DayBalance;
+    day.Cash = a.Invested;
+    day.ExchangedBalls = a.ExchangedBalls;
+    day.HeldBalls = a.HeldPlay;
+    day.BoughtBalls = a.BoughtBalls;
+    day.MostCashInPlay = a.MostCashInPlay;
+    return day;
+}
+
 void ReplayPlayTime(const PassOutput& pass, double& playTime, double& carriedSlotTime)
 {
     // A pass that played no slot added nothing and leaves the carried slot time as it was.
@@ -50,7 +63,8 @@ TParallelPasses::TParallelPasses(const EngineInputs& inputs, const std::vector<P
         FJobs.push_back(std::make_unique<Job>());
         FJobs.back()->Plan = plan;
     }
-    const size_t workers = std::min<size_t>(threads < 1 ? 1 : size_t(threads), FJobs.size());
+    PlanWalks();
+    const size_t workers = std::min<size_t>(threads < 1 ? 1 : size_t(threads), FWalks.size());
     for (size_t i = 0; i < workers; ++i) {
         // A thread the system refuses (no memory for its stack, a process limit) leaves the
         // passes to the workers already started; without any, the run ends with that failure.
@@ -63,6 +77,25 @@ TParallelPasses::TParallelPasses(const EngineInputs& inputs, const std::vector<P
             }
             break;
         }
+    }
+}
+
+void TParallelPasses::PlanWalks()
+{
+    auto sameDraws = [this](const PassPlan& a, const PassPlan& b) {
+        return a.Seed == b.Seed && a.PlayEnd == b.PlayEnd &&
+               SecondsPerSpin(FInputs.Sidou, a.Sennen) == SecondsPerSpin(FInputs.Sidou, b.Sennen);
+    };
+    for (size_t k = 0; k < FJobs.size(); ++k) {
+        if (!FWalks.empty()) {
+            Walk& last = FWalks.back();
+            if (last.Count <= DayEngine::MaxSharedPasses &&
+                sameDraws(FJobs[last.First]->Plan, FJobs[k]->Plan)) {
+                ++last.Count;
+                continue;
+            }
+        }
+        FWalks.push_back({k, 1});
     }
 }
 
@@ -83,19 +116,19 @@ void TParallelPasses::Cancel()
 void TParallelPasses::Work()
 {
     for (;;) {
-        Job* job = nullptr;
+        const Walk* walk = nullptr;
         {
             std::unique_lock<std::mutex> lock(FMutex);
             FChanged.wait(lock, [this] {
-                return FCancel.load(std::memory_order_relaxed) || FNext >= FJobs.size() ||
-                       FNext < FReleased + FMaxInFlight;
+                return FCancel.load(std::memory_order_relaxed) || FNext >= FWalks.size() ||
+                       FWalks[FNext].First < FReleased + FMaxInFlight;
             });
-            if (FCancel.load(std::memory_order_relaxed) || FNext >= FJobs.size())
+            if (FCancel.load(std::memory_order_relaxed) || FNext >= FWalks.size())
                 return;
-            job = FJobs[FNext++].get();
+            walk = &FWalks[FNext++];
         }
         try {
-            if (!Play(*job))
+            if (!Play(*walk))
                 return;
         } catch (...) {
             // Out of memory for a pass's days, say: the run ends with the failure, never the
@@ -106,27 +139,49 @@ void TParallelPasses::Work()
             FCancel.store(true, std::memory_order_relaxed);
         }
         std::lock_guard<std::mutex> lock(FMutex);
-        job->Done = true;
+        for (size_t k = walk->First; k < walk->First + walk->Count; ++k)
+            FJobs[k]->Done = true;
         FChanged.notify_all();
     }
 }
 
-bool TParallelPasses::Play(Job& job)
+bool TParallelPasses::Play(const Walk& walk)
 {
+    Job& own = *FJobs[walk.First];
     DayEngine engine(FInputs);
     engine.SetStopFlag(&FCancel);
-    engine.SetPlayTimeLog(&job.Output.PlayTimeLog);
-    engine.StartPass(job.Plan.Sennen, job.Plan.PlayEnd, job.Plan.Seed);
-    job.Output.Days.reserve(static_cast<size_t>(std::max(FInputs.SimulationDays, 0)));
+    engine.SetPlayTimeLog(&own.Output.PlayTimeLog);
+    engine.StartPass(own.Plan.Sennen, own.Plan.PlayEnd, own.Plan.Seed);
+    for (size_t k = walk.First + 1; k < walk.First + walk.Count; ++k)
+        engine.AddSharedPass(FJobs[k]->Plan.Sennen); // PlanWalks saw that they share the walk
+    const auto days = static_cast<size_t>(std::max(FInputs.SimulationDays, 0));
+    for (size_t k = walk.First; k < walk.First + walk.Count; ++k)
+        FJobs[k]->Output.Days.reserve(days);
     for (int32_t day = 0; day < FInputs.SimulationDays; ++day) {
-        job.Output.Days.push_back(PlayDay(engine));
+        const DayFigures walkDay = PlayDay(engine);
+        own.Output.Days.push_back(walkDay);
+        for (size_t i = 0; i + 1 < walk.Count; ++i)
+            FJobs[walk.First + 1 + i]->Output.Days.push_back(SharedDay(engine, i, walkDay));
         if (FCancel.load(std::memory_order_relaxed))
             return false;
-        job.DaysDone.store(day + 1, std::memory_order_relaxed);
+        for (size_t k = walk.First; k < walk.First + walk.Count; ++k)
+            FJobs[k]->DaysDone.store(day + 1, std::memory_order_relaxed);
     }
-    job.Output.Totals = engine.Totals();
-    job.Output.LastSlotTime = engine.Day().SlotTime;
+    EndWalk(walk, engine);
     return true;
+}
+
+void TParallelPasses::EndWalk(const Walk& walk, const DayEngine& engine)
+{
+    PassOutput& own = FJobs[walk.First]->Output;
+    own.Totals = engine.Totals();
+    own.LastSlotTime = engine.Day().SlotTime;
+    for (size_t i = 0; i + 1 < walk.Count; ++i) {
+        PassOutput& out = FJobs[walk.First + 1 + i]->Output;
+        out.Totals = engine.SharedTotals(i);
+        out.PlayTimeLog = own.PlayTimeLog; // the same slots, the same times
+        out.LastSlotTime = own.LastSlotTime;
+    }
 }
 
 bool TParallelPasses::WaitFor(size_t k, std::chrono::microseconds wait)

@@ -5,9 +5,15 @@
 // time, and the run replays those additions in pass order (ReplayPlayTime), so that every figure
 // has the bits of the passes played one after the other.
 //
+// Neighbouring passes that replay the same draws (the same seed, last played slot and time per
+// spin: the least time a spin takes makes the passes at the highest spin rates alike) are
+// played on one walk of a DayEngine, up to four of them, each with its money of its own
+// (DayEngine::AddSharedPass): the bits of each pass played apart, for a share of the work.
+//
 // The owner (TMsimu's body) takes the passes in order: it waits for pass k, hands it over, then
-// releases it. Workers start passes in order and never run more than `maxInFlight` passes
-// beyond the first one not yet released, which bounds the memory their logs take.
+// releases it. Workers start walks in order and never start one whose first pass lies
+// `maxInFlight` passes or more beyond the first one not yet released, which bounds the memory
+// their logs take.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -22,8 +28,10 @@
 #include "simulation/RunStatistics.h"
 #include "simulation/WorkerPool.h"
 
-// Plays one day and answers its figures.
+// Plays one day and answers its figures (those of the walk's own pass).
 DayFigures PlayDay(DayEngine& engine);
+// The figures of the day just played for the engine's shared pass i, from the walk's own.
+DayFigures SharedDay(const DayEngine& engine, size_t i, const DayFigures& walkDay);
 
 struct PassPlan {
     double Sennen = 0;
@@ -66,17 +74,25 @@ public:
 
 private:
     struct Job;
+    // Passes [First, First + Count), played on one walk.
+    struct Walk {
+        size_t First = 0;
+        size_t Count = 1;
+    };
+    void PlanWalks();
     void Work();
     // False when cancelled.
-    bool Play(Job& job);
+    bool Play(const Walk& walk);
+    void EndWalk(const Walk& walk, const DayEngine& engine);
 
     const EngineInputs FInputs;
     const size_t FMaxInFlight;
-    std::vector<std::unique_ptr<Job>> FJobs;
+    std::vector<std::unique_ptr<Job>> FJobs; // one a pass
+    std::vector<Walk> FWalks;
     std::atomic<bool> FCancel{false};
     mutable std::mutex FMutex;
     std::condition_variable FChanged;
-    size_t FNext = 0;            // the next pass a worker takes
+    size_t FNext = 0;            // the next walk a worker takes
     size_t FReleased = 0;        // passes the owner is done with
     std::exception_ptr FFailure; // the first failure of a worker
     std::vector<std::thread> FWorkers;

@@ -103,10 +103,10 @@ struct Selected {
         : Library(settings, true)
     {
         EXPECT_TRUE(Library.LoadLibraryFile(file, OpenMode::Read));
-        const TLineList& lines = Library.FileLines[size_t(Library.CurrentFile)];
+        const TLineList& lines = Library.FileLines[size_t(Library.CurrentFile())];
         for (int i = 0; i < lines.Count(); ++i)
             if (TPFile::LineName(lines[i]) == Utf8ToCp932(nameUtf8))
-                Library.SelectMachine(Library.CurrentFile, i);
+                Library.SelectMachine(Library.CurrentFile(), i);
     }
 };
 
@@ -158,8 +158,8 @@ TEST_F(SimulateCli, Mode0PrintsTheTableAndItsPass)
     Selected s(SampleSettings, Standard, Machine);
     const double moti = pass["moti"].get<double>();
     EXPECT_EQ(report[2][1], FormatFloat("0.00", moti));
-    const double wage =
-        TheoreticalWage(s.Library.CurrentMachine, s.Library.CurrentConditions, true, 25, moti);
+    MachineRecord machine = s.Library.CurrentMachine();
+    const double wage = TheoreticalWage(machine, s.Library.CurrentConditions, true, 25, moti);
     EXPECT_EQ(pass["wage"].get<double>(), wage);
     EXPECT_EQ(report[3][1], Format("%d", TruncToInt(wage)) + "円/H");
 }
@@ -178,7 +178,7 @@ TEST_F(SimulateCli, Mode1PrintsNinePassesAroundTheSetsSpins)
     ASSERT_EQ(lines.size(), 9u);
 
     Selected s(SampleSettings, Standard, Machine);
-    MachineRecord& m = s.Library.CurrentMachine;
+    MachineRecord m = s.Library.CurrentMachine();
     for (int i = 0; i < 9; ++i) {
         const Json& pass = passes[size_t(i)];
         EXPECT_EQ(pass["index"], i);
@@ -346,7 +346,7 @@ TEST_F(SimulateCli, EveryModeRunsOnTheSamples)
         const std::string file = Samples + "/" + stem;
         TPFile library(SampleSettings, true);
         ASSERT_TRUE(library.LoadLibraryFile(file, OpenMode::Read));
-        const TLineList& lines = library.FileLines[size_t(library.CurrentFile)];
+        const TLineList& lines = library.FileLines[size_t(library.CurrentFile())];
         ASSERT_GT(lines.Count(), 0);
         const std::string name = Cp932ToUtf8(TPFile::LineName(lines[lines.Count() - 1]));
         for (int mode = 0; mode <= 2; ++mode) {

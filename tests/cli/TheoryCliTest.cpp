@@ -45,10 +45,10 @@ struct Library {
     {
         if (!File.LoadLibraryFile(path, OpenMode::Read))
             return false;
-        const TLineList& lines = File.FileLines[static_cast<size_t>(File.CurrentFile)];
+        const TLineList& lines = File.FileLines[static_cast<size_t>(File.CurrentFile())];
         for (int i = 0; i < lines.Count(); ++i)
             if (TPFile::LineName(lines[i]) == Utf8ToCp932(nameUtf8))
-                return File.SelectMachine(File.CurrentFile, i);
+                return File.SelectMachine(File.CurrentFile(), i);
         return false;
     }
 };
@@ -107,7 +107,7 @@ TEST_P(TheoryCli, PrintsWhatTheCoreComputes)
     Library library;
     ASSERT_TRUE(library.UseConditionSet(c.Cond));
     ASSERT_TRUE(library.Select(file, name));
-    MachineRecord& m = library.File.CurrentMachine;
+    MachineRecord m = library.File.CurrentMachine();
     ConditionSet& set = library.File.CurrentConditions;
     const double sennen = c.Sennen > 0 ? c.Sennen : set.Sennen;
     EstimateBairitsu(m);
@@ -125,7 +125,7 @@ TEST_P(TheoryCli, PrintsWhatTheCoreComputes)
     EXPECT_EQ(out["border_text"], Cp932ToUtf8(OneTimeBorderBoxText(m, set)));
     EXPECT_EQ(out["standard_border_text"], Cp932ToUtf8(StandardBorderText(m, set)));
     // The box uses the set's Sennen whatever --sennen says.
-    EXPECT_EQ(out["box_text"], Cp932ToUtf8(BoxLossText(m, set, library.File.CurrentFile)));
+    EXPECT_EQ(out["box_text"], Cp932ToUtf8(BoxLossText(m, set, library.File.CurrentFile())));
     EXPECT_EQ(out["hamari_text"], LosingStreakProbability(m, 0, TruncToInt(m.Ratio)).Text); // ASCII
     // The border list: the set's rate among the standard ones, marked, its cash border the
     // one-time border.
@@ -153,7 +153,7 @@ TEST(TheoryCliSamples, EveryMachineGetsFiniteFiguresAndTexts)
         Library library;
         ASSERT_TRUE(library.File.LoadLibraryFile(file, OpenMode::Read));
         const TLineList& lines =
-            library.File.FileLines[static_cast<size_t>(library.File.CurrentFile)];
+            library.File.FileLines[static_cast<size_t>(library.File.CurrentFile())];
         for (int i = 0; i < lines.Count(); ++i) {
             const std::string name = Cp932ToUtf8(TPFile::LineName(lines[i]));
             CliRun run = RunWithSamples("--seed 7 theory " + file + " " + Quote(name));

@@ -23,8 +23,7 @@ protected:
     // Adds a machine to file `file`, so the save has something new to write there.
     void AddTo(int file, const std::string& name)
     {
-        Lib->CurrentFile = file;
-        Lib->CurrentRecord = -1;
+        Lib->SelectFile(file);
         Lib->ParseMachineLine(MachineLine(name));
         ASSERT_TRUE(Lib->StoreMachine(0));
     }
@@ -219,7 +218,6 @@ TEST_F(FileSafetyTest, AFieldEndingInHalfACharacterIsABadLine)
     const std::string broken = MachineLine("CRtest\x82");
     Lib->PasteMachines(broken + "\n" + MachineLine("P") + "\n");
     EXPECT_EQ(Names(0), (std::vector<std::string>{"CRok", "CRtest", "P"}));
-    Lib->CurrentRecord = -1;
     Lib->ParseMachineLine(broken);
     EXPECT_FALSE(Lib->StoreMachine(0));
     // A whole double-byte character at the end is fine.

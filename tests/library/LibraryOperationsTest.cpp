@@ -16,29 +16,29 @@ TEST_F(OperationsTest, SelectMachineReadsTheLineOrRefusesOutOfRange)
 {
     LoadNames("a.csv", {"A", "B"});
     EXPECT_TRUE(Lib->SelectMachine(0, 1));
-    EXPECT_EQ(Lib->CurrentMachine.Name, "B");
-    EXPECT_EQ(Lib->CurrentRecord, 1);
+    EXPECT_EQ(Lib->CurrentMachine().Name, "B");
+    EXPECT_EQ(Lib->CurrentRecord(), 1);
     EXPECT_EQ(Lib->CurrentConditions.Kakutei, 0); // Type 3
     for (auto [f, i] : {std::pair{0, 2}, {0, -1}, {1, 0}, {-1, 0}})
         EXPECT_FALSE(Lib->SelectMachine(f, i));
-    EXPECT_EQ(Lib->CurrentRecord, 1);
-    EXPECT_EQ(Lib->CurrentFile, 0);
+    EXPECT_EQ(Lib->CurrentRecord(), 1);
+    EXPECT_EQ(Lib->CurrentFile(), 0);
 }
 
 TEST_F(OperationsTest, AddingAMachineMakesItsLineCurrent)
 {
     LoadNames("a.csv", {"B", "D"});
     Lib->SelectMachine(0, 0);
-    Lib->CurrentMachine.Name = "Z";
+    EditCurrent([&](MachineRecord& m) { m.Name = "Z"; });
     EXPECT_TRUE(Lib->StoreMachine(0));
-    EXPECT_EQ(Lib->CurrentRecord, 2);
+    EXPECT_EQ(Lib->CurrentRecord(), 2);
     EXPECT_TRUE(Lib->Modified());
-    Lib->CurrentMachine.Name = "A";
+    EditCurrent([&](MachineRecord& m) { m.Name = "A"; });
     EXPECT_TRUE(Lib->StoreMachine(0));
-    EXPECT_EQ(Lib->CurrentRecord, 0);
+    EXPECT_EQ(Lib->CurrentRecord(), 0);
     EXPECT_EQ(Names(0), (std::vector<std::string>{"A", "B", "D", "Z"}));
     // The name is taken now.
-    Lib->CurrentMachine.Ratio = 500;
+    EditCurrent([&](MachineRecord& m) { m.Ratio = 500; });
     EXPECT_FALSE(Lib->StoreMachine(0));
     EXPECT_EQ(Lib->FileLines[0].Count(), 4);
 }
@@ -47,16 +47,16 @@ TEST_F(OperationsTest, ReplacingFollowsTheLineToItsNewPlace)
 {
     LoadNames("a.csv", {"B", "D", "F"});
     Lib->SelectMachine(0, 0);
-    Lib->CurrentMachine.Name = "E";
+    EditCurrent([&](MachineRecord& m) { m.Name = "E"; });
     EXPECT_TRUE(Lib->StoreMachine(1));
     EXPECT_EQ(Names(0), (std::vector<std::string>{"D", "E", "F"}));
-    EXPECT_EQ(Lib->CurrentRecord, 1);
+    EXPECT_EQ(Lib->CurrentRecord(), 1);
     // Keeping its own name, with new values.
-    Lib->CurrentMachine.Dedama = 1500;
+    EditCurrent([&](MachineRecord& m) { m.Dedama = 1500; });
     EXPECT_TRUE(Lib->StoreMachine(1));
     EXPECT_EQ(Lines(0)[1], MachineLine("E", 2, "1500"));
     // Another machine's name is refused and nothing changes.
-    Lib->CurrentMachine.Name = "F";
+    EditCurrent([&](MachineRecord& m) { m.Name = "F"; });
     EXPECT_FALSE(Lib->StoreMachine(1));
     EXPECT_EQ(Names(0), (std::vector<std::string>{"D", "E", "F"}));
 }
@@ -65,10 +65,12 @@ TEST_F(OperationsTest, ReplacingWithALineEqualToAnotherIgnoringCaseMergesIntoIt)
 {
     LoadNames("a.csv", {"ABC", "Z"});
     Lib->SelectMachine(0, 1);
-    Lib->CurrentMachine.Name = "abc"; // another name byte for byte, the same line otherwise
+    EditCurrent([&](MachineRecord& m) {
+        m.Name = "abc";
+    }); // another name byte for byte, the same line otherwise
     EXPECT_TRUE(Lib->StoreMachine(1));
     EXPECT_EQ(Names(0), std::vector<std::string>{"ABC"});
-    EXPECT_EQ(Lib->CurrentRecord, 0);
+    EXPECT_EQ(Lib->CurrentRecord(), 0);
 }
 
 TEST_F(OperationsTest, StoreRefusesALineWithAComma)
@@ -76,7 +78,7 @@ TEST_F(OperationsTest, StoreRefusesALineWithAComma)
     LoadNames("a.csv", {"A"});
     Lib->SelectMachine(0, 0);
     Lib->MarkSaved();
-    Lib->CurrentMachine.Name = "X,Y";
+    EditCurrent([&](MachineRecord& m) { m.Name = "X,Y"; });
     EXPECT_FALSE(Lib->StoreMachine(0));
     EXPECT_FALSE(Lib->StoreMachine(1));
     EXPECT_FALSE(Lib->Modified());
@@ -88,14 +90,14 @@ TEST_F(OperationsTest, DeletingMakesTheFollowingOrTheNewLastLineCurrent)
     LoadNames("a.csv", {"A", "B", "C"});
     Lib->SelectMachine(0, 1);
     EXPECT_TRUE(Lib->DeleteMachine());
-    EXPECT_EQ(Lib->CurrentRecord, 1);
-    EXPECT_EQ(Lib->CurrentMachine.Name, "C");
+    EXPECT_EQ(Lib->CurrentRecord(), 1);
+    EXPECT_EQ(Lib->CurrentMachine().Name, "C");
     EXPECT_TRUE(Lib->DeleteMachine());
-    EXPECT_EQ(Lib->CurrentRecord, 0);
-    EXPECT_EQ(Lib->CurrentMachine.Name, "A");
+    EXPECT_EQ(Lib->CurrentRecord(), 0);
+    EXPECT_EQ(Lib->CurrentMachine().Name, "A");
     EXPECT_TRUE(Lib->DeleteMachine());
-    EXPECT_EQ(Lib->CurrentRecord, -1);
-    EXPECT_EQ(Lib->CurrentMachine.Name, "A"); // the deleted machine's values stay
+    EXPECT_EQ(Lib->CurrentRecord(), -1);
+    EXPECT_EQ(Lib->CurrentMachine().Name, "A"); // the deleted machine's values stay
     EXPECT_FALSE(Lib->DeleteMachine());
 }
 
@@ -116,9 +118,9 @@ TEST_P(RemoveFileTest, ShiftsTheLaterFilesDown)
     LoadNames("0.csv", {"A"});
     LoadNames("1.csv", {"B"});
     LoadNames("2.csv", {"C"});
-    Lib->CurrentFile = c.Current;
+    Lib->SelectFile(c.Current);
     EXPECT_EQ(Lib->RemoveFile(), 2);
-    EXPECT_EQ(Lib->CurrentFile, c.NewCurrent);
+    EXPECT_EQ(Lib->CurrentFile(), c.NewCurrent);
     std::vector<std::string> left;
     for (int f = 0; f < Lib->FileCount(); ++f) {
         left.push_back(Lib->FileLines[f][0].substr(0, 1));
@@ -139,24 +141,45 @@ TEST_F(OperationsTest, RemovingTheOnlyFileEmptiesTheLibrary)
 {
     LoadNames("0.csv", {"A"});
     EXPECT_EQ(Lib->RemoveFile(), 0);
-    EXPECT_EQ(Lib->CurrentFile, -1);
+    EXPECT_EQ(Lib->CurrentFile(), -1);
     EXPECT_EQ(Lib->RemoveFile(), 0);
+}
+
+TEST_F(OperationsTest, SelectFileStartsAtTheFirstLineAndMinusOneLeavesNoFile)
+{
+    LoadNames("0.csv", {"A", "B"});
+    Load("1.csv", "");
+    ASSERT_TRUE(Lib->SelectMachine(0, 1));
+    Lib->SelectFile(1);
+    EXPECT_EQ(Lib->CurrentFile(), 1);
+    EXPECT_EQ(Lib->CurrentRecord(), -1); // an empty file has no line to be current
+    Lib->SelectFile(0);
+    EXPECT_EQ(Lib->CurrentRecord(), 0);
+    EXPECT_EQ(Lib->CurrentMachine().Name, "B"); // until a line is selected
+    for (int none : {2, -2}) {
+        Lib->SelectFile(none);
+        EXPECT_EQ(Lib->CurrentFile(), 0) << none;
+        EXPECT_EQ(Lib->CurrentRecord(), 0) << none;
+    }
+    Lib->SelectFile(-1);
+    EXPECT_EQ(Lib->CurrentFile(), -1);
+    EXPECT_EQ(Lib->CurrentRecord(), -1);
 }
 
 TEST_F(OperationsTest, SwapFilesMovesTheCurrentFileAndStopsAtTheEnds)
 {
     LoadNames("0.csv", {"A"});
     LoadNames("1.csv", {"B"});
-    Lib->CurrentFile = 0;
+    Lib->SelectFile(0);
     Lib->SwapFiles(-1);
-    EXPECT_EQ(Lib->CurrentFile, 0);
+    EXPECT_EQ(Lib->CurrentFile(), 0);
     Lib->SwapFiles(1);
-    EXPECT_EQ(Lib->CurrentFile, 1);
+    EXPECT_EQ(Lib->CurrentFile(), 1);
     EXPECT_EQ(Names(0), std::vector<std::string>{"B"});
     EXPECT_EQ(Names(1), std::vector<std::string>{"A"});
     EXPECT_EQ(Lib->Path(1), Dir.File("0.csv"));
     Lib->SwapFiles(1);
-    EXPECT_EQ(Lib->CurrentFile, 1);
+    EXPECT_EQ(Lib->CurrentFile(), 1);
     EXPECT_EQ(Names(1), std::vector<std::string>{"A"});
 }
 
@@ -175,7 +198,7 @@ TEST_F(OperationsTest, PasteAddsTheValidLinesAndTheLastOneAddedIsCurrent)
                        MachineLine("A") + "\r\n";
     Lib->PasteMachines(text);
     EXPECT_EQ(Names(0), (std::vector<std::string>{"A", "M", "Z"}));
-    EXPECT_EQ(Lib->CurrentRecord, 0);
+    EXPECT_EQ(Lib->CurrentRecord(), 0);
     EXPECT_TRUE(Lib->Modified());
 }
 
@@ -187,7 +210,7 @@ TEST_F(OperationsTest, PasteChecksEachLineAgainstTheLinesPastedBeforeIt)
     Lib->PasteMachines(MachineLine("M", 1, "500.0") + "\n" + MachineLine("B") + "\n" +
                        MachineLine("B", 1, "500.0") + "\n" + MachineLine("b") + "\n");
     EXPECT_EQ(Lines(0), (std::vector<std::string>{MachineLine("B"), MachineLine("M")}));
-    EXPECT_EQ(Lib->CurrentRecord, 0);
+    EXPECT_EQ(Lib->CurrentRecord(), 0);
 }
 
 TEST_F(OperationsTest, PasteEndsAtALineThatDoesNotConvert)
@@ -203,7 +226,7 @@ TEST_F(OperationsTest, PasteEndsAtALineThatDoesNotConvert)
         EXPECT_EQ(e.Message, Sj("'12a' は数値ではありません"));
     }
     EXPECT_EQ(Names(0), (std::vector<std::string>{"M", "Z"}));
-    EXPECT_EQ(Lib->CurrentRecord, 1);
+    EXPECT_EQ(Lib->CurrentRecord(), 1);
     EXPECT_TRUE(Lib->Modified());
 }
 
@@ -214,13 +237,13 @@ TEST_F(OperationsTest, UndoGoesBackToTheSnapshot)
     Lib->TakeSnapshot();
     EXPECT_TRUE(Lib->UndoAvailable());
     Lib->DeleteMachine();
-    Lib->CurrentMachine.Name = "changed";
+    EditCurrent([&](MachineRecord& m) { m.Name = "changed"; });
     Lib->RestoreSnapshot();
     EXPECT_FALSE(Lib->UndoAvailable());
     EXPECT_EQ(Names(0), (std::vector<std::string>{"A", "B"}));
-    EXPECT_EQ(Lib->CurrentRecord, 1);
+    EXPECT_EQ(Lib->CurrentRecord(), 1);
     EXPECT_FALSE(Lib->Modified());
-    EXPECT_EQ(Lib->CurrentMachine.Name, "B");
+    EXPECT_EQ(Lib->CurrentMachine().Name, "B");
     // One level only.
     Lib->DeleteMachine();
     Lib->RestoreSnapshot();
@@ -235,7 +258,7 @@ TEST_F(OperationsTest, UndoAfterOpenDropsTheOpenedFile)
     Lib->MarkModified();
     Lib->RestoreSnapshot();
     EXPECT_EQ(Lib->FileCount(), 1);
-    EXPECT_EQ(Lib->CurrentFile, 0);
+    EXPECT_EQ(Lib->CurrentFile(), 0);
     EXPECT_FALSE(Lib->Modified());
     EXPECT_TRUE(Lib->FileLines[1].Empty());
     // The next file opened starts empty, not with the dropped file's lines.
@@ -248,7 +271,7 @@ TEST_F(OperationsTest, UndoAfterRemoveBringsTheFileBack)
 {
     LoadNames("a.csv", {"A"});
     LoadNames("b.csv", {"B"});
-    Lib->CurrentFile = 0;
+    Lib->SelectFile(0);
     Lib->TakeSnapshot();
     Lib->RemoveFile();
     Lib->RestoreSnapshot();
@@ -277,13 +300,12 @@ TEST_F(OperationsTest, WriteAllFilesWritesNoneWhenOneCannotBeWritten)
     std::string c = LoadNames("c.csv", {"C"});
     fs::remove(b);
     fs::create_directory(b); // no file can replace a folder
-    Lib->CurrentFile = 0;
+    Lib->SelectFile(0);
     Lib->SelectMachine(0, 0);
-    Lib->CurrentMachine.Name = "A2";
+    EditCurrent([&](MachineRecord& m) { m.Name = "A2"; });
     Lib->StoreMachine(0);
-    Lib->CurrentFile = 2;
-    Lib->CurrentRecord = -1;
-    Lib->CurrentMachine.Name = "C2";
+    Lib->SelectFile(2);
+    EditCurrent([&](MachineRecord& m) { m.Name = "C2"; });
     Lib->StoreMachine(0);
     const std::string oldA = ReadBytes(a);
     const std::string oldC = ReadBytes(c);
@@ -308,7 +330,7 @@ TEST_F(OperationsTest, AFailedWriteLeavesTheOldFileWhole)
     std::string old = ReadBytes(path);
     Lib->SelectMachine(0, 0);
     for (int i = 0; i < 200; ++i) {
-        Lib->CurrentMachine.Name = "N" + std::to_string(i);
+        EditCurrent([&](MachineRecord& m) { m.Name = "N" + std::to_string(i); });
         ASSERT_TRUE(Lib->StoreMachine(0));
     }
     // A file size limit below the new content makes the write fail part way (as a full disk

@@ -82,6 +82,14 @@ protected:
         return Load(name, bytes);
     }
 
+    // Changes the current machine as the machine editor does: a copy edited, then handed back.
+    template <class Edit> void EditCurrent(Edit edit)
+    {
+        MachineRecord machine = Lib->CurrentMachine();
+        edit(machine);
+        Lib->SetCurrentMachine(machine);
+    }
+
     std::vector<std::string> Lines(int file) const { return Lib->FileLines[file].Lines(); }
 
     // Names of a file's lines, in order.

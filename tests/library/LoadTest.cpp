@@ -29,7 +29,7 @@ TEST_F(LoadTest, KeepsTheFirstOfLinesEqualByNameOrIgnoringCase)
     // only in letter case, a full-width variant of a name and a line with blanks around it.
     ASSERT_TRUE(Lib->LoadLibraryFile(Fixtures + "dupes.csv", OpenMode::Read));
     EXPECT_EQ(Lib->FileCount(), 1);
-    EXPECT_EQ(Lib->CurrentFile, 0);
+    EXPECT_EQ(Lib->CurrentFile(), 0);
     std::vector<std::string> lines = Lines(0);
     std::vector<std::string> expected = {
         Sj("CR花火,319.7,2000,4,1.800,3,0.600,1,2000,0,1,0.650,9999,0"),
@@ -41,7 +41,7 @@ TEST_F(LoadTest, KeepsTheFirstOfLinesEqualByNameOrIgnoringCase)
     std::sort(sortedLines.begin(), sortedLines.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(sortedLines, expected);
-    EXPECT_EQ(Lib->CurrentRecord, 3);
+    EXPECT_EQ(Lib->CurrentRecord(), 3);
     // Only the repeated name with other values is worth telling; the repeats lose nothing.
     EXPECT_EQ(Skipped(),
               (std::vector<std::pair<int, std::string>>{{4, Sj("同じ機種名がすでにあります")}}));
@@ -53,7 +53,7 @@ TEST_F(LoadTest, SkipsBadLinesReadsOnAndReportsThemByLineNumber)
     ASSERT_TRUE(Lib->LoadLibraryFile(Fixtures + "badlines.csv", OpenMode::Read));
     EXPECT_EQ(Names(0), (std::vector<std::string>{Sj("羽根物A"), Sj("羽根物F")}));
     EXPECT_EQ(Lines(0)[0], Sj("羽根物A,199.8,1000,5,1.200,0,0.000,0,0,0,0,0.000,9999,0"));
-    EXPECT_EQ(Lib->CurrentRecord, 1);
+    EXPECT_EQ(Lib->CurrentRecord(), 1);
     EXPECT_EQ(Skipped(), (std::vector<std::pair<int, std::string>>{
                              {3, Sj("項目が14個ではありません（15個）")},
                              {4, Sj("項目が14個ではありません（13個）")},
@@ -163,12 +163,12 @@ TEST_F(LoadTest, CreateModeMakesAnEmptyFileAndReadsNothingOfAnExistingOne)
     ASSERT_TRUE(Lib->LoadLibraryFile(fresh, OpenMode::Create));
     EXPECT_TRUE(fs::exists(fresh));
     EXPECT_EQ(Lib->FileLines[0].Count(), 0);
-    EXPECT_EQ(Lib->CurrentRecord, -1);
+    EXPECT_EQ(Lib->CurrentRecord(), -1);
 
     std::string old = Dir.File("old.csv");
     WriteBytes(old, MachineLine("A") + "\r\n");
     ASSERT_TRUE(Lib->LoadLibraryFile(old, OpenMode::Create));
-    EXPECT_EQ(Lib->CurrentFile, 1);
+    EXPECT_EQ(Lib->CurrentFile(), 1);
     EXPECT_EQ(Lib->FileLines[1].Count(), 0);
     EXPECT_EQ(ReadBytes(old), MachineLine("A") + "\r\n");
 }
@@ -179,7 +179,7 @@ TEST_F(LoadTest, AFileThatCannotBeOpenedAddsNothing)
     EXPECT_FALSE(Lib->LoadLibraryFile(Dir.Path().string(), OpenMode::Read));
     EXPECT_FALSE(Lib->LoadLibraryFile(Dir.File("no/such/dir.csv"), OpenMode::Create));
     EXPECT_EQ(Lib->FileCount(), 0);
-    EXPECT_EQ(Lib->CurrentFile, -1);
+    EXPECT_EQ(Lib->CurrentFile(), -1);
 }
 
 TEST_F(LoadTest, TheSamePathIsAddedOnce)
@@ -197,8 +197,8 @@ TEST_F(LoadTest, AddingAFileClearsModifiedAndMakesItCurrent)
     Lib->MarkModified();
     Load("b.csv", MachineLine("D") + "\n");
     EXPECT_FALSE(Lib->Modified());
-    EXPECT_EQ(Lib->CurrentFile, 1);
-    EXPECT_EQ(Lib->CurrentRecord, 0);
+    EXPECT_EQ(Lib->CurrentFile(), 1);
+    EXPECT_EQ(Lib->CurrentRecord(), 0);
 }
 
 TEST_F(LoadTest, Takes255FilesAndRefusesThe256th)
@@ -213,7 +213,7 @@ TEST_F(LoadTest, Takes255FilesAndRefusesThe256th)
     WriteBytes(last, MachineLine("A") + "\n");
     EXPECT_FALSE(Lib->LoadLibraryFile(last, OpenMode::Read));
     EXPECT_EQ(Lib->FileCount(), 255);
-    EXPECT_EQ(Lib->CurrentFile, 254);
+    EXPECT_EQ(Lib->CurrentFile(), 254);
     EXPECT_TRUE(Lib->FileLines[255].Empty());
 }
 

@@ -13,16 +13,14 @@ class MachineLineTest : public LibraryTest
 
 TEST_F(MachineLineTest, FormatsTheWorkedExample)
 {
-    MachineRecord& m = Lib->CurrentMachine;
-    m = {Sj("CR新基準"), 359, 2300, 6, 1.94, 3, 0.5, 1, 2300, 0, 1, 0.5, 5, 0};
+    Lib->SetCurrentMachine({Sj("CR新基準"), 359, 2300, 6, 1.94, 3, 0.5, 1, 2300, 0, 1, 0.5, 5, 0});
     EXPECT_EQ(Lib->FormatMachineLine(),
               Sj("CR新基準,359.0,2300,6,1.940,3,0.500,1,2300,0,1,0.500,5,0"));
 }
 
 TEST_F(MachineLineTest, FormatRoundsHalvesAwayFromZero)
 {
-    MachineRecord& m = Lib->CurrentMachine;
-    m = {"R", 99.25, 1, 0, 1.0625, 0, 0, 0, 0, -50, 0, 0, 1, 0};
+    Lib->SetCurrentMachine({"R", 99.25, 1, 0, 1.0625, 0, 0, 0, 0, -50, 0, 0, 1, 0});
     EXPECT_EQ(Lib->FormatMachineLine(), "R,99.3,1,0,1.063,0,0.000,0,0,-50,0,0.000,1,0");
 }
 
@@ -30,8 +28,8 @@ TEST_F(MachineLineTest, ParseThenFormatGivesTheLineBack)
 {
     std::string line = Sj("CR新基準,359.0,2300,6,1.940,3,0.500,1,2300,0,1,0.500,5,0");
     Lib->ParseMachineLine(line);
-    EXPECT_EQ(Lib->CurrentMachine, (MachineRecord{Sj("CR新基準"), 359, 2300, 6, 1.94, 3, 0.5, 1,
-                                                  2300, 0, 1, 0.5, 5, 0}));
+    EXPECT_EQ(Lib->CurrentMachine(), (MachineRecord{Sj("CR新基準"), 359, 2300, 6, 1.94, 3, 0.5, 1,
+                                                    2300, 0, 1, 0.5, 5, 0}));
     EXPECT_EQ(Lib->FormatMachineLine(), line);
 }
 
@@ -39,24 +37,24 @@ TEST_F(MachineLineTest, NameKeepsItsTrailingBlank)
 {
     std::string line = "AB ,359.0,2300,6,1.940,3,0.500,1,2300,0,1,0.500,5,0";
     Lib->ParseMachineLine(line);
-    EXPECT_EQ(Lib->CurrentMachine.Name, "AB ");
+    EXPECT_EQ(Lib->CurrentMachine().Name, "AB ");
     EXPECT_EQ(TPFile::LineName(line), "AB ");
     EXPECT_EQ(TPFile::LineName("no comma"), "no comma");
 }
 
 TEST_F(MachineLineTest, ParseStopsAtABadFieldKeepingTheFieldsBefore)
 {
-    Lib->CurrentMachine = {"old", 2, 3, 4, 5, 0, 0.1, 1, 1, 1, 1, 0.1, 1, 1};
+    Lib->SetCurrentMachine({"old", 2, 3, 4, 5, 0, 0.1, 1, 1, 1, 1, 0.1, 1, 1});
     try {
         Lib->ParseMachineLine("new,99.9,12a,6,1.940,3,0.500,1,2300,0,1,0.500,5,0");
         FAIL() << "no conversion error";
     } catch (const EConvertError& e) {
         EXPECT_EQ(e.Message, Sj("'12a' は数値ではありません"));
     }
-    EXPECT_EQ(Lib->CurrentMachine.Name, "new");
-    EXPECT_EQ(Lib->CurrentMachine.Ratio, 99.9);
-    EXPECT_EQ(Lib->CurrentMachine.Dedama, 3);
-    EXPECT_EQ(Lib->CurrentMachine.Sidou, 4);
+    EXPECT_EQ(Lib->CurrentMachine().Name, "new");
+    EXPECT_EQ(Lib->CurrentMachine().Ratio, 99.9);
+    EXPECT_EQ(Lib->CurrentMachine().Dedama, 3);
+    EXPECT_EQ(Lib->CurrentMachine().Sidou, 4);
 }
 
 class KakuteiFromType : public MachineLineTest, public testing::WithParamInterface<int>
@@ -215,7 +213,7 @@ TEST_F(MachineLineTest, ALineOnItsOwnIsCheckedThenReadAsTheCurrentMachineWouldBe
     const std::string line = Sj("CR新基準,359.0,2300,6,1.940,3,0.500,1,2300,0,1,0.500,5,0");
     ASSERT_TRUE(ReadMachineLine(line, m, reason)) << reason;
     Lib->ParseMachineLine(line);
-    EXPECT_EQ(m, Lib->CurrentMachine);
+    EXPECT_EQ(m, Lib->CurrentMachine());
 
     struct Case {
         std::string Line;

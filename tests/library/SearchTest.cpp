@@ -12,7 +12,7 @@ protected:
     {
         std::vector<std::string> hits;
         while (Lib->FindNextByName() && hits.size() < 20)
-            hits.push_back(std::to_string(Lib->CurrentFile) + ":" + Lib->CurrentMachine.Name);
+            hits.push_back(std::to_string(Lib->CurrentFile()) + ":" + Lib->CurrentMachine().Name);
         return hits;
     }
 };
@@ -34,10 +34,10 @@ TEST_F(SearchTest, NewSearchTextRestartsAtTheTop)
     Lib->SetSearchText("CR");
     ASSERT_TRUE(Lib->FindNextByName());
     ASSERT_TRUE(Lib->FindNextByName());
-    EXPECT_EQ(Lib->CurrentMachine.Name, "CR2");
+    EXPECT_EQ(Lib->CurrentMachine().Name, "CR2");
     Lib->SetSearchText("R");
     ASSERT_TRUE(Lib->FindNextByName());
-    EXPECT_EQ(Lib->CurrentMachine.Name, "CR1");
+    EXPECT_EQ(Lib->CurrentMachine().Name, "CR1");
     Lib->SetSearchText("");
     EXPECT_FALSE(Lib->FindNextByName());
 }
@@ -99,7 +99,7 @@ TEST_F(SearchTest, NamesRepeatedInOneFileAreNotDuplicates)
     std::vector<std::string> list;
     EXPECT_FALSE(Lib->FindDuplicateNames(list));
     // A later file bearing the name twice (in two letter cases) makes two pairs.
-    Lib->CurrentFile = 1;
+    Lib->SelectFile(1);
     Lib->PasteMachines(MachineLine("x") + "\n" + MachineLine("X", 1, "99.9") + "\n");
     EXPECT_TRUE(Lib->FindDuplicateNames(list));
     EXPECT_EQ(list, (std::vector<std::string>{"X", "X", "x", "x"}));

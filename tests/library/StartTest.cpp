@@ -13,8 +13,8 @@ TEST(StartTest, AnEmptyFolderGetsTheStandardConditionSet)
         EXPECT_EQ(lib.CondName, Sj("標準"));
         EXPECT_EQ(lib.CurrentConditions.Kakutei, 1);
         EXPECT_EQ(lib.FileCount(), 0);
-        EXPECT_EQ(lib.CurrentFile, -1);
-        EXPECT_EQ(lib.CurrentRecord, -1);
+        EXPECT_EQ(lib.CurrentFile(), -1);
+        EXPECT_EQ(lib.CurrentRecord(), -1);
         EXPECT_FALSE(lib.Modified());
         EXPECT_FALSE(lib.UndoAvailable());
         EXPECT_EQ(lib.colRates.Items(), (std::vector<std::string>{"2.500", "3.000", "4.000"}));

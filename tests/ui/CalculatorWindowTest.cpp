@@ -133,7 +133,7 @@ private slots:
         folder.WriteFile(QStringLiteral("long.txt"), {LongStreakLine});
         folder.ListFiles({QStringLiteral("long.txt")});
         TForm1& form = folder.Start();
-        MachineRecord machine = form.PFile()->CurrentMachine;
+        MachineRecord machine = form.PFile()->CurrentMachine();
         ConditionSet conditions = form.PFile()->CurrentConditions;
         const std::string expected = standard ? StandardBorderText(machine, conditions)
                                               : OneTimeBorderBoxText(machine, conditions);
@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(folder.Script().Messages.size(), size_t(1));
         QVERIFY2(folder.Script().Messages[0].Text.startsWith(Qs(expected) + U("\n\n条件: ")),
                  qPrintable(folder.Script().Messages[0].Text));
-        QCOMPARE(form.PFile()->CurrentMachine.Bairitsu, machine.Bairitsu);
+        QCOMPARE(form.PFile()->CurrentMachine().Bairitsu, machine.Bairitsu);
     }
 
     // A calculation without a result answers with its reason, never with a bare "-"; the
@@ -189,16 +189,18 @@ private slots:
         folder.ListFiles({QStringLiteral("a.txt")});
         TForm1& form = folder.Start();
         TPFile& lib = *form.PFile();
+        MachineRecord machine = lib.CurrentMachine();
         if (setup == QStringLiteral("dedama 0"))
-            lib.CurrentMachine.Dedama = 0;
+            machine.Dedama = 0;
         if (setup == QStringLiteral("rate 0"))
             lib.CurrentConditions.Rate = 0;
         if (setup == QStringLiteral("sennen 0"))
             lib.CurrentConditions.Sennen = 0;
         if (setup == QStringLiteral("kakuhen 0")) {
-            lib.CurrentMachine.Kakuhen = 0;
+            machine.Kakuhen = 0;
             lib.CurrentConditions.PlayStart = 9999;
         }
+        lib.SetCurrentMachine(machine);
         const double rate = lib.CurrentConditions.Rate;
         if (calculator == QStringLiteral("F8"))
             form.OneTimeMenuClick();
@@ -222,13 +224,13 @@ private slots:
         folder.WriteFile(QStringLiteral("long.txt"), {LongStreakLine});
         folder.ListFiles({QStringLiteral("long.txt")});
         TForm1& form = folder.Start();
-        const MachineRecord before = form.PFile()->CurrentMachine;
+        const MachineRecord before = form.PFile()->CurrentMachine();
         const ConditionSet conditions = form.PFile()->CurrentConditions;
         TBoxWatch watch(form.Controls().LV->viewport(), true);
         form.doubleborderClick();
         QVERIFY(watch.BoxShown);
         QVERIFY(folder.Script().Messages.empty());
-        QVERIFY(form.PFile()->CurrentMachine == before);
+        QVERIFY(form.PFile()->CurrentMachine() == before);
         QCOMPARE(form.PFile()->CurrentConditions.Rate, conditions.Rate);
     }
 };

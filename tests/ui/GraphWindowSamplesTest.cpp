@@ -65,7 +65,7 @@ void GraphWindowSamplesTest::GraphFromMenuAndTree()
     QCOMPARE(form.PFile()->FileCount(), 4);
     QVERIFY(form.Controls().LV->topLevelItemCount() > 0);
     form.SetSimulationDays(500);
-    const std::string machine = form.PFile()->CurrentMachine.Name;
+    const std::string machine = form.PFile()->CurrentMachine().Name;
     QVERIFY(!machine.empty());
 
     // Once the graph is complete: Save, Print (answered OK), then Cancel.

@@ -355,7 +355,7 @@ void GraphWindowTest::HamariCurveStartsAtHundredPercent()
     HamariPoint start = MakeHamariPoint(g, 0, 1.0);
     QCOMPARE(start.Y, HamariGridY(g, 1));
     QCOMPARE(At(image, m + 50, start.Y), QColor(Qt::red));
-    double p = LosingStreakProbability(f.Host.Lib().CurrentMachine, 0, 100).Probability;
+    double p = LosingStreakProbability(f.Host.Lib().CurrentMachine(), 0, 100).Probability;
     HamariPoint first = MakeHamariPoint(g, 1, p);
     QCOMPARE(At(image, first.X, first.Y), QColor(Qt::red));
     QCOMPARE(At(image, m + 60, HamariGridY(g, 0)), QColor(Qt::black));
@@ -732,8 +732,11 @@ void GraphWindowTest::LauncherRefusals()
     ScopedScriptedUi ui;
     TGraphHost host;
     TForm1& form = *host.Form;
-    if (setup == QStringLiteral("no name"))
-        host.Lib().CurrentMachine.Name.clear();
+    if (setup == QStringLiteral("no name")) {
+        MachineRecord unnamed = host.Lib().CurrentMachine();
+        unnamed.Name.clear();
+        host.Lib().SetCurrentMachine(unnamed);
+    }
     if (setup == QStringLiteral("empty list"))
         form.Controls().LV->clear();
     if (setup == QStringLiteral("4 hours")) {
@@ -774,7 +777,7 @@ void GraphWindowTest::LauncherCaptions()
     // Only the report, which fills the main window's list, keeps the main window waiting.
     QCOMPARE(seen.Modal, mode == 0);
     QCOMPARE(static_cast<int>(form.GraphMode()), mode);
-    QCOMPARE(seen.Caption, QString(Qs(host.Lib().CurrentMachine.Name) + caption));
+    QCOMPARE(seen.Caption, QString(Qs(host.Lib().CurrentMachine().Name) + caption));
     // The window is gone once it has closed.
     QVERIFY(form.findChild<TForm2*>() == nullptr);
 }
@@ -814,7 +817,7 @@ void GraphWindowTest::Mode0EndsWithReportInList()
     QVERIFY(seen.Shown);
     QCOMPARE(form.Controls().LV->topLevelItemCount(), 12);
     TListItem* header = form.Controls().LV->headerItem();
-    QCOMPARE(header->text(0), Qs(host.Lib().CurrentMachine.Name));
+    QCOMPARE(header->text(0), Qs(host.Lib().CurrentMachine().Name));
     QCOMPARE(header->text(1), U("計算結果"));
     QCOMPARE(header->text(2), QString());
     QCOMPARE(form.Controls().LV->topLevelItem(0)->text(0), U("回転数／千円"));
@@ -825,13 +828,13 @@ void GraphWindowTest::Mode0EndsWithReportInList()
 
     // A click on a result row, then select all, copy and delete: the result rows stand for
     // no machine, so the machine of the report stays current and no line is touched.
-    const std::string name = host.Lib().CurrentMachine.Name;
+    const std::string name = host.Lib().CurrentMachine().Name;
     const int lines = host.Lib().FileLines[0].Count();
     QWidget* rows = form.Controls().LV->viewport();
     QTest::mouseClick(
         rows, Qt::LeftButton, {},
         form.Controls().LV->visualItemRect(form.Controls().LV->topLevelItem(3)).center());
-    QCOMPARE(host.Lib().CurrentMachine.Name, name);
+    QCOMPARE(host.Lib().CurrentMachine().Name, name);
     form.SelectAllClick();
     QCOMPARE(form.SelectedRowCount(), 0);
     form.CopyMenuClick();
@@ -860,10 +863,13 @@ void GraphWindowTest::RunWithoutWageSaysWhy()
     QFETCH(QString, setup);
     ScopedScriptedUi ui;
     TGraphHost host;
-    if (setup == QStringLiteral("kakuhen"))
-        host.Lib().CurrentMachine.Kakuhen = 0;
-    else
+    if (setup == QStringLiteral("kakuhen")) {
+        MachineRecord machine = host.Lib().CurrentMachine();
+        machine.Kakuhen = 0;
+        host.Lib().SetCurrentMachine(machine);
+    } else {
         host.Conditions().PlayStart = 9999; // a hand-edited settings file
+    }
     TForm1& form = *host.Form;
     bool done = false;
     Launch(

@@ -165,7 +165,7 @@ void GraphWindowThreadTest::EscDuringTheFirstPointsEstimate()
     }
     QVERIFY(host.Lib().LoadLibraryFile(path.toStdString(), OpenMode::Read));
     QVERIFY(host.Lib().SelectMachine(host.Lib().FileCount() - 1, 0));
-    const double stored = host.Lib().CurrentMachine.Bairitsu;
+    const double stored = host.Lib().CurrentMachine().Bairitsu;
     ClearEstimateCache();
     host.Form->SetGraphMode(GraphMode::WageBySpins);
     host.Form->SetSimulationDays(5000); // a pass long enough to watch its steps
@@ -181,7 +181,7 @@ void GraphWindowThreadTest::EscDuringTheFirstPointsEstimate()
     // The estimate ran where Esc reached it: it was stopped before it could write the machine's
     // multiplier, which an estimate inside the hand-over would have done first.
     QCOMPARE(w->CurrentMachine().Bairitsu, stored);
-    QCOMPARE(host.Lib().CurrentMachine.Bairitsu, stored);
+    QCOMPARE(host.Lib().CurrentMachine().Bairitsu, stored);
     w.reset();
     QTRY_COMPARE_WITH_TIMEOUT(TWorkerReaper::Instance().Count(), 0, 10000);
 }

@@ -69,7 +69,7 @@ void GraphWindowsSideBySideTest::TwoMachinesSideBySide()
     TMainWindowFolder folder;
     TForm1& form = StartOnTwoMachines(folder, 300);
     ClickRow(form, 0);
-    QCOMPARE(form.PFile()->CurrentMachine.Name, std::string("Alpha"));
+    QCOMPARE(form.PFile()->CurrentMachine().Name, std::string("Alpha"));
     QPointer<TForm2> alpha = PressF5(form);
     QVERIFY(alpha && alpha->isVisible());
     QVERIFY(!alpha->isModal());
@@ -78,7 +78,7 @@ void GraphWindowsSideBySideTest::TwoMachinesSideBySide()
     // The main window goes on: another machine is selected while the first graph runs, and
     // that graph keeps the machine it was opened for.
     ClickRow(form, 1);
-    QCOMPARE(form.PFile()->CurrentMachine.Name, std::string("Beta"));
+    QCOMPARE(form.PFile()->CurrentMachine().Name, std::string("Beta"));
     QCOMPARE(alpha->CurrentMachine().Name, std::string("Alpha"));
     QPointer<TForm2> beta = PressF5(form);
     QVERIFY(beta && beta->isVisible());
@@ -92,7 +92,7 @@ void GraphWindowsSideBySideTest::TwoMachinesSideBySide()
     QCOMPARE(alpha->CurrentMachine().Name, std::string("Alpha"));
     // The multiplier each run estimated anew went to the main window's current machine only
     // from the graph drawn for it.
-    QCOMPARE(form.PFile()->CurrentMachine.Bairitsu, beta->CurrentMachine().Bairitsu);
+    QCOMPARE(form.PFile()->CurrentMachine().Bairitsu, beta->CurrentMachine().Bairitsu);
     QVERIFY(alpha->CurrentMachine().Bairitsu != beta->CurrentMachine().Bairitsu);
     // Each graph is its own machine's: the two pictures differ (titles, points).
     QVERIFY(alpha->Controls().GraphImage->Picture != beta->Controls().GraphImage->Picture);

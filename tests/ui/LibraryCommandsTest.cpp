@@ -145,9 +145,9 @@ private slots:
 
         // The missing file and the repeat add nothing, silently.
         QCOMPARE(Lib().FileCount(), 2);
-        QCOMPARE(Lib().CurrentFile, 1);
+        QCOMPARE(Lib().CurrentFile(), 1);
         QCOMPARE(Lines(1).Count(), 2);
-        QCOMPARE(Lib().CurrentRecord, 1);
+        QCOMPARE(Lib().CurrentRecord(), 1);
         QVERIFY(Lib().Modified());
         QCOMPARE(Form->Controls().TV->topLevelItem(0)->childCount(), 2);
         QCOMPARE(Form->Controls().LV->topLevelItemCount(), 2);
@@ -239,7 +239,7 @@ private slots:
         QVERIFY(QFile::link(Scratch->Path(QStringLiteral("")),
                             Scratch->Path(QStringLiteral("linked"))));
         Open({QStringLiteral("two.txt"), QStringLiteral("seven.txt")});
-        QCOMPARE(Lib().CurrentFile, 1);
+        QCOMPARE(Lib().CurrentFile(), 1);
         const QByteArray two = Scratch->ReadFile(QStringLiteral("two.txt"));
         Services->SaveAnswers = {Scratch->Path(QStringLiteral("linked/two.txt")),
                                  Scratch->Path(QStringLiteral("linked/two.txt"))};
@@ -344,7 +344,7 @@ private slots:
         // P1 is taken, the euro sign has no CP932 code, the long line cannot be read back.
         QCOMPARE(Names(1), QStringList({QStringLiteral("M2"), QStringLiteral("N1"),
                                         QStringLiteral("P1"), QStringLiteral("Q2")}));
-        QCOMPARE(Lib().CurrentRecord, 0); // M2, the last one pasted
+        QCOMPARE(Lib().CurrentRecord(), 0); // M2, the last one pasted
         QCOMPARE(Form->Controls().LV->topLevelItemCount(), 4);
         QVERIFY(Lib().Modified());
         QVERIFY(Services->Messages.empty());
@@ -385,7 +385,7 @@ private slots:
         Form->SelectAllClick();
         Form->DeleteDataMenuClick();
         QCOMPARE(Lines(0).Count(), 0);
-        QCOMPARE(Lib().CurrentRecord, -1);
+        QCOMPARE(Lib().CurrentRecord(), -1);
         Form->Undo1Click();
         QCOMPARE(Lines(0).Count(), 10050);
     }
@@ -395,15 +395,15 @@ private slots:
         Open({QStringLiteral("seven.txt"), QStringLiteral("two.txt"), QStringLiteral("empty.csv")});
         Lib().MarkSaved();
         Form->MoveUpMenuClick(1); // down on the last file
-        QCOMPARE(Lib().CurrentFile, 2);
+        QCOMPARE(Lib().CurrentFile(), 2);
         QVERIFY(!Lib().UndoAvailable() && !Lib().Modified());
 
-        Lib().CurrentFile = 0;
+        Lib().SelectFile(0);
         Form->MoveUpMenuClick(-1); // up on the first file
         QVERIFY(!Lib().UndoAvailable() && !Lib().Modified());
 
         Form->MoveUpMenuClick(1);
-        QCOMPARE(Lib().CurrentFile, 1);
+        QCOMPARE(Lib().CurrentFile(), 1);
         QCOMPARE(Lib().Path(0), Scratch->LibraryPath(QStringLiteral("two.txt")));
         QCOMPARE(Lib().Path(1), Scratch->LibraryPath(QStringLiteral("seven.txt")));
         QCOMPARE(Lines(1).Count(), 7);
@@ -414,7 +414,7 @@ private slots:
 
         Form->Undo1Click();
         QCOMPARE(Lib().Path(0), Scratch->LibraryPath(QStringLiteral("seven.txt")));
-        QCOMPARE(Lib().CurrentFile, 0);
+        QCOMPARE(Lib().CurrentFile(), 0);
     }
 
     void RemoveDropsTheFileButNotTheDisk()
@@ -423,13 +423,13 @@ private slots:
         const QByteArray onDisk = Scratch->ReadFile(QStringLiteral("two.txt"));
         Form->DeleLibMenuClick(); // the last file: the one before becomes current
         QCOMPARE(Lib().FileCount(), 1);
-        QCOMPARE(Lib().CurrentFile, 0);
+        QCOMPARE(Lib().CurrentFile(), 0);
         QCOMPARE(Form->Controls().LV->topLevelItemCount(), 7);
         QCOMPARE(Scratch->ReadFile(QStringLiteral("two.txt")), onDisk);
 
         Form->DeleLibMenuClick(); // the only file
         QCOMPARE(Lib().FileCount(), 0);
-        QCOMPARE(Lib().CurrentFile, -1);
+        QCOMPARE(Lib().CurrentFile(), -1);
         QCOMPARE(Form->Controls().LV->topLevelItemCount(), 0);
         QCOMPARE(Form->Controls().TV->topLevelItem(0)->childCount(), 0);
         QVERIFY(Lib().Modified());
@@ -493,7 +493,7 @@ private slots:
         Services->SaveAnswers.push_back(Scratch->Path(QStringLiteral("copy.txt")));
         Form->AnotherMenuClick();
         QCOMPARE(Lib().FileCount(), 3);
-        QCOMPARE(Lib().CurrentFile, 2);
+        QCOMPARE(Lib().CurrentFile(), 2);
         QVERIFY(Lines(2) == Lines(1));
         QVERIFY(Lib().Modified());
         QVERIFY(Services->Messages.empty());
@@ -517,7 +517,7 @@ private slots:
         Form->CloneMenuClick();
         const int copy = LineOf(Lib(), 0, "C3~ｺﾋﾟｰ");
         QVERIFY(copy >= 0);
-        QCOMPARE(Lib().CurrentRecord, copy);
+        QCOMPARE(Lib().CurrentRecord(), copy);
         QCOMPARE(LineText(Lib(), 0, copy), Line("C3~ｺﾋﾟｰ", 310));
         QVERIFY(Lib().UndoAvailable());
 
@@ -526,7 +526,7 @@ private slots:
         Form->CloneMenuClick();
         QCOMPARE(Lines(0).Count(), 8);
         QVERIFY(Services->Messages.empty());
-        QCOMPARE(QString::fromStdString(Cp932ToUtf8(Lib().CurrentMachine.Name)),
+        QCOMPARE(QString::fromStdString(Cp932ToUtf8(Lib().CurrentMachine().Name)),
                  QStringLiteral("C3"));
     }
 
@@ -570,7 +570,7 @@ private slots:
                  QStringList({QStringLiteral("A1"), QStringLiteral("C3"), QStringLiteral("D4"),
                               QStringLiteral("E5"), QStringLiteral("F6"), QStringLiteral("G7"),
                               QStringLiteral("H8")}));
-        QCOMPARE(Lib().CurrentRecord, 6);
+        QCOMPARE(Lib().CurrentRecord(), 6);
         QVERIFY(Lib().Modified() && Lib().UndoAvailable());
 
         WhenEditorOpens([](TForm6& editor) {
@@ -599,14 +599,14 @@ private slots:
         QVERIFY(line >= 0);
         QCOMPARE(LineText(Lib(), 0, line),
                  QString::fromUtf8("CR新基準,359.0,2300,6,1.940,3,0.500,1,2300,0,1,0.500,5,0"));
-        QCOMPARE(Lib().CurrentRecord, line);
+        QCOMPARE(Lib().CurrentRecord(), line);
 
         // The same again is a duplicate name: the message, and the file keeps three lines.
         WhenEditorOpens([](TForm6& editor) { editor.Controls().OkButton->click(); });
         Form->AddDataMenuClick();
         QCOMPARE(Lines(0).Count(), 3);
         QCOMPARE(Services->Messages.size(), size_t(1));
-        QCOMPARE(QString::fromStdString(Cp932ToUtf8(Lib().CurrentMachine.Name)),
+        QCOMPARE(QString::fromStdString(Cp932ToUtf8(Lib().CurrentMachine().Name)),
                  QString::fromUtf8("CR新基準"));
     }
 };

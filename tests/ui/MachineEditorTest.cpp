@@ -371,7 +371,7 @@ private slots:
         QCOMPARE(Library->FileLines[0].Count(), 3);
         QCOMPARE(LineOf(*Library, 0, "CR新基準"), -1);
         int line = LineOf(*Library, 0, "CR新基準改");
-        QCOMPARE(Library->CurrentRecord, line);
+        QCOMPARE(Library->CurrentRecord(), line);
         // Bairitsu is not shown and is stored as the machine had it.
         QCOMPARE(
             LineText(*Library, 0, line),

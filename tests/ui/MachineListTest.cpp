@@ -209,10 +209,10 @@ private slots:
         QCOMPARE(ShownNames(list), ByBorder);
 
         ClickRow(list, 1);
-        QCOMPARE(Qs(form.PFile()->CurrentMachine.Name), QStringLiteral("B2"));
+        QCOMPARE(Qs(form.PFile()->CurrentMachine().Name), QStringLiteral("B2"));
         // The arrow keys walk the rows as shown.
         QTest::keyClick(&list, Qt::Key_Down);
-        QCOMPARE(Qs(form.PFile()->CurrentMachine.Name), QStringLiteral("A1"));
+        QCOMPARE(Qs(form.PFile()->CurrentMachine().Name), QStringLiteral("A1"));
         QCOMPARE(list.currentItem()->text(0), QStringLiteral("A1"));
 
         // Rows 0 and 2 are D4 and A1: the clipboard gets their lines as shown.

@@ -91,7 +91,7 @@ private slots:
             QStringList({QStringLiteral("Gamma"), QStringLiteral("1/219.5"), U("現金時短機")}));
         QCOMPARE(form.SelectedRowCount(), 1);
         QVERIFY(form.Controls().LV->topLevelItem(1)->isSelected());
-        QCOMPARE(form.PFile()->CurrentRecord, 1);
+        QCOMPARE(form.PFile()->CurrentRecord(), 1);
         QCOMPARE(form.Controls().HintStatus->PanelText(0), QStringLiteral("Data 3/23"));
     }
 
@@ -103,10 +103,17 @@ private slots:
         TForm1& form = Library(folder);
         form.Controls().LV->setHeaderLabels(
             {QStringLiteral("Beta"), U("計算結果"), QStringLiteral("")});
-        form.PFile()->CurrentRecord = 7;
+        // The current file removed: the file after it takes its place with its line number,
+        // here past that file's end.
+        TPFile& lib = *form.PFile();
+        QVERIFY(lib.SelectMachine(2, 7));
+        lib.SwapFiles(-1);
+        lib.SwapFiles(-1);
+        lib.RemoveFile();
+        QCOMPARE(lib.CurrentRecord(), 7);
         form.BrowserRefresh(0);
-        QCOMPARE(form.PFile()->CurrentRecord, 2);
-        QCOMPARE(form.PFile()->CurrentMachine.Name, std::string("Gamma"));
+        QCOMPARE(form.PFile()->CurrentRecord(), 2);
+        QCOMPARE(form.PFile()->CurrentMachine().Name, std::string("Gamma"));
         QVERIFY(form.Controls().LV->selectedItems().isEmpty());
         QCOMPARE(form.Controls().LV->headerItem()->text(1), U("初当り確率"));
     }
@@ -163,17 +170,17 @@ private slots:
         QTreeWidgetItem* library = form.Controls().TV->topLevelItem(0);
         QTest::mouseClick(form.Controls().TV->viewport(), Qt::LeftButton, {},
                           NodeCentre(form.Controls().TV, library->child(1)));
-        QCOMPARE(form.PFile()->CurrentFile, 1);
-        QCOMPARE(form.PFile()->CurrentRecord, -1);
+        QCOMPARE(form.PFile()->CurrentFile(), 1);
+        QCOMPARE(form.PFile()->CurrentRecord(), -1);
         QCOMPARE(form.Controls().LV->topLevelItemCount(), 0);
         QVERIFY(!form.Controls().SelectAll1->isEnabled());
         QCOMPARE(form.Controls().HintStatus->PanelText(0), QStringLiteral("Data 0/23"));
 
         QTest::mouseClick(form.Controls().TV->viewport(), Qt::LeftButton, {},
                           NodeCentre(form.Controls().TV, library->child(2)));
-        QCOMPARE(form.PFile()->CurrentFile, 2);
-        QCOMPARE(form.PFile()->CurrentRecord, 0);
-        QCOMPARE(form.PFile()->CurrentMachine.Name, std::string("M10"));
+        QCOMPARE(form.PFile()->CurrentFile(), 2);
+        QCOMPARE(form.PFile()->CurrentRecord(), 0);
+        QCOMPARE(form.PFile()->CurrentMachine().Name, std::string("M10"));
         QVERIFY(form.Controls().SelectAll1->isEnabled());
         QVERIFY(!form.Controls().fcPop->isVisible());
     }
@@ -210,11 +217,11 @@ private slots:
         QTest::mouseClick(form.Controls().TV->viewport(), Qt::LeftButton, {},
                           QPoint(10, form.Controls().TV->viewport()->height() - 5));
         QCOMPARE(form.Controls().TV->currentItem(), nullptr);
-        QCOMPARE(form.PFile()->CurrentFile, 0);
+        QCOMPARE(form.PFile()->CurrentFile(), 0);
         // The list's double click needs a tree node.
         form.PFile()->SelectMachine(0, 2);
         form.LVDblClick();
-        QCOMPARE(form.PFile()->CurrentRecord, 2);
+        QCOMPARE(form.PFile()->CurrentRecord(), 2);
     }
 
     // Up and down keep the list in step with the file node the selection moves to.
@@ -227,21 +234,21 @@ private slots:
         tv->setFocus();
 
         tv->setCurrentItem(library);
-        form.PFile()->CurrentFile = 2;
+        form.PFile()->SelectFile(2);
         QTest::keyClick(tv, Qt::Key_Down);
-        QCOMPARE(form.PFile()->CurrentFile, 0);
+        QCOMPARE(form.PFile()->CurrentFile(), 0);
         QCOMPARE(form.Controls().LV->topLevelItemCount(), 3);
         QCOMPARE(tv->currentItem(), library->child(0));
 
         QTest::keyClick(tv, Qt::Key_Up);
         QCOMPARE(tv->currentItem(), library);
-        QCOMPARE(form.PFile()->CurrentFile, 0);
+        QCOMPARE(form.PFile()->CurrentFile(), 0);
         QCOMPARE(form.Controls().LV->topLevelItemCount(), 3);
 
         // Up from the condition-set node lands on the last file.
         tv->setCurrentItem(tv->topLevelItem(1));
         QTest::keyClick(tv, Qt::Key_Up);
-        QCOMPARE(form.PFile()->CurrentFile, 2);
+        QCOMPARE(form.PFile()->CurrentFile(), 2);
         QCOMPARE(form.Controls().LV->topLevelItemCount(), 20);
         QCOMPARE(tv->currentItem(), library->child(2));
 
@@ -249,13 +256,13 @@ private slots:
         QTest::keyClick(tv, Qt::Key_Right);
         QCOMPARE(form.focusWidget(), form.Controls().LV);
         QCOMPARE(tv->currentItem(), library->child(2));
-        QCOMPARE(form.PFile()->CurrentFile, 2);
+        QCOMPARE(form.PFile()->CurrentFile(), 2);
 
         // Right on the empty file makes it current and stays in the tree.
         QTest::mouseClick(tv->viewport(), Qt::LeftButton, {}, NodeCentre(tv, library->child(1)));
         tv->setFocus();
         QTest::keyClick(tv, Qt::Key_Right);
-        QCOMPARE(form.PFile()->CurrentFile, 1);
+        QCOMPARE(form.PFile()->CurrentFile(), 1);
         QCOMPARE(form.focusWidget(), tv);
     }
 
@@ -270,18 +277,18 @@ private slots:
         lv->setFocus();
         QTest::keyClick(lv, Qt::Key_PageDown);
         QCOMPARE(form.FirstSelectedRow(), 19);
-        QCOMPARE(form.PFile()->CurrentRecord, 19);
-        QCOMPARE(form.PFile()->CurrentMachine.Name, std::string("M29"));
+        QCOMPARE(form.PFile()->CurrentRecord(), 19);
+        QCOMPARE(form.PFile()->CurrentMachine().Name, std::string("M29"));
         QTest::keyClick(lv, Qt::Key_Down);
         QCOMPARE(form.FirstSelectedRow(), 19);
         QTest::keyClick(lv, Qt::Key_Up);
-        QCOMPARE(form.PFile()->CurrentRecord, 18);
+        QCOMPARE(form.PFile()->CurrentRecord(), 18);
         QCOMPARE(form.FirstSelectedRow(), 18);
         QCOMPARE(form.SelectedRowCount(), 1);
         QTest::keyClick(lv, Qt::Key_PageUp);
-        QCOMPARE(form.PFile()->CurrentRecord, 0);
+        QCOMPARE(form.PFile()->CurrentRecord(), 0);
         QTest::keyClick(lv, Qt::Key_Up);
-        QCOMPARE(form.PFile()->CurrentRecord, 0);
+        QCOMPARE(form.PFile()->CurrentRecord(), 0);
         QTest::keyClick(lv, Qt::Key_Left);
         QCOMPARE(form.focusWidget(), form.Controls().TV);
 
@@ -290,13 +297,13 @@ private slots:
         lv->setFocus();
         QTest::keyClick(lv, Qt::Key_End);
         QCOMPARE(form.FirstSelectedRow(), 19);
-        QCOMPARE(form.PFile()->CurrentRecord, 19);
-        QCOMPARE(form.PFile()->CurrentMachine.Name, std::string("M29"));
+        QCOMPARE(form.PFile()->CurrentRecord(), 19);
+        QCOMPARE(form.PFile()->CurrentMachine().Name, std::string("M29"));
         QTest::keyClick(lv, Qt::Key_Home);
-        QCOMPARE(form.PFile()->CurrentRecord, 0);
+        QCOMPARE(form.PFile()->CurrentRecord(), 0);
         // Typing the start of a name selects that machine.
         QTest::keyClicks(lv, QStringLiteral("M25"));
-        QCOMPARE(form.PFile()->CurrentMachine.Name, std::string("M25"));
+        QCOMPARE(form.PFile()->CurrentMachine().Name, std::string("M25"));
         QCOMPARE(form.FirstSelectedRow(), 15);
     }
 
@@ -341,13 +348,13 @@ private slots:
         TMachineList* lv = form.Controls().LV;
         QPoint third = lv->visualItemRect(lv->topLevelItem(2)).center();
         QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, third);
-        QCOMPARE(form.PFile()->CurrentRecord, 2);
-        QCOMPARE(form.PFile()->CurrentMachine.Name, std::string("Gamma"));
+        QCOMPARE(form.PFile()->CurrentRecord(), 2);
+        QCOMPARE(form.PFile()->CurrentMachine().Name, std::string("Gamma"));
         QVERIFY(!form.Controls().kPop->isVisible());
 
         QPoint first = lv->visualItemRect(lv->topLevelItem(0)).center();
         QTest::mouseClick(lv->viewport(), Qt::RightButton, {}, first);
-        QCOMPARE(form.PFile()->CurrentMachine.Name, std::string("Alpha"));
+        QCOMPARE(form.PFile()->CurrentMachine().Name, std::string("Alpha"));
         QVERIFY(form.Controls().kPop->isVisible());
         form.Controls().kPop->hide();
 

@@ -45,7 +45,7 @@ class MainWindowMenuTest : public QObject
         folder.ListFiles({QStringLiteral("a.txt")});
         folder.WriteSetting("size", "LKName", "CR新基準");
         TForm1& form = folder.Start();
-        if (form.PFile()->CurrentMachine.Name != Utf8ToCp932("CR新基準"))
+        if (form.PFile()->CurrentMachine().Name != Utf8ToCp932("CR新基準"))
             qWarning("the machine was not selected");
         return form;
     }
@@ -217,7 +217,8 @@ private slots:
         GrabBox(box.Caption, box.Text, QStringLiteral("classic-f8.png"));
         QRegularExpressionMatch match = text.match(box.Text);
         QVERIFY2(match.hasMatch(), qPrintable(box.Text));
-        QCOMPARE(match.captured(2), QString::number(form.PFile()->CurrentMachine.Bairitsu, 'f', 2));
+        QCOMPARE(match.captured(2),
+                 QString::number(form.PFile()->CurrentMachine().Bairitsu, 'f', 2));
     }
 
     void StandardBorderBoxListsFiveRates()

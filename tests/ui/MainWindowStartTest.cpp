@@ -234,7 +234,7 @@ private slots:
         QCOMPARE(folder.Setting("FileLib0", "file1"), folder.Path(QStringLiteral("gone.txt")));
         QCOMPARE(folder.Setting("size", "FWidth"), QStringLiteral("720"));
         QCOMPARE(folder.Setting("size", "LKName"),
-                 QString::fromStdString(Cp932ToUtf8(form.PFile()->CurrentMachine.Name)));
+                 QString::fromStdString(Cp932ToUtf8(form.PFile()->CurrentMachine().Name)));
     }
 
     void CancelKeepsTheWindowOpenAndWritesNothing()
@@ -369,8 +369,8 @@ private slots:
         folder.ListFiles({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
         folder.WriteSetting("size", "LKName", name.toStdString());
         TForm1& form = folder.Start();
-        QCOMPARE(form.PFile()->CurrentFile, file);
-        QCOMPARE(QString::fromStdString(form.PFile()->CurrentMachine.Name), machine);
+        QCOMPARE(form.PFile()->CurrentFile(), file);
+        QCOMPARE(QString::fromStdString(form.PFile()->CurrentMachine().Name), machine);
         QCOMPARE(form.Controls().LV->currentItem()->text(0), machine);
         QCOMPARE(form.Controls().TV->currentItem()->text(0),
                  file == 0 ? QStringLiteral("a") : QStringLiteral("b"));

@@ -85,10 +85,10 @@ private slots:
                 w.grab().save(QDir::temp().filePath(QStringLiteral("figures-rank.png")));
             w.Controls().JumpButton->click();
         });
-        QCOMPARE(form.PFile()->CurrentFile, 0);
-        QCOMPARE(TPFile::LineName(form.PFile()->FileLines[0][form.PFile()->CurrentRecord]),
+        QCOMPARE(form.PFile()->CurrentFile(), 0);
+        QCOMPARE(TPFile::LineName(form.PFile()->FileLines[0][form.PFile()->CurrentRecord()]),
                  std::string("Beta"));
-        QCOMPARE(form.PFile()->CurrentMachine.Name, std::string("Beta"));
+        QCOMPARE(form.PFile()->CurrentMachine().Name, std::string("Beta"));
         QVERIFY(!form.Controls().Sheets->Active());
 
         const std::vector<Sheet> samples = folder.SampleSheets();

@@ -66,14 +66,14 @@ private slots:
         TForm1& form = folder.Start();
         TPFile& lib = *form.PFile();
         QVERIFY(lib.SelectMachine(0, 1));
-        const MachineRecord selected = lib.CurrentMachine;
+        const MachineRecord selected = lib.CurrentMachine();
         const std::vector<Sheet> samples = folder.SampleSheets();
 
         // The classic figures as the border and wage calculators give them.
         auto classicWage = [&](const char* ratio) {
             lib.ParseMachineLine(MachineLine("x", ratio));
-            MachineRecord machine = lib.CurrentMachine;
-            lib.CurrentMachine = selected;
+            MachineRecord machine = lib.CurrentMachine();
+            lib.SetCurrentMachine(selected);
             EstimateBairitsu(machine);
             return TheoreticalWage(machine, lib.CurrentConditions, false,
                                    lib.CurrentConditions.Sennen, 0);
@@ -131,10 +131,10 @@ private slots:
         }
 
         // Ranking reads every machine but leaves the selection as it was.
-        QCOMPARE(lib.CurrentFile, 0);
-        QCOMPARE(lib.CurrentRecord, 1);
-        QCOMPARE(lib.CurrentMachine.Name, selected.Name);
-        QCOMPARE(lib.CurrentMachine.Ratio, selected.Ratio);
+        QCOMPARE(lib.CurrentFile(), 0);
+        QCOMPARE(lib.CurrentRecord(), 1);
+        QCOMPARE(lib.CurrentMachine().Name, selected.Name);
+        QCOMPARE(lib.CurrentMachine().Ratio, selected.Ratio);
         QVERIFY(!lib.Modified());
     }
 
@@ -170,7 +170,7 @@ private slots:
         TForm1& form = folder.Start();
         TPFile& lib = *form.PFile();
         QVERIFY(lib.SelectMachine(0, 0));
-        const MachineRecord before = lib.CurrentMachine;
+        const MachineRecord before = lib.CurrentMachine();
         const std::string lines = lib.FileLines[0][0] + lib.FileLines[0][1];
 
         bool cancelled = false;
@@ -193,8 +193,8 @@ private slots:
         watch.stop();
         QVERIFY(cancelled);
         QVERIFY(!rankShown);
-        QCOMPARE(lib.CurrentMachine.Bairitsu, before.Bairitsu);
-        QCOMPARE(lib.CurrentMachine.Name, before.Name);
+        QCOMPARE(lib.CurrentMachine().Bairitsu, before.Bairitsu);
+        QCOMPARE(lib.CurrentMachine().Name, before.Name);
         QCOMPARE(lib.FileLines[0][0] + lib.FileLines[0][1], lines);
         QVERIFY(!lib.Modified());
     }

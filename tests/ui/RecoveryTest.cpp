@@ -178,7 +178,7 @@ private slots:
         TPFile& lib = *form.PFile();
         lib.ReplaceFiles({{lib.Path(0), lib.FileLines[0].Lines()},
                           {Utf8ToCp932("/x/lines 3\n1:y/みかん.txt"), lib.FileLines[1].Lines()}},
-                         lib.CurrentFile, lib.CurrentRecord);
+                         lib.CurrentFile(), lib.CurrentRecord());
         const std::string bytes = FormatRecovery(*form.PFile(), "/s/Tsryn.ini", "7");
         RecoveredLibrary read;
         std::string error;
@@ -188,8 +188,8 @@ private slots:
         QCOMPARE(read.Files.size(), size_t(2));
         QCOMPARE(read.Files[1].Path, form.PFile()->Path(1));
         QCOMPARE(read.Files[0].Lines, form.PFile()->FileLines[0].Lines());
-        QCOMPARE(read.CurrentFile, form.PFile()->CurrentFile);
-        QCOMPARE(read.CurrentRecord, form.PFile()->CurrentRecord);
+        QCOMPARE(read.CurrentFile, form.PFile()->CurrentFile());
+        QCOMPARE(read.CurrentRecord, form.PFile()->CurrentRecord());
         form.PFile()->MarkSaved();
     }
 

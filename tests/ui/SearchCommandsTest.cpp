@@ -242,7 +242,7 @@ private slots:
         QTest::keyClick(Form->Controls().HintStatus, Qt::Key_F3, mods);
         QCOMPARE(Current(), QStringLiteral("0:XABC"));
         // Without a selected file too, which the menu item would refuse.
-        Form->PFile()->CurrentFile = -1;
+        Form->PFile()->SelectFile(-1);
         QTest::keyClick(Form->menuBar(), Qt::Key_F3, mods);
         QCOMPARE(Current(), QStringLiteral("0:YABC"));
     }
@@ -256,10 +256,10 @@ private slots:
         QCOMPARE(Current(), QStringLiteral("0:ABC1"));
         QTest::keyClick(Form->Controls().LV, Qt::Key_F3);
         QCOMPARE(Current(), QStringLiteral("0:XABC"));
-        Form->PFile()->CurrentFile = -1;
+        Form->PFile()->SelectFile(-1);
         QTest::keyClick(Form->Controls().LV, Qt::Key_F3);
         QVERIFY(Script().Messages.empty());
-        QCOMPARE(Form->PFile()->CurrentFile, -1);
+        QCOMPARE(Form->PFile()->CurrentFile(), -1);
     }
 
     void HtmlExportWritesTheStoredLibraryList()
@@ -356,11 +356,11 @@ private:
     QString Current()
     {
         const TPFile& file = *Form->PFile();
-        const QString name = QString::fromStdString(Cp932ToUtf8(file.CurrentMachine.Name));
+        const QString name = QString::fromStdString(Cp932ToUtf8(file.CurrentMachine().Name));
         TListItem* row = Form->Controls().LV->currentItem();
         if (!row || row->text(0) != name || !row->isSelected())
             return QStringLiteral("list shows ") + (row ? row->text(0) : QStringLiteral("nothing"));
-        return QStringLiteral("%1:%2").arg(file.CurrentFile).arg(name);
+        return QStringLiteral("%1:%2").arg(file.CurrentFile()).arg(name);
     }
 
     void Show()

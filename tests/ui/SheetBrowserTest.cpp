@@ -93,7 +93,7 @@ QString Found(const TForm1& form)
 {
     if (!form.Controls().Sheets->Active())
         return QStringLiteral("classic:") +
-               QString::fromStdString(Cp932ToUtf8(form.PFile()->CurrentMachine.Name));
+               QString::fromStdString(Cp932ToUtf8(form.PFile()->CurrentMachine().Name));
     QTreeWidgetItem* node = form.Controls().TV->currentItem();
     QTreeWidgetItem* row = form.Controls().Sheets->List->currentItem();
     if (node == nullptr || node->parent() != form.Controls().Sheets->RootNode() || row == nullptr ||

@@ -72,7 +72,7 @@ private slots:
     void ClassicDaysAreOnePassAtTheSetsSpins()
     {
         TGraphHost host;
-        const MachineRecord machine = host.Lib().CurrentMachine;
+        const MachineRecord machine = host.Lib().CurrentMachine();
         const ConditionSet set = host.Conditions();
         TDailyResults a, b, c;
         QVERIFY(ClassicDailyResults(machine, set, 200, 7, nullptr, a));

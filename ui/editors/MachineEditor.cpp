@@ -317,7 +317,7 @@ QWidget* TForm6::CreateKakuhenPage()
 
 void TForm6::FormCreate()
 {
-    const MachineRecord& m = FFile.CurrentMachine;
+    const MachineRecord& m = FFile.CurrentMachine();
     NameEdit->setText(Qs(m.Name));
     RatioEdit->setText(Qs(FormatFloat("0.0", m.Ratio)));
     DedamaEdit->setText(Qs(FormatFloat("0", m.Dedama)));
@@ -533,7 +533,7 @@ void TForm6::FocusField(QWidget* field)
 
 bool TForm6::StoreFields()
 {
-    const MachineRecord& m = FFile.CurrentMachine;
+    const MachineRecord& m = FFile.CurrentMachine();
     const int storedZougen = m.Zougen;
     FBadField = NameEdit;
     std::string name;

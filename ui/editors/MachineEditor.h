@@ -72,7 +72,7 @@ class TForm6 : public QDialog, private TForm6Controls
 {
     Q_OBJECT
 public:
-    // Fills the fields from file.CurrentMachine at the given font size.
+    // Fills the fields from file.CurrentMachine() at the given font size.
     TForm6(TPFile& file, int fontSize, QWidget* parent = nullptr);
     const TForm6Controls& Controls() const { return *this; }
     // 0 store as a new machine of the current file, 1 replace the selected machine.

@@ -650,11 +650,11 @@ void TForm2::ReleaseEngine()
 void TForm2::TakeInputs()
 {
     const TPFile& library = FOwner->Library();
-    FMachine = library.CurrentMachine;
+    FMachine = library.CurrentMachine();
     FTakenMachine = FMachine;
     FConditions = library.CurrentConditions;
     FSimulationDays = FOwner->SimulationDays();
-    FHasFile = library.CurrentFile >= 0;
+    FHasFile = library.CurrentFile() >= 0;
 }
 
 void TForm2::KeepRenewedMultiplier()
@@ -662,8 +662,8 @@ void TForm2::KeepRenewedMultiplier()
     if (FMachine.Bairitsu == FTakenMachine.Bairitsu)
         return;
     TPFile& library = FOwner->Library();
-    if (library.CurrentMachine == FTakenMachine) {
-        MachineRecord renewed = library.CurrentMachine;
+    if (library.CurrentMachine() == FTakenMachine) {
+        MachineRecord renewed = library.CurrentMachine();
         renewed.Bairitsu = FMachine.Bairitsu;
         library.SetCurrentMachine(renewed);
     }

@@ -139,7 +139,7 @@ std::vector<CompareEntry> CompareEntries(TMainWindowFacade& form)
             CompareEntry entry;
             entry.Group = Stem(lib.Path(f));
             entry.Machine.Classic = machine;
-            entry.Checked = !onSheets && f == lib.CurrentFile && i == lib.CurrentRecord;
+            entry.Checked = !onSheets && f == lib.CurrentFile() && i == lib.CurrentRecord();
             entries.push_back(std::move(entry));
         }
     }

@@ -16,7 +16,7 @@ void ShowDailyResults(TMainWindowFacade& form)
 {
     if (!form.MachineGuard())
         return;
-    const MachineRecord machine = form.Library().CurrentMachine;
+    const MachineRecord machine = form.Library().CurrentMachine();
     const ConditionSet set = form.Library().CurrentConditions;
     const int32_t days = form.SimulationDays();
     // Seeded from the clock, as the graph runs are.

@@ -963,12 +963,12 @@ void OpenJournalWindow(TMainWindowFacade& owner)
                 // the sheet's own text so a later edit of the file changes no stored day.
                 if (const Sheet* sheet = form->SelectedSheet())
                     StartOnSheet(*sheet, start);
-            } else if (form->MachineAvailable() && file.CurrentFile >= 0 &&
-                       file.CurrentRecord >= 0 &&
-                       file.CurrentRecord <
-                           file.FileLines[static_cast<size_t>(file.CurrentFile)].Count()) {
+            } else if (form->MachineAvailable() && file.CurrentFile() >= 0 &&
+                       file.CurrentRecord() >= 0 &&
+                       file.CurrentRecord() <
+                           file.FileLines[static_cast<size_t>(file.CurrentFile())].Count()) {
                 StartOnClassic(
-                    file.FileLines[static_cast<size_t>(file.CurrentFile)][file.CurrentRecord],
+                    file.FileLines[static_cast<size_t>(file.CurrentFile())][file.CurrentRecord()],
                     start);
             }
             return start;

@@ -141,8 +141,8 @@ void TForm1::CreateControls()
     // Keys the list handles on its own (Home, End, typing a name) select a row too: keep the
     // current machine on it, so the commands act on the machine the user sees selected.
     connect(LV, &TMachineList::itemSelectionChanged, this, [this] {
-        if (SelectedRowCount() == 1 && FirstSelectedLine() != FPFile->CurrentRecord)
-            FPFile->SelectMachine(FPFile->CurrentFile, FirstSelectedLine());
+        if (SelectedRowCount() == 1 && FirstSelectedLine() != FPFile->CurrentRecord())
+            FPFile->SelectMachine(FPFile->CurrentFile(), FirstSelectedLine());
     });
     connect(HintStatus, &TStatusPanels::Pressed, this,
             [this](Qt::MouseButton button, int x) { HintStatusMouseDown(button, x); });
@@ -373,7 +373,7 @@ void TForm1::WriteSettingsKeys(TIniFile& ini, bool writeLibraryList)
         Sheets->SaveSettings(ini);
     }
     ini.WriteString(Settings::SearchText.Section, Settings::SearchText.Name,
-                    FPFile->CurrentMachine.Name);
+                    FPFile->CurrentMachine().Name);
     // Written once the user has turned it on, so a classic settings file stays as it was.
     const Settings::TIntKey& intervals = Settings::WageIntervals;
     if (FWageIntervals || ini.ValueExists(intervals.Section, intervals.Name))

@@ -92,7 +92,7 @@ int TForm1::FirstSelectedLine() const
 
 bool TForm1::MachineAvailable() const
 {
-    return FPFile->CurrentFile != -1 && !FPFile->CurrentMachine.Name.empty() &&
+    return FPFile->CurrentFile() != -1 && !FPFile->CurrentMachine().Name.empty() &&
            LV->topLevelItemCount() > 0;
 }
 
@@ -100,7 +100,7 @@ void TForm1::BrowserRefresh(int rebuildTree)
 {
     TPFile& lib = *FPFile;
     if (rebuildTree == 1) {
-        const int file = lib.CurrentFile;
+        const int file = lib.CurrentFile();
         TV->clear();
         QTreeWidgetItem* library = AddTopNode(
             TV, U("ﾃﾞｰﾀﾗｲﾌﾞﾗﾘ [") + QString::fromStdString(FLibraryNumber) + u']', ImageLibrary);
@@ -122,8 +122,8 @@ void TForm1::BrowserRefresh(int rebuildTree)
         TV->setCurrentItem(selected);
     }
 
-    const int file = lib.CurrentFile;
-    const int record = lib.CurrentRecord;
+    const int file = lib.CurrentFile();
+    const int record = lib.CurrentRecord();
     LV->setHeaderLabels({U("機種名"), U("初当り確率"), U("種類"), U("等価ﾎﾞｰﾀﾞｰ")});
     int lines = 0;
     int total = 0;
@@ -186,7 +186,7 @@ void TForm1::TVMouseDown(Qt::MouseButton button, const QPoint& pos)
     } else if (parent != nullptr && parent == TV->topLevelItem(0)) {
         TPFile& lib = *FPFile;
         lib.SelectFile(parent->indexOfChild(node));
-        const bool hasLines = lib.CurrentRecord >= 0;
+        const bool hasLines = lib.CurrentRecord() >= 0;
         SelectAll1->setEnabled(hasLines);
         BrowserRefresh(0);
         if (button == Qt::RightButton) {
@@ -219,8 +219,8 @@ bool TForm1::TVKeyDown(int key)
     }
     TPFile& lib = *FPFile;
     const int a = TreeIndex(TV->currentItem());
-    if (key == Qt::Key_Right && a >= 1 && a <= lib.FileCount() && lib.CurrentFile >= 0 &&
-        lib.FileLines[lib.CurrentFile].Count() > 0) {
+    if (key == Qt::Key_Right && a >= 1 && a <= lib.FileCount() && lib.CurrentFile() >= 0 &&
+        lib.FileLines[lib.CurrentFile()].Count() > 0) {
         LV->setFocus();
         return true;
     }
@@ -252,7 +252,7 @@ void TForm1::LVMouseDown(Qt::MouseButton button, const QPoint& pos)
 {
     const QPoint global = LV->viewport()->mapToGlobal(pos);
     if (SelectedRowCount() > 0) {
-        FPFile->SelectMachine(FPFile->CurrentFile, FirstSelectedLine());
+        FPFile->SelectMachine(FPFile->CurrentFile(), FirstSelectedLine());
         if (button == Qt::RightButton)
             kPop->popup(global);
         return;
@@ -294,7 +294,7 @@ bool TForm1::LVKeyDown(int key)
     }
     if (a >= 0 && a <= rows - 1) {
         LV->SetCurrentRow(a);
-        FPFile->SelectMachine(FPFile->CurrentFile, LV->LineAt(a));
+        FPFile->SelectMachine(FPFile->CurrentFile(), LV->LineAt(a));
     }
     // The list moved here; it must not move again by its own handling of the key.
     return true;
@@ -304,7 +304,7 @@ void TForm1::LVDblClick()
 {
     if (TV->currentItem() == nullptr || SelectedRowCount() == 0)
         return;
-    FPFile->SelectMachine(FPFile->CurrentFile, FirstSelectedLine());
+    FPFile->SelectMachine(FPFile->CurrentFile(), FirstSelectedLine());
     UpdateDataMenuClick();
 }
 

@@ -42,7 +42,7 @@ void ShowEstimatedAnswer(TForm1& form, const EstimatingCalculation& calculation,
                          const ConditionsLine& conditionsLine)
 {
     TPFile& lib = *form.PFile();
-    MachineRecord machine = lib.CurrentMachine;
+    MachineRecord machine = lib.CurrentMachine();
     ConditionSet conditions = lib.CurrentConditions;
     const QString caption = Qs(machine.Name);
     std::string answer;
@@ -62,7 +62,7 @@ void ShowEstimatedAnswer(TForm1& form, const EstimatingCalculation& calculation,
         text = Qs(error.Message);
         icon = MsgIcon::Warning;
     }
-    MachineRecord estimated = lib.CurrentMachine;
+    MachineRecord estimated = lib.CurrentMachine();
     estimated.Bairitsu = machine.Bairitsu;
     lib.SetCurrentMachine(estimated);
     Ui().MessageBox(&form, text, caption, icon, MsgButtons::Ok);
@@ -85,7 +85,7 @@ bool TForm1::MachineGuard()
 {
     const bool selected = Sheets->Active()
                               ? Sheets->Selected() != nullptr
-                              : MachineSelected(FPFile->CurrentMachine, LV->topLevelItemCount());
+                              : MachineSelected(FPFile->CurrentMachine(), LV->topLevelItemCount());
     if (selected)
         return true;
     Ui().MessageBox(this, Qs(NoMachineMessage()), AppTitle(), MsgIcon::None, MsgButtons::Ok);
@@ -117,10 +117,10 @@ void TForm1::HamariMenuClick()
         return;
     TPFile& lib = *FPFile;
     QString answer = Ui().InputBox(this, U("ﾊﾏﾘ確率の計算"), U("ﾊﾏﾘ回数を入力して下さい。"),
-                                   Qs(HamariStartText(lib.CurrentMachine.Ratio)));
+                                   Qs(HamariStartText(lib.CurrentMachine().Ratio)));
     const int32_t n = HamariCount(answer.toStdString());
     ShowAnswer(*this, AppTitle(), [&lib, n] {
-        return LosingStreakProbability(lib.CurrentMachine, lib.CurrentFile, n).Text;
+        return LosingStreakProbability(lib.CurrentMachine(), lib.CurrentFile(), n).Text;
     });
 }
 
@@ -130,7 +130,7 @@ void TForm1::HakoMenuClick()
         return;
     TPFile& lib = *FPFile;
     ShowAnswer(*this, AppTitle(), [&lib] {
-        return BoxLossText(lib.CurrentMachine, lib.CurrentConditions, lib.CurrentFile);
+        return BoxLossText(lib.CurrentMachine(), lib.CurrentConditions, lib.CurrentFile());
     });
 }
 

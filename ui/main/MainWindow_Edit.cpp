@@ -67,7 +67,7 @@ void TForm1::UpdateDataMenuClick()
     if (Sheets->Active())
         return Sheets->EditMachine();
     FPFile->TakeSnapshot();
-    if (FPFile->CurrentFile == -1 || FPFile->CurrentRecord == -1)
+    if (FPFile->CurrentFile() == -1 || FPFile->CurrentRecord() == -1)
         return;
     RunMachineEditor(*this, 1, "機種ﾃﾞｰﾀの編集");
     BrowserRefresh(0);
@@ -90,7 +90,7 @@ void TForm1::CloneMenuClick()
     if (!MachineAvailable())
         return;
     FPFile->TakeSnapshot();
-    MachineRecord copy = FPFile->CurrentMachine;
+    MachineRecord copy = FPFile->CurrentMachine();
     copy.Name += Sj("~ｺﾋﾟｰ");
     FPFile->SetCurrentMachine(copy);
     // A copy whose name is taken (or too long to read back) is dropped without a message;
@@ -122,9 +122,9 @@ void TForm1::DeleteDataMenuClick()
 void TForm1::ProcessSelection(SelectionMode mode)
 {
     TPFile& lib = *FPFile;
-    if (lib.CurrentFile < 0 || lib.CurrentFile >= lib.FileCount())
+    if (lib.CurrentFile() < 0 || lib.CurrentFile() >= lib.FileCount())
         return;
-    const TLineList& lines = lib.FileLines[lib.CurrentFile];
+    const TLineList& lines = lib.FileLines[lib.CurrentFile()];
     // The selected machines' lines as the rows show them, top to bottom.
     std::vector<int> positions;
     for (int line : LV->SelectedLines())
@@ -145,7 +145,7 @@ void TForm1::ProcessSelection(SelectionMode mode)
     lib.TakeSnapshot();
     // From the highest position down, so the lower positions stay valid.
     for (auto it = positions.rbegin(); it != positions.rend(); ++it)
-        if (lib.SelectMachine(lib.CurrentFile, *it))
+        if (lib.SelectMachine(lib.CurrentFile(), *it))
             lib.DeleteMachine();
     BrowserRefresh(0);
 }
@@ -154,7 +154,7 @@ void TForm1::PasteMenuClick()
 {
     if (Sheets->Active())
         return Sheets->PasteMachines();
-    if (FPFile->CurrentFile < 0)
+    if (FPFile->CurrentFile() < 0)
         return;
     const std::string text = PasteText(Ui().ClipboardText());
     FPFile->TakeSnapshot();

@@ -103,8 +103,8 @@ bool TForm1::LoadMachineFile(const std::string& path)
 QString TForm1::DialogFolder() const
 {
     const TPFile& lib = *FPFile;
-    if (lib.CurrentFile >= 0 && lib.CurrentFile < lib.FileCount()) {
-        const QFileInfo current(Qs(lib.Path(lib.CurrentFile)));
+    if (lib.CurrentFile() >= 0 && lib.CurrentFile() < lib.FileCount()) {
+        const QFileInfo current(Qs(lib.Path(lib.CurrentFile())));
         if (current.isAbsolute() && current.dir().exists())
             return current.absolutePath();
     }
@@ -239,11 +239,11 @@ void TForm1::CreateMenuClick()
 void TForm1::AnotherMenuClick()
 {
     TPFile& lib = *FPFile;
-    if (lib.CurrentFile < 0 || lib.CurrentFile >= lib.FileCount())
+    if (lib.CurrentFile() < 0 || lib.CurrentFile() >= lib.FileCount())
         return;
     FileDialogOptions options =
         DialogOptions("別名保存してﾗｲﾌﾞﾗﾘに追加", FileFilter, SaveFilterIndex, DialogFolder());
-    options.FileName = Qs(lib.Path(lib.CurrentFile));
+    options.FileName = Qs(lib.Path(lib.CurrentFile()));
     options.OverwritePrompt = true;
     const QString file = Ui().SaveFile(this, options);
     SaveFilterIndex = options.FilterIndex;
@@ -254,7 +254,7 @@ void TForm1::AnotherMenuClick()
     // the library showing machines that are no longer on the disk, and the save at exit would
     // silently put them back.
     const int other = lib.IndexOfFile(path);
-    if (other >= 0 && other != lib.CurrentFile) {
+    if (other >= 0 && other != lib.CurrentFile()) {
         Tell(this, U("「%1」はﾗｲﾌﾞﾗﾘにある別のﾌｧｲﾙです。別の名前を選んでください。").arg(file));
         return;
     }
@@ -274,8 +274,8 @@ void TForm1::AnotherMenuClick()
 void TForm1::MoveUpMenuClick(int tag)
 {
     TPFile& lib = *FPFile;
-    if (lib.CurrentFile < 0 || (tag == -1 && lib.CurrentFile == 0) ||
-        (tag == 1 && lib.CurrentFile == lib.FileCount() - 1) || (tag != -1 && tag != 1))
+    if (lib.CurrentFile() < 0 || (tag == -1 && lib.CurrentFile() == 0) ||
+        (tag == 1 && lib.CurrentFile() == lib.FileCount() - 1) || (tag != -1 && tag != 1))
         return;
     lib.TakeSnapshot();
     lib.SwapFiles(tag);
@@ -285,7 +285,7 @@ void TForm1::MoveUpMenuClick(int tag)
 
 void TForm1::DeleLibMenuClick()
 {
-    if (FPFile->CurrentFile < 0)
+    if (FPFile->CurrentFile() < 0)
         return;
     FPFile->TakeSnapshot();
     FPFile->RemoveFile();

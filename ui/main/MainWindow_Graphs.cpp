@@ -35,7 +35,7 @@ bool LongRunAgreed(TForm1& form)
 {
     EngineInputs inputs;
     if (!Simulates(form.GraphMode()) ||
-        !MakeEngineInputs(form.PFile()->CurrentMachine, form.PFile()->CurrentConditions,
+        !MakeEngineInputs(form.PFile()->CurrentMachine(), form.PFile()->CurrentConditions,
                           form.SimulationDays(), inputs))
         return true;
     const Settings::TIntKey& key = Settings::SimulationThreads;
@@ -60,7 +60,7 @@ void ShowGraphWindow(TForm1& form, const char* captionUtf8)
 {
     if (!LongRunAgreed(form))
         return;
-    OpenGraphWindow(&form, Qs(form.PFile()->CurrentMachine.Name) + U(captionUtf8));
+    OpenGraphWindow(&form, Qs(form.PFile()->CurrentMachine().Name) + U(captionUtf8));
 }
 
 } // namespace

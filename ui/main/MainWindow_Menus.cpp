@@ -264,7 +264,7 @@ bool TForm1::KeyboardPopup(QWidget* view)
 void TForm1::KisyuMenuClick()
 {
     EnableMoveItems(MoveUpMenu, MoveBelowMenu);
-    bool fileSelected = FPFile->CurrentFile != -1;
+    bool fileSelected = FPFile->CurrentFile() != -1;
     bool machine = MachineAvailable();
     AnotherMenu->setEnabled(fileSelected);
     DeleLibMenu->setEnabled(fileSelected);
@@ -281,7 +281,7 @@ void TForm1::KisyuMenuClick()
 
 void TForm1::ToolMenuClick()
 {
-    bool machine = !FPFile->CurrentMachine.Name.empty() && LV->topLevelItemCount() > 0;
+    bool machine = !FPFile->CurrentMachine().Name.empty() && LV->topLevelItemCount() > 0;
     for (QAction* a : {JikyuMenu, GraphMenu, Graph2Menu, OneTimeMenu, HakoMenu, HamariMenu,
                        Graph3Menu, DailyMenu})
         a->setEnabled(machine);
@@ -292,6 +292,6 @@ void TForm1::EnableMoveItems(QAction* up, QAction* down)
 {
     QTreeWidgetItem* selected = TV->currentItem();
     bool fileNode = selected && selected->parent() && selected->parent() == TV->topLevelItem(0);
-    up->setEnabled(fileNode && FPFile->CurrentFile != 0);
-    down->setEnabled(fileNode && FPFile->CurrentFile != FPFile->FileCount() - 1);
+    up->setEnabled(fileNode && FPFile->CurrentFile() != 0);
+    down->setEnabled(fileNode && FPFile->CurrentFile() != FPFile->FileCount() - 1);
 }
