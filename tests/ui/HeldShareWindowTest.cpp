@@ -85,7 +85,7 @@ private slots:
         TForm1& form = folder.Start();
         QCOMPARE(form.HeldShare(), 0.5);
         TPFile& lib = *form.PFile();
-        MachineRecord alpha = lib.CurrentMachine;
+        MachineRecord alpha = lib.CurrentMachine();
         const ConditionSet set = lib.CurrentConditions;
 
         // The classic one-time border is cash play's, and says it does not take the share.
