@@ -130,7 +130,7 @@ std::vector<CompareEntry> CompareEntries(TMainWindowFacade& form)
     const TPFile& lib = form.Library();
     const bool onSheets = form.SheetsShown();
     for (int f = 0; f < lib.FileCount(); ++f) {
-        const TLineList& lines = lib.FileLines[static_cast<size_t>(f)];
+        const TLineList& lines = lib.Lines(f);
         for (int i = 0; i < lines.Count(); ++i) {
             MachineRecord machine;
             std::string reason;

@@ -226,7 +226,7 @@ void OpenRankWindow(TMainWindowFacade& form)
     };
     std::vector<Place> places;
     for (int f = 0; f < lib.FileCount(); ++f)
-        for (int i = 0; i < lib.FileLines[static_cast<size_t>(f)].Count(); ++i)
+        for (int i = 0; i < lib.Lines(f).Count(); ++i)
             places.push_back({false, f, i});
     const std::vector<TSheetFileEntry>& sheetFiles = form.SheetLibrary().Files();
     for (size_t f = 0; f < sheetFiles.size(); ++f)

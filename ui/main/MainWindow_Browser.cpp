@@ -128,11 +128,11 @@ void TForm1::BrowserRefresh(int rebuildTree)
     int lines = 0;
     int total = 0;
     for (int i = 0; i < lib.FileCount(); ++i)
-        total += lib.FileLines[i].Count();
+        total += lib.Lines(i).Count();
     if (lib.FileCount() > 0 && file >= 0 && file < lib.FileCount()) {
-        lines = lib.FileLines[file].Count();
+        lines = lib.Lines(file).Count();
         // The list formats its rows as they come into sight; only what changed moves.
-        LV->ShowLines(&lib.FileLines[file], file);
+        LV->ShowLines(&lib.Lines(file), file);
         LV->SetCurrentLine(record >= 0 && record < lines ? record : -1);
         // An index that names no line leaves the last line current, with no row selected.
         if (!lib.SelectMachine(file, record) && lines > 0)
@@ -220,7 +220,7 @@ bool TForm1::TVKeyDown(int key)
     TPFile& lib = *FPFile;
     const int a = TreeIndex(TV->currentItem());
     if (key == Qt::Key_Right && a >= 1 && a <= lib.FileCount() && lib.CurrentFile() >= 0 &&
-        lib.FileLines[lib.CurrentFile()].Count() > 0) {
+        lib.Lines(lib.CurrentFile()).Count() > 0) {
         LV->setFocus();
         return true;
     }
