@@ -61,7 +61,7 @@ void AddLibraryMachines(TPFile& lib, int file, std::vector<TRankEntry>& entries)
 {
     const MachineRecord current = lib.CurrentMachine();
     const std::string stem = Cp932ToUtf8(TPFile::FileStem(lib.Path(file)));
-    const TLineList& lines = lib.FileLines[static_cast<size_t>(file)];
+    const TLineList& lines = lib.Lines(file);
     for (int i = 0; i < lines.Count(); ++i) {
         lib.ParseMachineLine(lines[i]);
         entries.push_back({lib.CurrentMachine(), nullptr, stem});

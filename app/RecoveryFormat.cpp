@@ -116,8 +116,8 @@ std::string FormatRecovery(const TPFile& lib, const std::string& settingsPath,
     out += "files " + std::to_string(lib.FileCount()) + "\n";
     for (int i = 0; i < lib.FileCount(); ++i) {
         PutText(out, "path", lib.Path(i));
-        out += "lines " + std::to_string(lib.FileLines[i].Count()) + "\n";
-        for (const std::string& line : lib.FileLines[i]) {
+        out += "lines " + std::to_string(lib.Lines(i).Count()) + "\n";
+        for (const std::string& line : lib.Lines(i)) {
             out += std::to_string(line.size());
             out += ':';
             out += line;

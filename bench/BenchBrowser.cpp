@@ -145,7 +145,7 @@ void DeleteOrUndo(benchmark::State& state)
             form->Undo1Click();
         state.ResumeTiming();
     }
-    if (form->PFile()->FileLines[0].Count() != Machines)
+    if (form->PFile()->Lines(0).Count() != Machines)
         state.SkipWithError("the undo did not bring the machine back");
     form->PFile()->MarkSaved();
 }

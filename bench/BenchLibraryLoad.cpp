@@ -54,9 +54,9 @@ void BM_LoadLibraryFile(benchmark::State& state)
         lib.RemoveFile();
         if (!lib.LoadLibraryFile(Files().Machines, OpenMode::Read))
             state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(lib.FileLines[0].Count());
+        benchmark::DoNotOptimize(lib.Lines(0).Count());
     }
-    state.counters["lines"] = lib.FileLines[0].Count();
+    state.counters["lines"] = lib.Lines(0).Count();
     state.SetItemsProcessed(state.iterations() * LineCount);
 }
 BENCHMARK(BM_LoadLibraryFile)->Unit(benchmark::kMillisecond);

@@ -191,7 +191,7 @@ void SelectMachineByName(TPFile& library, const std::string& pathUtf8, const std
     int file = LoadFileOrThrow(library, pathUtf8);
     std::string name;
     if (TryUtf8ToCp932(nameUtf8, name)) {
-        const TLineList& lines = library.FileLines[static_cast<size_t>(file)];
+        const TLineList& lines = library.Lines(file);
         for (int i = 0; i < lines.Count(); ++i) {
             if (TPFile::LineName(lines[i]) == name) {
                 library.SelectMachine(file, i);

@@ -181,9 +181,7 @@ void RunAdd(CliContext& context)
         if (options.Name.empty())
             throw CLI::ValidationError("機種を FILE NAME の形で指定してください");
         SelectMachineByName(*library, options.File, options.Name);
-        StartOnClassic(library->FileLines[static_cast<size_t>(library->CurrentFile())]
-                                         [library->CurrentRecord()],
-                       start);
+        StartOnClassic(library->Lines(library->CurrentFile())[library->CurrentRecord()], start);
     }
     const std::string hall =
         context.CondName.empty() ? library->CondName : Utf8ToCp932(context.CondName);

@@ -23,7 +23,7 @@ void RunList(const ListOptions& options, CliContext& context)
         if (!loaded)
             continue;
         const int file = *loaded;
-        const TLineList& lines = library->FileLines[static_cast<size_t>(file)];
+        const TLineList& lines = library->Lines(file);
         std::cout << "# " << path << ": " << lines.Count() << " machines\n";
         for (int i = 0; i < lines.Count(); ++i)
             std::cout << U8(lines[i]) << "\n";

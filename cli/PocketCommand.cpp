@@ -54,8 +54,7 @@ void RunPocket(const PocketOptions& options, CliContext& context)
             continue;
         }
         const int index = LoadFileOrThrow(*library, file);
-        AddPocketClassicFile(sources, library->Path(index),
-                             library->FileLines[static_cast<size_t>(index)]);
+        AddPocketClassicFile(sources, library->Path(index), library->Lines(index));
     }
 
     const std::string page = BuildPocketPage(sources, PocketTimestamp());

@@ -189,7 +189,7 @@ void RunRank(const RankOptions& options, CliContext& context)
         }
         // Its machines are taken: the file leaves the library, so that any number of files,
         // or one file given twice, can be ranked.
-        if (const int count = library->FileLines[static_cast<size_t>(*loaded)].Count(); count > 0)
+        if (const int count = library->Lines(*loaded).Count(); count > 0)
             library->SelectMachine(*loaded, count - 1);
         library->RemoveFile();
     }

@@ -52,7 +52,7 @@ void ClearLibrary(TPFile& lib)
 // The invariants of a library file.
 void CheckFile(const TPFile& lib, int file)
 {
-    const TLineList& lines = lib.FileLines[file];
+    const TLineList& lines = lib.Lines(file);
     for (int i = 0; i < lines.Count(); ++i) {
         Require(lines.Key(i) == Cp932SortKey(lines[i]));
         if (i > 0)
@@ -107,7 +107,7 @@ void FuzzPaste(std::string_view text)
     } catch (const EConvertError&) {
     }
     CheckFile(lib, 0);
-    Require(lib.CurrentRecord() >= -1 && lib.CurrentRecord() < lib.FileLines[0].Count());
+    Require(lib.CurrentRecord() >= -1 && lib.CurrentRecord() < lib.Lines(0).Count());
     if (lib.CurrentRecord() >= 0)
         Require(lib.SelectMachine(0, lib.CurrentRecord()));
 }
@@ -144,7 +144,7 @@ void FuzzLoad(std::string_view bytes)
         return;
     }
     CheckFile(lib, 0);
-    Require(lib.CurrentRecord() == lib.FileLines[0].Count() - 1);
+    Require(lib.CurrentRecord() == lib.Lines(0).Count() - 1);
     int lineCount = 1;
     for (size_t pos = 0; pos < bytes.size();) {
         bool endsLine = false;
@@ -165,13 +165,13 @@ void FuzzLoad(std::string_view bytes)
         std::string_view line = TrimBlanks(bytes.substr(pos, length));
         pos += length;
         Require(line.size() < TPFile::LinePieceBytes + 1);
+        // A paste of one line: the add's check against the lines taken before it.
         try {
-            if (lib.CheckMachineLine(line, 0))
-                lib.FileLines[1].Add(std::string(line));
+            lib.PasteMachines(line);
         } catch (const EConvertError&) {
         }
     }
-    Require(lib.FileLines[0] == lib.FileLines[1]);
+    Require(lib.Lines(0) == lib.Lines(1));
 }
 
 } // namespace

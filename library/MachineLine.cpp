@@ -69,7 +69,7 @@ int TPFile::FindNameInFile(std::string_view name) const
 {
     if (FCurrentFile < 0 || FCurrentFile >= FFileCount)
         return 0;
-    int last = FileLines[FCurrentFile].LastIndexOfName(name);
+    int last = FFileLines[FCurrentFile].LastIndexOfName(name);
     if (last < 0)
         return 0;
     return last == FCurrentRecord ? 1 : 2;

@@ -54,6 +54,41 @@ bool ReadMachineFile(const std::string& nativePath, std::string& bytes)
     return !IsDirectory(nativePath) && ReadWholeFile(nativePath, bytes);
 }
 
+// The pieces of a machine file, trimmed and not empty, with the number of the line each
+// belongs to (from 1). A piece is a line, or a part of at most TPFile::LinePieceBytes bytes of a
+// longer one. A CR not followed by LF (as old Mac editors end lines) ends a line as LF does.
+struct TPieces {
+    std::vector<std::string_view> Texts; // views into the file's bytes
+    std::vector<int> LineNumbers;
+};
+
+TPieces SplitPieces(std::string_view bytes)
+{
+    TPieces pieces;
+    int lineNumber = 1;
+    for (size_t pos = 0; pos < bytes.size();) {
+        size_t limit = std::min(bytes.size() - pos, TPFile::LinePieceBytes);
+        std::string_view window = bytes.substr(pos, limit);
+        size_t lf = window.find('\n');
+        for (size_t cr = window.find('\r'); cr < lf; cr = window.find('\r', cr + 1)) {
+            if (pos + cr + 1 >= bytes.size() || bytes[pos + cr + 1] != '\n') {
+                lf = cr;
+                break;
+            }
+        }
+        size_t length = lf == std::string_view::npos ? limit : lf + 1;
+        std::string_view piece = TrimBlanks(bytes.substr(pos, length));
+        if (!piece.empty()) {
+            pieces.Texts.push_back(piece);
+            pieces.LineNumbers.push_back(lineNumber);
+        }
+        pos += length;
+        if (lf != std::string_view::npos)
+            ++lineNumber;
+    }
+    return pieces;
+}
+
 // A set of indices into a table of texts with their hashes, where two indices are the same
 // member when their texts are equal: open addressing over a flat array, since the loader
 // asks it twice for every line of a file that may hold 100000. It earns its place: with a
@@ -148,6 +183,12 @@ std::vector<std::string> TPFile::Paths() const
     return {FFilePaths.begin(), FFilePaths.begin() + FFileCount};
 }
 
+const TLineList& TPFile::Lines(int file) const
+{
+    static const TLineList none;
+    return file >= 0 && file < FFileCount ? FFileLines[file] : none;
+}
+
 int TPFile::IndexOfFile(const std::string& path) const
 {
     for (int i = 0; i < FFileCount; ++i)
@@ -203,7 +244,7 @@ bool TPFile::AddLibraryFile(const std::string& path)
     if (!CanAddFile(path))
         return false;
     FFilePaths[FFileCount] = path;
-    FileLines[FFileCount].Clear();
+    FFileLines[FFileCount].Clear();
     FBackupDue[FFileCount] = false;
     ++FFileCount;
     FCurrentFile = FFileCount - 1;
@@ -238,7 +279,7 @@ bool TPFile::LoadLibraryFile(const std::string& path, OpenMode mode)
         FBackupDue[FCurrentFile] = !FSkipped.empty();
         RemoveStaleTemporaries(native);
     }
-    FCurrentRecord = FileLines[FCurrentFile].Count() - 1;
+    FCurrentRecord = FFileLines[FCurrentFile].Count() - 1;
     return true;
 }
 
@@ -260,7 +301,7 @@ bool TPFile::LoadUtf8LibraryFile(const std::string& path)
     // The close rewrites the file in CP932: the UTF-8 original stays beside it.
     FBackupDue[FCurrentFile] = true;
     FModified = true;
-    FCurrentRecord = FileLines[FCurrentFile].Count() - 1;
+    FCurrentRecord = FFileLines[FCurrentFile].Count() - 1;
     return true;
 }
 
@@ -270,31 +311,10 @@ bool TPFile::LoadUtf8LibraryFile(const std::string& path)
 // shifting the list for every line.
 void TPFile::ReadMachineLines(std::string_view bytes)
 {
-    // Step 1: the pieces, trimmed, with the number of the line each belongs to. A CR not
-    // followed by LF (as old Mac editors end lines) ends a line as LF does.
-    std::vector<std::string_view> pieces;
-    std::vector<int> pieceLines;
-    int lineNumber = 1;
-    for (size_t pos = 0; pos < bytes.size();) {
-        size_t limit = std::min(bytes.size() - pos, LinePieceBytes);
-        std::string_view window = bytes.substr(pos, limit);
-        size_t lf = window.find('\n');
-        for (size_t cr = window.find('\r'); cr < lf; cr = window.find('\r', cr + 1)) {
-            if (pos + cr + 1 >= bytes.size() || bytes[pos + cr + 1] != '\n') {
-                lf = cr;
-                break;
-            }
-        }
-        size_t length = lf == std::string_view::npos ? limit : lf + 1;
-        std::string_view piece = TrimBlanks(bytes.substr(pos, length));
-        if (!piece.empty()) {
-            pieces.push_back(piece);
-            pieceLines.push_back(lineNumber);
-        }
-        pos += length;
-        if (lf != std::string_view::npos)
-            ++lineNumber;
-    }
+    // Step 1: the pieces and their keys, names and hashes.
+    const TPieces split = SplitPieces(bytes);
+    const std::vector<std::string_view>& pieces = split.Texts;
+    const std::vector<int>& pieceLines = split.LineNumbers;
     std::vector<std::string> keys = SortKeys(pieces);
     std::vector<std::string_view> keyViews(keys.begin(), keys.end());
     std::vector<std::string_view> names(pieces.size());
@@ -339,7 +359,7 @@ void TPFile::ReadMachineLines(std::string_view bytes)
     entries.reserve(taken.size());
     for (size_t i : taken)
         entries.push_back({std::string(pieces[i]), std::move(keys[i])});
-    FileLines[FCurrentFile].AddMany(std::move(entries));
+    FFileLines[FCurrentFile].AddMany(std::move(entries));
 }
 
 bool TPFile::WriteLines(const std::string& path, const TLineList& lines) const
@@ -351,7 +371,7 @@ void TPFile::AddSaveFiles(std::vector<TCommitFile>& files, std::vector<std::stri
 {
     for (int i = 0; i < FFileCount; ++i) {
         const std::string native = NativePath(FFilePaths[i]);
-        TCommitFile file{native, FileBytes(FileLines[i]), {}, false};
+        TCommitFile file{native, FileBytes(FFileLines[i]), {}, false};
         if (FBackupDue[i])
             file.Before = [native](int& error) { return KeepOriginal(native, error); };
         files.push_back(std::move(file));
@@ -396,7 +416,7 @@ bool TPFile::SaveFileAs(const std::string& path)
 {
     if (FCurrentFile < 0 || FCurrentFile >= FFileCount)
         return false;
-    return WriteLines(path, FileLines[FCurrentFile]);
+    return WriteLines(path, FFileLines[FCurrentFile]);
 }
 
 int TPFile::RemoveFile()
@@ -408,13 +428,13 @@ int TPFile::RemoveFile()
         --FCurrentFile;
     } else {
         for (int i = FCurrentFile; i < FFileCount - 1; ++i) {
-            FileLines[i] = std::move(FileLines[i + 1]);
+            FFileLines[i] = std::move(FFileLines[i + 1]);
             FFilePaths[i] = std::move(FFilePaths[i + 1]);
             FBackupDue[i] = FBackupDue[i + 1];
         }
         --FFileCount;
     }
-    FileLines[FFileCount].Clear();
+    FFileLines[FFileCount].Clear();
     FFilePaths[FFileCount].clear();
     FBackupDue[FFileCount] = false;
     return FFileCount;
@@ -429,7 +449,7 @@ void TPFile::SwapFiles(int step)
     int other = FCurrentFile + step;
     if (other < 0 || other >= FFileCount)
         return;
-    std::swap(FileLines[FCurrentFile], FileLines[other]);
+    std::swap(FFileLines[FCurrentFile], FFileLines[other]);
     std::swap(FFilePaths[FCurrentFile], FFilePaths[other]);
     std::swap(FBackupDue[FCurrentFile], FBackupDue[other]);
     FCurrentFile = other;
@@ -437,11 +457,11 @@ void TPFile::SwapFiles(int step)
 
 bool TPFile::SelectMachine(int file, int line)
 {
-    if (file < 0 || file >= FFileCount || line < 0 || line >= FileLines[file].Count())
+    if (file < 0 || file >= FFileCount || line < 0 || line >= FFileLines[file].Count())
         return false;
     FCurrentFile = file;
     FCurrentRecord = line;
-    ParseMachineLine(FileLines[file][line]);
+    ParseMachineLine(FFileLines[file][line]);
     return true;
 }
 
@@ -455,14 +475,14 @@ void TPFile::SelectFile(int file)
     if (file < 0 || file >= FFileCount)
         return;
     FCurrentFile = file;
-    FCurrentRecord = FileLines[file].Count() > 0 ? 0 : -1;
+    FCurrentRecord = FFileLines[file].Count() > 0 ? 0 : -1;
 }
 
 void TPFile::ReplaceFiles(std::vector<TReplacement> files, int currentFile, int currentRecord)
 {
     TakeSnapshot();
     for (int i = 0; i < FFileCount; ++i) {
-        FileLines[i].Clear();
+        FFileLines[i].Clear();
         FFilePaths[i].clear();
     }
     FFileCount = 0;
@@ -477,7 +497,7 @@ void TPFile::ReplaceFiles(std::vector<TReplacement> files, int currentFile, int 
         entries.reserve(file.Lines.size());
         for (size_t i = 0; i < file.Lines.size(); ++i)
             entries.push_back({std::move(file.Lines[i]), std::move(keys[i])});
-        FileLines[slot].AddMany(std::move(entries));
+        FFileLines[slot].AddMany(std::move(entries));
     }
     FCurrentFile = currentFile;
     FCurrentRecord = currentRecord;
@@ -490,7 +510,7 @@ bool TPFile::StoreMachine(int checkMode)
 {
     if (FCurrentFile < 0 || FCurrentFile >= FFileCount)
         return false;
-    TLineList& lines = FileLines[FCurrentFile];
+    TLineList& lines = FFileLines[FCurrentFile];
     if (checkMode != 0 && (FCurrentRecord < 0 || FCurrentRecord >= lines.Count()))
         return false;
     std::string line = FormatMachineLine();
@@ -516,7 +536,7 @@ bool TPFile::DeleteMachine()
         return false;
     if (FCurrentFile < 0 || FCurrentFile >= FFileCount)
         return false;
-    TLineList& lines = FileLines[FCurrentFile];
+    TLineList& lines = FFileLines[FCurrentFile];
     if (FCurrentRecord < 0 || FCurrentRecord >= lines.Count())
         return false;
     lines.Delete(FCurrentRecord);
@@ -537,7 +557,7 @@ void TPFile::PasteMachines(std::string_view text)
         return;
     if (FCurrentFile < 0 || FCurrentFile >= FFileCount)
         return;
-    TLineList& lines = FileLines[FCurrentFile];
+    TLineList& lines = FFileLines[FCurrentFile];
     std::vector<TLineEntry> added;
     std::unordered_set<std::string> addedKeys;
     std::unordered_set<std::string> addedNames;
@@ -580,7 +600,7 @@ void TPFile::PasteMachines(std::string_view text)
 
 void TPFile::TakeSnapshot()
 {
-    FUndo.Lines.assign(FileLines.begin(), FileLines.begin() + FFileCount);
+    FUndo.Lines.assign(FFileLines.begin(), FFileLines.begin() + FFileCount);
     FUndo.Paths.assign(FFilePaths.begin(), FFilePaths.begin() + FFileCount);
     FUndo.BackupDue.assign(FBackupDue.begin(), FBackupDue.begin() + FFileCount);
     FUndo.FileCount = FFileCount;
@@ -596,13 +616,13 @@ void TPFile::RestoreSnapshot()
     if (!FUndoAvailable)
         return;
     for (int i = 0; i < FUndo.FileCount; ++i) {
-        FileLines[i] = std::move(FUndo.Lines[i]);
+        FFileLines[i] = std::move(FUndo.Lines[i]);
         FFilePaths[i] = std::move(FUndo.Paths[i]);
         FBackupDue[i] = FUndo.BackupDue[i];
     }
     // Slots beyond the restored files (a file opened since the snapshot) are free again.
     for (int i = FUndo.FileCount; i < FFileCount; ++i) {
-        FileLines[i].Clear();
+        FFileLines[i].Clear();
         FFilePaths[i].clear();
         FBackupDue[i] = false;
     }
@@ -628,7 +648,7 @@ bool TPFile::FindNextByName()
     FSearch.Text = FSearchText;
     std::string key = Cp932Upper(FSearchText);
     for (int f = std::max(FSearch.File, 0); f < FFileCount; ++f) {
-        const TLineList& lines = FileLines[f];
+        const TLineList& lines = FFileLines[f];
         for (int i = f == FSearch.File ? std::max(FSearch.Line, 0) : 0; i < lines.Count(); ++i) {
             if (Cp932Find(Cp932Upper(LineName(lines[i])), key) == std::string::npos)
                 continue;
@@ -650,8 +670,8 @@ bool TPFile::FindDuplicateNames(std::vector<std::string>& list)
 {
     std::vector<std::vector<std::string>> upper(FFileCount);
     for (int f = 0; f < FFileCount; ++f) {
-        upper[f].reserve(FileLines[f].Count());
-        for (const std::string& line : FileLines[f])
+        upper[f].reserve(FFileLines[f].Count());
+        for (const std::string& line : FFileLines[f])
             upper[f].push_back(Cp932Upper(LineName(line)));
     }
     // hits[f][j]: how many lines of files after f bear the name of line j of file f.
@@ -668,9 +688,9 @@ bool TPFile::FindDuplicateNames(std::vector<std::string>& list)
     }
     bool any = false;
     for (int f = 0; f < FFileCount; ++f)
-        for (int j = 0; j < FileLines[f].Count(); ++j)
+        for (int j = 0; j < FFileLines[f].Count(); ++j)
             for (int n = 0; n < hits[f][j]; ++n) {
-                list.push_back(LineName(FileLines[f][j]));
+                list.push_back(LineName(FFileLines[f][j]));
                 any = true;
             }
     return any;

@@ -52,14 +52,14 @@ public:
     // Writes the exchange-rate list back (unless read-only). Machine files are not written here.
     ~TPFile() override;
 
-    std::array<TLineList, LibrarySlots> FileLines;
-
     // The library's files are 0 .. FileCount() - 1, in the order the browser lists them.
     int FileCount() const { return FFileCount; }
     // File `file`'s path as listed (CP932); empty for an index that is no file.
     const std::string& Path(int file) const;
     // Every file's path, in order.
     std::vector<std::string> Paths() const;
+    // File `file`'s machine lines, sorted; an empty list for an index that is no file.
+    const TLineList& Lines(int file) const;
 
     // The current file (-1: none) and its current line (-1: none). A removed file's place
     // passes to the file after it with its line number, which may lie past that file's end
@@ -186,6 +186,7 @@ private:
 
     // A file that had skipped lines (or was converted) when read: before its first rewrite
     // the original is kept as NAME.bak.
+    std::array<TLineList, LibrarySlots> FFileLines;
     std::array<std::string, LibrarySlots> FFilePaths;
     int FFileCount = 0;
     std::array<bool, LibrarySlots> FBackupDue{};

@@ -27,8 +27,8 @@ std::string Formatted(const std::vector<std::string>& lines, const std::string& 
     TScratchDir scratch{"tsr-recovery-"};
     TPFile lib(scratch.File("Tsryn.ini"), true);
     lib.ReplaceFiles({{"a.txt", lines}}, -1, -1);
-    for (int i = 0; i < lib.FileLines[0].Count(); ++i) {
-        if (!current.empty() && lib.FileLines[0][i] == current)
+    for (int i = 0; i < lib.Lines(0).Count(); ++i) {
+        if (!current.empty() && lib.Lines(0)[i] == current)
             lib.SelectMachine(0, i);
     }
     return FormatRecovery(lib, "/s/Tsryn.ini", "0");

@@ -103,7 +103,7 @@ struct Selected {
         : Library(settings, true)
     {
         EXPECT_TRUE(Library.LoadLibraryFile(file, OpenMode::Read));
-        const TLineList& lines = Library.FileLines[size_t(Library.CurrentFile())];
+        const TLineList& lines = Library.Lines(Library.CurrentFile());
         for (int i = 0; i < lines.Count(); ++i)
             if (TPFile::LineName(lines[i]) == Utf8ToCp932(nameUtf8))
                 Library.SelectMachine(Library.CurrentFile(), i);
@@ -346,7 +346,7 @@ TEST_F(SimulateCli, EveryModeRunsOnTheSamples)
         const std::string file = Samples + "/" + stem;
         TPFile library(SampleSettings, true);
         ASSERT_TRUE(library.LoadLibraryFile(file, OpenMode::Read));
-        const TLineList& lines = library.FileLines[size_t(library.CurrentFile())];
+        const TLineList& lines = library.Lines(library.CurrentFile());
         ASSERT_GT(lines.Count(), 0);
         const std::string name = Cp932ToUtf8(TPFile::LineName(lines[lines.Count() - 1]));
         for (int mode = 0; mode <= 2; ++mode) {

@@ -45,7 +45,7 @@ struct Library {
     {
         if (!File.LoadLibraryFile(path, OpenMode::Read))
             return false;
-        const TLineList& lines = File.FileLines[static_cast<size_t>(File.CurrentFile())];
+        const TLineList& lines = File.Lines(File.CurrentFile());
         for (int i = 0; i < lines.Count(); ++i)
             if (TPFile::LineName(lines[i]) == Utf8ToCp932(nameUtf8))
                 return File.SelectMachine(File.CurrentFile(), i);
@@ -152,8 +152,7 @@ TEST(TheoryCliSamples, EveryMachineGetsFiniteFiguresAndTexts)
         const std::string file = Samples + "/" + stem;
         Library library;
         ASSERT_TRUE(library.File.LoadLibraryFile(file, OpenMode::Read));
-        const TLineList& lines =
-            library.File.FileLines[static_cast<size_t>(library.File.CurrentFile())];
+        const TLineList& lines = library.File.Lines(library.File.CurrentFile());
         for (int i = 0; i < lines.Count(); ++i) {
             const std::string name = Cp932ToUtf8(TPFile::LineName(lines[i]));
             CliRun run = RunWithSamples("--seed 7 theory " + file + " " + Quote(name));

@@ -40,7 +40,7 @@ TEST_F(OperationsTest, AddingAMachineMakesItsLineCurrent)
     // The name is taken now.
     EditCurrent([&](MachineRecord& m) { m.Ratio = 500; });
     EXPECT_FALSE(Lib->StoreMachine(0));
-    EXPECT_EQ(Lib->FileLines[0].Count(), 4);
+    EXPECT_EQ(Lib->Lines(0).Count(), 4);
 }
 
 TEST_F(OperationsTest, ReplacingFollowsTheLineToItsNewPlace)
@@ -123,13 +123,13 @@ TEST_P(RemoveFileTest, ShiftsTheLaterFilesDown)
     EXPECT_EQ(Lib->CurrentFile(), c.NewCurrent);
     std::vector<std::string> left;
     for (int f = 0; f < Lib->FileCount(); ++f) {
-        left.push_back(Lib->FileLines[f][0].substr(0, 1));
+        left.push_back(Lib->Lines(f)[0].substr(0, 1));
         EXPECT_EQ(Lib->Path(f), Dir.File(left.back() == "A"   ? "0.csv"
                                          : left.back() == "B" ? "1.csv"
                                                               : "2.csv"));
     }
     EXPECT_EQ(left, c.Left);
-    EXPECT_TRUE(Lib->FileLines[2].Empty());
+    EXPECT_TRUE(Lib->Lines(2).Empty());
     EXPECT_TRUE(Lib->Path(2).empty());
 }
 
@@ -187,7 +187,7 @@ TEST_F(OperationsTest, PasteOfAShortTextDoesNothing)
 {
     LoadNames("a.csv", {"B"});
     Lib->PasteMachines("A,1,1,0,1");
-    EXPECT_EQ(Lib->FileLines[0].Count(), 1);
+    EXPECT_EQ(Lib->Lines(0).Count(), 1);
     EXPECT_FALSE(Lib->Modified());
 }
 
@@ -260,7 +260,7 @@ TEST_F(OperationsTest, UndoAfterOpenDropsTheOpenedFile)
     EXPECT_EQ(Lib->FileCount(), 1);
     EXPECT_EQ(Lib->CurrentFile(), 0);
     EXPECT_FALSE(Lib->Modified());
-    EXPECT_TRUE(Lib->FileLines[1].Empty());
+    EXPECT_TRUE(Lib->Lines(1).Empty());
     // The next file opened starts empty, not with the dropped file's lines.
     LoadNames("c.csv", {"C"});
     EXPECT_EQ(Names(1), std::vector<std::string>{"C"});

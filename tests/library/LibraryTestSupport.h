@@ -90,13 +90,13 @@ protected:
         Lib->SetCurrentMachine(machine);
     }
 
-    std::vector<std::string> Lines(int file) const { return Lib->FileLines[file].Lines(); }
+    std::vector<std::string> Lines(int file) const { return Lib->Lines(file).Lines(); }
 
     // Names of a file's lines, in order.
     std::vector<std::string> Names(int file) const
     {
         std::vector<std::string> names;
-        for (const std::string& line : Lib->FileLines[file])
+        for (const std::string& line : Lib->Lines(file))
             names.push_back(TPFile::LineName(line));
         return names;
     }

@@ -143,17 +143,15 @@ TEST_F(LoadTest, ALargeFileLoadsAsIfItsLinesWereAddedOneByOne)
     ASSERT_TRUE(reference.AddLibraryFile("one-by-one"));
     int skipped = 0;
     for (const std::string& line : lines) {
+        // A paste of one line: the add's check against the lines taken before it.
         try {
-            if (reference.CheckMachineLine(line, 0)) {
-                reference.FileLines[0].Add(line);
-                continue;
-            }
+            reference.PasteMachines(line);
         } catch (const EConvertError&) {
         }
-        if (reference.FileLines[0].IndexOf(line) < 0)
+        if (reference.Lines(0).IndexOf(line) < 0)
             ++skipped;
     }
-    EXPECT_EQ(Lines(0), reference.FileLines[0].Lines());
+    EXPECT_EQ(Lines(0), reference.Lines(0).Lines());
     EXPECT_EQ(static_cast<int>(Lib->LastSkippedLines().size()), skipped);
 }
 
@@ -162,14 +160,14 @@ TEST_F(LoadTest, CreateModeMakesAnEmptyFileAndReadsNothingOfAnExistingOne)
     std::string fresh = Dir.File("new.csv");
     ASSERT_TRUE(Lib->LoadLibraryFile(fresh, OpenMode::Create));
     EXPECT_TRUE(fs::exists(fresh));
-    EXPECT_EQ(Lib->FileLines[0].Count(), 0);
+    EXPECT_EQ(Lib->Lines(0).Count(), 0);
     EXPECT_EQ(Lib->CurrentRecord(), -1);
 
     std::string old = Dir.File("old.csv");
     WriteBytes(old, MachineLine("A") + "\r\n");
     ASSERT_TRUE(Lib->LoadLibraryFile(old, OpenMode::Create));
     EXPECT_EQ(Lib->CurrentFile(), 1);
-    EXPECT_EQ(Lib->FileLines[1].Count(), 0);
+    EXPECT_EQ(Lib->Lines(1).Count(), 0);
     EXPECT_EQ(ReadBytes(old), MachineLine("A") + "\r\n");
 }
 
@@ -214,7 +212,7 @@ TEST_F(LoadTest, Takes255FilesAndRefusesThe256th)
     EXPECT_FALSE(Lib->LoadLibraryFile(last, OpenMode::Read));
     EXPECT_EQ(Lib->FileCount(), 255);
     EXPECT_EQ(Lib->CurrentFile(), 254);
-    EXPECT_TRUE(Lib->FileLines[255].Empty());
+    EXPECT_TRUE(Lib->Lines(255).Empty());
 }
 
 } // namespace

@@ -62,7 +62,7 @@ TEST(SampleLibrary, EveryMachineLineIsAccepted)
         EXPECT_EQ(Count(bytes, "\r\n"), Count(bytes, "\n")); // CR LF line ends
         ASSERT_TRUE(library.LoadLibraryFile(entry.path().string(), OpenMode::Read));
         EXPECT_TRUE(library.LastSkippedLines().empty());
-        EXPECT_EQ(library.FileLines[library.CurrentFile()].Count(), Count(bytes, "\n"));
+        EXPECT_EQ(library.Lines(library.CurrentFile()).Count(), Count(bytes, "\n"));
         ++files;
     }
     EXPECT_GE(files, 3);

@@ -829,7 +829,7 @@ void GraphWindowTest::Mode0EndsWithReportInList()
     // A click on a result row, then select all, copy and delete: the result rows stand for
     // no machine, so the machine of the report stays current and no line is touched.
     const std::string name = host.Lib().CurrentMachine().Name;
-    const int lines = host.Lib().FileLines[0].Count();
+    const int lines = host.Lib().Lines(0).Count();
     QWidget* rows = form.Controls().LV->viewport();
     QTest::mouseClick(
         rows, Qt::LeftButton, {},
@@ -840,7 +840,7 @@ void GraphWindowTest::Mode0EndsWithReportInList()
     form.CopyMenuClick();
     QCOMPARE(ui.Services.Clipboard, QString());
     form.DeleteDataMenuClick();
-    QCOMPARE(host.Lib().FileLines[0].Count(), lines);
+    QCOMPARE(host.Lib().Lines(0).Count(), lines);
 }
 
 void GraphWindowTest::RunWithoutWageSaysWhy_data()

@@ -79,7 +79,7 @@ class LibraryCommandsTest : public QObject
     std::unique_ptr<TForm1> Form;
 
     TPFile& Lib() { return *Form->PFile(); }
-    const TLineList& Lines(int file) { return Lib().FileLines[file]; }
+    const TLineList& Lines(int file) { return Lib().Lines(file); }
 
     // Adds the files of the scratch folder through "開いて追加".
     void Open(const QStringList& names)

@@ -47,7 +47,7 @@ public:
 inline int LineOf(const TPFile& library, int file, const char* nameUtf8)
 {
     const std::string name = Utf8ToCp932(nameUtf8);
-    const TLineList& lines = library.FileLines[static_cast<size_t>(file)];
+    const TLineList& lines = library.Lines(file);
     for (int i = 0; i < lines.Count(); ++i)
         if (TPFile::LineName(lines[i]) == name)
             return i;
@@ -57,5 +57,5 @@ inline int LineOf(const TPFile& library, int file, const char* nameUtf8)
 // Line `index` of file `file`.
 inline QString LineText(const TPFile& library, int file, int index)
 {
-    return QString::fromStdString(Cp932ToUtf8(library.FileLines[static_cast<size_t>(file)][index]));
+    return QString::fromStdString(Cp932ToUtf8(library.Lines(file)[index]));
 }

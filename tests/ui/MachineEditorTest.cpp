@@ -60,7 +60,7 @@ private slots:
         Library = std::make_unique<TPFile>(Scratch->SettingsPath());
         QVERIFY(Library->LoadLibraryFile(Scratch->LibraryPath(QStringLiteral("m.txt")),
                                          OpenMode::Read));
-        QCOMPARE(Library->FileLines[0].Count(), 3);
+        QCOMPARE(Library->Lines(0).Count(), 3);
     }
     void cleanup()
     {
@@ -368,7 +368,7 @@ private slots:
         QVERIFY(form->isHidden());
         QCOMPARE(form->result(), int(QDialog::Accepted));
         QVERIFY(Services().Messages.empty());
-        QCOMPARE(Library->FileLines[0].Count(), 3);
+        QCOMPARE(Library->Lines(0).Count(), 3);
         QCOMPARE(LineOf(*Library, 0, "CR新基準"), -1);
         int line = LineOf(*Library, 0, "CR新基準改");
         QCOMPARE(Library->CurrentRecord(), line);
@@ -413,17 +413,17 @@ private slots:
         auto form = Open("ABC", mode);
         form->Controls().NameEdit->setText(name);
         form->Controls().OmakeEdit->setText(QStringLiteral("50"));
-        const auto before = Library->FileLines[0];
+        const auto before = Library->Lines(0);
         form->OkButtonClick();
         QCOMPARE(form->isHidden(), stored);
         if (stored) {
             QVERIFY(Services().Messages.empty());
             QVERIFY(Library->Modified());
-            QVERIFY(!(Library->FileLines[0] == before));
+            QVERIFY(!(Library->Lines(0) == before));
         } else {
             QCOMPARE(Services().Messages.size(), size_t(1));
             QCOMPARE(Services().Messages[0].Text, QString::fromUtf8(StoreFailed));
-            QVERIFY(Library->FileLines[0] == before);
+            QVERIFY(Library->Lines(0) == before);
             QVERIFY(!Library->Modified());
             QCOMPARE(form->focusWidget(), form->Controls().NameEdit);
             QCOMPARE(form->Controls().NameEdit->text(), name);
@@ -495,12 +495,12 @@ private slots:
         QLineEdit* bad = fields.at(field);
         if (!field.isEmpty())
             bad->setText(text);
-        const auto before = Library->FileLines[0];
+        const auto before = Library->Lines(0);
         form->OkButtonClick();
         QVERIFY(form->isVisible());
         QCOMPARE(Services().Messages.size(), size_t(1));
         QCOMPARE(Services().Messages[0].Text, message);
-        QVERIFY(Library->FileLines[0] == before);
+        QVERIFY(Library->Lines(0) == before);
         QVERIFY(!Library->Modified());
         QCOMPARE(form->focusWidget(), bad);
         QCOMPARE(form->Controls().PageControl1->currentIndex(), page);

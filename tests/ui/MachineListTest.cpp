@@ -101,7 +101,7 @@ void ClickRow(TMachineList& list, int row)
 QStringList FileNames(TForm1& form, int file)
 {
     QStringList names;
-    for (const std::string& line : form.PFile()->FileLines[file])
+    for (const std::string& line : form.PFile()->Lines(file))
         names << Qs(TPFile::LineName(line));
     return names;
 }

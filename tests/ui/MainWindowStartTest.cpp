@@ -394,7 +394,7 @@ private slots:
             {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")});
         TForm1& form = folder.Start();
         QCOMPARE(form.PFile()->FileCount(), 3);
-        QCOMPARE(form.PFile()->FileLines[0].Count(), 2);
+        QCOMPARE(form.PFile()->Lines(0).Count(), 2);
         QVERIFY(!form.PFile()->Modified());
 
         QCOMPARE(folder.Script().Messages.size(), size_t(1));

@@ -102,7 +102,7 @@ private slots:
             w.Controls().JumpButton->click();
         });
         QCOMPARE(form.PFile()->CurrentFile(), 0);
-        QCOMPARE(TPFile::LineName(form.PFile()->FileLines[0][form.PFile()->CurrentRecord()]),
+        QCOMPARE(TPFile::LineName(form.PFile()->Lines(0)[form.PFile()->CurrentRecord()]),
                  std::string("Beta"));
         QCOMPARE(form.PFile()->CurrentMachine().Name, std::string("Beta"));
         QVERIFY(!form.Controls().Sheets->Active());

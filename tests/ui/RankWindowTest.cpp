@@ -189,7 +189,7 @@ private slots:
         TPFile& lib = *form.PFile();
         QVERIFY(lib.SelectMachine(0, 0));
         const MachineRecord before = lib.CurrentMachine();
-        const std::string lines = lib.FileLines[0][0] + lib.FileLines[0][1];
+        const std::string lines = lib.Lines(0)[0] + lib.Lines(0)[1];
 
         bool cancelled = false;
         bool rankShown = false;
@@ -213,7 +213,7 @@ private slots:
         QVERIFY(!rankShown);
         QCOMPARE(lib.CurrentMachine().Bairitsu, before.Bairitsu);
         QCOMPARE(lib.CurrentMachine().Name, before.Name);
-        QCOMPARE(lib.FileLines[0][0] + lib.FileLines[0][1], lines);
+        QCOMPARE(lib.Lines(0)[0] + lib.Lines(0)[1], lines);
         QVERIFY(!lib.Modified());
     }
 };

@@ -47,7 +47,7 @@ class RecoveryTest : public QObject
     QStringList Names(TForm1& form, int file)
     {
         QStringList names;
-        for (const std::string& line : form.PFile()->FileLines[file])
+        for (const std::string& line : form.PFile()->Lines(file))
             names << QString::fromStdString(Cp932ToUtf8(TPFile::LineName(line)));
         return names;
     }
@@ -150,7 +150,7 @@ private slots:
         QVERIFY(question.contains(QStringLiteral("Evil\\x1b[2J\\nZeta")));
         QVERIFY(!question.contains(QChar(0x1b)));
         QCOMPARE(Names(form, 0), QStringList({QStringLiteral("Alpha")}));
-        QCOMPARE(form.PFile()->FileLines[0][0], MachineLine("Alpha"));
+        QCOMPARE(form.PFile()->Lines(0)[0], MachineLine("Alpha"));
     }
 
     // An undo back to what the disk holds leaves no recovery file for a later kill to keep.
@@ -176,8 +176,8 @@ private slots:
         TForm1& form = Library(folder);
         // A path with the format's own separators in it.
         TPFile& lib = *form.PFile();
-        lib.ReplaceFiles({{lib.Path(0), lib.FileLines[0].Lines()},
-                          {Utf8ToCp932("/x/lines 3\n1:y/みかん.txt"), lib.FileLines[1].Lines()}},
+        lib.ReplaceFiles({{lib.Path(0), lib.Lines(0).Lines()},
+                          {Utf8ToCp932("/x/lines 3\n1:y/みかん.txt"), lib.Lines(1).Lines()}},
                          lib.CurrentFile(), lib.CurrentRecord());
         const std::string bytes = FormatRecovery(*form.PFile(), "/s/Tsryn.ini", "7");
         RecoveredLibrary read;
@@ -187,7 +187,7 @@ private slots:
         QCOMPARE(read.LibraryNumber, std::string("7"));
         QCOMPARE(read.Files.size(), size_t(2));
         QCOMPARE(read.Files[1].Path, form.PFile()->Path(1));
-        QCOMPARE(read.Files[0].Lines, form.PFile()->FileLines[0].Lines());
+        QCOMPARE(read.Files[0].Lines, form.PFile()->Lines(0).Lines());
         QCOMPARE(read.CurrentFile, form.PFile()->CurrentFile());
         QCOMPARE(read.CurrentRecord, form.PFile()->CurrentRecord());
         form.PFile()->MarkSaved();

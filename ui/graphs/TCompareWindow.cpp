@@ -130,7 +130,7 @@ std::vector<CompareEntry> CompareEntries(TMainWindowFacade& form)
     const TPFile& lib = form.Library();
     const bool onSheets = form.SheetsShown();
     for (int f = 0; f < lib.FileCount(); ++f) {
-        const TLineList& lines = lib.FileLines[static_cast<size_t>(f)];
+        const TLineList& lines = lib.Lines(f);
         for (int i = 0; i < lines.Count(); ++i) {
             MachineRecord machine;
             std::string reason;
@@ -158,7 +158,8 @@ std::vector<CompareEntry> CompareEntries(TMainWindowFacade& form)
 
 void OpenCompareWindow(TMainWindowFacade& form)
 {
-    TCompareDialog dialog(CompareEntries(form), 0, form.Window());
+    // The chosen share to start with; the player may take another for this chart.
+    TCompareDialog dialog(CompareEntries(form), form.HeldShare(), form.Window());
     if (dialog.exec() != QDialog::Accepted)
         return;
     const std::vector<ComparedMachine> machines = dialog.Chosen();

@@ -965,11 +965,8 @@ void OpenJournalWindow(TMainWindowFacade& owner)
                     StartOnSheet(*sheet, start);
             } else if (form->MachineAvailable() && file.CurrentFile() >= 0 &&
                        file.CurrentRecord() >= 0 &&
-                       file.CurrentRecord() <
-                           file.FileLines[static_cast<size_t>(file.CurrentFile())].Count()) {
-                StartOnClassic(
-                    file.FileLines[static_cast<size_t>(file.CurrentFile())][file.CurrentRecord()],
-                    start);
+                       file.CurrentRecord() < file.Lines(file.CurrentFile()).Count()) {
+                StartOnClassic(file.Lines(file.CurrentFile())[file.CurrentRecord()], start);
             }
             return start;
         };

@@ -128,11 +128,11 @@ void TForm1::BrowserRefresh(int rebuildTree)
     int lines = 0;
     int total = 0;
     for (int i = 0; i < lib.FileCount(); ++i)
-        total += lib.FileLines[i].Count();
+        total += lib.Lines(i).Count();
     if (lib.FileCount() > 0 && file >= 0 && file < lib.FileCount()) {
-        lines = lib.FileLines[file].Count();
+        lines = lib.Lines(file).Count();
         // The list formats its rows as they come into sight; only what changed moves.
-        LV->ShowLines(&lib.FileLines[file], file);
+        LV->ShowLines(&lib.Lines(file), file);
         LV->SetCurrentLine(record >= 0 && record < lines ? record : -1);
         // An index that names no line leaves the last line current, with no row selected.
         if (!lib.SelectMachine(file, record) && lines > 0)
@@ -159,12 +159,12 @@ void TForm1::ConditionSetChanged()
 void TForm1::StatusRefresh()
 {
     // The hall as players say it: the sheets' exchange, lending and replay, the classic
-    // machines' rate beside it where they take another, and the held share of the figures
-    // the window shows (the lists' and the status line's are cash play's).
+    // machines' rate beside it where they take another, and the held share the player chose,
+    // which every theory figure of the window takes.
     const ConditionSet& c = FPFile->CurrentConditions;
     const HallRules rules = Sheets->Rules();
     std::string text = Format("%0.1f回転、", c.Sennen) +
-                       TermsLine(BothHallsText(c, rules), rules, HeldShareTerm(0)) +
+                       TermsLine(BothHallsText(c, rules), rules, HeldShareTerm(FHeldShare)) +
                        Format("、1日%ih、ｻｰﾋﾞｽ%ih、", static_cast<int>(FPFile->PlayHours()),
                               FPFile->ServiceHours());
     HintStatus->SetPanelText(1, QString::fromStdString(text) + Qs(FPFile->RuleName()));
@@ -220,7 +220,7 @@ bool TForm1::TVKeyDown(int key)
     TPFile& lib = *FPFile;
     const int a = TreeIndex(TV->currentItem());
     if (key == Qt::Key_Right && a >= 1 && a <= lib.FileCount() && lib.CurrentFile() >= 0 &&
-        lib.FileLines[lib.CurrentFile()].Count() > 0) {
+        lib.Lines(lib.CurrentFile()).Count() > 0) {
         LV->setFocus();
         return true;
     }

@@ -124,7 +124,7 @@ void TForm1::ProcessSelection(SelectionMode mode)
     TPFile& lib = *FPFile;
     if (lib.CurrentFile() < 0 || lib.CurrentFile() >= lib.FileCount())
         return;
-    const TLineList& lines = lib.FileLines[lib.CurrentFile()];
+    const TLineList& lines = lib.Lines(lib.CurrentFile());
     // The selected machines' lines as the rows show them, top to bottom.
     std::vector<int> positions;
     for (int line : LV->SelectedLines())

@@ -319,7 +319,7 @@ void TForm1::PocketMenuClick()
         return; // the names came from the settings a moment ago
     for (int i : dialog.ChosenFiles()) {
         if (i < lib.FileCount()) {
-            AddPocketClassicFile(sources, lib.Path(i), lib.FileLines[static_cast<size_t>(i)]);
+            AddPocketClassicFile(sources, lib.Path(i), lib.Lines(i));
         } else {
             const TSheetFileEntry& file = sheetFiles[static_cast<size_t>(i - lib.FileCount())];
             AddPocketSheetFile(sources, Cp932ToUtf8(file.Path), file.Machines);

@@ -213,11 +213,14 @@ void TSheetBrowser::Refresh()
     if (const Sheet* sheet = Selected()) {
         const SheetFigures figures = ComputeSheetFigures(*sheet, Money());
         const HallRules rules = Rules();
-        // The share and the kind of border are said: the wage is cash play's, and with replay
-        // the border is the replay border.
+        // The share and the kind of border are said: the wage is at the chosen share, and with
+        // replay the border is the replay border.
+        const double share = figures.Theory ? figures.Theory->Money.Moti : 0;
+        const QString shareText =
+            share == 0 ? U("現金のみ") : QString::fromStdString(HeldShareTerm(share));
         if (figures.Theory)
-            text = U("時給 %1 (現金のみ)  ﾎﾞｰﾀﾞｰ %2 (%3)  等価 %4")
-                       .arg(WageText(figures.Theory->Wage.HourlyWage),
+            text = U("時給 %1 (%2)  ﾎﾞｰﾀﾞｰ %3 (%4)  等価 %5")
+                       .arg(WageText(figures.Theory->Wage.HourlyWage), shareText,
                             Spins(figures.Theory->Borders[0].Cash),
                             rules.Replay ? U("貯玉再プレイ") : U("現金"),
                             Spins(EqualBorder(BallsPerSpin(*figures.Theory), rules.Lend)));
