@@ -182,7 +182,7 @@ public:
     // file with LastSkippedLines() taken right after its LoadLibraryFile); no message when
     // none was skipped. Used after start-up and after Open.
     struct SkippedFileLines {
-        std::string Path; // CP932, as in FilePaths
+        std::string Path; // CP932, as TPFile::Path gives it
         std::vector<SkippedLine> Lines;
     };
     void ReportSkippedLines(const std::vector<SkippedFileLines>& files);
