@@ -37,7 +37,7 @@
 #include "ui/sheets/TQuickEntry.h"
 #include "ui/sheets/TSheetEditor.h"
 #include "ui/main/TRecovery.h"
-#include "app/TSheetFigures.h"
+#include "app/SheetFigures.h"
 #include "app/TSheetRecovery.h"
 #include "ui/main/MainWindow.h"
 #include "ui/platform/TApplication.h"
@@ -630,7 +630,8 @@ void TSheetBrowser::RunEditor(const Sheet& start, int index, const QString& capt
     // A sheet the file cannot take (another machine has its name) brings the editor back with
     // everything the user typed.
     for (;;) {
-        TSheetEditor editor(sheet, F.PFile()->CurrentConditions, Rules(), &F, F.FontSize());
+        TSheetEditor editor(sheet, F.PFile()->CurrentConditions, Rules(), &F, F.FontSize(),
+                            F.HeldShare());
         editor.setWindowTitle(caption);
         // F1 opens the sheets' topic, not the main window's the editor would inherit.
         SetHelpTopic(&editor, HelpTopic::Sheets);
@@ -865,7 +866,7 @@ void TSheetBrowser::WageBox()
                              sennen <= 1000;
                   }))
         return;
-    const TSheetFigures figures = ComputeSheetFigures(sheet, Money(sennen));
+    const SheetFigures figures = ComputeSheetFigures(sheet, Money(sennen));
     if (!figures.Theory) {
         Tell(&F, QString::fromStdString(figures.Problem));
         return;
@@ -910,7 +911,7 @@ void TSheetBrowser::BorderBox()
     if (!Guard())
         return;
     const Sheet& sheet = *Selected();
-    const TSheetFigures figures = ComputeSheetFigures(sheet, Money());
+    const SheetFigures figures = ComputeSheetFigures(sheet, Money());
     if (!figures.Theory) {
         Tell(&F, QString::fromStdString(figures.Problem));
         return;
