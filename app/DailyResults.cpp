@@ -4,7 +4,7 @@
 #include "simulation/ParallelPasses.h"
 
 bool ClassicDailyResults(const MachineRecord& machine, const ConditionSet& set, int32_t days,
-                         uint32_t seed, const std::atomic<bool>* stop, TDailyResults& out)
+                         uint32_t seed, const std::atomic<bool>* stop, DailyResults& out)
 {
     EngineInputs inputs;
     if (!MakeEngineInputs(machine, set, days, inputs) || !PassSennenUsable(set.Sennen))

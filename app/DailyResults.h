@@ -9,7 +9,7 @@
 #include "model/MachineRecord.h"
 #include "simulation/RunStatistics.h"
 
-struct TDailyResults {
+struct DailyResults {
     std::vector<double> Results; // yen, one per day
     RunSummary Summary;
 };
@@ -17,4 +17,4 @@ struct TDailyResults {
 // `days` days of a classic machine at the set's spins, seeded with `seed`. False when the
 // machine cannot be simulated or the stop flag ended the run.
 bool ClassicDailyResults(const MachineRecord& machine, const ConditionSet& set, int32_t days,
-                         uint32_t seed, const std::atomic<bool>* stop, TDailyResults& out);
+                         uint32_t seed, const std::atomic<bool>* stop, DailyResults& out);

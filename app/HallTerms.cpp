@@ -119,6 +119,21 @@ std::string HeldShareTerm(double heldShare)
     return "持ち玉比率 " + FormatFloat("0.00", heldShare);
 }
 
+std::string CashOnlyTerm(double chosenShare)
+{
+    if (chosenShare == 0)
+        return HeldShareTerm(0);
+    return "持ち玉比率 0 (現金のみ。この数値に" + HeldShareTerm(chosenShare) + " の形はありません)";
+}
+
+std::optional<double> BorderAtShare(const std::optional<double>& bought,
+                                    const std::optional<double>& held, double share)
+{
+    if (!bought || !held)
+        return std::nullopt;
+    return Finite((1 - share) * *bought + share * *held);
+}
+
 std::string TermsLine(const std::string& hall, const HallRules& rules, const std::string& share)
 {
     return hall + (rules.Replay ? "" : "・" + ReplayTerm(rules)) + "・" + share;
@@ -141,7 +156,7 @@ std::vector<BorderListRow> BorderList(double ballsPerSpin, int lend, double hall
         row.Rate = rate;
         row.Exchange = ExchangeTerm(rate, lend);
         row.Hall = Same(rate, hallRate);
-        row.Cash = Finite(1000 / (ballsPerSpin * rate));
+        row.Cash = CashBorder(ballsPerSpin, rate);
         row.Held = Finite(lend / ballsPerSpin);
         rows.push_back(row);
     }
@@ -150,7 +165,12 @@ std::vector<BorderListRow> BorderList(double ballsPerSpin, int lend, double hall
 
 std::optional<double> EqualBorder(double ballsPerSpin, int lend)
 {
-    return Finite(1000 / (ballsPerSpin * EqualRate(lend)));
+    return CashBorder(ballsPerSpin, EqualRate(lend));
+}
+
+std::optional<double> CashBorder(double ballsPerSpin, double yenPerBall)
+{
+    return Finite(1000 / (ballsPerSpin * yenPerBall));
 }
 
 std::optional<double> ReplayBorder(double ballsPerSpin, int lend, const HallRules& rules)
@@ -160,7 +180,8 @@ std::optional<double> ReplayBorder(double ballsPerSpin, int lend, const HallRule
     return Finite(lend * (1 + rules.ReplayFee / 100) / ballsPerSpin);
 }
 
-FigureTable BorderTable(double ballsPerSpin, const ConditionSet& set, const HallRules& rules)
+FigureTable BorderTable(double ballsPerSpin, const ConditionSet& set, const HallRules& rules,
+                        double heldShare)
 {
     const int lend = rules.Lend;
     FigureTable table;
@@ -168,13 +189,20 @@ FigureTable BorderTable(double ballsPerSpin, const ConditionSet& set, const Hall
     if (rules.Replay)
         table.Headers.push_back("貯玉再プレイ (" + ReplayFeeTerm(rules) + ")");
     table.Headers.push_back("持ち玉");
-    const std::string replay = Spins(ReplayBorder(ballsPerSpin, lend, rules));
+    const bool mixed = heldShare > 0;
+    if (mixed)
+        table.Headers.push_back(HeldShareTerm(heldShare));
+    const std::optional<double> replay = ReplayBorder(ballsPerSpin, lend, rules);
     for (const BorderListRow& row : BorderList(ballsPerSpin, lend, ExchangeRate(rules, set))) {
         std::vector<std::string> cells = {row.Exchange + (row.Hall ? " ← このホール" : ""),
                                           Spins(row.Cash)};
         if (rules.Replay)
-            cells.push_back(replay);
+            cells.push_back(Spins(replay));
         cells.push_back(Spins(row.Held));
+        // The balls not held are bought as the hall sells them: replayed where it replays.
+        if (mixed)
+            cells.push_back(
+                Spins(BorderAtShare(rules.Replay ? replay : row.Cash, row.Held, heldShare)));
         table.Rows.push_back(std::move(cells));
     }
     return table;

@@ -43,6 +43,15 @@ std::string ClassicHallText(const ConditionSet& set);
 std::string BothHallsText(const ConditionSet& set, const HallRules& rules);
 // "持ち玉比率 0.62", and for 0 "持ち玉比率 0 (現金のみ)".
 std::string HeldShareTerm(double heldShare);
+// For a figure that is cash play's whatever share the player chose (a classic machine's
+// one-time-exchange border): HeldShareTerm(0), and with a chosen share that it does not take
+// it: "持ち玉比率 0 (現金のみ。この数値に持ち玉比率 0.50 の形はありません)".
+std::string CashOnlyTerm(double chosenShare);
+// The border at held share m: what a spin costs is linear in m, so it lies between the border
+// of bought balls (cash, or replay where the hall replays) and the held border. Empty when
+// either is.
+std::optional<double> BorderAtShare(const std::optional<double>& bought,
+                                    const std::optional<double>& held, double share);
 // The terms a figure is taken under in one line, as every window that shows figures says them:
 // the hall as `hall` says it (HallText, ClassicHallText, BothHallsText), "貯玉再プレイなし" where
 // the hall has no replay (HallText names a replay it has), and the held share `share`
@@ -65,6 +74,9 @@ std::vector<BorderListRow> BorderList(double ballsPerSpin, int lend, double hall
 // The cash border at 等価 (the first row of BorderList), which is also the held border at any
 // rate; empty when b gives no payback.
 std::optional<double> EqualBorder(double ballsPerSpin, int lend);
+// The cash border at an exchange rate: balls bought at the lending's price, whatever replay
+// the hall has.
+std::optional<double> CashBorder(double ballsPerSpin, double yenPerBall);
 // b of a sheet's theory, and of a classic machine at its current payout multiplier.
 double BallsPerSpin(const SheetTheory& theory);
 double BallsPerSpin(const MachineRecord& machine);
@@ -73,9 +85,11 @@ double BallsPerSpin(const MachineRecord& machine);
 std::optional<double> ReplayBorder(double ballsPerSpin, int lend, const HallRules& rules);
 
 // The list as a table: 交換, 現金, 持ち玉, the hall's row marked; with replay a column of the
-// replay border (the same at every rate), labelled with its fee. A classic machine's table
-// takes ClassicRules(set).
-FigureTable BorderTable(double ballsPerSpin, const ConditionSet& set, const HallRules& rules);
+// replay border (the same at every rate), labelled with its fee; with a held share above 0 a
+// last column of the border at that share ("持ち玉比率 0.50", BorderAtShare of the bought
+// balls' border and the held one). A classic machine's table takes ClassicRules(set).
+FigureTable BorderTable(double ballsPerSpin, const ConditionSet& set, const HallRules& rules,
+                        double heldShare = 0);
 // The rules a classic machine is figured under: the set's rate, 4-yen lending, no replay.
 HallRules ClassicRules(const ConditionSet& set);
 // The table as lines for a message box: "等価:  現金 18.3回 / 持ち玉 18.3回".

@@ -31,6 +31,19 @@ struct TIntKey {
     int Usable(int value) const { return value < Least || value > Most ? Default : value; }
 };
 
+// A decimal number, written in the shortest form that reads back the same ("0.5"). A value
+// that is no number or lies outside Least..Most (a hand-edited file) is reported and read as
+// Default (app/SettingsValues.h).
+struct TFloatKey {
+    const char* Section;
+    const char* Name;
+    double Default;
+    double Least;
+    double Most;
+
+    bool InRange(double value) const { return value >= Least && value <= Most; }
+};
+
 // A CP932 text.
 struct TTextKey {
     const char* Section;
@@ -67,6 +80,13 @@ inline constexpr TTextKey CurrentSet{Size, ConditionKeys::CurrentSetKey,
 
 // The wage graphs draw each pass's 95 % interval (1) or not (0); written once turned on.
 inline constexpr TIntKey WageIntervals{"graph", "Intervals", 0, 0, 1};
+
+// ---- section "figures"
+
+// The held share (持ち玉比率) every theory figure of the window is taken at: 0 is cash play,
+// 1 play on won balls only. Written once the player has chosen one, so a settings file of
+// cash play stays as it was.
+inline constexpr TFloatKey HeldShare{"figures", "HeldShare", 0, 0, 1};
 
 // ---- the condition store's sections
 

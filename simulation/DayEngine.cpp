@@ -359,13 +359,13 @@ template <size_t... Pass> void DayEngine::PlaySharedSpins(std::index_sequence<Pa
     };
     const bool motidama = FIn.Motidama;
     auto spend = [&](auto pass) {
-        constexpr size_t k = decltype(pass)::value;
-        if (__builtin_expect(balls[k] >= ballsPerSpin[k], 1)) {
-            heldPlay[k] += heldStep[k];
+        constexpr size_t Index = decltype(pass)::value;
+        if (__builtin_expect(balls[Index] >= ballsPerSpin[Index], 1)) {
+            heldPlay[Index] += heldStep[Index];
         } else {
-            balls[k] += Money::BallsPer500Yen;
-            heldStep[k] = 0.0;
-            RecordPurchase(Account<k>(), motidama);
+            balls[Index] += Money::BallsPer500Yen;
+            heldStep[Index] = 0.0;
+            RecordPurchase(Account<Index>(), motidama);
         }
     };
     load();

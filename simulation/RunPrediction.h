@@ -13,7 +13,7 @@
 // What the engine spends on a spin and on a jackpot of a hit chain, in nanoseconds, on one core
 // of an ordinary machine (bench/BenchEngine measures both).
 inline constexpr double PredictedNsPerSpin = 1.1;
-inline constexpr double PredictedNsPerChainJackpot = 2.0;
+inline constexpr double PredictedNsPerChainJackpot = 1.0;
 
 // A run predicted to take longer than this is announced before it starts, and goes ahead only
 // when the user agrees.

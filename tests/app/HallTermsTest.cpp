@@ -102,4 +102,35 @@ TEST(HallTerms, BordersAreTheSheetTheorys)
     EXPECT_NE(text.find(" / 貯玉再プレイ (手数料10%) "), std::string::npos) << text;
 }
 
+// With a chosen share the table gains the border at that share, where the sheet theory's wage
+// at the same share is 0; a classic figure that is cash play's says it does not take the share.
+TEST(HallTerms, BorderAtTheChosenShare)
+{
+    const SheetFileContents file = ReadSheetFile(std::string(TSR_SAMPLES_DIR) + "/sheets.toml");
+    const Sheet& sheet = file.Machines.front();
+    const ConditionSet set = DefaultConditions();
+    for (const bool replay : {false, true}) {
+        HallRules rules;
+        rules.Exchange = 100.0 / 28;
+        rules.Replay = replay;
+        rules.ReplayFee = 10;
+        const SheetTheory theory = ComputeSheetTheory(sheet, MakeSheetMoney(set, rules, 25, 0.5));
+        const FigureTable table = BorderTable(BallsPerSpin(theory), set, rules, 0.5);
+        EXPECT_EQ(table.Headers.back(), "持ち玉比率 0.50");
+        const std::optional<double> border =
+            BorderAtShare(theory.Borders[0].Cash, theory.Borders[0].Held, 0.5);
+        ASSERT_TRUE(border);
+        EXPECT_EQ(table.Rows[1].back(), FormatFloat("0.0", *border)) << replay;
+        const SheetTheory even =
+            ComputeSheetTheory(sheet, MakeSheetMoney(set, rules, *border, 0.5));
+        EXPECT_NEAR(even.Wage.NetPerSpin, 0, 1e-9) << replay;
+        // Without a share the table is as it always was.
+        EXPECT_EQ(BorderTable(BallsPerSpin(theory), set, rules).Headers.back(), "持ち玉");
+    }
+    EXPECT_FALSE(BorderAtShare(std::nullopt, 18.0, 0.5));
+    EXPECT_EQ(CashOnlyTerm(0), "持ち玉比率 0 (現金のみ)");
+    EXPECT_EQ(CashOnlyTerm(0.5),
+              "持ち玉比率 0 (現金のみ。この数値に持ち玉比率 0.50 の形はありません)");
+}
+
 } // namespace

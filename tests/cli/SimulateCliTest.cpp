@@ -69,10 +69,10 @@ std::map<std::string, std::string> RiskLines(const std::string& text)
 }
 
 // A settings file of our own in a temporary folder, with one condition set made current.
-class TempSettings
+class TTempSettings
 {
 public:
-    explicit TempSettings(const std::string& condLineUtf8, const std::string& sizeExtra = "")
+    explicit TTempSettings(const std::string& condLineUtf8, const std::string& sizeExtra = "")
     {
         Dir = fs::temp_directory_path() /
               ("tsr-simcli-" + std::to_string(::getpid()) + "-" + std::to_string(++Counter));
@@ -81,7 +81,7 @@ public:
         std::ofstream(Path, std::ios::binary) << Utf8ToCp932(
             "[size]\r\nCondName=試験\r\n" + sizeExtra + "[cond]\r\n試験=" + condLineUtf8 + "\r\n");
     }
-    ~TempSettings() { fs::remove_all(Dir); }
+    ~TTempSettings() { fs::remove_all(Dir); }
     std::string File(const std::string& name, const std::string& contentUtf8) const
     {
         std::string path = (Dir / name).string();
@@ -233,8 +233,8 @@ TEST_F(SimulateCli, RiskOfADayAtTheSetsOwnPass)
 TEST_F(SimulateCli, Mode2StopsAtClosingTimeKeepingItsPasses)
 {
     // Open 10:00-22:00 (last open slot 13), play slots 2..11: pass 7 would end at slot 14.
-    TempSettings settings("2.500,25.0,0011111111111100,2222222222222222,0000000000000000,2,11,0,1,"
-                          "3,1,0,0");
+    TTempSettings settings("2.500,25.0,0011111111111100,2222222222222222,0000000000000000,2,11,0,1,"
+                           "3,1,0,0");
     CliRun json = Simulate(Standard + " " + Machine + " --mode 2 --days 20 --json", settings.Path);
     ASSERT_EQ(json.Status, 0) << json.Err;
     const std::string message = "閉店時間に到達したので、これ以上ｸﾞﾗﾌを作成出来ません。\nﾌﾟﾚｰ"
@@ -256,8 +256,8 @@ TEST_F(SimulateCli, Mode2StopsAtClosingTimeKeepingItsPasses)
 
 TEST_F(SimulateCli, PassesAtNoSpinsAreSkipped)
 {
-    TempSettings settings("2.500,2.0,0011111111111100,2222222222222222,0000000000000000,2,9,0,1,3,"
-                          "1,0,0");
+    TTempSettings settings("2.500,2.0,0011111111111100,2222222222222222,0000000000000000,2,9,0,1,3,"
+                           "1,0,0");
     CliRun json = Simulate(Standard + " " + Machine + " --mode 1 --days 20 --json", settings.Path);
     ASSERT_EQ(json.Status, 0) << json.Err;
     Json out = ParseOut(json);
@@ -277,10 +277,10 @@ TEST_F(SimulateCli, PassesAtNoSpinsAreSkipped)
 // A set no editor could make (spins 0 per 1000 yen) is said, and the run is the defaults' run.
 TEST_F(SimulateCli, ASetOutOfRangeNeverReachesTheEngine)
 {
-    TempSettings settings("2.500,0.0,0011111111111100,2222222222222222,0000000000000000,2,9,0,1,3,"
-                          "1,0,0");
-    TempSettings defaults("2.500,25.0,0011111111111100,2222222222222222,0000000000000000,2,9,0,1,"
-                          "3,1,0,0");
+    TTempSettings settings("2.500,0.0,0011111111111100,2222222222222222,0000000000000000,2,9,0,1,3,"
+                           "1,0,0");
+    TTempSettings defaults("2.500,25.0,0011111111111100,2222222222222222,0000000000000000,2,9,0,1,"
+                           "3,1,0,0");
     const std::string args = Standard + " " + Machine + " --mode 0 --days 20 --json";
     CliRun json = Simulate(args, settings.Path);
     EXPECT_EQ(json.Status, 0);
@@ -294,8 +294,8 @@ TEST_F(SimulateCli, ASetOutOfRangeNeverReachesTheEngine)
 
 TEST_F(SimulateCli, MachineWithoutWage)
 {
-    TempSettings settings("2.500,25.0,0011111111111100,2222222222222222,0000000000000000,2,9,0,1,"
-                          "3,1,0,0");
+    TTempSettings settings("2.500,25.0,0011111111111100,2222222222222222,0000000000000000,2,9,0,1,"
+                           "3,1,0,0");
     const std::string file =
         settings.File("zero.txt", "CR確変ゼロ,299.4,1500,4,1.000,3,0.500,1,0,0,1,0.500,9999,0\r\n");
     const std::string message = Cp932ToUtf8(Sj(TheoryMessage::KakuhenZero));
@@ -318,9 +318,9 @@ TEST_F(SimulateCli, MachineWithoutWage)
 
 TEST_F(SimulateCli, DaysComeFromTheSettings)
 {
-    TempSettings settings("2.500,25.0,0011111111111100,2222222222222222,0000000000000000,2,9,0,1,"
-                          "3,1,0,0",
-                          "Simdays=35\r\n");
+    TTempSettings settings("2.500,25.0,0011111111111100,2222222222222222,0000000000000000,2,9,0,1,"
+                           "3,1,0,0",
+                           "Simdays=35\r\n");
     CliRun run = Simulate(Standard + " " + Machine + " --mode 0 --json", settings.Path);
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(ParseOut(run)["days"], 35);
@@ -454,8 +454,8 @@ TEST_F(SimulateCli, CsvErrors)
 TEST_F(SimulateCli, RunWithoutPlayIsADataError)
 {
     // The play time lies where the hall is closed.
-    TempSettings settings("2.500,25.0,0000000000000000,2222222222222222,0000000000000000,2,9,0,"
-                          "1,3,1,0,0");
+    TTempSettings settings("2.500,25.0,0000000000000000,2222222222222222,0000000000000000,2,9,0,"
+                           "1,3,1,0,0");
     for (const char* mode : {"0", "1"}) {
         CliRun run = Simulate(Standard + " " + Machine + " --mode " + mode + " --days 20 --json",
                               settings.Path);

@@ -31,7 +31,7 @@ SlotPattern Pattern(const char* text)
 }
 
 // A store that exposes the start, as TPFile runs it.
-struct TestStore : TConditionStore {
+struct TTestStore : TConditionStore {
     using TConditionStore::LoadStartConditions;
     using TConditionStore::TConditionStore;
 };
@@ -331,7 +331,7 @@ TEST_F(SettingsDir, ASetOutOfTheEditorsRangesIsNamedAndNeverTaken)
 TEST_F(SettingsDir, AStartOnASetOutOfRangeUsesTheDefaultsAndSaysSo)
 {
     WriteSettings("[size]\nCondName=手書き\n[cond]\n手書き=-2147483648,25.0,,,,2,9,0,1,3,1,0,0\n");
-    TestStore store(Path, true);
+    TTestStore store(Path, true);
     store.LoadStartConditions();
     EXPECT_EQ(store.CondName, Sj("手書き"));
     EXPECT_EQ(store.CurrentConditions, DefaultConditions());
@@ -478,7 +478,7 @@ TEST_F(SettingsDir, RatesAreWrittenInListOrder)
 
 TEST_F(SettingsDir, FirstStartCreatesTheStandardSet)
 {
-    TestStore store(Path);
+    TTestStore store(Path);
     store.CurrentConditions.Kakutei = 0;
     store.LoadStartConditions();
 
@@ -491,7 +491,7 @@ TEST_F(SettingsDir, FirstStartCreatesTheStandardSet)
 
 TEST_F(SettingsDir, StartGoesOnWhenTheSettingsCannotBeWritten)
 {
-    TestStore store((Dir / "missing" / "Tsryn.ini").string());
+    TTestStore store((Dir / "missing" / "Tsryn.ini").string());
     store.CurrentConditions.Kakutei = 0;
     EXPECT_NO_THROW(store.LoadStartConditions());
     EXPECT_EQ(store.CondName, Sj("標準"));
@@ -504,7 +504,7 @@ TEST_F(SettingsDir, StartLoadsTheSetNamedCurrent)
 {
     WriteSettings("[size]\nCondName=店B\n[rates]\ncolRates=3.000\n[cond]\n標準=" + DefaultValue +
                   "\n店B=3.000,28.0,,,,3,12,0,1,3,1,0,1\n");
-    TestStore store(Path);
+    TTestStore store(Path);
     store.LoadStartConditions();
     EXPECT_EQ(store.CondName, Sj("店B"));
     EXPECT_EQ(store.CurrentConditions.Sennen, 28.0);
@@ -515,7 +515,7 @@ TEST_F(SettingsDir, StartLoadsTheSetNamedCurrent)
 TEST_F(SettingsDir, StartWithASelectionThatCanNameNoSetUsesTheStandardName)
 {
     WriteSettings("[size]\nCondName=\n[cond]\n標準=3.000,28.0,,,,3,12,0,1,3,1,0,1\n");
-    TestStore store(Path);
+    TTestStore store(Path);
     store.LoadStartConditions();
     EXPECT_EQ(store.CondName, Sj("標準"));
     EXPECT_EQ(store.CurrentConditions.Sennen, 28.0);
@@ -524,7 +524,7 @@ TEST_F(SettingsDir, StartWithASelectionThatCanNameNoSetUsesTheStandardName)
 TEST_F(SettingsDir, ReadOnlyStoreNeverWritesTheDisk)
 {
     {
-        TestStore store(Path, true); // no file at all
+        TTestStore store(Path, true); // no file at all
         store.LoadStartConditions();
         store.SaveConditionSet("x");
         store.SaveRates();
@@ -535,7 +535,7 @@ TEST_F(SettingsDir, ReadOnlyStoreNeverWritesTheDisk)
 
     WriteSettings("[size]\nCondName=broken\n[cond]\nbroken=2.5,,\n");
     const std::string before = FileBytes();
-    TestStore store(Path, true);
+    TTestStore store(Path, true);
     store.LoadStartConditions(); // falls back to the defaults in memory only
     EXPECT_EQ(store.CondName, "broken");
     EXPECT_EQ(store.CurrentConditions, DefaultConditions());

@@ -19,6 +19,56 @@ void Click(QWidget* widget, int x, int y)
     QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(x, y));
 }
 
+// Lists the four sample machine files in the settings file `ini`.
+void ListSampleFiles(const QString& ini)
+{
+    TIniFile settings(ini.toStdString());
+    int k = 0;
+    for (const char* name : {"standard.txt", "highspec.txt", "lightspec.txt", "timeshort.csv"})
+        settings.WriteString("FileLib0", "file" + std::to_string(k++),
+                             std::string(TSR_SAMPLES_DIR) + "/" + name);
+}
+
+// Watches for the graph window: `opened` once it shows; once its graph is complete (modes
+// other than 0), its picture's size, then Save, Print and Cancel from its strip.
+void ClickStripWhenDone(QTimer& poll, TForm1& form, int mode, bool& opened, QSize& pictureSize)
+{
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&poll, &form, mode, &opened, &pictureSize] {
+        auto* w = form.findChild<TForm2*>();
+        if (w == nullptr || !w->isVisible())
+            return;
+        opened = true;
+        if (mode == 0 || !w->GraphDone())
+            return;
+        poll.stop();
+        pictureSize = w->Controls().GraphImage->Picture.size();
+        Click(w->Controls().timeImage, 70, 10);
+        Click(w->Controls().timeImage, 100, 10);
+        Click(w->Controls().timeImage, 140, 10);
+    });
+    poll.start();
+}
+
+// Starts a graph the way the row names: a key, the losing-streak item or a graph node.
+void Launch(TForm1& form, const QString& launch)
+{
+    if (launch == QStringLiteral("F5"))
+        QTest::keyClick(&form, Qt::Key_F5);
+    else if (launch == QStringLiteral("F6"))
+        QTest::keyClick(&form, Qt::Key_F6);
+    else if (launch == QStringLiteral("F7"))
+        QTest::keyClick(&form, Qt::Key_F7);
+    else if (launch == QStringLiteral("item"))
+        form.Controls().Graph3Menu->trigger();
+    else {
+        QTreeWidgetItem* node =
+            form.Controls().TV->topLevelItem(2)->child(launch == QStringLiteral("tree 0") ? 0 : 1);
+        QTest::mouseClick(form.Controls().TV->viewport(), Qt::LeftButton, {},
+                          form.Controls().TV->visualItemRect(node).center());
+    }
+}
+
 } // namespace
 
 class GraphWindowSamplesTest : public QObject
@@ -51,13 +101,7 @@ void GraphWindowSamplesTest::GraphFromMenuAndTree()
     QString ini = dir.filePath(QStringLiteral("Tsryn.ini"));
     QVERIFY(QFile::copy(QString::fromUtf8(TSR_SAMPLES_DIR "/Tsryn.ini"), ini));
     QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
-    {
-        TIniFile settings(ini.toStdString());
-        int k = 0;
-        for (const char* name : {"standard.txt", "highspec.txt", "lightspec.txt", "timeshort.csv"})
-            settings.WriteString("FileLib0", "file" + std::to_string(k++),
-                                 std::string(TSR_SAMPLES_DIR) + "/" + name);
-    }
+    ListSampleFiles(ini);
     TForm1 form(ini.toStdString());
     form.show();
     form.activateWindow();
@@ -75,41 +119,14 @@ void GraphWindowSamplesTest::GraphFromMenuAndTree()
     bool opened = false;
     QSize pictureSize;
     QTimer poll;
-    poll.setInterval(0);
-    connect(&poll, &QTimer::timeout, [&] {
-        auto* w = form.findChild<TForm2*>();
-        if (w == nullptr || !w->isVisible())
-            return;
-        opened = true;
-        if (mode == 0 || !w->GraphDone())
-            return;
-        poll.stop();
-        pictureSize = w->Controls().GraphImage->Picture.size();
-        Click(w->Controls().timeImage, 70, 10);
-        Click(w->Controls().timeImage, 100, 10);
-        Click(w->Controls().timeImage, 140, 10);
-    });
-    poll.start();
+    ClickStripWhenDone(poll, form, mode, opened, pictureSize);
     // Ends a window that never completes, so that the test fails rather than hangs.
     QTimer::singleShot(120000, &form, [&form] {
         if (auto* w = form.findChild<TForm2*>())
             w->done(0);
     });
 
-    if (launch == QStringLiteral("F5"))
-        QTest::keyClick(&form, Qt::Key_F5);
-    else if (launch == QStringLiteral("F6"))
-        QTest::keyClick(&form, Qt::Key_F6);
-    else if (launch == QStringLiteral("F7"))
-        QTest::keyClick(&form, Qt::Key_F7);
-    else if (launch == QStringLiteral("item"))
-        form.Controls().Graph3Menu->trigger();
-    else {
-        QTreeWidgetItem* node =
-            form.Controls().TV->topLevelItem(2)->child(launch == QStringLiteral("tree 0") ? 0 : 1);
-        QTest::mouseClick(form.Controls().TV->viewport(), Qt::LeftButton, {},
-                          form.Controls().TV->visualItemRect(node).center());
-    }
+    Launch(form, launch);
 
     QCOMPARE(static_cast<int>(form.GraphMode()), mode);
     // The graphs are windows of their own: the launch returns at once, and the window goes

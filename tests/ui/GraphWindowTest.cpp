@@ -634,7 +634,7 @@ namespace
 {
 
 // Scripted services whose printer is a PDF file.
-class PdfPrinterUi : public ScriptedUiServices
+class TPdfPrinterUi : public ScriptedUiServices
 {
 public:
     QString Path;
@@ -659,7 +659,7 @@ public:
 
 void GraphWindowTest::PrintToPdf()
 {
-    PdfPrinterUi pdf;
+    TPdfPrinterUi pdf;
     pdf.PrinterInstalled = true;
     SetUi(&pdf);
     {

@@ -25,7 +25,7 @@ namespace
 {
 
 // Scripted dialogs, but the clipboard is the application's own.
-class RealClipboardUi : public ScriptedUiServices
+class TRealClipboardUi : public ScriptedUiServices
 {
 public:
     QString ClipboardText() override { return QGuiApplication::clipboard()->text(); }
@@ -74,7 +74,7 @@ class LibraryCommandsTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<RealClipboardUi> Services;
+    std::unique_ptr<TRealClipboardUi> Services;
     std::unique_ptr<TScratchLibrary> Scratch;
     std::unique_ptr<TForm1> Form;
 
@@ -109,7 +109,7 @@ class LibraryCommandsTest : public QObject
 private slots:
     void init()
     {
-        Services = std::make_unique<RealClipboardUi>();
+        Services = std::make_unique<TRealClipboardUi>();
         SetUi(Services.get());
         QGuiApplication::clipboard()->clear();
         Scratch = std::make_unique<TScratchLibrary>();

@@ -109,6 +109,45 @@ QStringList FileNames(TForm1& form, int file)
 const QStringList ByBorder = {QStringLiteral("D4"), QStringLiteral("B2"), QStringLiteral("A1"),
                               QStringLiteral("C3")};
 
+// The sheet machines' wages with their names into `wages`, in the file's order; each row's
+// border on the way is the first of the border list, at 等価.
+void WagesCheckingEqualBorders(TSheetBrowser& sheets, const std::vector<Sheet>& samples,
+                               std::vector<std::pair<double, QString>>& wages)
+{
+    const QTreeWidget& list = *sheets.List;
+    const int lend = sheets.Rules().Lend;
+    for (const Sheet& sheet : samples) {
+        const SheetFigures figures = ComputeSheetFigures(sheet, sheets.Money());
+        QVERIFY(figures.Theory);
+        wages.emplace_back(figures.Theory->Wage.HourlyWage, QString::fromStdString(sheet.Name));
+        const int row = static_cast<int>(Shown(list).indexOf(wages.back().second));
+        const std::optional<double> equal =
+            BorderList(BallsPerSpin(*figures.Theory), lend, 0).front().Cash;
+        QCOMPARE(list.topLevelItem(row)->text(2),
+                 equal ? QString::fromStdString(Format("%0.1f回", *equal)) : U("なし"));
+    }
+}
+
+QStringList NamesOf(const std::vector<std::pair<double, QString>>& wages)
+{
+    QStringList names;
+    for (const auto& [wage, name] : wages)
+        names << name;
+    return names;
+}
+
+// Copy and delete act on the selected sheet machine, `name`: the clipboard holds it, and the
+// file no longer does.
+void CopyAndDeleteTheSelected(TForm1& form, ScriptedUiServices& script, const QString& name)
+{
+    form.CopyMenuClick();
+    QVERIFY(script.Clipboard.contains(name));
+    script.MessageAnswers.push_back(MsgResult::Yes);
+    form.DeleteDataMenuClick();
+    for (const Sheet& sheet : form.Controls().Sheets->Files()[0].Machines)
+        QVERIFY(QString::fromStdString(sheet.Name) != name);
+}
+
 } // namespace
 
 class MachineListTest : public QObject
@@ -298,50 +337,30 @@ private slots:
         // The wage's first click puts the best first.
         ClickHeader(list, 1);
         std::vector<std::pair<double, QString>> byWage;
-        const int lend = sheets.Rules().Lend;
-        for (const Sheet& sheet : samples) {
-            const TSheetFigures figures = ComputeSheetFigures(sheet, sheets.Money());
-            QVERIFY(figures.Theory);
-            byWage.emplace_back(figures.Theory->Wage.HourlyWage,
-                                QString::fromStdString(sheet.Name));
-            // Each row's border is the first of the border list, at 等価.
-            const int row = static_cast<int>(Shown(list).indexOf(byWage.back().second));
-            const std::optional<double> equal =
-                BorderList(BallsPerSpin(*figures.Theory), lend, 0).front().Cash;
-            QCOMPARE(list.topLevelItem(row)->text(2),
-                     equal ? QString::fromStdString(Format("%0.1f回", *equal)) : U("なし"));
-        }
+        WagesCheckingEqualBorders(sheets, samples, byWage);
+        if (QTest::currentTestFailed())
+            return;
         std::stable_sort(byWage.begin(), byWage.end(),
                          [](const auto& a, const auto& b) { return a.first > b.first; });
-        QStringList expected;
-        for (const auto& [wage, name] : byWage)
-            expected << name;
+        QStringList expected = NamesOf(byWage);
         QCOMPARE(Shown(list), expected);
 
         // A click on a row selects its machine, and the status line says its figures.
         list.setCurrentItem(list.topLevelItem(2));
         QCOMPARE(QString::fromStdString(sheets.Selected()->Name), expected[2]);
         QVERIFY(form.Controls().HintStatus->PanelText(0).contains(WageText(byWage[2].first)));
-        form.CopyMenuClick();
-        QVERIFY(folder.Script().Clipboard.contains(expected[2]));
         const QString deleted = expected[2];
-        folder.Script().MessageAnswers.push_back(MsgResult::Yes);
-        form.DeleteDataMenuClick();
+        CopyAndDeleteTheSelected(form, folder.Script(), deleted);
         expected.removeAt(2);
         QCOMPARE(Shown(list), expected);
         QCOMPARE(static_cast<int>(sheets.Files()[0].Machines.size()), fileOrder.size() - 1);
-        for (const Sheet& sheet : sheets.Files()[0].Machines)
-            QVERIFY(QString::fromStdString(sheet.Name) != deleted);
 
         // The second click reverses, the third gives the file's order back.
         ClickHeader(list, 1);
         byWage.erase(byWage.begin() + 2);
         std::stable_sort(byWage.begin(), byWage.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
-        expected.clear();
-        for (const auto& [wage, name] : byWage)
-            expected << name;
-        QCOMPARE(Shown(list), expected);
+        QCOMPARE(Shown(list), NamesOf(byWage));
         ClickHeader(list, 1);
         fileOrder.removeAll(deleted);
         QCOMPARE(Shown(list), fileOrder);

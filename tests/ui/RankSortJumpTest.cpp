@@ -27,6 +27,47 @@ std::optional<double> Figure(const QTableWidget& table, int row, int column)
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
+int RowOf(const QTableWidget& table, const QString& name)
+{
+    for (int r = 0; r < table.rowCount(); ++r)
+        if (table.item(r, 0)->text() == name)
+            return r;
+    return -1;
+}
+
+// The heading says both halls and the held share; the 等価 border stands beside the hall's.
+void CheckHeadingAndBorders(const TRankWindow& w)
+{
+    const QTableWidget& t = *w.Controls().Table;
+    QVERIFY2(w.Controls().Heading->text().contains(U("持ち玉比率 0 (現金のみ)")),
+             qPrintable(w.Controls().Heading->text()));
+    QVERIFY(w.Controls().Heading->text().contains(U("従来機: 交換 2.50円 (40玉)・4円貸し")));
+    QCOMPARE(t.horizontalHeaderItem(TRankWindow::EqualBorderColumn)->text(), U("等価ﾎﾞｰﾀﾞｰ"));
+    // At 2.5 yen a ball the cash border lies above the 等価 one: 4 / 2.5 of it.
+    const int alpha = RowOf(t, QStringLiteral("Alpha"));
+    QVERIFY(std::abs(*Figure(t, alpha, TRankWindow::BorderColumn) -
+                     *Figure(t, alpha, TRankWindow::EqualBorderColumn) * 1.6) < 0.02);
+}
+
+// Sorted by 1/N, smallest first; by the border, as figures; by the wage, the machine without
+// one below every wage.
+void CheckHeaderClicksSort(QTableWidget& t)
+{
+    t.horizontalHeader()->setSortIndicator(TRankWindow::RatioColumn, Qt::AscendingOrder);
+    QCOMPARE(t.item(0, 0)->text(), QStringLiteral("Beta"));
+    t.horizontalHeader()->setSortIndicator(TRankWindow::BorderColumn, Qt::AscendingOrder);
+    std::vector<double> borders;
+    for (int r = 0; r < t.rowCount(); ++r)
+        if (const auto border = Figure(t, r, TRankWindow::BorderColumn))
+            borders.push_back(*border);
+    QVERIFY(borders.size() >= 3);
+    QVERIFY(std::is_sorted(borders.begin(), borders.end()));
+    t.horizontalHeader()->setSortIndicator(TRankWindow::WageColumn, Qt::DescendingOrder);
+    QCOMPARE(t.item(t.rowCount() - 1, 0)->text(), QStringLiteral("Dry"));
+    t.horizontalHeader()->setSortIndicator(TRankWindow::WageColumn, Qt::AscendingOrder);
+    QCOMPARE(t.item(0, 0)->text(), QStringLiteral("Dry"));
+}
+
 } // namespace
 
 class RankSortJumpTest : public QObject
@@ -47,40 +88,15 @@ private slots:
             WhenShown<TRankWindow>(act);
             OpenRankWindow(form);
         };
-        auto rowOf = [](const QTableWidget& table, const QString& name) {
-            for (int r = 0; r < table.rowCount(); ++r)
-                if (table.item(r, 0)->text() == name)
-                    return r;
-            return -1;
-        };
         open([&](TRankWindow& w) {
             QTableWidget& t = *w.Controls().Table;
-            QVERIFY2(w.Controls().Heading->text().contains(U("持ち玉比率 0 (現金のみ)")),
-                     qPrintable(w.Controls().Heading->text()));
-            QVERIFY(
-                w.Controls().Heading->text().contains(U("従来機: 交換 2.50円 (40玉)・4円貸し")));
-            QCOMPARE(t.horizontalHeaderItem(TRankWindow::EqualBorderColumn)->text(),
-                     U("等価ﾎﾞｰﾀﾞｰ"));
-            // At 2.5 yen a ball the cash border lies above the 等価 one: 4 / 2.5 of it.
-            const int alpha = rowOf(t, QStringLiteral("Alpha"));
-            QVERIFY(std::abs(*Figure(t, alpha, TRankWindow::BorderColumn) -
-                             *Figure(t, alpha, TRankWindow::EqualBorderColumn) * 1.6) < 0.02);
-            // Sorted by 1/N, smallest first; by the border, as figures; by the wage, the
-            // machine without one below every wage.
-            t.horizontalHeader()->setSortIndicator(TRankWindow::RatioColumn, Qt::AscendingOrder);
-            QCOMPARE(t.item(0, 0)->text(), QStringLiteral("Beta"));
-            t.horizontalHeader()->setSortIndicator(TRankWindow::BorderColumn, Qt::AscendingOrder);
-            std::vector<double> borders;
-            for (int r = 0; r < t.rowCount(); ++r)
-                if (const auto border = Figure(t, r, TRankWindow::BorderColumn))
-                    borders.push_back(*border);
-            QVERIFY(borders.size() >= 3);
-            QVERIFY(std::is_sorted(borders.begin(), borders.end()));
-            t.horizontalHeader()->setSortIndicator(TRankWindow::WageColumn, Qt::DescendingOrder);
-            QCOMPARE(t.item(t.rowCount() - 1, 0)->text(), QStringLiteral("Dry"));
-            t.horizontalHeader()->setSortIndicator(TRankWindow::WageColumn, Qt::AscendingOrder);
-            QCOMPARE(t.item(0, 0)->text(), QStringLiteral("Dry"));
-            t.setCurrentCell(rowOf(t, QStringLiteral("Beta")), 0);
+            CheckHeadingAndBorders(w);
+            if (QTest::currentTestFailed())
+                return;
+            CheckHeaderClicksSort(t);
+            if (QTest::currentTestFailed())
+                return;
+            t.setCurrentCell(RowOf(t, QStringLiteral("Beta")), 0);
             if (qEnvironmentVariableIsSet("TSR_SCREENSHOTS"))
                 w.grab().save(QDir::temp().filePath(QStringLiteral("figures-rank.png")));
             w.Controls().JumpButton->click();
@@ -94,7 +110,7 @@ private slots:
         const std::vector<Sheet> samples = folder.SampleSheets();
         const QString sheetName = QString::fromStdString(samples[1].Name);
         open([&](TRankWindow& w) {
-            const int row = rowOf(*w.Controls().Table, sheetName);
+            const int row = RowOf(*w.Controls().Table, sheetName);
             w.Controls().Table->setCurrentCell(row, 0);
             emit w.Controls().Table->itemActivated(
                 w.Controls().Table->item(row, 0)); // a double-click or Enter

@@ -48,6 +48,60 @@ QStringList Row(const QTableWidget& table, int row)
     return texts;
 }
 
+// The wage of a classic machine of this ratio as the border and wage calculators give it;
+// the selected machine stays as it was.
+double ClassicWage(TPFile& lib, const char* ratio)
+{
+    const MachineRecord selected = lib.CurrentMachine();
+    lib.ParseMachineLine(MachineLine("x", ratio));
+    MachineRecord machine = lib.CurrentMachine();
+    lib.SetCurrentMachine(selected);
+    EstimateBairitsu(machine);
+    return TheoreticalWage(machine, lib.CurrentConditions, false, lib.CurrentConditions.Sennen, 0);
+}
+
+// Opens the ranking from its menu item, reads its heading and rows, and closes it with Esc.
+void ReadRanking(TForm1& form, QString& heading, std::vector<QStringList>& rows)
+{
+    QAction* action = RankAction(form);
+    QVERIFY(action != nullptr);
+    QVERIFY(action->isEnabled());
+    bool closed = false;
+    WhenShown<TRankWindow>([&](TRankWindow& window) {
+        heading = window.Controls().Heading->text();
+        for (int r = 0; r < window.Controls().Table->rowCount(); ++r)
+            rows.push_back(Row(*window.Controls().Table, r));
+        QTest::keyClick(&window, Qt::Key_Escape);
+        closed = window.isHidden();
+    });
+    action->trigger();
+    QVERIFY(closed);
+}
+
+// Best wage first over both kinds; the machine without a wage comes last, with the theory's
+// reason in the wage's place.
+void CheckBestWageFirstAndDryLast(const std::vector<QStringList>& rows)
+{
+    std::vector<double> wages;
+    for (size_t r = 0; r + 1 < rows.size(); ++r) {
+        QVERIFY2(rows[r][5].endsWith(U("円")), qPrintable(rows[r].join(u'|')));
+        wages.push_back(rows[r][5].chopped(1).toDouble());
+    }
+    QVERIFY(std::is_sorted(wages.rbegin(), wages.rend()));
+    const QStringList& last = rows.back();
+    QCOMPARE(last.mid(0, 4), QStringList({QStringLiteral("Dry"), QStringLiteral("one"), U("従来機"),
+                                          QStringLiteral("1/319.7")}));
+    QVERIFY(!last[5].isEmpty() && !last[5].endsWith(U("円")));
+}
+
+QStringList FindRow(const std::vector<QStringList>& rows, const QString& name)
+{
+    for (const QStringList& row : rows)
+        if (row[0] == name)
+            return row;
+    return QStringList();
+}
+
 } // namespace
 
 class RankWindowTest : public QObject
@@ -69,61 +123,25 @@ private slots:
         const MachineRecord selected = lib.CurrentMachine();
         const std::vector<Sheet> samples = folder.SampleSheets();
 
-        // The classic figures as the border and wage calculators give them.
-        auto classicWage = [&](const char* ratio) {
-            lib.ParseMachineLine(MachineLine("x", ratio));
-            MachineRecord machine = lib.CurrentMachine();
-            lib.SetCurrentMachine(selected);
-            EstimateBairitsu(machine);
-            return TheoreticalWage(machine, lib.CurrentConditions, false,
-                                   lib.CurrentConditions.Sennen, 0);
-        };
-        const double alpha = classicWage("319.7");
-        const double beta = classicWage("99.9");
+        const double alpha = ClassicWage(lib, "319.7");
+        const double beta = ClassicWage(lib, "99.9");
 
-        QAction* action = RankAction(form);
-        QVERIFY(action != nullptr);
-        QVERIFY(action->isEnabled());
-        std::vector<QStringList> rows;
         QString heading;
-        bool closed = false;
-        WhenShown<TRankWindow>([&](TRankWindow& window) {
-            heading = window.Controls().Heading->text();
-            for (int r = 0; r < window.Controls().Table->rowCount(); ++r)
-                rows.push_back(Row(*window.Controls().Table, r));
-            QTest::keyClick(&window, Qt::Key_Escape);
-            closed = window.isHidden();
-        });
-        action->trigger();
-        QVERIFY(closed);
+        std::vector<QStringList> rows;
+        ReadRanking(form, heading, rows);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(heading.contains(Qs(lib.CondName)), qPrintable(heading));
-
         QCOMPARE(rows.size(), 3 + samples.size());
-        // Best wage first, over both kinds.
-        std::vector<double> wages;
-        for (size_t r = 0; r + 1 < rows.size(); ++r) {
-            QVERIFY2(rows[r][5].endsWith(U("円")), qPrintable(rows[r].join(u'|')));
-            wages.push_back(rows[r][5].chopped(1).toDouble());
-        }
-        QVERIFY(std::is_sorted(wages.rbegin(), wages.rend()));
-        // The machine without a wage comes last, with the theory's reason in its place.
-        const QStringList& last = rows.back();
-        QCOMPARE(last.mid(0, 4), QStringList({QStringLiteral("Dry"), QStringLiteral("one"),
-                                              U("従来機"), QStringLiteral("1/319.7")}));
-        QVERIFY(!last[5].isEmpty() && !last[5].endsWith(U("円")));
-
-        auto find = [&](const QString& name) {
-            for (const QStringList& row : rows)
-                if (row[0] == name)
-                    return row;
-            return QStringList();
-        };
-        QCOMPARE(find(QStringLiteral("Alpha"))[2], U("従来機"));
-        QCOMPARE(find(QStringLiteral("Alpha"))[5], WageText(alpha));
-        QCOMPARE(find(QStringLiteral("Beta"))[3], QStringLiteral("1/99.9"));
-        QCOMPARE(find(QStringLiteral("Beta"))[5], WageText(beta));
+        CheckBestWageFirstAndDryLast(rows);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(FindRow(rows, QStringLiteral("Alpha"))[2], U("従来機"));
+        QCOMPARE(FindRow(rows, QStringLiteral("Alpha"))[5], WageText(alpha));
+        QCOMPARE(FindRow(rows, QStringLiteral("Beta"))[3], QStringLiteral("1/99.9"));
+        QCOMPARE(FindRow(rows, QStringLiteral("Beta"))[5], WageText(beta));
         for (const Sheet& sheet : samples) {
-            const QStringList row = find(QString::fromStdString(sheet.Name));
+            const QStringList row = FindRow(rows, QString::fromStdString(sheet.Name));
             QCOMPARE(row.mid(1, 2), QStringList({QStringLiteral("sheets"), U("スペック表")}));
             const SheetTheory theory = ComputeSheetTheory(sheet, form.Controls().Sheets->Money());
             QCOMPARE(row[4], QString::fromStdString(Format("%0.2f", *theory.Borders[0].Cash)));

@@ -11,7 +11,7 @@
 #include "ui/sheets/TSheetCharts.h"
 #include "ui/sheets/TSheetEditor.h"
 #include "ui/main/TRecovery.h"
-#include "app/TSheetFigures.h"
+#include "app/SheetFigures.h"
 #include "app/TSheetRecovery.h"
 #include "app/HallTerms.h"
 #include <QApplication>
@@ -51,6 +51,129 @@ QString Utf8(const std::string& text)
 SheetTheory TheoryAtSet(TForm1& form, const Sheet& sheet)
 {
     return ComputeSheetTheory(sheet, form.Controls().Sheets->Money());
+}
+
+// A window started on the sheets with one classic file listed: the classic nodes keep their
+// places, the sheets come last, and the sheet list stands in the classic list's place.
+void CheckSheetNodeAndList(const TForm1& form, size_t sampleCount)
+{
+    QCOMPARE(form.Controls().TV->topLevelItem(0)->child(0)->text(0), QStringLiteral("one"));
+    QTreeWidgetItem* root = form.Controls().TV->topLevelItem(3);
+    QCOMPARE(root->text(0), U("スペック表"));
+    QCOMPARE(root->child(0)->text(0), QStringLiteral("sheets"));
+    QVERIFY(form.Controls().Sheets->Active());
+    QVERIFY(form.Controls().LV->isHidden());
+    QVERIFY(!form.Controls().Sheets->List->isHidden());
+    QCOMPARE(form.Controls().Sheets->List->topLevelItemCount(), static_cast<int>(sampleCount));
+    QCOMPARE(form.Controls().Sheets->List->headerItem()->text(0), U("機種名"));
+}
+
+// The first sample's row: its name and every figure at the window's condition set.
+void CheckFirstSampleRow(TForm1& form, const Sheet& sample)
+{
+    const SheetTheory theory = TheoryAtSet(form, sample);
+    // 60 % of the start-pocket hits enter the ST at once, 40 % the time-short of 100
+    // spins at 1/319.7, which reaches it with its first hit.
+    const double entry = 0.6 + 0.4 * (1 - std::pow(1 - 1 / 319.7, 100));
+    // The ST of 163 spins at 1/99.4 ends in a jackpot that often (ST継続率).
+    const double continuation = 1 - std::pow(1 - 1 / 99.4, 163);
+    // The border at 等価 is the first of the border list.
+    const std::optional<double> equal =
+        BorderList(BallsPerSpin(theory), form.Controls().Sheets->Rules().Lend, 0).front().Cash;
+    QVERIFY(equal.has_value());
+    QCOMPARE(
+        ListRow(form, 0),
+        QStringList({U("Pスターダスト航路 ST"), Utf8(Format("%+.0f円", theory.Wage.HourlyWage)),
+                     Utf8(Format("%0.1f回", *equal)), QStringLiteral("1/319.7"),
+                     Utf8(Format("%0.1f%%", entry * 100)),
+                     Utf8(Format("%0.2f回", theory.MeanJackpotsPerBaseJackpot)),
+                     QStringLiteral("-"), Utf8(Format("%0.1f%%", continuation * 100)),
+                     Utf8(Format("%0.0f玉", *theory.BallsPerFirstHit))}));
+}
+
+// The status line shows the selected machine's wage and cash border at the set's rate; a
+// click on its spins figure changes the set, and a chosen row shows its own figures.
+void CheckStatusLineFollowsTheSet(TForm1& form, const std::vector<Sheet>& samples)
+{
+    const SheetTheory theory = TheoryAtSet(form, samples[0]);
+    const QString status = form.Controls().HintStatus->PanelText(0);
+    QVERIFY2(status.contains(Utf8(Format("%+.0f円", theory.Wage.HourlyWage))), qPrintable(status));
+    QVERIFY2(status.contains(Utf8(Format("%0.1f回", *theory.Borders[0].Cash))), qPrintable(status));
+
+    form.HintStatusMouseDown(Qt::LeftButton, form.Controls().HintStatus->PanelWidth(0) + 12);
+    const SheetTheory more = TheoryAtSet(form, samples[0]);
+    QCOMPARE(form.Controls().Sheets->Money().Sennen, 26.0);
+    QCOMPARE(ListRow(form, 0)[1], Utf8(Format("%+.0f円", more.Wage.HourlyWage)));
+    QVERIFY(form.Controls().HintStatus->PanelText(0).contains(
+        Utf8(Format("%+.0f円", more.Wage.HourlyWage))));
+
+    form.Controls().Sheets->List->setCurrentItem(form.Controls().Sheets->List->topLevelItem(4));
+    QVERIFY(form.Controls().HintStatus->PanelText(0).contains(
+        Utf8(Format("%+.0f円", TheoryAtSet(form, samples[4]).Wage.HourlyWage))));
+}
+
+// A right click on a node of the library tree.
+void RightClickNode(TForm1& form, QTreeWidgetItem* node)
+{
+    QTest::mouseClick(form.Controls().TV->viewport(), Qt::RightButton, {},
+                      form.Controls().TV->visualItemRect(node).center());
+}
+
+QStringList Captions(const QMenu* menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        texts << action->text();
+    return texts;
+}
+
+// Of two listed sheet files, a right click on the second makes it current and opens the
+// file's menu; its removal takes the file clicked, not the first one.
+void CheckFileMenuActsOnTheFileClicked(TSheetFolder& folder, TForm1& form)
+{
+    TSheetBrowser& sheets = *form.Controls().Sheets;
+    RightClickNode(form, sheets.FileNode(1));
+    QVERIFY(sheets.FilePopup->isVisible());
+    QVERIFY(!form.Controls().fcPop->isVisible());
+    QVERIFY(sheets.Active());
+    QCOMPARE(sheets.CurrentFile(), 1);
+    QCOMPARE(
+        Captions(sheets.FilePopup),
+        QStringList({U("別名保存して追加..."), QStringLiteral(""), U("ﾗｲﾌﾞﾗﾘから削除"),
+                     QStringLiteral(""), U("機種を新規作成..."), U("かんたん入力で新規作成...")}));
+    sheets.FilePopup->hide();
+    sheets.FilePopup->actions()[2]->trigger();
+    QCOMPARE(sheets.Files().size(), size_t(1));
+    QCOMPARE(Utf8(sheets.Files()[0].Path), folder.Path(QStringLiteral("sheets.toml")));
+}
+
+// The Menu key on the current file's node opens its menu, whose new machine joins that file.
+void CheckMenuKeyOpensTheCurrentFilesMenu(TForm1& form)
+{
+    TSheetBrowser& sheets = *form.Controls().Sheets;
+    form.Controls().TV->setCurrentItem(sheets.FileNode(0));
+    form.Controls().TV->setFocus();
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                          form.Controls().TV->mapToGlobal(QPoint(0, 0)));
+    QCoreApplication::sendEvent(form.Controls().TV, &key);
+    QVERIFY(sheets.FilePopup->isVisible());
+    sheets.FilePopup->hide();
+    WhenShown<TSheetEditor>([](TSheetEditor& editor) { editor.OkButton->click(); });
+    sheets.FilePopup->actions()[4]->trigger();
+    QCOMPARE(sheets.Files()[0].Machines.size(), size_t(SampleCount + 1));
+}
+
+// The "スペック表" node's menu adds files.
+void CheckRootMenuAddsFiles(TSheetFolder& folder, TForm1& form)
+{
+    TSheetBrowser& sheets = *form.Controls().Sheets;
+    RightClickNode(form, sheets.RootNode());
+    QVERIFY(sheets.RootPopup->isVisible());
+    QCOMPARE(Captions(sheets.RootPopup), QStringList({U("開いて追加..."), U("新規で追加...")}));
+    sheets.RootPopup->hide();
+    folder.Script().OpenAnswers.push_back({folder.Path(QStringLiteral("two.toml"))});
+    sheets.RootPopup->actions()[0]->trigger();
+    QCOMPARE(sheets.Files().size(), size_t(2));
 }
 
 // A sheet file with one sound machine, one that breaks a rule, and a comment.
@@ -121,58 +244,15 @@ private slots:
         folder.ListFiles({QStringLiteral("one.txt")});
         folder.ListSampleSheets();
         TForm1& form = folder.StartOnSheets();
-        // The classic nodes keep their places; the sheets come last.
-        QCOMPARE(form.Controls().TV->topLevelItem(0)->child(0)->text(0), QStringLiteral("one"));
-        QTreeWidgetItem* root = form.Controls().TV->topLevelItem(3);
-        QCOMPARE(root->text(0), U("スペック表"));
-        QCOMPARE(root->child(0)->text(0), QStringLiteral("sheets"));
-        QVERIFY(form.Controls().Sheets->Active());
-        QVERIFY(form.Controls().LV->isHidden());
-        QVERIFY(!form.Controls().Sheets->List->isHidden());
-
         const std::vector<Sheet> samples = folder.SampleSheets();
-        QCOMPARE(form.Controls().Sheets->List->topLevelItemCount(),
-                 static_cast<int>(samples.size()));
-        QCOMPARE(form.Controls().Sheets->List->headerItem()->text(0), U("機種名"));
-        const SheetTheory theory = TheoryAtSet(form, samples[0]);
-        // 60 % of the start-pocket hits enter the ST at once, 40 % the time-short of 100
-        // spins at 1/319.7, which reaches it with its first hit.
-        const double entry = 0.6 + 0.4 * (1 - std::pow(1 - 1 / 319.7, 100));
-        // The ST of 163 spins at 1/99.4 ends in a jackpot that often (ST継続率).
-        const double continuation = 1 - std::pow(1 - 1 / 99.4, 163);
-        // The border at 等価 is the first of the border list.
-        const std::optional<double> equal =
-            BorderList(BallsPerSpin(theory), form.Controls().Sheets->Rules().Lend, 0).front().Cash;
-        QVERIFY(equal.has_value());
-        QCOMPARE(
-            ListRow(form, 0),
-            QStringList({U("Pスターダスト航路 ST"), Utf8(Format("%+.0f円", theory.Wage.HourlyWage)),
-                         Utf8(Format("%0.1f回", *equal)), QStringLiteral("1/319.7"),
-                         Utf8(Format("%0.1f%%", entry * 100)),
-                         Utf8(Format("%0.2f回", theory.MeanJackpotsPerBaseJackpot)),
-                         QStringLiteral("-"), Utf8(Format("%0.1f%%", continuation * 100)),
-                         Utf8(Format("%0.0f玉", *theory.BallsPerFirstHit))}));
+        CheckSheetNodeAndList(form, samples.size());
+        if (QTest::currentTestFailed())
+            return;
+        CheckFirstSampleRow(form, samples[0]);
         QCOMPARE(ListRow(form, 2)[6], U("950回"));
-
-        // The status line: the selected machine's wage and cash border at the set's rate.
-        const QString status = form.Controls().HintStatus->PanelText(0);
-        QVERIFY2(status.contains(Utf8(Format("%+.0f円", theory.Wage.HourlyWage))),
-                 qPrintable(status));
-        QVERIFY2(status.contains(Utf8(Format("%0.1f回", *theory.Borders[0].Cash))),
-                 qPrintable(status));
-
-        // A click on the spins figure changes the set, and the figures follow it.
-        form.HintStatusMouseDown(Qt::LeftButton, form.Controls().HintStatus->PanelWidth(0) + 12);
-        const SheetTheory more = TheoryAtSet(form, samples[0]);
-        QCOMPARE(form.Controls().Sheets->Money().Sennen, 26.0);
-        QCOMPARE(ListRow(form, 0)[1], Utf8(Format("%+.0f円", more.Wage.HourlyWage)));
-        QVERIFY(form.Controls().HintStatus->PanelText(0).contains(
-            Utf8(Format("%+.0f円", more.Wage.HourlyWage))));
-
-        // Choosing a row shows its figures.
-        form.Controls().Sheets->List->setCurrentItem(form.Controls().Sheets->List->topLevelItem(4));
-        QVERIFY(form.Controls().HintStatus->PanelText(0).contains(
-            Utf8(Format("%+.0f円", TheoryAtSet(form, samples[4]).Wage.HourlyWage))));
+        CheckStatusLineFollowsTheSet(form, samples);
+        if (QTest::currentTestFailed())
+            return;
 
         // The classic file's node brings the classic list back.
         form.Controls().TV->setCurrentItem(form.Controls().TV->topLevelItem(0)->child(0));
@@ -355,54 +435,18 @@ private slots:
         folder.WriteSetting("SheetLib0", "file1",
                             folder.Path(QStringLiteral("two.toml")).toStdString());
         TForm1& form = folder.Start();
+        CheckFileMenuActsOnTheFileClicked(folder, form);
+        if (QTest::currentTestFailed())
+            return;
+        CheckMenuKeyOpensTheCurrentFilesMenu(form);
+        if (QTest::currentTestFailed())
+            return;
+        CheckRootMenuAddsFiles(folder, form);
+        if (QTest::currentTestFailed())
+            return;
+
         TSheetBrowser& sheets = *form.Controls().Sheets;
-        auto rightClick = [&](QTreeWidgetItem* node) {
-            QTest::mouseClick(form.Controls().TV->viewport(), Qt::RightButton, {},
-                              form.Controls().TV->visualItemRect(node).center());
-        };
-        auto captions = [](const QMenu* menu) {
-            QStringList texts;
-            for (const QAction* action : menu->actions())
-                texts << action->text();
-            return texts;
-        };
-
-        rightClick(sheets.FileNode(1));
-        QVERIFY(sheets.FilePopup->isVisible());
-        QVERIFY(!form.Controls().fcPop->isVisible());
-        QVERIFY(sheets.Active());
-        QCOMPARE(sheets.CurrentFile(), 1);
-        QCOMPARE(captions(sheets.FilePopup),
-                 QStringList({U("別名保存して追加..."), QStringLiteral(""), U("ﾗｲﾌﾞﾗﾘから削除"),
-                              QStringLiteral(""), U("機種を新規作成..."),
-                              U("かんたん入力で新規作成...")}));
-        sheets.FilePopup->hide();
-        // Its removal takes the file clicked, not the first one.
-        sheets.FilePopup->actions()[2]->trigger();
-        QCOMPARE(sheets.Files().size(), size_t(1));
-        QCOMPARE(Utf8(sheets.Files()[0].Path), folder.Path(QStringLiteral("sheets.toml")));
-
-        // The Menu key on the node that is current.
-        form.Controls().TV->setCurrentItem(sheets.FileNode(0));
-        form.Controls().TV->setFocus();
-        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0),
-                              form.Controls().TV->mapToGlobal(QPoint(0, 0)));
-        QCoreApplication::sendEvent(form.Controls().TV, &key);
-        QVERIFY(sheets.FilePopup->isVisible());
-        sheets.FilePopup->hide();
-        WhenShown<TSheetEditor>([](TSheetEditor& editor) { editor.OkButton->click(); });
-        sheets.FilePopup->actions()[4]->trigger();
-        QCOMPARE(sheets.Files()[0].Machines.size(), size_t(SampleCount + 1));
-
-        rightClick(sheets.RootNode());
-        QVERIFY(sheets.RootPopup->isVisible());
-        QCOMPARE(captions(sheets.RootPopup), QStringList({U("開いて追加..."), U("新規で追加...")}));
-        sheets.RootPopup->hide();
-        folder.Script().OpenAnswers.push_back({folder.Path(QStringLiteral("two.toml"))});
-        sheets.RootPopup->actions()[0]->trigger();
-        QCOMPARE(sheets.Files().size(), size_t(2));
-
-        rightClick(form.Controls().TV->topLevelItem(0)->child(0));
+        RightClickNode(form, form.Controls().TV->topLevelItem(0)->child(0));
         QVERIFY(form.Controls().fcPop->isVisible());
         QVERIFY(!sheets.FilePopup->isVisible() && !sheets.RootPopup->isVisible());
         QVERIFY(!sheets.Active());

@@ -74,7 +74,7 @@ private slots:
         TGraphHost host;
         const MachineRecord machine = host.Lib().CurrentMachine();
         const ConditionSet set = host.Conditions();
-        TDailyResults a, b, c;
+        DailyResults a, b, c;
         QVERIFY(ClassicDailyResults(machine, set, 200, 7, nullptr, a));
         QVERIFY(ClassicDailyResults(machine, set, 200, 7, nullptr, b));
         QVERIFY(ClassicDailyResults(machine, set, 200, 8, nullptr, c));

@@ -10,7 +10,7 @@
 #include "MainWindowSupport.h"
 #include "sheets/SheetFile.h"
 #include "ui/sheets/TSheetBrowser.h"
-#include "app/TSheetFigures.h"
+#include "app/SheetFigures.h"
 
 class TSheetFolder : public TMainWindowFolder
 {

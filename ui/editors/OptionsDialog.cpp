@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/SettingsValues.h"
 #include "platform/NumberText.h"
 #include "library/TPFile.h"
 #include "ui/main/HelpTopics.h"
@@ -16,6 +17,7 @@
 #include "ui/main/TMachineList.h"
 #include "ui/platform/HelpContext.h"
 #include "ui/platform/TApplication.h"
+#include "ui/platform/UiServices.h"
 #include "ui/platform/UiText.h"
 
 TOptionSpinner::TOptionSpinner(int minimum, int maximum, int step, bool thousands, QWidget* parent)
@@ -68,6 +70,15 @@ TForm8::TForm8(TMainWindowFacade* owner) : QDialog(owner->Window())
         grid->addWidget(spinner, row, 1);
         ++row;
     }
+    // The held share is typed: a spinner would hide that 0.62 is as good a share as 0.5.
+    HeldShareEdit = new QLineEdit(this);
+    HeldShareEdit->setAlignment(Qt::AlignRight);
+    HeldShareEdit->setToolTip(U("0 は現金のみ、1 はすべて持ち玉で打ちます。"));
+    auto* shareLabel = new QLabel(U("持ち玉比率(&M)"), this);
+    shareLabel->setBuddy(HeldShareEdit);
+    grid->addWidget(shareLabel, row, 0);
+    grid->addWidget(HeldShareEdit, row, 1);
+    grid->addWidget(new QLabel(U("0〜1（理論値の時給に使います）"), this), row + 1, 1);
     grid->setColumnStretch(1, 1);
 
     OKBtn = new QPushButton(U("&OK"), this);
@@ -102,10 +113,29 @@ void TForm8::FormShow()
     FShownGraphSize = GraphSizeUpDown->value();
     FShownLibrary = LibNoUpDown->value();
     FShownDays = SimDaysUpDown->value();
+    FShownHeldShare = QString::fromStdString(FloatSettingText(Owner->HeldShare()));
+    HeldShareEdit->setText(FShownHeldShare);
+}
+
+bool TForm8::ReadHeldShare(double& share)
+{
+    share = Owner->HeldShare();
+    const QString typed = HeldShareEdit->text();
+    if (typed == FShownHeldShare || ReadTypedHeldShare(typed.toStdString(), share))
+        return true;
+    Ui().MessageBox(this, U(HeldShareRefused), windowTitle(), MsgIcon::Warning, MsgButtons::Ok);
+    HeldShareEdit->setFocus();
+    HeldShareEdit->selectAll();
+    return false;
 }
 
 void TForm8::OKBtnClick()
 {
+    // Nothing is taken while the share is refused: the dialog stays with every value as typed.
+    double share = 0;
+    if (!ReadHeldShare(share))
+        return;
+    Owner->SetHeldShare(share);
     if (FontSizeUpDown->value() != FShownFontSize)
         Owner->ApplyFontSize(FontSizeUpDown->value());
     if (GraphSizeUpDown->value() != FShownGraphSize)

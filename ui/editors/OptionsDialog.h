@@ -1,11 +1,14 @@
 #pragma once
 // TForm8, the options dialog "ｵﾌﾟｼｮﾝ設定": four spinners for values the main window holds for
-// the whole run (font size, graph size, the library of the next start, simulation days). It
-// only copies them in on show and back on OK; every effect comes from the code that reads
-// them. OK and "ｷｬﾝｾﾙ" are the only ways out: no Esc, no title-bar buttons.
+// the whole run (font size, graph size, the library of the next start, simulation days) and a
+// field for the held share its theory figures are taken at. It only copies them in on show and
+// back on OK; every effect comes from the code that reads them. OK and "ｷｬﾝｾﾙ" are the only ways
+// out: no Esc, no title-bar buttons. A share that does not read keeps the dialog open.
 #include <QDialog>
 #include <QSpinBox>
+#include <QString>
 
+class QLineEdit;
 class QPushButton;
 class TMainWindowFacade;
 
@@ -33,6 +36,7 @@ struct TForm8Controls {
     TOptionSpinner* GraphSizeUpDown = nullptr;
     TOptionSpinner* LibNoUpDown = nullptr;
     TOptionSpinner* SimDaysUpDown = nullptr;
+    QLineEdit* HeldShareEdit = nullptr; // typed: "0.5", "０．５"
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
 };
@@ -60,4 +64,7 @@ private:
     int FShownGraphSize = 0;
     int FShownLibrary = 0;
     int FShownDays = 0;
+    QString FShownHeldShare;
+    // The share typed, or why it is refused (shown, the field focused); true when it reads.
+    bool ReadHeldShare(double& share);
 };

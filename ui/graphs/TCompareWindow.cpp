@@ -158,7 +158,8 @@ std::vector<CompareEntry> CompareEntries(TMainWindowFacade& form)
 
 void OpenCompareWindow(TMainWindowFacade& form)
 {
-    TCompareDialog dialog(CompareEntries(form), 0, form.Window());
+    // The chosen share to start with; the player may take another for this chart.
+    TCompareDialog dialog(CompareEntries(form), form.HeldShare(), form.Window());
     if (dialog.exec() != QDialog::Accepted)
         return;
     const std::vector<ComparedMachine> machines = dialog.Chosen();

@@ -22,7 +22,7 @@ void ShowDailyResults(TMainWindowFacade& form)
     // Seeded from the clock, as the graph runs are.
     const auto seed =
         static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    TDailyResults results;
+    DailyResults results;
     bool usable = true;
     const QString name = Qs(machine.Name);
     if (!TProgressBox::Run(

@@ -76,7 +76,7 @@ std::optional<double> Positive(double value)
 } // namespace
 
 std::optional<std::vector<TRankRow>> RankMachines(QWidget* parent, TPFile& lib,
-                                                  const TSheetLibrary& sheets)
+                                                  const TSheetLibrary& sheets, double heldShare)
 {
     std::vector<TRankEntry> entries;
     for (int file = 0; file < lib.FileCount(); ++file)
@@ -85,8 +85,9 @@ std::optional<std::vector<TRankRow>> RankMachines(QWidget* parent, TPFile& lib,
         AddSheetMachines(entry.Machines, Cp932ToUtf8(TPFile::FileStem(entry.Path)), entries);
     const ConditionSet& set = lib.CurrentConditions;
     const TRankConditions conditions{
-        set, MakeSheetMoney(set, LoadHallRules(lib.Settings(), lib.CondName), set.Sennen, 0),
-        set.Sennen, 0};
+        set,
+        MakeSheetMoney(set, LoadHallRules(lib.Settings(), lib.CondName), set.Sennen, heldShare),
+        set.Sennen, heldShare};
     std::optional<std::vector<TRankRow>> rows;
     auto work = [&](TWorkControl& control) {
         const size_t total = entries.size();
@@ -202,19 +203,19 @@ void OpenRankWindow(TMainWindowFacade& form)
 {
     TPFile& lib = form.Library();
     const std::optional<std::vector<TRankRow>> rows =
-        RankMachines(form.Window(), lib, form.SheetLibrary());
+        RankMachines(form.Window(), lib, form.SheetLibrary(), form.HeldShare());
     if (!rows)
         return;
     const ConditionSet& set = lib.CurrentConditions;
     const HallRules rules = LoadHallRules(lib.Settings(), lib.CondName);
     // The conditions as players say them, for each kind of machine, with the share of held
-    // balls every wage is taken at.
-    const std::string cash = HeldShareTerm(0);
+    // balls every wage is taken at (the border column is cash play's, as its heading says).
+    const std::string share = HeldShareTerm(form.HeldShare());
     const QString heading =
         Qs(lib.CondName) +
         QString::fromStdString(Format(":  千円あたり %0.1f回転", set.Sennen) + "\n従来機: " +
-                               TermsLine(ClassicHallText(set), ClassicRules(set), cash) +
-                               "\nスペック表: " + TermsLine(HallText(set, rules), rules, cash));
+                               TermsLine(ClassicHallText(set), ClassicRules(set), share) +
+                               "\nスペック表: " + TermsLine(HallText(set, rules), rules, share));
     const TRankHall hall{set.Rate, ExchangeRate(rules, set), rules.Lend};
     TRankWindow window(form.Window(), *rows, heading, form.FontSize(), hall);
     // Where each entry's machine is: the classic files' lines, then the sheet files'

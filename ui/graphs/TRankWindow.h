@@ -19,10 +19,11 @@ class TPFile;
 class TSheetLibrary;
 
 // Ranks the machines of `lib` and `sheets` under the library's current set and its hall rules
-// (app/Ranking.h) behind a progress box. Empty when the user cancelled. The library is left as it
-// was: its current machine, file and lines stay untouched.
-std::optional<std::vector<TRankRow>> RankMachines(QWidget* parent, TPFile& lib,
-                                                  const TSheetLibrary& sheets);
+// (app/Ranking.h), every wage at held share `heldShare`, behind a progress box. Empty when the
+// user cancelled. The library is left as it was: its current machine, file and lines stay
+// untouched.
+std::optional<std::vector<TRankRow>>
+RankMachines(QWidget* parent, TPFile& lib, const TSheetLibrary& sheets, double heldShare = 0);
 
 // The rates and lending the borders are taken at: classic machines at the set's rate and 4-yen
 // lending, sheets under the hall's rules.

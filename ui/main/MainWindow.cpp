@@ -17,6 +17,7 @@
 
 #include "app/LibraryList.h"
 #include "app/SettingsSchema.h"
+#include "app/SettingsValues.h"
 #include "platform/ConvertError.h"
 #include "platform/FreeMemory.h"
 #include "platform/TIniFile.h"
@@ -240,6 +241,7 @@ void TForm1::FormShow()
     const Settings::TIntKey& intervals = Settings::WageIntervals;
     FWageIntervals = ini.ReadInteger(intervals.Section, intervals.Name, intervals.Default) == 1;
     IntervalMenu->setChecked(FWageIntervals);
+    LoadHeldShare(ini);
 
     const std::vector<SkippedFileLines> skipped = LoadLibraryList();
     FPFile->SetSearchText(ini.ReadString(Settings::SearchText.Section, Settings::SearchText.Name,
@@ -376,6 +378,7 @@ void TForm1::WriteSettingsKeys(TIniFile& ini, bool writeLibraryList)
     const Settings::TIntKey& intervals = Settings::WageIntervals;
     if (FWageIntervals || ini.ValueExists(intervals.Section, intervals.Name))
         ini.WriteInteger(intervals.Section, intervals.Name, FWageIntervals ? 1 : 0);
+    WriteFloatSetting(ini, Settings::HeldShare, FHeldShare);
 }
 
 bool TForm1::PreviewKey(int key, Qt::KeyboardModifiers modifiers)

@@ -154,6 +154,8 @@ public:
     const std::string& NextLibraryNumber() const override { return FNextLibraryNumber; }
     void SetNextLibraryNumber(const std::string& number) override { FNextLibraryNumber = number; }
     int FontSize() const override { return FFontSize; }
+    double HeldShare() const override { return FHeldShare; }
+    void SetHeldShare(double share) override;
     // The wage graphs draw each pass's 95 % interval.
     bool WageIntervals() const override { return FWageIntervals; }
     void SetWageIntervals(bool on) { FWageIntervals = on; }
@@ -180,7 +182,7 @@ public:
     // file with LastSkippedLines() taken right after its LoadLibraryFile); no message when
     // none was skipped. Used after start-up and after Open.
     struct SkippedFileLines {
-        std::string Path; // CP932, as in FilePaths
+        std::string Path; // CP932, as TPFile::Path gives it
         std::vector<SkippedLine> Lines;
     };
     void ReportSkippedLines(const std::vector<SkippedFileLines>& files);
@@ -276,6 +278,8 @@ public:
     // The options menu: condition-set editor and options dialog (MainWindow_Options.cpp).
     void CondMenuClick();
     void K1Click();
+    // Asks for the held share of the theory figures; a refused text is said and asked again.
+    void HeldShareMenuClick();
 
     // Help (MainWindow_Help.cpp).
     void ContentsMenuClick();
@@ -302,6 +306,9 @@ private:
     QRect WindowPlace(QRect place) const;
     // Loads the library list of the settings file; the lines each file skipped.
     std::vector<SkippedFileLines> LoadLibraryList();
+    // The held share of the settings file (MainWindow_Options.cpp); a value the window cannot
+    // use is said once the window is up, and cash play's 0 is taken.
+    void LoadHeldShare(const TIniFile& ini);
     // Menus (MainWindow_Menus.cpp).
     void CreateMenus();
     void CreateFileMenu();
@@ -333,4 +340,5 @@ private:
     std::string FNextLibraryNumber = "0";
     int FFontSize = 10;
     bool FWageIntervals = false;
+    double FHeldShare = 0;
 };

@@ -36,6 +36,10 @@ public:
     // The library number the next start loads (the current one stays for this run).
     virtual const std::string& NextLibraryNumber() const = 0;
     virtual void SetNextLibraryNumber(const std::string& number) = 0;
+    // The held share (持ち玉比率, 0..1) every theory figure of the windows is taken at; a new
+    // one refreshes the figures the main window shows.
+    virtual double HeldShare() const = 0;
+    virtual void SetHeldShare(double share) = 0;
 
     // What the next graph window computes, and whether the wage graphs draw intervals.
     virtual ::GraphMode GraphMode() const = 0;

@@ -159,12 +159,12 @@ void TForm1::ConditionSetChanged()
 void TForm1::StatusRefresh()
 {
     // The hall as players say it: the sheets' exchange, lending and replay, the classic
-    // machines' rate beside it where they take another, and the held share of the figures
-    // the window shows (the lists' and the status line's are cash play's).
+    // machines' rate beside it where they take another, and the held share the player chose,
+    // which every theory figure of the window takes.
     const ConditionSet& c = FPFile->CurrentConditions;
     const HallRules rules = Sheets->Rules();
     std::string text = Format("%0.1f回転、", c.Sennen) +
-                       TermsLine(BothHallsText(c, rules), rules, HeldShareTerm(0)) +
+                       TermsLine(BothHallsText(c, rules), rules, HeldShareTerm(FHeldShare)) +
                        Format("、1日%ih、ｻｰﾋﾞｽ%ih、", static_cast<int>(FPFile->PlayHours()),
                               FPFile->ServiceHours());
     HintStatus->SetPanelText(1, QString::fromStdString(text) + Qs(FPFile->RuleName()));

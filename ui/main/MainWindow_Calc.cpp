@@ -69,12 +69,14 @@ void ShowEstimatedAnswer(TForm1& form, const EstimatingCalculation& calculation,
 }
 
 // A classic border is cash bought at 4 yen a ball with every ball exchanged at once: no
-// replay, no held balls. UTF-8. `oneRate` false: the box lists several rates, each on its line.
-std::string ClassicBorderConditions(const ConditionSet& conditions, bool oneRate)
+// replay, no held balls, whatever share the player chose, and the line says so. UTF-8.
+// `oneRate` false: the box lists several rates, each on its line.
+std::string ClassicBorderConditions(const ConditionSet& conditions, bool oneRate,
+                                    double chosenShare)
 {
     const std::string exchange =
         oneRate ? ClassicHallText(conditions) : "交換は各行の率・" + LendingTerm(250);
-    return "条件: " + TermsLine(exchange, ClassicRules(conditions), HeldShareTerm(0));
+    return "条件: " + TermsLine(exchange, ClassicRules(conditions), CashOnlyTerm(chosenShare));
 }
 
 } // namespace
@@ -101,8 +103,8 @@ void TForm1::OneTimeMenuClick()
                           const std::function<void(double)>& progress, std::string& text) {
         return OneTimeBorderBoxText(machine, conditions, stop, progress, text);
     };
-    auto terms = [](const ConditionSet& conditions) {
-        return ClassicBorderConditions(conditions, true);
+    auto terms = [this](const ConditionSet& conditions) {
+        return ClassicBorderConditions(conditions, true, FHeldShare);
     };
     ShowEstimatedAnswer(*this, calculation, terms);
 }
@@ -143,8 +145,8 @@ void TForm1::doubleborderClick()
                           const std::function<void(double)>& progress, std::string& text) {
         return StandardBorderText(machine, conditions, stop, progress, text);
     };
-    auto terms = [](const ConditionSet& conditions) {
-        return ClassicBorderConditions(conditions, false);
+    auto terms = [this](const ConditionSet& conditions) {
+        return ClassicBorderConditions(conditions, false, FHeldShare);
     };
     ShowEstimatedAnswer(*this, calculation, terms);
 }

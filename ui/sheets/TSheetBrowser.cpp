@@ -37,7 +37,7 @@
 #include "ui/sheets/TQuickEntry.h"
 #include "ui/sheets/TSheetEditor.h"
 #include "ui/main/TRecovery.h"
-#include "app/TSheetFigures.h"
+#include "app/SheetFigures.h"
 #include "app/TSheetRecovery.h"
 #include "ui/main/MainWindow.h"
 #include "ui/platform/TApplication.h"
@@ -207,7 +207,7 @@ HallRules TSheetBrowser::Rules() const
 
 SheetMoney TSheetBrowser::Money(double sennen) const
 {
-    return MakeSheetMoney(F.PFile()->CurrentConditions, Rules(), sennen, 0);
+    return MakeSheetMoney(F.PFile()->CurrentConditions, Rules(), sennen, F.HeldShare());
 }
 
 SheetMoney TSheetBrowser::Money() const
@@ -630,7 +630,8 @@ void TSheetBrowser::RunEditor(const Sheet& start, int index, const QString& capt
     // A sheet the file cannot take (another machine has its name) brings the editor back with
     // everything the user typed.
     for (;;) {
-        TSheetEditor editor(sheet, F.PFile()->CurrentConditions, Rules(), &F, F.FontSize());
+        TSheetEditor editor(sheet, F.PFile()->CurrentConditions, Rules(), &F, F.FontSize(),
+                            F.HeldShare());
         editor.setWindowTitle(caption);
         // F1 opens the sheets' topic, not the main window's the editor would inherit.
         SetHelpTopic(&editor, HelpTopic::Sheets);
@@ -812,7 +813,11 @@ void TSheetBrowser::Graph(int kind)
     if (!Guard())
         return;
     const Sheet sheet = *Selected();
-    const SheetMoney money = Money();
+    // The ceiling is the theory's, at the chosen share; the simulated charts take the share
+    // their play produced, and cash play's where it produced none.
+    SheetMoney money = Money();
+    if (kind != 3)
+        money.Moti = 0;
     SheetChart chart;
     try {
         std::vector<SheetPassResult> passes;
@@ -831,12 +836,12 @@ void TSheetBrowser::Graph(int kind)
         return;
     }
     // The hall as players say it; the share is the one the simulated play produced (the
-    // wage curve's legend and the daily results) or cash play's (the ceiling).
+    // wage curve's legend and the daily results) or the chosen one (the ceiling).
     const HallRules rules = Rules();
-    AddConditionsLine(chart.Chart,
-                      QString::fromStdString(TermsLine(
-                          HallText(F.PFile()->CurrentConditions, rules), rules,
-                          kind == 3 ? HeldShareTerm(0) : "持ち玉比率はシミュレーション値")));
+    AddConditionsLine(chart.Chart, QString::fromStdString(TermsLine(
+                                       HallText(F.PFile()->CurrentConditions, rules), rules,
+                                       kind == 3 ? HeldShareTerm(money.Moti)
+                                                 : "持ち玉比率はシミュレーション値")));
     // A window of its own, so that machines can be looked at side by side.
     auto* window = new TSheetChartWindow(chart.Chart, chart.Title, &F);
     SetHelpTopic(window, kind == 2 ? HelpTopic::DayRisk : HelpTopic::Sheets);
@@ -861,7 +866,7 @@ void TSheetBrowser::WageBox()
                              sennen <= 1000;
                   }))
         return;
-    const TSheetFigures figures = ComputeSheetFigures(sheet, Money(sennen));
+    const SheetFigures figures = ComputeSheetFigures(sheet, Money(sennen));
     if (!figures.Theory) {
         Tell(&F, QString::fromStdString(figures.Problem));
         return;
@@ -892,6 +897,11 @@ void TSheetBrowser::WageBox()
     // With replay the theory's border at share 0 is the replay border, and is called so.
     text << (rules.Replay ? U("ﾎﾞｰﾀﾞｰ(貯玉再プレイ): %1") : U("ﾎﾞｰﾀﾞｰ(現金): %1"))
                 .arg(SpinsText(t.Borders[0].Cash));
+    if (t.Money.Moti > 0)
+        text << U("ﾎﾞｰﾀﾞｰ(%1): %2")
+                    .arg(QString::fromStdString(HeldShareTerm(t.Money.Moti)),
+                         SpinsText(
+                             BorderAtShare(t.Borders[0].Cash, t.Borders[0].Held, t.Money.Moti)));
     text << U("等価ﾎﾞｰﾀﾞｰ: %1").arg(SpinsText(BorderList(BallsPerSpin(t), rules.Lend, 0)[0].Cash));
     Ui().MessageBox(&F, text.join(u'\n'), AppTitle(), MsgIcon::None, MsgButtons::Ok);
 }
@@ -901,7 +911,7 @@ void TSheetBrowser::BorderBox()
     if (!Guard())
         return;
     const Sheet& sheet = *Selected();
-    const TSheetFigures figures = ComputeSheetFigures(sheet, Money());
+    const SheetFigures figures = ComputeSheetFigures(sheet, Money());
     if (!figures.Theory) {
         Tell(&F, QString::fromStdString(figures.Problem));
         return;
@@ -912,8 +922,8 @@ void TSheetBrowser::BorderBox()
     text << QString::fromStdString(sheet.Name) << QString();
     text << QString::fromStdString(HallText(set, rules));
     text << QString();
-    text << QString::fromStdString(
-                BorderTableText(BorderTable(BallsPerSpin(*figures.Theory), set, rules)))
+    text << QString::fromStdString(BorderTableText(BorderTable(BallsPerSpin(*figures.Theory), set,
+                                                               rules, figures.Theory->Money.Moti)))
                 .trimmed();
     Ui().MessageBox(&F, text.join(u'\n'), U("ﾎﾞｰﾀﾞｰ回転数（千円あたり）"), MsgIcon::None,
                     MsgButtons::Ok);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/HallTerms.h"
-#include "app/TSheetFigures.h"
+#include "app/SheetFigures.h"
 #include "platform/NumberText.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/StatusPanels.h"
@@ -87,7 +87,7 @@ SheetCell Figure(const std::optional<double>& value, const char* format, double 
 // The cells of a machine's row under `money`, in column order.
 std::vector<SheetCell> RowCells(const Sheet& sheet, const SheetMoney& money, int lend)
 {
-    const TSheetFigures figures = ComputeSheetFigures(sheet, money);
+    const SheetFigures figures = ComputeSheetFigures(sheet, money);
     const SheetState& state = sheet.States[static_cast<size_t>(sheet.StateIndex(sheet.Base))];
     std::vector<SheetCell> cells(SheetColumns);
     cells[NameColumn] = {QString::fromStdString(sheet.Name), std::nullopt};
@@ -211,13 +211,16 @@ void TSheetBrowser::Refresh()
         return;
     QString text;
     if (const Sheet* sheet = Selected()) {
-        const TSheetFigures figures = ComputeSheetFigures(*sheet, Money());
+        const SheetFigures figures = ComputeSheetFigures(*sheet, Money());
         const HallRules rules = Rules();
-        // The share and the kind of border are said: the wage is cash play's, and with replay
-        // the border is the replay border.
+        // The share and the kind of border are said: the wage is at the chosen share, and with
+        // replay the border is the replay border.
+        const double share = figures.Theory ? figures.Theory->Money.Moti : 0;
+        const QString shareText =
+            share == 0 ? U("現金のみ") : QString::fromStdString(HeldShareTerm(share));
         if (figures.Theory)
-            text = U("時給 %1 (現金のみ)  ﾎﾞｰﾀﾞｰ %2 (%3)  等価 %4")
-                       .arg(WageText(figures.Theory->Wage.HourlyWage),
+            text = U("時給 %1 (%2)  ﾎﾞｰﾀﾞｰ %3 (%4)  等価 %5")
+                       .arg(WageText(figures.Theory->Wage.HourlyWage), shareText,
                             Spins(figures.Theory->Borders[0].Cash),
                             rules.Replay ? U("貯玉再プレイ") : U("現金"),
                             Spins(EqualBorder(BallsPerSpin(*figures.Theory), rules.Lend)));

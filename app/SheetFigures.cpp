@@ -1,4 +1,4 @@
-#include "app/TSheetFigures.h"
+#include "app/SheetFigures.h"
 
 #include <cmath>
 
@@ -80,9 +80,9 @@ Sheet NewSheetTemplate()
     return sheet;
 }
 
-TSheetFigures ComputeSheetFigures(const Sheet& sheet, const SheetMoney& money)
+SheetFigures ComputeSheetFigures(const Sheet& sheet, const SheetMoney& money)
 {
-    TSheetFigures figures;
+    SheetFigures figures;
     try {
         figures.Theory = ComputeSheetTheory(sheet, money);
         figures.Entry = RushEntry(sheet, SolveSheet(sheet));

@@ -22,11 +22,11 @@ std::optional<double> RushEntry(const Sheet& sheet, const SheetSolution& solutio
 Sheet NewSheetTemplate();
 
 // What one sheet comes to under a condition set: the theory, or the reason there is none.
-struct TSheetFigures {
+struct SheetFigures {
     std::optional<SheetTheory> Theory;
     std::optional<double> Entry;
     // The 継続率 of the rush a cycle visits most (ST継続率), when the sheet has a rush.
     std::optional<double> Continuation;
     std::string Problem; // UTF-8; set when Theory is empty
 };
-TSheetFigures ComputeSheetFigures(const Sheet& sheet, const SheetMoney& money);
+SheetFigures ComputeSheetFigures(const Sheet& sheet, const SheetMoney& money);
