@@ -222,7 +222,7 @@ void RunRank(const RankOptions& options, CliContext& context)
     PrintTable(
         rows, *library, context.CondName.empty() ? U8(library->CondName) : context.CondName,
         conditions.Sennen, options.Moti,
-        TermsLine(BothHallsText(hall.Set, hall.Rules), hall.Rules, HeldShareTerm(options.Moti)));
+        TermsLine(BothHallsText(hall.Set, hall.Rules), hall.Rules, BothSharesTerm(options.Moti, hall.Rules)));
 }
 
 void SetupRank(CLI::App& app, CliContext& context)

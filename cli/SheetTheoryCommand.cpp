@@ -99,7 +99,7 @@ void PrintTheoryText(const Sheet& sheet, const TheoryUnderHall& figured)
               << Format("%0.2f", money.Moti) << "  貸玉 " << Format("%0.0f", money.Lend)
               << "玉/1000円" << (money.Replay ? "  貯玉再プレイ" : "") << "\n";
     std::cout << "条件: " << HallText(figured.Hall.Set, figured.Hall.Rules) << "  "
-              << HeldShareTerm(money.Moti) << "\n";
+              << SheetShareTerm(money.Moti, figured.Hall.Rules) << "\n";
     std::cout << "1サイクル: 出玉 " << Format("%0.1f", theory.Cycle.Balls) << "玉  通常回転 "
               << Format("%0.1f", theory.Cycle.Spins) << "回  電サポ回転 "
               << Format("%0.1f", theory.Cycle.SupportSpins) << "回  大当り "

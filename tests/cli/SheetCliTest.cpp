@@ -94,7 +94,7 @@ TEST(SheetCli, TheoryJsonIsTheCoreTheoryUnderTheSetsHallRules)
 }
 
 // The text says the hall's terms and lists each rate players compare once, the hall's marked,
-// with the replay border labelled as such: the hall's 3.00円 is none of the five, and at 2.50円
+// with the replay border labelled as such and the figures said to be priced at replay: the hall's 3.00円 is none of the five, and at 2.50円
 // (the sample's other sets) the hall's rate is the 40-ball row, not a second one.
 TEST(SheetCli, TheoryTextSaysTheHallAndListsEachRateOnce)
 {
@@ -102,7 +102,8 @@ TEST(SheetCli, TheoryTextSaysTheHallAndListsEachRateOnce)
                                  CeilingMachine + "' --sennen 30");
     ASSERT_EQ(0, replay.Status) << replay.Err;
     EXPECT_NE(std::string::npos,
-              replay.Out.find("条件: 交換 3.00円 (33.3玉)・4円貸し・貯玉再プレイ 手数料なし"))
+              replay.Out.find("条件: 交換 3.00円 (33.3玉)・4円貸し・貯玉再プレイ 手数料なし  "
+                              "持ち玉比率 0 (貯玉再プレイ 手数料なし)\n"))
         << replay.Out;
     EXPECT_NE(std::string::npos, replay.Out.find("  3.00円 (33.3玉) ← このホール:  現金 "))
         << replay.Out;

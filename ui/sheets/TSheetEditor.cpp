@@ -467,9 +467,10 @@ void TSheetEditor::ShowPreview(const std::optional<Sheet>& sheet)
             ComputeSheetTheory(*sheet, MakeSheetMoney(FSet, FRules, FSet.Sennen, FHeldShare));
         // The wage reads as the sheet list and the status bar write it (rounded, signed), with
         // the share they take once the player chose one.
-        const QString share = FHeldShare > 0
-                                  ? QString::fromStdString(" (" + HeldShareTerm(FHeldShare) + ")")
-                                  : QString();
+        const QString share =
+            FHeldShare > 0 || FRules.Replay
+                ? QString::fromStdString(" (" + SheetShareTerm(FHeldShare, FRules) + ")")
+                : QString();
         QString text = U("時給 %1%2   回転単価 %3円   1時間 %4回転\n")
                            .arg(WageText(theory.Wage.HourlyWage), share)
                            .arg(theory.Wage.NetPerSpin, 0, 'f', 2)
