@@ -148,7 +148,8 @@ std::string BothSharesTerm(double heldShare, const HallRules& rules)
         return HeldShareTerm(heldShare);
     const std::string sheet = SheetShareTerm(heldShare, rules);
     // The sheet term ends in its parenthesis; the classic machines' cash goes inside it.
-    return sheet.substr(0, sheet.size() - 1) + (heldShare == 0 ? "。従来機は現金のみ)" : "。従来機は現金)");
+    return sheet.substr(0, sheet.size() - 1) +
+           (heldShare == 0 ? "。従来機は現金のみ)" : "。従来機は現金)");
 }
 
 std::string CashOnlyTerm(double chosenShare)

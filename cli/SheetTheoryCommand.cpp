@@ -107,7 +107,8 @@ void PrintTheoryText(const Sheet& sheet, const TheoryUnderHall& figured)
               << Format("%0.0f", theory.Cycle.Seconds) << "秒\n";
     std::cout << "通常状態で大当りする確率: " << Format("%0.4f", theory.BaseHitProbability) << "\n";
     // Per base-state jackpot; the state table's own 平均連チャン counts from entering a state.
-    std::cout << "平均連チャン数 (初当り1回から): " << Format("%0.3f", theory.MeanJackpotsPerBaseJackpot) << "\n";
+    std::cout << "平均連チャン数 (初当り1回から): "
+              << Format("%0.3f", theory.MeanJackpotsPerBaseJackpot) << "\n";
     std::cout << "回転単価: " << Format("%0.3f", theory.Wage.NetPerSpin) << "円  (1回転の価値 "
               << Format("%0.3f", theory.Wage.ValuePerSpin) << "円 - 1回転の費用 "
               << Format("%0.3f", theory.Wage.CostPerSpin) << "円, 1玉 "

@@ -30,8 +30,8 @@ void CheckStatusBar(TForm1& form)
     const QString status = form.Controls().HintStatus->PanelText(1);
     QVERIFY2(status.contains(U("交換 3.57円 (28玉)・4円貸し・貯玉再プレイ 手数料10%")),
              qPrintable(status));
-    QVERIFY(status.contains(
-        U("（従来機は 2.50円 (40玉)）・持ち玉比率 0 (貯玉再プレイ 手数料10%。従来機は現金のみ)、")));
+    QVERIFY(status.contains(U(
+        "（従来機は 2.50円 (40玉)）・持ち玉比率 0 (貯玉再プレイ 手数料10%。従来機は現金のみ)、")));
     TStatusPanels& bar = *form.Controls().HintStatus;
     const QPoint end(bar.width() - 3, bar.height() / 2);
     QHelpEvent help(QEvent::ToolTip, end, bar.mapToGlobal(end));

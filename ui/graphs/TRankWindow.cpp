@@ -214,11 +214,10 @@ void OpenRankWindow(TMainWindowFacade& form)
     const std::string share = HeldShareTerm(form.HeldShare());
     const QString heading =
         Qs(lib.CondName) +
-        QString::fromStdString(Format(":  千円あたり %0.1f回転", set.Sennen) + "\n従来機: " +
-                               TermsLine(ClassicHallText(set), ClassicRules(set), share) +
-                               "\nスペック表: " +
-                               TermsLine(HallText(set, rules), rules,
-                                         SheetShareTerm(form.HeldShare(), rules)));
+        QString::fromStdString(
+            Format(":  千円あたり %0.1f回転", set.Sennen) + "\n従来機: " +
+            TermsLine(ClassicHallText(set), ClassicRules(set), share) + "\nスペック表: " +
+            TermsLine(HallText(set, rules), rules, SheetShareTerm(form.HeldShare(), rules)));
     const TRankHall hall{set.Rate, ExchangeRate(rules, set), rules.Lend};
     TRankWindow window(form.Window(), *rows, heading, form.FontSize(), hall);
     // Where each entry's machine is: the classic files' lines, then the sheet files'
