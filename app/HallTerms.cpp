@@ -156,7 +156,7 @@ std::vector<BorderListRow> BorderList(double ballsPerSpin, int lend, double hall
         row.Rate = rate;
         row.Exchange = ExchangeTerm(rate, lend);
         row.Hall = Same(rate, hallRate);
-        row.Cash = Finite(1000 / (ballsPerSpin * rate));
+        row.Cash = CashBorder(ballsPerSpin, rate);
         row.Held = Finite(lend / ballsPerSpin);
         rows.push_back(row);
     }
@@ -165,7 +165,12 @@ std::vector<BorderListRow> BorderList(double ballsPerSpin, int lend, double hall
 
 std::optional<double> EqualBorder(double ballsPerSpin, int lend)
 {
-    return Finite(1000 / (ballsPerSpin * EqualRate(lend)));
+    return CashBorder(ballsPerSpin, EqualRate(lend));
+}
+
+std::optional<double> CashBorder(double ballsPerSpin, double yenPerBall)
+{
+    return Finite(1000 / (ballsPerSpin * yenPerBall));
 }
 
 std::optional<double> ReplayBorder(double ballsPerSpin, int lend, const HallRules& rules)

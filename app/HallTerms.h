@@ -74,6 +74,9 @@ std::vector<BorderListRow> BorderList(double ballsPerSpin, int lend, double hall
 // The cash border at 等価 (the first row of BorderList), which is also the held border at any
 // rate; empty when b gives no payback.
 std::optional<double> EqualBorder(double ballsPerSpin, int lend);
+// The cash border at an exchange rate: balls bought at the lending's price, whatever replay
+// the hall has.
+std::optional<double> CashBorder(double ballsPerSpin, double yenPerBall);
 // b of a sheet's theory, and of a classic machine at its current payout multiplier.
 double BallsPerSpin(const SheetTheory& theory);
 double BallsPerSpin(const MachineRecord& machine);

@@ -46,8 +46,10 @@ void RankSheet(const Sheet& sheet, const SheetMoney& money, RankRow& row)
 {
     try {
         const SheetTheory theory = ComputeSheetTheory(sheet, money);
-        row.Border = theory.Borders[0].Cash;
         row.BallsPerSpin = BallsPerSpin(theory);
+        // The cash border, as a classic row's: the sheet theory's own border at m = 0 prices
+        // bought balls as replayed saved balls where the hall has replay.
+        row.Border = CashBorder(BallsPerSpin(theory), money.Rate);
         row.Wage = theory.Wage.HourlyWage;
         row.SpinsPerHour = theory.Wage.SpinsPerHour;
     } catch (const ETsrError& e) {

@@ -20,7 +20,7 @@
 class TPFile;
 
 struct RecoveredFile {
-    std::string Path;               // CP932, as in FilePaths
+    std::string Path;               // CP932, as TPFile::Path gives it
     std::vector<std::string> Lines; // CP932 machine lines, in file order
 };
 

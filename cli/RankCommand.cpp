@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/HallTerms.h"
 #include "app/Ranking.h"
 #include "cli/CliCommon.h"
 #include "cli/UsageErrors.h"
@@ -52,11 +53,13 @@ std::string Sj8(const std::string& utf8)
 }
 
 void PrintTable(const std::vector<RankRow>& rows, const TPFile& library,
-                const std::string& setNameUtf8, double sennen, double moti)
+                const std::string& setNameUtf8, double sennen, double moti,
+                const std::string& termsUtf8)
 {
     std::cout << "# " << setNameUtf8 << ": 交換率 "
               << Format("%0.3f", library.CurrentConditions.Rate) << "円  千円あたり "
               << Format("%0.1f", sennen) << "回転  持ち玉比率 " << Format("%0.2f", moti) << "\n";
+    std::cout << "# 条件: " << termsUtf8 << "  ボーダーは現金 (交換率どおり)\n";
     size_t nameWidth = Sj("機種名").size();
     size_t stemWidth = Sj("ファイル").size();
     for (const RankRow& row : rows) {
@@ -209,13 +212,17 @@ void RunRank(const RankOptions& options, CliContext& context)
     for (std::optional<RankRow>& slot : slots)
         rows.push_back(std::move(*slot));
     SortByWage(rows);
-    if (options.AsJson)
+    if (options.AsJson) {
         PrintJson(rows);
-    else
-        // The set in use: --cond loads another set without making it the current one.
-        PrintTable(rows, *library,
-                   context.CondName.empty() ? U8(library->CondName) : context.CondName,
-                   conditions.Sennen, options.Moti);
+        return;
+    }
+    // The hall as the ranking window says it: the sheets' terms, the classic rate beside. The
+    // set in use: --cond loads another set without making it the current one.
+    const SheetConditions hall = LoadSheetConditions(context, *library);
+    PrintTable(
+        rows, *library, context.CondName.empty() ? U8(library->CondName) : context.CondName,
+        conditions.Sennen, options.Moti,
+        TermsLine(BothHallsText(hall.Set, hall.Rules), hall.Rules, HeldShareTerm(options.Moti)));
 }
 
 void SetupRank(CLI::App& app, CliContext& context)

@@ -61,9 +61,9 @@ public:
     // File `file`'s machine lines, sorted; an empty list for an index that is no file.
     const TLineList& Lines(int file) const;
 
-    // The current file (-1: none) and its current line (-1: none). A removed file's place
-    // passes to the file after it with its line number, which may lie past that file's end
-    // until a line is selected.
+    // The current file (-1: none) and its current line (-1: none). When the current file is
+    // removed, the file made current keeps the line number, which may lie past its end until
+    // a line is selected.
     int CurrentFile() const { return FCurrentFile; }
     int CurrentRecord() const { return FCurrentRecord; }
     // The machine shown, added or edited: what StoreMachine writes.

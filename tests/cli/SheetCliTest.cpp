@@ -165,6 +165,31 @@ TEST(SheetCli, RankAndListTakeSheetAndClassicFilesTogether)
     EXPECT_NE(std::string::npos, list.Out.find("standard.txt: "));
 }
 
+// A sheet's border in the ranking is its cash border, as a classic row's is, also where the
+// hall has replay (which prices bought balls below the lending's price in the sheet's own
+// m = 0 border): 1000 / (b × rate), which is the held border 250 / b times 4 yen / rate.
+TEST(SheetCli, RankBorderIsTheCashBorderUnderReplay)
+{
+    const CliRun theory = RunCli(Settings + "--cond 駅前3円交換 theory " + SheetFile + " --name '" +
+                                 CeilingMachine + "' --json");
+    ASSERT_EQ(0, theory.Status) << theory.Err;
+    const nlohmann::json figures = nlohmann::json::parse(theory.Out);
+    const double held = figures["borders"][0]["held"].get<double>();
+
+    const CliRun run = RunCli(Settings + "--cond 駅前3円交換 rank " + SheetFile + " --json");
+    ASSERT_EQ(0, run.Status) << run.Err;
+    bool found = false;
+    for (const nlohmann::json& row : nlohmann::json::parse(run.Out)) {
+        if (row["name"] != CeilingMachine)
+            continue;
+        found = true;
+        ExpectNear(held * 4.0 / 3.0, row["border"], "cash border");
+        EXPECT_GT(row["border"].get<double>(), figures["borders"][0]["cash"].get<double>() + 1)
+            << "the replay border";
+    }
+    EXPECT_TRUE(found);
+}
+
 TEST(SheetCli, CheckPrintsEveryProblemAndFails)
 {
     const std::filesystem::path broken = std::filesystem::temp_directory_path() /

@@ -247,19 +247,21 @@ TEST(RankCli, RanksTheSampleLibraryBestFirst)
     EXPECT_EQ(best["wage"].get<double>(), one["wage"].get<double>());
     EXPECT_EQ(best["spins_per_hour"], one["spins_per_hour"]);
 
-    // The table: a condition line, a header, then the same order.
+    // The table: the set's line, the hall's terms, a header, then the same order.
     CliRun table = RunWithSamples("--seed 11 rank --sennen 27 --moti 0.3 " + files);
     ASSERT_EQ(table.Status, 0);
     std::vector<std::string> lines;
     size_t start = 0;
     for (size_t end; (end = table.Out.find('\n', start)) != std::string::npos; start = end + 1)
         lines.push_back(table.Out.substr(start, end - start));
-    ASSERT_EQ(lines.size(), 33u);
+    ASSERT_EQ(lines.size(), 34u);
     EXPECT_EQ(lines[0], "# 標準: 交換率 2.500円  千円あたり 27.0回転  持ち玉比率 0.30");
-    EXPECT_EQ(lines[2].rfind("   1  " + best["name"].get<std::string>(), 0), 0u) << lines[2];
-    EXPECT_NE(lines[2].find(" " + std::to_string(TruncToInt(best["wage"].get<double>()))),
+    EXPECT_EQ(lines[1], "# 条件: 交換 2.50円 (40玉)・4円貸し・貯玉再プレイなし・持ち玉比率 0.30  "
+                        "ボーダーは現金 (交換率どおり)");
+    EXPECT_EQ(lines[3].rfind("   1  " + best["name"].get<std::string>(), 0), 0u) << lines[3];
+    EXPECT_NE(lines[3].find(" " + std::to_string(TruncToInt(best["wage"].get<double>()))),
               std::string::npos)
-        << lines[2];
+        << lines[3];
 }
 
 // Machines ranked side by side give the table of one after the other, byte for byte, with a

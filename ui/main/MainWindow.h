@@ -182,7 +182,7 @@ public:
     // file with LastSkippedLines() taken right after its LoadLibraryFile); no message when
     // none was skipped. Used after start-up and after Open.
     struct SkippedFileLines {
-        std::string Path; // CP932, as in FilePaths
+        std::string Path; // CP932, as TPFile::Path gives it
         std::vector<SkippedLine> Lines;
     };
     void ReportSkippedLines(const std::vector<SkippedFileLines>& files);
@@ -278,6 +278,8 @@ public:
     // The options menu: condition-set editor and options dialog (MainWindow_Options.cpp).
     void CondMenuClick();
     void K1Click();
+    // Asks for the held share of the theory figures; a refused text is said and asked again.
+    void HeldShareMenuClick();
 
     // Help (MainWindow_Help.cpp).
     void ContentsMenuClick();

@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/HallTerms.h"
 #include "platform/ConvertError.h"
 #include "platform/NumberText.h"
 #include "platform/TypedNumber.h"
@@ -66,8 +67,8 @@ QTableWidgetItem* Cell(QTableWidget* table, int row, int column)
 } // namespace
 
 TSheetEditor::TSheetEditor(const Sheet& sheet, const ConditionSet& set, const HallRules& rules,
-                           QWidget* parent, int fontSize)
-    : QDialog(parent), FSet(set), FRules(rules), FResult(sheet)
+                           QWidget* parent, int fontSize, double heldShare)
+    : QDialog(parent), FSet(set), FRules(rules), FHeldShare(heldShare), FResult(sheet)
 {
     setWindowTitle(U("機種表の編集"));
     if (fontSize > 0)
@@ -448,10 +449,14 @@ void TSheetEditor::ShowPreview(const std::optional<Sheet>& sheet)
     }
     try {
         const SheetTheory theory =
-            ComputeSheetTheory(*sheet, MakeSheetMoney(FSet, FRules, FSet.Sennen, 0));
-        // The wage reads as the sheet list and the status bar write it (rounded, signed).
-        QString text = U("時給 %1   回転単価 %2円   1時間 %3回転\n")
-                           .arg(WageText(theory.Wage.HourlyWage))
+            ComputeSheetTheory(*sheet, MakeSheetMoney(FSet, FRules, FSet.Sennen, FHeldShare));
+        // The wage reads as the sheet list and the status bar write it (rounded, signed), with
+        // the share they take once the player chose one.
+        const QString share = FHeldShare > 0
+                                  ? QString::fromStdString(" (" + HeldShareTerm(FHeldShare) + ")")
+                                  : QString();
+        QString text = U("時給 %1%2   回転単価 %3円   1時間 %4回転\n")
+                           .arg(WageText(theory.Wage.HourlyWage), share)
                            .arg(theory.Wage.NetPerSpin, 0, 'f', 2)
                            .arg(theory.Wage.SpinsPerHour, 0, 'f', 1);
         text += U("ボーダー %1円: 現金 %2回転 / 持ち玉 %3回転\n")

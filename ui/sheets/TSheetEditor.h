@@ -46,9 +46,9 @@ public:
     enum RowColumn { RwTable, RwShare, RwBalls, RwTo, RwColumns };
 
     // fontSize: the window font's size in points (the settings' font size); 0 keeps the
-    // parent's font.
+    // parent's font. heldShare: the held share the preview's wage is taken at, as the list's.
     TSheetEditor(const Sheet& sheet, const ConditionSet& set, const HallRules& rules,
-                 QWidget* parent = nullptr, int fontSize = 0);
+                 QWidget* parent = nullptr, int fontSize = 0, double heldShare = 0);
     ~TSheetEditor() override;
 
     // The sheet as the user left it at OK.
@@ -142,6 +142,7 @@ private:
 
     ConditionSet FSet;
     HallRules FRules;
+    double FHeldShare = 0;
     Sheet FResult;
     bool FFilling = false;
     std::vector<Problem> FProblems;
