@@ -186,15 +186,29 @@ const TFigureCalculator::TPrepared& TFigureCalculator::Prepare(const JournalSess
     return p;
 }
 
-std::string TFigureCalculator::SpecProblem(const JournalSession& session)
+std::string TFigureCalculator::SpecProblem(const JournalSession& session, std::string* field)
 {
+    if (field)
+        field->clear();
     const TPrepared& p = Prepare(session);
     if (!p.Problem.empty())
         return p.Problem;
-    if (session.SavedBallsUsed > 0 && !p.Hall.Rules.Replay)
+    if (session.SavedBallsUsed > 0 && !p.Hall.Rules.Replay) {
+        if (field)
+            *field = "saved_balls_used";
         return "ホール「" + session.Hall +
                "」は貯玉再プレイができないため、貯玉再プレイの玉数は0にしてください";
-    return CountProblem(session, p.Theory);
+    }
+    if (std::string problem = CountProblem(session, p.Theory); !problem.empty()) {
+        if (field)
+            *field = session.StartCount >= static_cast<int64_t>(p.Theory.SeatValue.size())
+                         ? "start_count"
+                         : "end_count";
+        return problem;
+    }
+    // The classic model prices every hall at 250 balls per 1000 yen; the balls a hall of
+    // smaller balls really lends bound the spins, so such a day is not refused.
+    return LimitProblem(session, std::max<double>(p.Theory.Lend, p.Hall.Rules.Lend), field);
 }
 
 namespace

@@ -55,8 +55,9 @@ public:
     SessionFigures Compute(const JournalSession& session);
     // Checks that the session's machine and hall can be read and take the session (saved balls
     // only where the hall replays them, data counters below the ceiling); "" or the Japanese
-    // reason.
-    std::string SpecProblem(const JournalSession& session);
+    // reason. Also the limits no machine passes (LimitProblem) at the hall's lending. `field`
+    // as SessionProblem gives it.
+    std::string SpecProblem(const JournalSession& session, std::string* field = nullptr);
 
 private:
     struct TPrepared {

@@ -630,7 +630,8 @@ void TSheetBrowser::RunEditor(const Sheet& start, int index, const QString& capt
     // A sheet the file cannot take (another machine has its name) brings the editor back with
     // everything the user typed.
     for (;;) {
-        TSheetEditor editor(sheet, F.PFile()->CurrentConditions, Rules(), &F, F.FontSize());
+        TSheetEditor editor(sheet, F.PFile()->CurrentConditions, Rules(), &F, F.FontSize(),
+                            F.HeldShare());
         editor.setWindowTitle(caption);
         // F1 opens the sheets' topic, not the main window's the editor would inherit.
         SetHelpTopic(&editor, HelpTopic::Sheets);
