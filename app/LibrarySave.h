@@ -24,4 +24,4 @@ struct LibrarySaveOutcome {
 LibrarySaveOutcome
 SaveLibrary(TPFile& classic, TSheetLibrary& sheets, const std::string* settingsText,
             const SaveFailureHandler& onFailure,
-            const std::function<bool(const TSheetFileEntry&)>& overwriteIncomplete);
+            const std::function<bool(const SheetFileEntry&)>& overwriteIncomplete);

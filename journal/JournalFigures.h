@@ -60,17 +60,17 @@ public:
     std::string SpecProblem(const JournalSession& session, std::string* field = nullptr);
 
 private:
-    struct TPrepared {
+    struct Prepared {
         MachineKind Kind = MachineKind::Classic;
         std::string Problem; // why the machine or hall cannot be read, or ""
         JournalHall Hall;
         JournalTheory Theory;
     };
-    const TPrepared& Prepare(const JournalSession& session);
-    static void PrepareSheet(const JournalSession& session, TPrepared& p);
+    const Prepared& Prepare(const JournalSession& session);
+    static void PrepareSheet(const JournalSession& session, Prepared& p);
 
     // By hall copy, then by machine copy; looked up without building a key per session.
-    std::map<std::string, std::map<std::string, std::unique_ptr<TPrepared>, std::less<>>,
+    std::map<std::string, std::map<std::string, std::unique_ptr<Prepared>, std::less<>>,
              std::less<>>
         FPrepared;
 };

@@ -122,7 +122,7 @@ public:
 private:
     class TStatement;
     class TCopies;
-    struct THeader {
+    struct FileHeader {
         int64_t AppId = 0, Version = 0, Objects = 0;
         bool Empty() const { return AppId == 0 && Version == 0 && Objects == 0; }
     };
@@ -134,8 +134,8 @@ private:
     void OpenReadOnly();
     bool OpenForReading();
     void QuickCheck();
-    THeader ReadHeader();
-    void CheckHeader(const THeader& header);
+    FileHeader ReadHeader();
+    void CheckHeader(const FileHeader& header);
     void CheckTables();
     void EnsureWal();
     void Migrate();

@@ -355,7 +355,7 @@ void TPFile::ReadMachineLines(std::string_view bytes)
         taken.push_back(current);
     }
 
-    std::vector<TLineEntry> entries;
+    std::vector<LineEntry> entries;
     entries.reserve(taken.size());
     for (size_t i : taken)
         entries.push_back({std::string(pieces[i]), std::move(keys[i])});
@@ -493,7 +493,7 @@ void TPFile::ReplaceFiles(std::vector<TReplacement> files, int currentFile, int 
         FFilePaths[slot] = std::move(file.Path);
         std::vector<std::string_view> texts(file.Lines.begin(), file.Lines.end());
         std::vector<std::string> keys = SortKeys(texts);
-        std::vector<TLineEntry> entries;
+        std::vector<LineEntry> entries;
         entries.reserve(file.Lines.size());
         for (size_t i = 0; i < file.Lines.size(); ++i)
             entries.push_back({std::move(file.Lines[i]), std::move(keys[i])});
@@ -558,7 +558,7 @@ void TPFile::PasteMachines(std::string_view text)
     if (FCurrentFile < 0 || FCurrentFile >= FFileCount)
         return;
     TLineList& lines = FFileLines[FCurrentFile];
-    std::vector<TLineEntry> added;
+    std::vector<LineEntry> added;
     std::unordered_set<std::string> addedKeys;
     std::unordered_set<std::string> addedNames;
     std::string lastName;

@@ -70,7 +70,7 @@ protected:
                 Asked.push_back(path + ": " + reason);
                 return answer;
             },
-            [](const TSheetFileEntry&) { return true; });
+            [](const SheetFileEntry&) { return true; });
     }
     bool SheetIsNew(const std::string& name) const
     {
@@ -171,7 +171,7 @@ TEST_F(LibrarySaveTest, ASheetFileThatDidNotLoadWholeIsWrittenOnlyWhenTheUserAgr
     Sheets.DeleteMachine(0, 0);
     int asked = 0;
     const LibrarySaveOutcome outcome =
-        SaveLibrary(*Classic, Sheets, nullptr, nullptr, [&asked](const TSheetFileEntry& file) {
+        SaveLibrary(*Classic, Sheets, nullptr, nullptr, [&asked](const SheetFileEntry& file) {
             ++asked;
             EXPECT_NE(file.Path.find("bad.toml"), std::string::npos);
             return false;

@@ -111,6 +111,7 @@ private:
                std::vector<Problem>& problems) const;
     void ShowProblems(const std::vector<Problem>& problems);
     void ShowPreview(const std::optional<Sheet>& sheet);
+    QString PreviewBorders(const struct SheetTheory& theory) const;
     // The second edition's keys of a state's row: its cells from a state, and back.
     void FillStateKeys(int row, const SheetState& state);
     void ReadStateKeys(int row, SheetState& state, std::vector<Problem>& problems) const;
