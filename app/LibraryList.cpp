@@ -5,11 +5,11 @@
 
 std::string CurrentLibraryNumber(const TIniFile& settings)
 {
-    const Settings::TIntKey& key = Settings::LibraryNumber;
+    const Settings::IntKey& key = Settings::LibraryNumber;
     return std::to_string(settings.ReadInteger(key.Section, key.Name, key.Default));
 }
 
-std::vector<std::string> ReadFileList(const TIniFile& settings, const Settings::TFileList& list,
+std::vector<std::string> ReadFileList(const TIniFile& settings, const Settings::FileList& list,
                                       const std::string& libraryNumber)
 {
     const std::string section = Settings::ListSection(list, libraryNumber);
@@ -24,12 +24,12 @@ std::vector<std::string> ReadFileList(const TIniFile& settings, const Settings::
 }
 
 std::vector<std::string> ReadCurrentFileList(const TIniFile& settings,
-                                             const Settings::TFileList& list)
+                                             const Settings::FileList& list)
 {
     return ReadFileList(settings, list, CurrentLibraryNumber(settings));
 }
 
-void WriteFileList(TIniFile& settings, const Settings::TFileList& list,
+void WriteFileList(TIniFile& settings, const Settings::FileList& list,
                    const std::string& libraryNumber, const std::vector<std::string>& paths)
 {
     const std::string section = Settings::ListSection(list, libraryNumber);

@@ -17,13 +17,13 @@ std::string CurrentLibraryNumber(const TIniFile& settings);
 
 // The paths (CP932) listed for library `libraryNumber`, up to the first missing or empty key,
 // at most the list's MostFiles.
-std::vector<std::string> ReadFileList(const TIniFile& settings, const Settings::TFileList& list,
+std::vector<std::string> ReadFileList(const TIniFile& settings, const Settings::FileList& list,
                                       const std::string& libraryNumber);
 // The current library's (CurrentLibraryNumber).
 std::vector<std::string> ReadCurrentFileList(const TIniFile& settings,
-                                             const Settings::TFileList& list);
+                                             const Settings::FileList& list);
 // Replaces the list of library `libraryNumber` with `paths`.
-void WriteFileList(TIniFile& settings, const Settings::TFileList& list,
+void WriteFileList(TIniFile& settings, const Settings::FileList& list,
                    const std::string& libraryNumber, const std::vector<std::string>& paths);
 
 // The lists a first start writes (platform/SettingsLocation.h): library 0, the one a new

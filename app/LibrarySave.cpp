@@ -10,7 +10,7 @@
 LibrarySaveOutcome
 SaveLibrary(TPFile& classic, TSheetLibrary& sheets, const std::string* settingsText,
             const SaveFailureHandler& onFailure,
-            const std::function<bool(const TSheetFileEntry&)>& overwriteIncomplete,
+            const std::function<bool(const SheetFileEntry&)>& overwriteIncomplete,
             const SkippedLinesQuestion& overwriteSkipped)
 {
     // One list of files: the classic ones, then the sheets, then the settings file; `listed`

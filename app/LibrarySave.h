@@ -26,5 +26,5 @@ struct LibrarySaveOutcome {
 LibrarySaveOutcome
 SaveLibrary(TPFile& classic, TSheetLibrary& sheets, const std::string* settingsText,
             const SaveFailureHandler& onFailure,
-            const std::function<bool(const TSheetFileEntry&)>& overwriteIncomplete,
+            const std::function<bool(const SheetFileEntry&)>& overwriteIncomplete,
             const SkippedLinesQuestion& overwriteSkipped = {});

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "PocketResources.h"
+#include "app/HallTerms.h"
 #include "conditions/Calculators.h"
 #include "conditions/Theory.h"
 #include "journal/JournalFigures.h"
@@ -123,20 +124,27 @@ CeilingColumns(const Sheet& sheet)
     return std::make_pair(theory.Ceiling->Yen, theory.Ceiling->RestSpins);
 }
 
+// A sheet under one hall: its wage as the window's list gives it, and the borders as the
+// window's border list says them (app/HallTerms): 等価, cash and held at the hall's rate, and
+// with 貯玉再プレイ the replay border beside them. In such a hall the theory's own first border
+// is the replay border, so cash and held are taken from the theory of balls bought with cash.
 Json SheetHallJson(const Sheet& sheet, const PocketHall& hall)
 {
     Json h;
     try {
         const SheetMoney money = MakeSheetMoney(hall.Set, hall.Rules, hall.Set.Sennen, 0);
         const SheetTheory theory = ComputeSheetTheory(sheet, money);
-        SheetMoney equal = money;
-        equal.Rate = 1000.0 / money.Lend;
-        const SheetTheory atEqual = ComputeSheetTheory(sheet, equal);
+        SheetMoney cash = money;
+        cash.Replay = false;
+        const SheetBorder bought =
+            money.Replay ? ComputeSheetTheory(sheet, cash).Borders.front() : theory.Borders.front();
         h["vps"] = theory.Wage.ValuePerSpin;
         h["wage"] = Figure(theory.Wage.HourlyWage);
-        h["eq"] = Figure(atEqual.Borders.front().Cash);
-        h["cash"] = Figure(theory.Borders.front().Cash);
-        h["held"] = Figure(theory.Borders.front().Held);
+        h["eq"] = Figure(EqualBorder(BallsPerSpin(theory), hall.Rules.Lend));
+        h["cash"] = Figure(bought.Cash);
+        h["held"] = Figure(bought.Held);
+        if (money.Replay)
+            h["replay"] = Figure(theory.Borders.front().Cash);
         if (theory.Ceiling)
             h["break_even"] =
                 theory.Ceiling->BreakEven ? Json(*theory.Ceiling->BreakEven) : Json(nullptr);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/HallTerms.h"
 #include "conditions/HallRules.h"
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
@@ -530,8 +531,8 @@ QuickFigures ComputeQuickFigures(const QuickBuild& build, const SheetMoney& mone
     equal.Rate = 4.0;
     equal.Sennen = money.Sennen;
     figures.EqualBorder = ComputeSheetTheory(sheet, equal).Borders[0].Cash;
-    SheetMoney cash = money;
-    cash.Moti = 0;
-    figures.SetBorder = ComputeSheetTheory(sheet, cash).Borders[0].Cash;
+    // Bought balls at the lending's price, also where the hall has replay (whose border the
+    // sheet theory's m = 0 border is there).
+    figures.SetBorder = CashBorder(BallsPerSpin(ComputeSheetTheory(sheet, money)), money.Rate);
     return figures;
 }

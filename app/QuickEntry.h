@@ -132,7 +132,8 @@ struct QuickFigures {
     double BallsPerFirstHit = 0;
     // 等価 border: spins per 1000 yen at 4 yen a ball, cash; empty when the machine never pays.
     std::optional<double> EqualBorder;
-    // The border under the window's condition set (the set's rate, cash), for the same check.
+    // The cash border at the hall's exchange (balls bought at the lending's price, whatever
+    // replay the hall has), for the same check.
     std::optional<double> SetBorder;
 };
 // Throws ECalculationError when the theory has no result for the sheet.

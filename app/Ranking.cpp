@@ -15,8 +15,8 @@ namespace
 
 // Reads only its own machine and the shared conditions, so that machines can be ranked side
 // by side. False when stopped.
-bool RankClassic(MachineRecord& machine, const TRankConditions& c, const std::atomic<bool>* stop,
-                 TRankRow& row)
+bool RankClassic(MachineRecord& machine, const RankConditions& c, const std::atomic<bool>* stop,
+                 RankRow& row)
 {
     // One estimate per machine serves its border and its wage.
     try {
@@ -42,7 +42,7 @@ bool RankClassic(MachineRecord& machine, const TRankConditions& c, const std::at
     return true;
 }
 
-void RankSheet(const Sheet& sheet, const SheetMoney& money, TRankRow& row)
+void RankSheet(const Sheet& sheet, const SheetMoney& money, RankRow& row)
 {
     try {
         const SheetTheory theory = ComputeSheetTheory(sheet, money);
@@ -59,7 +59,7 @@ void RankSheet(const Sheet& sheet, const SheetMoney& money, TRankRow& row)
 
 } // namespace
 
-void AddLibraryMachines(TPFile& lib, int file, std::vector<TRankEntry>& entries)
+void AddLibraryMachines(TPFile& lib, int file, std::vector<RankEntry>& entries)
 {
     const MachineRecord current = lib.CurrentMachine();
     const std::string stem = Cp932ToUtf8(TPFile::FileStem(lib.Path(file)));
@@ -72,20 +72,20 @@ void AddLibraryMachines(TPFile& lib, int file, std::vector<TRankEntry>& entries)
 }
 
 void AddSheetMachines(const std::vector<Sheet>& machines, const std::string& stemUtf8,
-                      std::vector<TRankEntry>& entries)
+                      std::vector<RankEntry>& entries)
 {
     for (const Sheet& sheet : machines)
         entries.push_back({MachineRecord{}, &sheet, stemUtf8});
 }
 
-std::optional<std::vector<TRankRow>> RankEntries(std::vector<TRankEntry> entries,
-                                                 const TRankConditions& conditions, int threads,
-                                                 const std::atomic<bool>* stop,
-                                                 const std::function<void(size_t done)>& progress)
+std::optional<std::vector<RankRow>> RankEntries(std::vector<RankEntry> entries,
+                                                const RankConditions& conditions, int threads,
+                                                const std::atomic<bool>* stop,
+                                                const std::function<void(size_t done)>& progress)
 {
-    std::vector<TRankRow> rows(entries.size());
+    std::vector<RankRow> rows(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
-        TRankRow& row = rows[i];
+        RankRow& row = rows[i];
         row.Entry = i;
         row.File = entries[i].File;
         if (const Sheet* sheet = entries[i].SheetMachine) {
@@ -118,9 +118,9 @@ std::optional<std::vector<TRankRow>> RankEntries(std::vector<TRankEntry> entries
     return rows;
 }
 
-void SortByWage(std::vector<TRankRow>& rows)
+void SortByWage(std::vector<RankRow>& rows)
 {
-    std::stable_sort(rows.begin(), rows.end(), [](const TRankRow& a, const TRankRow& b) {
+    std::stable_sort(rows.begin(), rows.end(), [](const RankRow& a, const RankRow& b) {
         if (a.Wage && b.Wage)
             return *a.Wage > *b.Wage;
         return a.Wage.has_value() && !b.Wage.has_value();

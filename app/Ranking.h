@@ -18,13 +18,13 @@
 class TPFile;
 
 // One machine to rank: a classic machine, or a sheet (kept alive by the caller).
-struct TRankEntry {
+struct RankEntry {
     MachineRecord Machine;
     const Sheet* SheetMachine = nullptr;
     std::string File; // the file's stem, UTF-8
 };
 
-struct TRankRow {
+struct RankRow {
     std::string Name; // UTF-8
     std::string File; // the file's stem, UTF-8
     bool IsSheet = false;
@@ -41,7 +41,7 @@ struct TRankRow {
 
 // What the figures are taken under: the classic machines' set and the sheets' money (the
 // set, its hall rules and the same spins and held share).
-struct TRankConditions {
+struct RankConditions {
     ConditionSet Set;
     SheetMoney Money;
     double Sennen = 0;
@@ -50,16 +50,16 @@ struct TRankConditions {
 
 // The machines of library file `file`, read through the library's own line parser; the
 // library's current machine is put back afterwards, so its selection and edits stay.
-void AddLibraryMachines(TPFile& lib, int file, std::vector<TRankEntry>& entries);
+void AddLibraryMachines(TPFile& lib, int file, std::vector<RankEntry>& entries);
 void AddSheetMachines(const std::vector<Sheet>& machines, const std::string& stemUtf8,
-                      std::vector<TRankEntry>& entries);
+                      std::vector<RankEntry>& entries);
 
 // The rows in the order of `entries`, ranked on `threads` threads; `progress` (may be empty)
 // hears each machine done, from whichever thread did it. Nothing when `stop` was set.
-std::optional<std::vector<TRankRow>>
-RankEntries(std::vector<TRankEntry> entries, const TRankConditions& conditions, int threads,
+std::optional<std::vector<RankRow>>
+RankEntries(std::vector<RankEntry> entries, const RankConditions& conditions, int threads,
             const std::atomic<bool>* stop = nullptr,
             const std::function<void(size_t done)>& progress = {});
 
 // Best wage first; machines without a wage last, each group in the order given.
-void SortByWage(std::vector<TRankRow>& rows);
+void SortByWage(std::vector<RankRow>& rows);

@@ -19,7 +19,7 @@ namespace Settings
 {
 
 // A whole number. A value outside Least..Most (a hand-edited file) counts as missing.
-struct TIntKey {
+struct IntKey {
     const char* Section;
     const char* Name;
     int Default;
@@ -45,7 +45,7 @@ struct TFloatKey {
 };
 
 // A CP932 text.
-struct TTextKey {
+struct TextKey {
     const char* Section;
     const char* Name;
     const char* Default; // CP932
@@ -54,32 +54,32 @@ struct TTextKey {
 // ---- section "size": the main window's place and sizes, the run settings
 
 inline constexpr const char* Size = ConditionKeys::SizeSection;
-inline constexpr TIntKey FontSize{Size, "FontSize", 10, 6, 72};
-inline constexpr TIntKey GraphSize{Size, "Graph", 7, 1, 12}; // the graph window's size step
-inline constexpr TIntKey WindowWidth{Size, "FWidth", 674};   // the client area
-inline constexpr TIntKey WindowHeight{Size, "FHeight", 481};
-inline constexpr TIntKey TreeWidth{Size, "TVWidth", 349};
-inline constexpr TIntKey TreeHeight{Size, "TVHeight", 217};
-inline constexpr TIntKey ListColumn1{Size, "LVcol", 168};
-inline constexpr TIntKey ListColumn2{Size, "LVcol2", 150};
-inline constexpr TIntKey ListColumn3{Size, "LVcol3", 150};
-inline constexpr TIntKey LibraryNumber{Size, "LibNo", 0}; // the library the start loads
-inline constexpr TIntKey WindowLeft{Size, "fLeft", 80};
-inline constexpr TIntKey WindowTop{Size, "fTop", 80};
+inline constexpr IntKey FontSize{Size, "FontSize", 10, 6, 72};
+inline constexpr IntKey GraphSize{Size, "Graph", 7, 1, 12}; // the graph window's size step
+inline constexpr IntKey WindowWidth{Size, "FWidth", 674};   // the client area
+inline constexpr IntKey WindowHeight{Size, "FHeight", 481};
+inline constexpr IntKey TreeWidth{Size, "TVWidth", 349};
+inline constexpr IntKey TreeHeight{Size, "TVHeight", 217};
+inline constexpr IntKey ListColumn1{Size, "LVcol", 168};
+inline constexpr IntKey ListColumn2{Size, "LVcol2", 150};
+inline constexpr IntKey ListColumn3{Size, "LVcol3", 150};
+inline constexpr IntKey LibraryNumber{Size, "LibNo", 0}; // the library the start loads
+inline constexpr IntKey WindowLeft{Size, "fLeft", 80};
+inline constexpr IntKey WindowTop{Size, "fTop", 80};
 // The file has always been read as "Simdays" and written as "SimDays".
-inline constexpr TIntKey SimulationDays{Size, "Simdays", 1000, 1, 1000000, "SimDays"};
+inline constexpr IntKey SimulationDays{Size, "Simdays", 1000, 1, 1000000, "SimDays"};
 // The threads a run's passes may use; missing or below 1: the machine's cores (at most 256).
-inline constexpr TIntKey SimulationThreads{Size, "SimThreads", 0, 1, 256};
+inline constexpr IntKey SimulationThreads{Size, "SimThreads", 0, 1, 256};
 // The name the last search looked for (CP932).
-inline constexpr TTextKey SearchText{Size, "LKName", ""};
+inline constexpr TextKey SearchText{Size, "LKName", ""};
 // The current condition set's name (CP932 "標準" by default).
-inline constexpr TTextKey CurrentSet{Size, ConditionKeys::CurrentSetKey,
-                                     ConditionKeys::DefaultSetName};
+inline constexpr TextKey CurrentSet{Size, ConditionKeys::CurrentSetKey,
+                                    ConditionKeys::DefaultSetName};
 
 // ---- section "graph"
 
 // The wage graphs draw each pass's 95 % interval (1) or not (0); written once turned on.
-inline constexpr TIntKey WageIntervals{"graph", "Intervals", 0, 0, 1};
+inline constexpr IntKey WageIntervals{"graph", "Intervals", 0, 0, 1};
 
 // ---- section "figures"
 
@@ -93,8 +93,8 @@ inline constexpr TFloatKey HeldShare{"figures", "HeldShare", 0, 0, 1};
 // One key per condition set (its name), the thirteen fields joined by ",".
 inline constexpr const char* ConditionSets = ConditionKeys::SetsSection;
 // The exchange-rate list.
-inline constexpr TTextKey ExchangeRates{ConditionKeys::RatesSection, ConditionKeys::RatesKey,
-                                        ConditionKeys::DefaultRates};
+inline constexpr TextKey ExchangeRates{ConditionKeys::RatesSection, ConditionKeys::RatesKey,
+                                       ConditionKeys::DefaultRates};
 // One key per condition set: its hall rules (lending, exchange, replay).
 inline constexpr const char* HallRulesSection = ConditionKeys::HallSection;
 
@@ -102,15 +102,15 @@ inline constexpr const char* HallRulesSection = ConditionKeys::HallSection;
 
 // Library number N's files: section PREFIX + N, keys file0, file1, ... up to the first missing
 // or empty one.
-struct TFileList {
+struct FileList {
     const char* SectionPrefix;
     int MostFiles;
 };
 inline constexpr const char* FileKeyPrefix = "file";
-inline constexpr TFileList ClassicFiles{"FileLib", 256}; // machine files (the slots of TPFile)
-inline constexpr TFileList SheetFiles{"SheetLib", INT_MAX};
+inline constexpr FileList ClassicFiles{"FileLib", 256}; // machine files (the slots of TPFile)
+inline constexpr FileList SheetFiles{"SheetLib", INT_MAX};
 
-inline std::string ListSection(const TFileList& list, const std::string& libraryNumber)
+inline std::string ListSection(const FileList& list, const std::string& libraryNumber)
 {
     return list.SectionPrefix + libraryNumber;
 }

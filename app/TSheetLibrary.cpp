@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "app/LibraryList.h"
-#include "app/TSheetRecovery.h"
+#include "app/SheetRecovery.h"
 #include "platform/Cp932.h"
 #include "platform/FileIo.h"
 #include "platform/NumberText.h"
@@ -71,7 +71,7 @@ std::string FreeName(const std::vector<Sheet>& machines, const std::string& name
 bool TSheetLibrary::Modified() const
 {
     return FListModified || std::any_of(FFiles.begin(), FFiles.end(),
-                                        [](const TSheetFileEntry& file) { return file.Modified; });
+                                        [](const SheetFileEntry& file) { return file.Modified; });
 }
 
 void TSheetLibrary::SelectFile(int file)
@@ -112,7 +112,7 @@ void TSheetLibrary::LoadList(const TIniFile& ini, const std::string& libraryNumb
 void TSheetLibrary::SaveList(TIniFile& ini, const std::string& libraryNumber) const
 {
     std::vector<std::string> paths;
-    for (const TSheetFileEntry& file : FFiles)
+    for (const SheetFileEntry& file : FFiles)
         paths.push_back(file.Path);
     WriteFileList(ini, Settings::SheetFiles, libraryNumber, paths);
 }
@@ -155,7 +155,7 @@ TSheetLibrary::AddResult TSheetLibrary::ReadListedFile(const std::string& path,
         problems.push_back(utf8 + ": ファイルを読めません");
         return AddResult::Unreadable;
     }
-    TSheetFileEntry entry;
+    SheetFileEntry entry;
     entry.Path = path;
     entry.Machines = std::move(contents.Machines);
     entry.HasComments = contents.HasComments;
@@ -167,7 +167,7 @@ TSheetLibrary::AddResult TSheetLibrary::ReadListedFile(const std::string& path,
 
 void TSheetLibrary::AddWrittenFile(const std::string& path, std::vector<Sheet> machines)
 {
-    TSheetFileEntry entry;
+    SheetFileEntry entry;
     entry.Path = path;
     entry.Machines = std::move(machines);
     FFiles.push_back(std::move(entry));
@@ -187,9 +187,9 @@ void TSheetLibrary::RemoveFile(int file)
 
 void TSheetLibrary::KeepUndo(int file)
 {
-    const TSheetFileEntry& entry = File(file);
-    FUndo = TUndoPoint{file, entry.Machines, file == FCurrentFile ? FCurrentMachine : -1,
-                       entry.Modified};
+    const SheetFileEntry& entry = File(file);
+    FUndo = UndoPoint{file, entry.Machines, file == FCurrentFile ? FCurrentMachine : -1,
+                      entry.Modified};
 }
 
 void TSheetLibrary::Changed(int file)
@@ -201,7 +201,7 @@ bool TSheetLibrary::StoreMachine(int file, int index, const Sheet& sheet, std::s
 {
     if (!HasFile(file))
         return false;
-    TSheetFileEntry& entry = Entry(file);
+    SheetFileEntry& entry = Entry(file);
     if (NameTaken(entry.Machines, sheet.Name, index)) {
         if (problem != nullptr)
             *problem = "このﾌｧｲﾙには同じ名前の機種があります";
@@ -225,7 +225,7 @@ void TSheetLibrary::AddMachines(int file, std::vector<Sheet> machines)
     if (!HasFile(file) || machines.empty())
         return;
     KeepUndo(file);
-    TSheetFileEntry& entry = Entry(file);
+    SheetFileEntry& entry = Entry(file);
     for (Sheet& sheet : machines) {
         sheet.Name = FreeName(entry.Machines, sheet.Name);
         entry.Machines.push_back(std::move(sheet));
@@ -240,7 +240,7 @@ void TSheetLibrary::DeleteMachine(int file, int index)
     if (!HasFile(file) || index < 0 || index >= static_cast<int>(File(file).Machines.size()))
         return;
     KeepUndo(file);
-    TSheetFileEntry& entry = Entry(file);
+    SheetFileEntry& entry = Entry(file);
     entry.Machines.erase(entry.Machines.begin() + index);
     Changed(file);
     if (file == FCurrentFile)
@@ -249,7 +249,7 @@ void TSheetLibrary::DeleteMachine(int file, int index)
 
 bool TSheetLibrary::TakeCommentsNotice(int file)
 {
-    TSheetFileEntry& entry = Entry(file);
+    SheetFileEntry& entry = Entry(file);
     if (!entry.HasComments || entry.CommentsTold)
         return false;
     entry.CommentsTold = true;
@@ -260,7 +260,7 @@ void TSheetLibrary::Undo()
 {
     if (!CanUndo())
         return;
-    TSheetFileEntry& entry = Entry(FUndo->File);
+    SheetFileEntry& entry = Entry(FUndo->File);
     entry.Machines = std::move(FUndo->Machines);
     // Written meanwhile, the file on the disk holds the change: it differs from the window now.
     entry.Modified = FUndo->Modified || !entry.Modified;
@@ -270,11 +270,11 @@ void TSheetLibrary::Undo()
 
 std::vector<int> TSheetLibrary::AddSaveFiles(
     std::vector<TCommitFile>& files, std::vector<std::string>& listed,
-    const std::function<bool(const TSheetFileEntry&)>& overwriteIncomplete) const
+    const std::function<bool(const SheetFileEntry&)>& overwriteIncomplete) const
 {
     std::vector<int> added;
     for (int i = 0; i < FileCount(); ++i) {
-        const TSheetFileEntry& file = File(i);
+        const SheetFileEntry& file = File(i);
         if (!file.Modified)
             continue;
         // The machines the reader left out are still in the file on the disk; writing over
@@ -307,20 +307,20 @@ bool TSheetLibrary::SaveFile(int file)
 void TSheetLibrary::Written(int file)
 {
     // The file now holds what the library shows, and nothing it could not read.
-    TSheetFileEntry& entry = Entry(file);
+    SheetFileEntry& entry = Entry(file);
     entry.Modified = false;
     entry.HadProblems = false;
     entry.HasComments = false;
 }
 
-TRecoveredSheets TSheetLibrary::ToRecovery(const std::string& settingsPath,
-                                           const std::string& libraryNumber) const
+RecoveredSheets TSheetLibrary::ToRecovery(const std::string& settingsPath,
+                                          const std::string& libraryNumber) const
 {
-    TRecoveredSheets sheets;
+    RecoveredSheets sheets;
     sheets.SettingsPath = settingsPath;
     sheets.LibraryNumber = libraryNumber;
-    for (const TSheetFileEntry& file : FFiles) {
-        TRecoveredSheetFile entry;
+    for (const SheetFileEntry& file : FFiles) {
+        RecoveredSheetFile entry;
         entry.Path = file.Path;
         entry.Changed = file.Modified;
         if (file.Modified)
@@ -330,10 +330,10 @@ TRecoveredSheets TSheetLibrary::ToRecovery(const std::string& settingsPath,
     return sheets;
 }
 
-void TSheetLibrary::Restore(const TRecoveredSheets& sheets, std::vector<std::string>& problems)
+void TSheetLibrary::Restore(const RecoveredSheets& sheets, std::vector<std::string>& problems)
 {
-    std::vector<TSheetFileEntry> files;
-    for (const TRecoveredSheetFile& file : sheets.Files) {
+    std::vector<SheetFileEntry> files;
+    for (const RecoveredSheetFile& file : sheets.Files) {
         const std::string utf8 = Utf8Path(file.Path);
         SheetFileContents contents = file.Changed ? ParseSheetText(file.Text) : ReadSheetFile(utf8);
         if (!file.Changed && !contents.Opened) {
@@ -342,7 +342,7 @@ void TSheetLibrary::Restore(const TRecoveredSheets& sheets, std::vector<std::str
         }
         for (const SheetFileProblem& problem : contents.Problems)
             problems.push_back(ShownProblem(utf8, problem));
-        TSheetFileEntry entry;
+        SheetFileEntry entry;
         entry.Path = file.Path;
         entry.Machines = std::move(contents.Machines);
         entry.HasComments = !file.Changed && contents.HasComments;

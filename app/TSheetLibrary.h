@@ -18,9 +18,9 @@
 #include "sheets/Sheet.h"
 
 class TIniFile;
-struct TRecoveredSheets;
+struct RecoveredSheets;
 
-struct TSheetFileEntry {
+struct SheetFileEntry {
     std::string Path; // CP932, as the settings file keeps it
     std::vector<Sheet> Machines;
     bool Modified = false;
@@ -32,10 +32,10 @@ struct TSheetFileEntry {
 class TSheetLibrary
 {
 public:
-    const std::vector<TSheetFileEntry>& Files() const { return FFiles; }
+    const std::vector<SheetFileEntry>& Files() const { return FFiles; }
     int FileCount() const { return static_cast<int>(FFiles.size()); }
     bool HasFile(int file) const { return file >= 0 && file < FileCount(); }
-    const TSheetFileEntry& File(int file) const { return FFiles[static_cast<size_t>(file)]; }
+    const SheetFileEntry& File(int file) const { return FFiles[static_cast<size_t>(file)]; }
     // A file was added or removed, or a listed one could not be read.
     bool ListModified() const { return FListModified; }
     bool Modified() const;
@@ -92,7 +92,7 @@ public:
     // a file replaced holds what the library shows; one not replaced stays changed.
     std::vector<int>
     AddSaveFiles(std::vector<TCommitFile>& files, std::vector<std::string>& listed,
-                 const std::function<bool(const TSheetFileEntry&)>& overwriteIncomplete) const;
+                 const std::function<bool(const SheetFileEntry&)>& overwriteIncomplete) const;
     void FilesSaved(const std::vector<TCommitFile>& files, size_t first,
                     const std::vector<int>& saved);
     // The settings file now holds the list.
@@ -101,9 +101,9 @@ public:
     // The recovery file's part of the sheets, and the library taken back from it: changed
     // files from their texts, the others from the disk (a file that cannot be read is left
     // out, with a problem). Afterwards the list and the restored files count as changed.
-    TRecoveredSheets ToRecovery(const std::string& settingsPath,
-                                const std::string& libraryNumber) const;
-    void Restore(const TRecoveredSheets& sheets, std::vector<std::string>& problems);
+    RecoveredSheets ToRecovery(const std::string& settingsPath,
+                               const std::string& libraryNumber) const;
+    void Restore(const RecoveredSheets& sheets, std::vector<std::string>& problems);
 
     // Find by name through the sheet files, in their order. While Searching(text) holds,
     // FindNextByName answers the next machine whose name holds `text` (CP932, letter case
@@ -115,25 +115,25 @@ public:
     std::optional<std::pair<int, int>> FindNextByName();
 
 private:
-    TSheetFileEntry& Entry(int file) { return FFiles[static_cast<size_t>(file)]; }
+    SheetFileEntry& Entry(int file) { return FFiles[static_cast<size_t>(file)]; }
     AddResult ReadListedFile(const std::string& path, std::vector<std::string>& problems);
     void KeepUndo(int file);
     void Written(int file);
     void Changed(int file);
 
-    std::vector<TSheetFileEntry> FFiles;
+    std::vector<SheetFileEntry> FFiles;
     bool FListModified = false;
     int FCurrentFile = -1;
     int FCurrentMachine = -1;
     // The machines of a file before its last machine change.
-    struct TUndoPoint {
+    struct UndoPoint {
         int File = -1;
         std::vector<Sheet> Machines;
         int CurrentMachine = -1;
         bool Modified = false;
     };
-    std::optional<TUndoPoint> FUndo;
-    struct TSearchPosition {
+    std::optional<UndoPoint> FUndo;
+    struct SearchPosition {
         bool On = false;
         int File = 0;
         int Machine = 0; // the first machine of File not yet looked at

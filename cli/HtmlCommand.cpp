@@ -31,7 +31,7 @@ void RunHtml(const HtmlOptions& options, CliContext& context)
         return;
     }
     std::vector<std::string> machineFiles;
-    for (const Settings::TFileList& list : {Settings::ClassicFiles, Settings::SheetFiles})
+    for (const Settings::FileList& list : {Settings::ClassicFiles, Settings::SheetFiles})
         for (const std::string& listed : ReadCurrentFileList(*settings, list))
             machineFiles.push_back(TPFile::NativePathFor(settings->Path(), listed));
     context.RefuseToOverwrite(*options.Out, machineFiles);

@@ -24,7 +24,7 @@ struct PocketOptions {
 std::vector<std::string> LibraryFiles(const TPFile& library)
 {
     std::vector<std::string> files;
-    for (const Settings::TFileList& list : {Settings::ClassicFiles, Settings::SheetFiles})
+    for (const Settings::FileList& list : {Settings::ClassicFiles, Settings::SheetFiles})
         for (const std::string& listed : ReadCurrentFileList(library.Settings(), list))
             files.push_back(TPFile::NativePathFor(library.Settings().Path(), listed));
     return files;

@@ -52,7 +52,7 @@ std::string Sj8(const std::string& utf8)
     return Utf8ToCp932Lossy(utf8);
 }
 
-void PrintTable(const std::vector<TRankRow>& rows, const TPFile& library,
+void PrintTable(const std::vector<RankRow>& rows, const TPFile& library,
                 const std::string& setNameUtf8, double sennen, double moti,
                 const std::string& termsUtf8)
 {
@@ -62,7 +62,7 @@ void PrintTable(const std::vector<TRankRow>& rows, const TPFile& library,
     std::cout << "# 条件: " << termsUtf8 << "  ボーダーは現金 (交換率どおり)\n";
     size_t nameWidth = Sj("機種名").size();
     size_t stemWidth = Sj("ファイル").size();
-    for (const TRankRow& row : rows) {
+    for (const RankRow& row : rows) {
         nameWidth = std::max(nameWidth, Sj8(row.Name).size());
         stemWidth = std::max(stemWidth, Sj8(row.File).size());
     }
@@ -70,7 +70,7 @@ void PrintTable(const std::vector<TRankRow>& rows, const TPFile& library,
               << Pad(Sj("ファイル"), stemWidth) << "  " << Pad(Sj("初当り"), 9) << "  "
               << Pad(Sj("割増率"), 6) << "  " << Pad(Sj("ボーダー"), 8) << "  時給\n";
     int rank = 0;
-    for (const TRankRow& row : rows) {
+    for (const RankRow& row : rows) {
         std::cout << RightAligned(std::to_string(++rank), 4) << "  "
                   << Pad(Sj8(row.Name), nameWidth) << "  " << Pad(Sj8(row.File), stemWidth) << "  "
                   << Pad("1/" + FormatFloat("0.0", row.Ratio), 9) << "  "
@@ -83,11 +83,11 @@ void PrintTable(const std::vector<TRankRow>& rows, const TPFile& library,
     }
 }
 
-void PrintJson(const std::vector<TRankRow>& rows)
+void PrintJson(const std::vector<RankRow>& rows)
 {
     Json out = Json::array();
     int rank = 0;
-    for (const TRankRow& row : rows) {
+    for (const RankRow& row : rows) {
         Json item;
         item["rank"] = ++rank;
         item["name"] = U8(Sj8(row.Name));
@@ -135,8 +135,8 @@ private:
 
 // A sheet file's machines ranked as it is read (their exact theory is cheap), their problems
 // told as the sheet commands word them.
-void RankSheetFile(const std::string& path, const TPFile& library, TRankConditions& conditions,
-                   CliContext& context, std::vector<std::optional<TRankRow>>& slots)
+void RankSheetFile(const std::string& path, const TPFile& library, RankConditions& conditions,
+                   CliContext& context, std::vector<std::optional<RankRow>>& slots)
 {
     SheetFileContents contents;
     try {
@@ -149,11 +149,11 @@ void RankSheetFile(const std::string& path, const TPFile& library, TRankConditio
     const SheetConditions sheetSet = LoadSheetConditions(context, library);
     conditions.Money =
         MakeSheetMoney(sheetSet.Set, sheetSet.Rules, conditions.Sennen, conditions.Moti);
-    std::vector<TRankEntry> entries;
+    std::vector<RankEntry> entries;
     AddSheetMachines(contents.Machines, Cp932ToUtf8(TPFile::FileStem(Utf8ToCp932Lossy(path))),
                      entries);
-    std::vector<TRankRow> ranked = *RankEntries(std::move(entries), conditions, 1);
-    for (TRankRow& row : ranked) {
+    std::vector<RankRow> ranked = *RankEntries(std::move(entries), conditions, 1);
+    for (RankRow& row : ranked) {
         if (!row.Problem.empty())
             std::cerr << Shown(SheetMachineMessage(path, contents, contents.Machines[row.Entry],
                                                    row.Problem))
@@ -165,14 +165,14 @@ void RankSheetFile(const std::string& path, const TPFile& library, TRankConditio
 void RunRank(const RankOptions& options, CliContext& context)
 {
     auto library = context.OpenLibrary();
-    TRankConditions conditions;
+    RankConditions conditions;
     conditions.Set = library->CurrentConditions;
     conditions.Sennen = options.Sennen.value_or(library->CurrentConditions.Sennen);
     conditions.Moti = options.Moti;
     // The rows in the order of the files; a sheet file's are ranked as it is read (its exact
     // theory is cheap), the classic machines together afterwards.
-    std::vector<std::optional<TRankRow>> slots;
-    std::vector<TRankEntry> classic;
+    std::vector<std::optional<RankRow>> slots;
+    std::vector<RankEntry> classic;
     std::vector<size_t> classicSlots;
     std::vector<std::string> classicPaths; // UTF-8, as given
     for (const std::string& path : options.Files) {
@@ -198,18 +198,18 @@ void RunRank(const RankOptions& options, CliContext& context)
     }
 
     TRankProgress progress(classic.size(), ::isatty(STDERR_FILENO) == 1);
-    std::vector<TRankRow> classicRows =
+    std::vector<RankRow> classicRows =
         *RankEntries(std::move(classic), conditions, options.Threads.value_or(DefaultThreadCount()),
                      nullptr, [&progress](size_t) { progress.Done(); });
     progress.Clear();
-    for (TRankRow& row : classicRows) {
+    for (RankRow& row : classicRows) {
         if (!row.Problem.empty())
             std::cerr << classicPaths[row.Entry] << ": " << Shown(row.Name) << ": "
                       << Shown(row.Problem) << "\n";
         slots[classicSlots[row.Entry]] = std::move(row);
     }
-    std::vector<TRankRow> rows;
-    for (std::optional<TRankRow>& slot : slots)
+    std::vector<RankRow> rows;
+    for (std::optional<RankRow>& slot : slots)
         rows.push_back(std::move(*slot));
     SortByWage(rows);
     if (options.AsJson) {

@@ -26,7 +26,8 @@ std::string ShownSheetProblem(const std::string& pathUtf8, SheetFileProblem prob
 // Throws CliError when the file cannot be read at all.
 SheetFileContents LoadSheetFileOrThrow(const std::string& pathUtf8);
 
-// The machine named NAME; throws CliError when the file has no sound machine of that name.
+// The machine named NAME; throws CliError when the file has no sound machine of that name,
+// saying whether the file has none or one left out for its problems.
 const Sheet& SelectSheetByName(const SheetFileContents& file, const std::string& pathUtf8,
                                const std::string& nameUtf8);
 

@@ -46,6 +46,9 @@ const Sheet& SelectSheetByName(const SheetFileContents& file, const std::string&
 {
     if (const Sheet* sheet = FindSheet(file, nameUtf8))
         return *sheet;
+    // Its problems were printed as the file was read.
+    if (IsRefusedSheet(file, nameUtf8))
+        throw CliError("機種「" + Shown(nameUtf8) + "」には上の問題があるため計算できません");
     throw CliError("機種「" + Shown(nameUtf8) + "」は " + pathUtf8 + " にありません");
 }
 

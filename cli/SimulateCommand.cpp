@@ -38,7 +38,7 @@ struct SimulateOptions {
 // The days the settings give, as the main window takes them.
 int32_t SettingsDays(const TPFile& library)
 {
-    const Settings::TIntKey& key = Settings::SimulationDays;
+    const Settings::IntKey& key = Settings::SimulationDays;
     return key.Usable(library.Settings().ReadInteger(key.Section, key.Name, key.Default));
 }
 

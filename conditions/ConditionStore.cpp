@@ -97,11 +97,11 @@ void TConditionStore::LoadRates()
     const std::string text = FSettings->ReadString(RatesSection, RatesKey, DefaultRatesText);
     if (text.empty())
         return;
-    colRates.Clear();
+    FRates.Clear();
     size_t start = 0;
     for (;;) {
         const size_t comma = text.find(',', start);
-        colRates.Add(text.substr(start, comma - start));
+        FRates.Add(text.substr(start, comma - start));
         if (comma == std::string::npos)
             break;
         start = comma + 1;
@@ -111,8 +111,8 @@ void TConditionStore::LoadRates()
 void TConditionStore::SaveRates()
 {
     std::string text;
-    for (const std::string& rate : colRates.Items()) {
-        if (&rate != &colRates.Items().front())
+    for (const std::string& rate : FRates.Items()) {
+        if (&rate != &FRates.Items().front())
             text += ',';
         text += rate;
     }

@@ -85,8 +85,12 @@ public:
 
     ConditionSet CurrentConditions;
     std::string CondName; // CP932
-    TRateList colRates;
 
+    // The exchange-rate list the condition editor offers.
+    const TRateList& Rates() const { return FRates; }
+    // A rate the user typed joins the list (kept sorted, a repeat passed over); SaveRates and
+    // the close write it.
+    void AddRate(const std::string& text) { FRates.Add(text); }
     void LoadRates();
     void SaveRates();
     // A set that converts but holds a number out of range (ConditionSetRangeProblem) is not
@@ -119,5 +123,6 @@ private:
     void UseDefaults(); // fields 0..12 from DefaultConditions, Kakutei kept
 
     std::unique_ptr<TIniFile> FSettings;
+    TRateList FRates;
     std::string FLastLoadProblem;
 };

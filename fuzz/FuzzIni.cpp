@@ -78,7 +78,7 @@ void RunStore(Store& store)
         if (!names.empty())
             store.DeleteConditionSet(names.back());
         store.SaveConditionSet(Sj("標準"));
-        store.colRates.Add("3.500");
+        store.AddRate("3.500");
         store.SaveRates();
     } catch (const EConvertError&) {
     } catch (const EWriteError&) {

@@ -271,14 +271,14 @@ std::string MissingColumns(const std::map<std::string, size_t>& column)
     return missing;
 }
 
-struct TRowResult {
+struct RowResult {
     std::optional<JournalSession> Session;
     std::string UnmatchedHall, UnmatchedMachine;
 };
 
-TRowResult ReadRow(TRowReader& row, const CsvImportOptions& options, const CsvNames& names)
+RowResult ReadRow(TRowReader& row, const CsvImportOptions& options, const CsvNames& names)
 {
-    TRowResult result;
+    RowResult result;
     JournalSession s;
     s.Date = CsvDate(row.Text("date"), options.Year, row.Problem);
     s.Hall = row.Text("hall");
@@ -604,7 +604,7 @@ bool ImportRow(const TRowsContext& context, const CsvRecord& record, CsvImport& 
         return false;
     }
     TRowReader row(record, context.Column);
-    TRowResult read = ReadRow(row, context.Options, context.Names);
+    RowResult read = ReadRow(row, context.Options, context.Names);
     if (row.Problem.empty() && read.Session) {
         row.Problem = SessionProblem(*read.Session);
         if (row.Problem.empty())

@@ -97,7 +97,7 @@ bool DecodeHallValues(const std::string& text, JournalHall& hall, std::string& p
 
 // A sheet's copy is the TOML text of that one machine. Its cycle is solved once; each spin rate
 // and held share then costs only the money.
-void TFigureCalculator::PrepareSheet(const JournalSession& session, TPrepared& p)
+void TFigureCalculator::PrepareSheet(const JournalSession& session, Prepared& p)
 {
     const SheetFileContents contents = ParseSheetText(session.MachineSpec);
     if (contents.Machines.size() != 1) {
@@ -145,16 +145,16 @@ void TFigureCalculator::PrepareSheet(const JournalSession& session, TPrepared& p
     };
 }
 
-const TFigureCalculator::TPrepared& TFigureCalculator::Prepare(const JournalSession& session)
+const TFigureCalculator::Prepared& TFigureCalculator::Prepare(const JournalSession& session)
 {
     auto& machines = FPrepared[session.HallValues];
     auto found = machines.find(session.MachineSpec);
     if (found != machines.end() && found->second->Kind == session.Kind)
         return *found->second;
     auto& slot = machines[session.MachineSpec];
-    slot = std::make_unique<TPrepared>();
+    slot = std::make_unique<Prepared>();
     slot->Kind = session.Kind;
-    TPrepared& p = *slot;
+    Prepared& p = *slot;
     if (!DecodeHallValues(session.HallValues, p.Hall, p.Problem))
         return p;
     if (session.Kind == MachineKind::Classic) {
@@ -186,15 +186,29 @@ const TFigureCalculator::TPrepared& TFigureCalculator::Prepare(const JournalSess
     return p;
 }
 
-std::string TFigureCalculator::SpecProblem(const JournalSession& session)
+std::string TFigureCalculator::SpecProblem(const JournalSession& session, std::string* field)
 {
-    const TPrepared& p = Prepare(session);
+    if (field)
+        field->clear();
+    const Prepared& p = Prepare(session);
     if (!p.Problem.empty())
         return p.Problem;
-    if (session.SavedBallsUsed > 0 && !p.Hall.Rules.Replay)
+    if (session.SavedBallsUsed > 0 && !p.Hall.Rules.Replay) {
+        if (field)
+            *field = "saved_balls_used";
         return "ホール「" + session.Hall +
                "」は貯玉再プレイができないため、貯玉再プレイの玉数は0にしてください";
-    return CountProblem(session, p.Theory);
+    }
+    if (std::string problem = CountProblem(session, p.Theory); !problem.empty()) {
+        if (field)
+            *field = session.StartCount >= static_cast<int64_t>(p.Theory.SeatValue.size())
+                         ? "start_count"
+                         : "end_count";
+        return problem;
+    }
+    // The classic model prices every hall at 250 balls per 1000 yen; the balls a hall of
+    // smaller balls really lends bound the spins, so such a day is not refused.
+    return LimitProblem(session, std::max<double>(p.Theory.Lend, p.Hall.Rules.Lend), field);
 }
 
 namespace
@@ -300,7 +314,7 @@ SessionFigures TFigureCalculator::Compute(const JournalSession& session)
     f.HeldShare =
         spins > 0 ? static_cast<double>(session.HeldSpins) / static_cast<double>(spins) : 0;
 
-    const TPrepared& p = Prepare(session);
+    const Prepared& p = Prepare(session);
     if (!p.Problem.empty()) {
         f.WorkProblem = p.Problem;
         return f;

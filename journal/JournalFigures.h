@@ -55,21 +55,22 @@ public:
     SessionFigures Compute(const JournalSession& session);
     // Checks that the session's machine and hall can be read and take the session (saved balls
     // only where the hall replays them, data counters below the ceiling); "" or the Japanese
-    // reason.
-    std::string SpecProblem(const JournalSession& session);
+    // reason. Also the limits no machine passes (LimitProblem) at the hall's lending. `field`
+    // as SessionProblem gives it.
+    std::string SpecProblem(const JournalSession& session, std::string* field = nullptr);
 
 private:
-    struct TPrepared {
+    struct Prepared {
         MachineKind Kind = MachineKind::Classic;
         std::string Problem; // why the machine or hall cannot be read, or ""
         JournalHall Hall;
         JournalTheory Theory;
     };
-    const TPrepared& Prepare(const JournalSession& session);
-    static void PrepareSheet(const JournalSession& session, TPrepared& p);
+    const Prepared& Prepare(const JournalSession& session);
+    static void PrepareSheet(const JournalSession& session, Prepared& p);
 
     // By hall copy, then by machine copy; looked up without building a key per session.
-    std::map<std::string, std::map<std::string, std::unique_ptr<TPrepared>, std::less<>>,
+    std::map<std::string, std::map<std::string, std::unique_ptr<Prepared>, std::less<>>,
              std::less<>>
         FPrepared;
 };

@@ -115,8 +115,91 @@ std::string SameDayKey(const JournalSession& s)
     return key;
 }
 
-std::string SessionProblem(const JournalSession& s)
+namespace
 {
+
+// The minutes a session may have lasted: its clock times are whole minutes, so up to one more.
+int64_t PlayMinutes(const JournalSession& s)
+{
+    return ClockMinutes(s.End) - ClockMinutes(s.Start) + 1;
+}
+
+std::string Times(const JournalSession& s)
+{
+    return s.Start + "〜" + s.End + "（" + std::to_string(PlayMinutes(s)) + "分まで）";
+}
+
+// More spins than the session's time holds. Named by the larger of the two counts: the one a
+// typo most likely made.
+std::string PaceProblem(const JournalSession& s, std::string* field)
+{
+    const int64_t spins = s.CashSpins + s.HeldSpins;
+    const int64_t most = SessionLimits::SpinsPerMinute * PlayMinutes(s);
+    if (spins <= most)
+        return {};
+    const bool cash = s.CashSpins >= s.HeldSpins;
+    if (field)
+        *field = cash ? "cash_spins" : "held_spins";
+    return std::string(cash ? "現金の回転数" : "持ち玉の回転数") + " " +
+           std::to_string(cash ? s.CashSpins : s.HeldSpins) + " 回は多すぎます。現金と持ち玉で " +
+           std::to_string(spins) + " 回転は、" + Times(s) + "に打てる " + std::to_string(most) +
+           " 回転（1分 " + std::to_string(SessionLimits::SpinsPerMinute) +
+           " 回転）を超えていて、どの台でも打てません";
+}
+
+} // namespace
+
+std::string LimitProblem(const JournalSession& s, double lend, std::string* field)
+{
+    if (!(lend > 0) || ClockMinutes(s.Start) < 0 || ClockMinutes(s.End) <= ClockMinutes(s.Start))
+        return {};
+    const double bought =
+        static_cast<double>(s.Cash) * lend / 1000 + static_cast<double>(s.SavedBallsUsed);
+    const std::string boughtText =
+        std::to_string(static_cast<int64_t>(bought)) + " 玉（現金投資 " + std::to_string(s.Cash) +
+        " 円" +
+        (s.SavedBallsUsed > 0 ? "と貯玉再プレイ " + std::to_string(s.SavedBallsUsed) + " 玉" : "") +
+        "）";
+    const auto perBall = static_cast<double>(SessionLimits::SpinsPerBall);
+    if (s.HeldBalls) {
+        const double fed = bought + static_cast<double>(*s.HeldBalls);
+        if (static_cast<double>(s.CashSpins + s.HeldSpins) > fed * perBall) {
+            if (field)
+                *field = static_cast<double>(s.CashSpins) > bought * perBall ? "cash_spins"
+                                                                             : "held_spins";
+            return "現金と持ち玉の回転数 " + std::to_string(s.CashSpins + s.HeldSpins) +
+                   " 回は、買った " + boughtText + "と持ち玉で打った玉数 " +
+                   std::to_string(*s.HeldBalls) +
+                   " 玉より多く、どの台でも打てません（1玉で1回転まで）";
+        }
+    } else if (static_cast<double>(s.CashSpins) > bought * perBall) {
+        if (field)
+            *field = "cash_spins";
+        return "現金の回転数 " + std::to_string(s.CashSpins) + " 回は、買った " + boughtText +
+               "より多く、どの台でも打てません（1玉で1回転まで。持ち玉で打った回転は持ち玉の回転数"
+               "へ）";
+    }
+    // No spin, no jackpot: only the balls bought can be exchanged.
+    const bool spun = s.CashSpins + s.HeldSpins > 0;
+    const double paid =
+        spun ? static_cast<double>(SessionLimits::BallsOutPerMinute * PlayMinutes(s)) : 0;
+    if (static_cast<double>(s.BallsOut) > bought + paid) {
+        if (field)
+            *field = "balls_out";
+        return "交換した玉数 " + std::to_string(s.BallsOut) + " 玉は、買った " + boughtText +
+               (spun ? "と、" + Times(s) + "に台が払い出せる " +
+                           std::to_string(static_cast<int64_t>(paid)) + " 玉（1分 " +
+                           std::to_string(SessionLimits::BallsOutPerMinute) + " 玉）"
+                     : std::string("（回転数が0なので払い出しはありません）")) +
+               "を超えています";
+    }
+    return {};
+}
+
+std::string SessionProblem(const JournalSession& s, std::string* field)
+{
+    if (field)
+        field->clear();
     if (std::string problem = DateProblem(s.Date); !problem.empty())
         return problem;
     const int start = ClockMinutes(s.Start);
@@ -161,5 +244,5 @@ std::string SessionProblem(const JournalSession& s)
         return "持ち玉の回転数があるのに持ち玉で打った玉数が0です";
     if (s.CashSpins > 0 && s.Cash == 0 && s.SavedBallsUsed == 0)
         return "現金投資も貯玉再プレイもないのに現金の回転数があります";
-    return {};
+    return PaceProblem(s, field);
 }

@@ -44,7 +44,25 @@ struct JournalSession {
 
 // What is wrong with a session before it is stored: a Japanese message naming the field, or
 // "" when it may be stored. The machine and the hall are checked by computing the figures.
-std::string SessionProblem(const JournalSession& session);
+// `field`, when given, gets the field the message names (the CSV field name, e.g. "cash_spins"),
+// or "" when it names none.
+std::string SessionProblem(const JournalSession& session, std::string* field = nullptr);
+
+// What no machine can do, so that a typo (an extra 0) is refused before it reaches the totals,
+// and no real day ever is. The clock times are whole minutes, so a session counts one minute
+// more than its times say.
+struct SessionLimits {
+    // Spins without support: one every 2 seconds, unbroken (a machine spins 4 to 10 a minute).
+    static constexpr int64_t SpinsPerMinute = 30;
+    // Balls paid: every ball of the 100 a minute a machine may fire paying 15.
+    static constexpr int64_t BallsOutPerMinute = 1500;
+    // Spins per ball fed: every ball into the start pocket (a good machine takes 1 in 10).
+    static constexpr int64_t SpinsPerBall = 1;
+};
+
+// The limits that need the hall's lending (balls per 1000 yen): the spins against the balls
+// fed, the balls out against what the spins and the time could pay. "" when within them.
+std::string LimitProblem(const JournalSession& session, double lend, std::string* field = nullptr);
 
 // The same day as far as a duplicate goes: everything but the id, the note and the copies of
 // the hall and the machine, so an export whose notes were edited in a spreadsheet is still the

@@ -318,14 +318,14 @@ bool TJournal::Busy() const
     return code == SQLITE_BUSY || code == SQLITE_LOCKED;
 }
 
-TJournal::THeader TJournal::ReadHeader()
+TJournal::FileHeader TJournal::ReadHeader()
 {
     // One statement, so one state of the file: read in steps, a file another program is
     // creating could show its tables without its application id yet.
     TStatement s(*this, "SELECT (SELECT application_id FROM pragma_application_id), "
                         "(SELECT user_version FROM pragma_user_version), "
                         "(SELECT count(*) FROM sqlite_schema)");
-    THeader header;
+    FileHeader header;
     if (s.Step()) {
         header.AppId = s.Int(0);
         header.Version = s.Int(1);
@@ -334,7 +334,7 @@ TJournal::THeader TJournal::ReadHeader()
     return header;
 }
 
-void TJournal::CheckHeader(const THeader& header)
+void TJournal::CheckHeader(const FileHeader& header)
 {
     if (!header.Empty() && header.AppId != ApplicationId)
         throw EJournalError(
@@ -378,7 +378,7 @@ void TJournal::EnsureWal()
 
 void TJournal::CheckOpen()
 {
-    const THeader header = ReadHeader();
+    const FileHeader header = ReadHeader();
     CheckHeader(header);
     if (!header.Empty()) {
         TStatement s(*this, "PRAGMA quick_check");
@@ -402,7 +402,7 @@ void TJournal::OpenReadOnly()
     }
     if (!OpenFile(SQLITE_OPEN_READONLY))
         throw EJournalError(JournalProblem::CannotOpen, FPath + " を開けません");
-    const THeader header = ReadHeader();
+    const FileHeader header = ReadHeader();
     CheckHeader(header);
     if (header.Empty()) {
         OpenInMemoryCopy(false);
@@ -447,7 +447,7 @@ void TJournal::Migrate()
     try {
         // Read again under the write lock: another program may have made or brought the file
         // forward while this one looked.
-        const THeader header = ReadHeader();
+        const FileHeader header = ReadHeader();
         CheckHeader(header);
         if (header.Empty()) {
             Exec(CreateVersion2);

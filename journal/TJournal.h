@@ -121,7 +121,7 @@ public:
 private:
     class TStatement;
     class TCopies;
-    struct THeader {
+    struct FileHeader {
         int64_t AppId = 0, Version = 0, Objects = 0;
         bool Empty() const { return AppId == 0 && Version == 0 && Objects == 0; }
     };
@@ -129,8 +129,8 @@ private:
     bool OpenFile(int flags);
     void CheckOpen();
     void OpenReadOnly();
-    THeader ReadHeader();
-    void CheckHeader(const THeader& header);
+    FileHeader ReadHeader();
+    void CheckHeader(const FileHeader& header);
     void CheckTables();
     void EnsureWal();
     void Migrate();

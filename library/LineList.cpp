@@ -14,7 +14,7 @@ std::string_view NameOf(std::string_view line)
     return line.substr(0, line.find(','));
 }
 
-bool KeyLess(const std::shared_ptr<const TLineEntry>& a, const std::shared_ptr<const TLineEntry>& b)
+bool KeyLess(const std::shared_ptr<const LineEntry>& a, const std::shared_ptr<const LineEntry>& b)
 {
     return a->Key < b->Key;
 }
@@ -108,7 +108,7 @@ int TLineList::AddWithKey(std::string line, std::string key)
     size_t at = LowerBound(key);
     if (at < FEntries.size() && FEntries[at]->Key == key)
         return -1;
-    auto entry = std::make_shared<const TLineEntry>(TLineEntry{std::move(line), std::move(key)});
+    auto entry = std::make_shared<const LineEntry>(LineEntry{std::move(line), std::move(key)});
     FEntries.insert(FEntries.begin() + static_cast<std::ptrdiff_t>(at), entry);
     IndexName(entry);
     return static_cast<int>(at);
@@ -127,7 +127,7 @@ int TLineList::Replace(int index, std::string line)
         // Same place in the order; only the letter case may differ.
         UnindexName(FEntries[index]);
         FEntries[index] =
-            std::make_shared<const TLineEntry>(TLineEntry{std::move(line), std::move(key)});
+            std::make_shared<const LineEntry>(LineEntry{std::move(line), std::move(key)});
         IndexName(FEntries[index]);
         return index;
     }
@@ -142,7 +142,7 @@ void TLineList::Clear()
     FNamesStale = false;
 }
 
-void TLineList::AddMany(std::vector<TLineEntry> entries)
+void TLineList::AddMany(std::vector<LineEntry> entries)
 {
     // Sort views of the keys with their positions, so that of equal keys the first one given
     // comes first and wins, as when the lines are added one by one.
@@ -168,7 +168,7 @@ void TLineList::AddMany(std::vector<TLineEntry> entries)
             previous = item.Key;
             continue;
         }
-        fresh.push_back(std::make_shared<const TLineEntry>(std::move(entries[item.Index])));
+        fresh.push_back(std::make_shared<const LineEntry>(std::move(entries[item.Index])));
         previous = fresh.back()->Key; // the moved-from key no longer holds the text
     }
     if (fresh.empty())

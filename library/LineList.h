@@ -20,11 +20,11 @@
 #include <unordered_map>
 #include <vector>
 
-struct TLineEntry {
+struct LineEntry {
     std::string Line; // CP932
     std::string Key;  // Cp932SortKey(Line)
 
-    bool operator==(const TLineEntry&) const = default;
+    bool operator==(const LineEntry&) const = default;
 };
 
 // Cp932SortKey of every text, computed on several threads when there are many.
@@ -32,7 +32,7 @@ std::vector<std::string> SortKeys(const std::vector<std::string_view>& texts);
 
 class TLineList
 {
-    using EntryPtr = std::shared_ptr<const TLineEntry>;
+    using EntryPtr = std::shared_ptr<const LineEntry>;
 
 public:
     // Iterates over the lines (not the keys).
@@ -95,7 +95,7 @@ public:
     // Adds many lines in one merge: the list that adding them one by one in the given order
     // would give, without shifting the list once per line. Each entry's Key must be
     // Cp932SortKey of its Line.
-    void AddMany(std::vector<TLineEntry> entries);
+    void AddMany(std::vector<LineEntry> entries);
 
     // The index of the last line whose name (LineName) equals `name` byte for byte, or -1.
     int LastIndexOfName(std::string_view name) const;
@@ -114,6 +114,6 @@ private:
     // Name (a view into the entry's own line) -> the entry. A name occurs once unless the
     // lines were not checked; the list does not rely on it.
     // After a bulk add it is rebuilt on first use, so a load pays for it only when edited.
-    mutable std::unordered_multimap<std::string_view, const TLineEntry*> FNames;
+    mutable std::unordered_multimap<std::string_view, const LineEntry*> FNames;
     mutable bool FNamesStale = false;
 };

@@ -274,7 +274,7 @@ bool TPFile::LoadLibraryFile(const std::string& path, OpenMode mode)
     }
     if (!AddLibraryFile(path))
         return false;
-    TFileMarks& marks = FMarks[FCurrentFile];
+    FileMarks& marks = FMarks[FCurrentFile];
     if (mode == OpenMode::Read) {
         ReadMachineLines(bytes, FFileLines[FCurrentFile], FSkipped);
         marks.Skipped = static_cast<int>(FSkipped.size());
@@ -362,7 +362,7 @@ void TPFile::ReadMachineLines(std::string_view bytes, TLineList& lines,
         taken.push_back(current);
     }
 
-    std::vector<TLineEntry> entries;
+    std::vector<LineEntry> entries;
     entries.reserve(taken.size());
     for (size_t i : taken)
         entries.push_back({std::string(pieces[i]), std::move(keys[i])});
@@ -370,7 +370,7 @@ void TPFile::ReadMachineLines(std::string_view bytes, TLineList& lines,
 }
 
 // How `lines`, put in place of the library file `path`, stand against what its file holds.
-TPFile::TFileMarks TPFile::MarksAgainstDisk(const std::string& path, const TLineList& lines) const
+TPFile::FileMarks TPFile::MarksAgainstDisk(const std::string& path, const TLineList& lines) const
 {
     std::string bytes;
     if (!ReadMachineFile(NativePath(path), bytes) || LooksLikeUtf8(bytes))
@@ -413,7 +413,7 @@ std::vector<int> TPFile::AddSaveFiles(std::vector<TCommitFile>& files,
     for (int i = 0; i < FFileCount; ++i) {
         // A file as it was read is left alone: rewritten it would only change its line order
         // and line ends.
-        const TFileMarks& marks = FMarks[i];
+        const FileMarks& marks = FMarks[i];
         if (!marks.Changed)
             continue;
         // The lines the reader skipped are still in the file on the disk; writing over it
@@ -558,7 +558,7 @@ void TPFile::ReplaceFiles(std::vector<TReplacement> files, int currentFile, int 
         FFilePaths[slot] = std::move(file.Path);
         std::vector<std::string_view> texts(file.Lines.begin(), file.Lines.end());
         std::vector<std::string> keys = SortKeys(texts);
-        std::vector<TLineEntry> entries;
+        std::vector<LineEntry> entries;
         entries.reserve(file.Lines.size());
         for (size_t i = 0; i < file.Lines.size(); ++i)
             entries.push_back({std::move(file.Lines[i]), std::move(keys[i])});
@@ -627,7 +627,7 @@ void TPFile::PasteMachines(std::string_view text)
     if (FCurrentFile < 0 || FCurrentFile >= FFileCount)
         return;
     TLineList& lines = FFileLines[FCurrentFile];
-    std::vector<TLineEntry> added;
+    std::vector<LineEntry> added;
     std::unordered_set<std::string> addedKeys;
     std::unordered_set<std::string> addedNames;
     std::string lastName;

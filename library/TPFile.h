@@ -179,7 +179,7 @@ public:
 
 private:
     // How a file of the library stands against its file on the disk.
-    struct TFileMarks {
+    struct FileMarks {
         // It had skipped lines (or was converted) when read: before its first rewrite the
         // original is kept as NAME.bak.
         bool BackupDue = false;
@@ -190,7 +190,7 @@ private:
     struct TUndoSnapshot {
         std::vector<TLineList> Lines;
         std::vector<std::string> Paths;
-        std::vector<TFileMarks> Marks;
+        std::vector<FileMarks> Marks;
         int FileCount = 0;
         int CurrentFile = -1;
         int CurrentRecord = -1;
@@ -207,7 +207,7 @@ private:
     bool CanAddFile(const std::string& path);
     static void ReadMachineLines(std::string_view bytes, TLineList& lines,
                                  std::vector<SkippedLine>& skipped);
-    TFileMarks MarksAgainstDisk(const std::string& path, const TLineList& lines) const;
+    FileMarks MarksAgainstDisk(const std::string& path, const TLineList& lines) const;
     void MarkChanged(int file) { FMarks[file].Changed = true; }
     bool WriteLines(const std::string& path, const TLineList& lines) const;
     bool Refuse(LoadFailure failure, std::string reason = {});
@@ -215,7 +215,7 @@ private:
     std::array<TLineList, LibrarySlots> FFileLines;
     std::array<std::string, LibrarySlots> FFilePaths;
     int FFileCount = 0;
-    std::array<TFileMarks, LibrarySlots> FMarks{};
+    std::array<FileMarks, LibrarySlots> FMarks{};
     LoadFailure FLoadFailure = LoadFailure::None;
     std::string FLoadError;
     std::vector<SkippedLine> FSkipped;

@@ -536,6 +536,7 @@ struct LoadedMachine {
     Sheet Machine;
     SourcePos NamePos;
     int Line = 0;
+    bool Sound = true; // false: left out for its problems; only its name is known
 };
 
 void ReadDocument(const toml::table& root, int lineOffset, std::vector<LoadedMachine>& machines,
@@ -568,8 +569,8 @@ void ReadDocument(const toml::table& root, int lineOffset, std::vector<LoadedMac
             LoadedMachine loaded;
             loaded.Line = posOf(table->source()).Line;
             TMachineReader reader(lineOffset, problems);
-            if (reader.Read(*table, loaded.Machine, loaded.NamePos))
-                machines.push_back(std::move(loaded));
+            loaded.Sound = reader.Read(*table, loaded.Machine, loaded.NamePos);
+            machines.push_back(std::move(loaded));
         }
     }
 }
@@ -608,6 +609,49 @@ bool IsMachineHeader(std::string_view line)
     return compact == "[[machine]]";
 }
 
+// The name of a [[machine]] block that is not TOML: its own `name = "..."` line, read alone,
+// before the block's first sub-table; empty when there is none that reads.
+std::string BlockName(std::string_view block)
+{
+    size_t pos = 0;
+    while (pos < block.size()) {
+        size_t end = block.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = block.size();
+        const std::string_view line = block.substr(pos, end - pos);
+        pos = end + 1;
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos || IsMachineHeader(line))
+            continue;
+        if (line[first] == '[')
+            break;
+        if (line.compare(first, 4, "name") != 0)
+            continue;
+        try {
+            const toml::table one = toml::parse(line);
+            if (const auto name = one["name"].value<std::string>())
+                return *name;
+        } catch (const toml::parse_error&) {
+            // not this line
+        }
+    }
+    return {};
+}
+
+// A block that is not TOML loads no machine; its name, where it reads, is kept as refused.
+void ParseBlock(std::string_view block, int lineOffset, std::vector<LoadedMachine>& machines,
+                std::vector<SheetFileProblem>& problems)
+{
+    if (ParseChunk(block, lineOffset, machines, problems))
+        return;
+    LoadedMachine refused;
+    refused.Machine.Name = BlockName(block);
+    refused.Line = lineOffset + 1;
+    refused.Sound = false;
+    if (!refused.Machine.Name.empty())
+        machines.push_back(std::move(refused));
+}
+
 // After a syntax error, each [[machine]] block is read on its own, so that one broken block
 // does not cost the others.
 void ParseByBlocks(std::string_view text, std::vector<LoadedMachine>& machines,
@@ -622,7 +666,7 @@ void ParseByBlocks(std::string_view text, std::vector<LoadedMachine>& machines,
         if (end == std::string_view::npos)
             end = text.size();
         if (IsMachineHeader(text.substr(pos, end - pos)) && pos > blockStart) {
-            ParseChunk(text.substr(blockStart, pos - blockStart), blockLine, machines, problems);
+            ParseBlock(text.substr(blockStart, pos - blockStart), blockLine, machines, problems);
             blockStart = pos;
             blockLine = line;
         }
@@ -630,7 +674,7 @@ void ParseByBlocks(std::string_view text, std::vector<LoadedMachine>& machines,
         pos = end + 1;
     }
     if (blockStart < text.size())
-        ParseChunk(text.substr(blockStart), blockLine, machines, problems);
+        ParseBlock(text.substr(blockStart), blockLine, machines, problems);
 }
 
 // Whether a "#" outside every string starts a comment somewhere in the text.
@@ -821,6 +865,11 @@ SheetFileContents ParseSheetText(std::string_view text)
     // A name taken by an earlier machine of the file is refused.
     std::set<std::string> names;
     for (LoadedMachine& loaded : machines) {
+        if (!loaded.Sound) {
+            if (!loaded.Machine.Name.empty())
+                contents.RefusedNames.push_back(loaded.Machine.Name);
+            continue;
+        }
         if (!names.insert(loaded.Machine.Name).second) {
             contents.Problems.push_back(
                 {loaded.NamePos.Line, loaded.NamePos.Column,
@@ -893,6 +942,12 @@ const Sheet* FindSheet(const SheetFileContents& file, const std::string& name)
         if (sheet.Name == name)
             return &sheet;
     return nullptr;
+}
+
+bool IsRefusedSheet(const SheetFileContents& file, const std::string& name)
+{
+    return !FindSheet(file, name) && std::find(file.RefusedNames.begin(), file.RefusedNames.end(),
+                                               name) != file.RefusedNames.end();
 }
 
 bool HasSheetErrors(const SheetFileContents& file)

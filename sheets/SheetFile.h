@@ -24,6 +24,9 @@ struct SheetFileProblem {
 struct SheetFileContents {
     std::vector<Sheet> Machines;   // the sound machines, in file order
     std::vector<int> MachineLines; // the line of each one's [[machine]], for later messages
+    // The names of the machines left out for their problems, where the name could be read,
+    // so that a look-up can tell a machine that is not in the file from one that is broken.
+    std::vector<std::string> RefusedNames;
     std::vector<SheetFileProblem> Problems;
     bool HasComments = false; // a rewrite would drop them
     bool Opened = true;       // false: the file could not be read at all
@@ -50,6 +53,10 @@ bool IsSheetFilePath(std::string_view path);
 
 // A machine of the file by its name; nullptr when there is none.
 const Sheet* FindSheet(const SheetFileContents& file, const std::string& name);
+
+// Whether the file holds a machine of this name that was left out for its problems (and no
+// sound one of that name).
+bool IsRefusedSheet(const SheetFileContents& file, const std::string& name);
 
 // Whether any problem of the file is more than a warning.
 bool HasSheetErrors(const SheetFileContents& file);

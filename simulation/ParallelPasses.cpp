@@ -86,16 +86,21 @@ void TParallelPasses::PlanWalks()
         return a.Seed == b.Seed && a.PlayEnd == b.PlayEnd &&
                SecondsPerSpin(FInputs.Sidou, a.Sennen) == SecondsPerSpin(FInputs.Sidou, b.Sennen);
     };
-    for (size_t k = 0; k < FJobs.size(); ++k) {
-        if (!FWalks.empty()) {
-            Walk& last = FWalks.back();
-            if (last.Count <= DayEngine::MaxSharedPasses &&
-                sameDraws(FJobs[last.First]->Plan, FJobs[k]->Plan)) {
-                ++last.Count;
-                continue;
-            }
+    // Each row of neighbours alike in their draws goes into as few walks as a walk's limit
+    // allows, of sizes as even as they can be (nine: three of three, not four, four and one),
+    // so that walks played side by side end together.
+    const size_t most = DayEngine::MaxSharedPasses + 1;
+    for (size_t first = 0; first < FJobs.size();) {
+        size_t end = first + 1;
+        while (end < FJobs.size() && sameDraws(FJobs[first]->Plan, FJobs[end]->Plan))
+            ++end;
+        const size_t walks = (end - first + most - 1) / most;
+        for (size_t w = 0; w < walks; ++w) {
+            const size_t from = first + (end - first) * w / walks;
+            const size_t to = first + (end - first) * (w + 1) / walks;
+            FWalks.push_back({from, to - from});
         }
-        FWalks.push_back({k, 1});
+        first = end;
     }
 }
 

@@ -475,7 +475,8 @@
     const f = m.halls ? m.halls[HallIndex()] : { problem: m.problem };
     $("sit-name").textContent = m.name;
     $("sit-facts").textContent = f.problem ? m.odds_text + "　" + f.problem :
-      m.odds_text + "　時給 " + Num(f.wage, 0) + "円　ボーダー 現金 " + Num(f.cash, 1) + "・持玉 " + Num(f.held, 1) + "（" + hall.name + "）";
+      m.odds_text + "　時給 " + Num(f.wage, 0) + "円　ボーダー 現金 " + Num(f.cash, 1) +
+      (f.replay !== undefined ? "・貯玉再プレイ " + Num(f.replay, 1) : "") + "・持玉 " + Num(f.held, 1) + "（" + hall.name + "）";
     const ceiling = Ceiling(m);
     $("sit-ceiling").hidden = !ceiling || !!f.problem;
     if (ceiling && !f.problem) {

@@ -76,7 +76,7 @@ protected:
                 Asked.push_back(path + ": " + reason);
                 return answer;
             },
-            [](const TSheetFileEntry&) { return true; });
+            [](const SheetFileEntry&) { return true; });
     }
     bool SheetIsNew(const std::string& name) const
     {
@@ -179,7 +179,7 @@ TEST_F(LibrarySaveTest, OnlyChangedClassicFilesAreWrittenAndSkippedLinesNeedTheU
     std::vector<std::string> asked;
     auto save = [&](bool agree) {
         return SaveLibrary(
-            *Classic, Sheets, nullptr, nullptr, [](const TSheetFileEntry&) { return true; },
+            *Classic, Sheets, nullptr, nullptr, [](const SheetFileEntry&) { return true; },
             [&asked, agree](const std::string& path, int skipped) {
                 asked.push_back(path + " " + std::to_string(skipped));
                 return agree;
@@ -211,7 +211,7 @@ TEST_F(LibrarySaveTest, ASheetFileThatDidNotLoadWholeIsWrittenOnlyWhenTheUserAgr
     Sheets.DeleteMachine(0, 0);
     int asked = 0;
     const LibrarySaveOutcome outcome =
-        SaveLibrary(*Classic, Sheets, nullptr, nullptr, [&asked](const TSheetFileEntry& file) {
+        SaveLibrary(*Classic, Sheets, nullptr, nullptr, [&asked](const SheetFileEntry& file) {
             ++asked;
             EXPECT_NE(file.Path.find("bad.toml"), std::string::npos);
             return false;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "app/HallTerms.h"
 #include "app/QuickEntry.h"
 #include "platform/ConvertError.h"
 
@@ -287,3 +288,24 @@ INSTANTIATE_TEST_SUITE_P(
                 ch = '_';
         return name;
     });
+
+// The border under the hall is the cash border at its exchange, also where the hall has replay
+// (the sheet theory's own m = 0 border prices bought balls as replayed saved balls there).
+TEST(QuickEntry, SetBorderIsTheCashBorderUnderReplay)
+{
+    const QuickBuild build = BuildQuickSheet(IssueMachine());
+    ASSERT_TRUE(build.Sheet);
+    ConditionSet set;
+    set.Rate = 100.0 / 28;
+    HallRules replay;
+    replay.Replay = true;
+    replay.ReplayFee = 10;
+    const SheetMoney money = MakeSheetMoney(set, replay, 18, 0);
+    const QuickFigures f = ComputeQuickFigures(build, money);
+    ASSERT_TRUE(f.SetBorder && f.EqualBorder);
+    const SheetTheory theory = ComputeSheetTheory(*build.Sheet, money);
+    EXPECT_NEAR(*f.SetBorder, 1000 / (BallsPerSpin(theory) * set.Rate), 1e-9);
+    // At 28 balls the cash border lies 4 / 3.571 above the 等価 one.
+    EXPECT_NEAR(*f.SetBorder / *f.EqualBorder, 4 / set.Rate, 1e-9);
+    EXPECT_GT(*f.SetBorder, *theory.Borders[0].Cash); // not the replay border
+}

@@ -78,7 +78,7 @@ protected:
         ini.WriteString("size", "Gen", "new");
         const std::string text = ini.BatchText();
         const LibrarySaveOutcome saved =
-            SaveLibrary(lib, sheets, &text, nullptr, [](const TSheetFileEntry&) { return true; });
+            SaveLibrary(lib, sheets, &text, nullptr, [](const SheetFileEntry&) { return true; });
         ini.EndBatchWritten(saved.SettingsSaved);
     }
 

@@ -196,6 +196,12 @@ TEST_F(JournalCliTest, RefusedInputChangesNothing)
          "--held-spins 0 --balls-out 0 '" +
              Samples + "/timeshort.csv' 無い台",
          "無い台"},
+        // An extra 0: 18 000 spins in an hour, for 1000 yen.
+        {"spins no machine makes",
+         "add --date 2026-12-22 --start 10:00 --end 11:00 --cash 1000 --cash-spins 18000 "
+         "--held-spins 0 --balls-out 0 '" +
+             Samples + "/standard.txt' CRからくり灯台",
+         "現金の回転数 18000 回"},
     };
     for (const Case& c : cases) {
         const CliRun run = Run(c.Arguments);

@@ -201,6 +201,47 @@ TEST_F(PocketCli, SheetConstantsGiveTheTheorysWageAndCeilingTable)
     EXPECT_TRUE(sawCeiling);
 }
 
+// In a hall with 貯玉再プレイ and a fee, a sheet's listed borders are the window's: 等価 and the
+// cash border bought with cash (not the replay border the theory lists first), held, and the
+// replay border beside them; its wage is the theory's with the balls replayed.
+TEST_F(PocketCli, SheetBordersUnderReplayAreCashHeldAndReplayApart)
+{
+    {
+        TIniFile ini(Settings);
+        ini.WriteString("cond", Utf8ToCp932("28玉貯玉"),
+                        "3.571,18.0,0011111111111100,2222222222222222,0000000000000000,2,9,0,1,"
+                        "3,1,0,0");
+        ini.WriteString("hall", Utf8ToCp932("28玉貯玉"), "250,3.571,1,2500,10");
+    }
+    const std::string sheets = std::string(TSR_SAMPLES_DIR) + "/sheets.toml";
+    const std::string out = Dir.File("pocket.html");
+    ASSERT_EQ(Pocket("--out " + Quote(out) + " --cond 28玉貯玉 " + Quote(sheets)).Status, 0);
+    const Json data = PageData(ReadFile(out));
+    const SheetFileContents file = ReadSheetFile(sheets);
+    ASSERT_EQ(data["machines"].size(), file.Machines.size());
+    SheetMoney replay;
+    replay.Rate = 3.571;
+    replay.Sennen = 18;
+    replay.Replay = true;
+    replay.ReplayFee = 10;
+    SheetMoney bought = replay;
+    bought.Replay = false;
+    SheetMoney equal = bought;
+    equal.Rate = 4;
+    for (size_t i = 0; i < file.Machines.size(); ++i) {
+        const Sheet& sheet = file.Machines[i];
+        const Json& f = data["machines"][i]["halls"][0];
+        const SheetTheory withReplay = ComputeSheetTheory(sheet, replay);
+        const SheetTheory withCash = ComputeSheetTheory(sheet, bought);
+        ExpectNear(f["eq"], *ComputeSheetTheory(sheet, equal).Borders.front().Cash,
+                   sheet.Name + " 等価");
+        ExpectNear(f["cash"], *withCash.Borders.front().Cash, sheet.Name + " 現金");
+        ExpectNear(f["held"], *withCash.Borders.front().Held, sheet.Name + " 持玉");
+        ExpectNear(f["replay"], *withReplay.Borders.front().Cash, sheet.Name + " 貯玉再プレイ");
+        ExpectNear(f["wage"], withReplay.Wage.HourlyWage, sheet.Name + " 時給");
+    }
+}
+
 TEST_F(PocketCli, HallsAreTheOnesAskedForInTheirOrder)
 {
     const std::string out = Dir.File("pocket.html");

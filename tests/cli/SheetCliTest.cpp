@@ -14,6 +14,7 @@
 #include "platform/TIniFile.h"
 #include "sheets/SheetFile.h"
 #include "sheets/SheetTheory.h"
+#include "support/ScratchDir.h"
 
 namespace
 {
@@ -340,6 +341,37 @@ TEST(SheetCli, DataErrors)
         const CliRun run = RunCli(Settings + arguments);
         EXPECT_EQ(c.Status, run.Status) << c.Arguments << run.Err;
         EXPECT_FALSE(run.Err.empty()) << c.Arguments;
+    }
+}
+
+// A machine of the file that did not load for its problems is said to be broken, not absent,
+// by every command that looks a sheet machine up by name, whether its problem is a value or
+// the TOML itself; the file's problems come first.
+TEST(SheetCli, AMachineWithProblemsIsBrokenNotAbsent)
+{
+    const TScratchDir dir;
+    const std::string machine = "[[machine]]\nname = \"壊れ\"\n[machine.states.normal]\n"
+                                "odds = ODDS\ntable = \"heso\"\n[[machine.tables.heso]]\n"
+                                "share = 100\nballs = 450\nto = \"normal\"\n";
+    for (const char* odds : {"\"abc\"", "abc"}) {
+        std::string text = machine;
+        text.replace(text.find("ODDS"), 4, odds);
+        const std::string path = dir.File("bad.toml");
+        std::ofstream(path, std::ios::binary) << text;
+        for (const std::string command : {"theory", "simulate", "ceiling"}) {
+            const CliRun run = RunCli(Settings + command + " " + Quote(path) + " --name 壊れ" +
+                                      (command == "simulate" ? " --days 10" : ""));
+            const std::string what = command + " odds = " + odds;
+            EXPECT_EQ(1, run.Status) << what;
+            EXPECT_EQ(0u, run.Err.find(path + ":4:8: ")) << what << "\n" << run.Err;
+            EXPECT_NE(std::string::npos,
+                      run.Err.find("機種「壊れ」には上の問題があるため計算できません"))
+                << what << "\n"
+                << run.Err;
+            EXPECT_EQ(std::string::npos, run.Err.find("にありません")) << what << "\n" << run.Err;
+        }
+        const CliRun absent = RunCli(Settings + "theory " + Quote(path) + " --name ない");
+        EXPECT_NE(std::string::npos, absent.Err.find("機種「ない」は " + path + " にありません"));
     }
 }
 

@@ -97,8 +97,8 @@ TEST_F(ShownTextCli, TheoryAndSimulateQuoteTheSheetsNamesShown)
         std::string Shown; // what the messages must hold
     };
     const std::vector<Case> cases = {
-        {"escape", "\x1b[2J", "\\u001b[2J", "st\\u001b[2J", "機種「\\x1b[2J」は "},
-        {"long", longName, longName, std::string(3000, 'z'), "文字）」は "},
+        {"escape", "\x1b[2J", "\\u001b[2J", "st\\u001b[2J", "機種「\\x1b[2J」には"},
+        {"long", longName, longName, std::string(3000, 'z'), "文字）」には"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);

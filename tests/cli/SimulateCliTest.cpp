@@ -96,10 +96,10 @@ private:
 };
 
 // The machine and condition set as the CLI opens them, for the wages computed here.
-struct Selected {
+struct TSelected {
     TPFile Library;
-    explicit Selected(const std::string& settings, const std::string& file,
-                      const std::string& nameUtf8)
+    explicit TSelected(const std::string& settings, const std::string& file,
+                       const std::string& nameUtf8)
         : Library(settings, true)
     {
         EXPECT_TRUE(Library.LoadLibraryFile(file, OpenMode::Read));
@@ -155,7 +155,7 @@ TEST_F(SimulateCli, Mode0PrintsTheTableAndItsPass)
                       rows[i]);
         }
     }
-    Selected s(SampleSettings, Standard, Machine);
+    TSelected s(SampleSettings, Standard, Machine);
     const double moti = pass["moti"].get<double>();
     EXPECT_EQ(report[2][1], FormatFloat("0.00", moti));
     MachineRecord machine = s.Library.CurrentMachine();
@@ -177,7 +177,7 @@ TEST_F(SimulateCli, Mode1PrintsNinePassesAroundTheSetsSpins)
     std::vector<std::string> lines = Lines(plain.Out);
     ASSERT_EQ(lines.size(), 9u);
 
-    Selected s(SampleSettings, Standard, Machine);
+    TSelected s(SampleSettings, Standard, Machine);
     MachineRecord m = s.Library.CurrentMachine();
     for (int i = 0; i < 9; ++i) {
         const Json& pass = passes[size_t(i)];

@@ -34,7 +34,7 @@ CliRun RunWithSamples(const std::string& arguments)
 }
 
 // The sample library as the CLI opens it: read-only, with a condition set applied.
-struct Library {
+struct TLibrary {
     TPFile File{Settings, true};
 
     bool UseConditionSet(const std::string& condUtf8)
@@ -104,7 +104,7 @@ TEST_P(TheoryCli, PrintsWhatTheCoreComputes)
                         "standard_border_text", "box_text", "hamari_text", "hall", "borders"}));
 
     SetFixedSeed(42);
-    Library library;
+    TLibrary library;
     ASSERT_TRUE(library.UseConditionSet(c.Cond));
     ASSERT_TRUE(library.Select(file, name));
     MachineRecord m = library.File.CurrentMachine();
@@ -150,7 +150,7 @@ TEST(TheoryCliSamples, EveryMachineGetsFiniteFiguresAndTexts)
 {
     for (const char* stem : {"standard.txt", "highspec.txt", "lightspec.txt", "timeshort.csv"}) {
         const std::string file = Samples + "/" + stem;
-        Library library;
+        TLibrary library;
         ASSERT_TRUE(library.File.LoadLibraryFile(file, OpenMode::Read));
         const TLineList& lines = library.File.Lines(library.File.CurrentFile());
         for (int i = 0; i < lines.Count(); ++i) {

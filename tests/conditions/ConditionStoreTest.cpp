@@ -456,9 +456,9 @@ TEST_F(SettingsDir, RatesAreReadSortedWithoutDuplicates)
         SCOPED_TRACE(c.Stored ? c.Stored : "(absent)");
         WriteSettings(c.Stored ? std::string("[rates]\ncolRates=") + c.Stored + "\n" : "");
         TConditionStore store(Path);
-        store.colRates.Add("9.9");
+        store.AddRate("9.9");
         store.LoadRates();
-        EXPECT_EQ(store.colRates.Items(), c.Expected);
+        EXPECT_EQ(store.Rates().Items(), c.Expected);
     }
 }
 
@@ -469,7 +469,7 @@ TEST_F(SettingsDir, RatesAreWrittenInListOrder)
     EXPECT_EQ(OnDisk("rates", "colRates"), ""); // an empty list writes the empty text
 
     for (const char* rate : {"4.000", "2.500", "", "3.000", "2.500"})
-        store.colRates.Add(rate);
+        store.AddRate(rate);
     store.SaveRates();
     EXPECT_EQ(OnDisk("rates", "colRates"), ",2.500,3.000,4.000");
 }
@@ -484,7 +484,7 @@ TEST_F(SettingsDir, FirstStartCreatesTheStandardSet)
 
     EXPECT_EQ(store.CondName, Sj("標準"));
     EXPECT_EQ(store.CurrentConditions, DefaultConditions()); // Kakutei 1 again
-    EXPECT_EQ(store.colRates.Items(), (std::vector<std::string>{"2.500", "3.000", "4.000"}));
+    EXPECT_EQ(store.Rates().Items(), (std::vector<std::string>{"2.500", "3.000", "4.000"}));
     EXPECT_NE(FileBytes().find(Sj("標準=") + DefaultValue + "\r\n"), std::string::npos);
     EXPECT_EQ(OnDisk("size", "CondName"), Sj("標準"));
 }
@@ -509,7 +509,7 @@ TEST_F(SettingsDir, StartLoadsTheSetNamedCurrent)
     EXPECT_EQ(store.CondName, Sj("店B"));
     EXPECT_EQ(store.CurrentConditions.Sennen, 28.0);
     EXPECT_EQ(store.CurrentConditions.Kakutei, 1);
-    EXPECT_EQ(store.colRates.Items(), std::vector<std::string>{"3.000"});
+    EXPECT_EQ(store.Rates().Items(), std::vector<std::string>{"3.000"});
 }
 
 TEST_F(SettingsDir, StartWithASelectionThatCanNameNoSetUsesTheStandardName)

@@ -179,20 +179,25 @@ TEST(JournalCsvTest, BadRowsAreReportedWithTheirLines)
     badDate.Date = "2026-02-30";
     JournalSession badMachine = ClassicSession();
     badMachine.MachineSpec = "CR新基準,359.0";
-    std::string text = Exported({multiLine, badDate, ClassicSession(), badMachine});
+    JournalSession typo = ClassicSession(); // an extra 0: more spins than the balls bought
+    typo.CashSpins = 5400;
+    std::string text = Exported({multiLine, badDate, ClassicSession(), badMachine, typo});
     // A number a spreadsheet wrote as text in the last row.
     text += "0,2026-12-22,10:00,11:00,標準,CR新基準,1万,10\r\n";
 
     TFigureCalculator calculator;
     const CsvImport read = ReadJournalCsv(text, calculator);
-    EXPECT_EQ(read.Rows, 5);
-    ASSERT_EQ(read.Errors.size(), 3u);
+    EXPECT_EQ(read.Rows, 6);
+    ASSERT_EQ(read.Errors.size(), 4u);
     EXPECT_EQ(read.Errors[0].Line, 4); // the header, then a row of two lines
     EXPECT_NE(read.Errors[0].Message.find("2月は28日まで"), std::string::npos);
     EXPECT_EQ(read.Errors[1].Line, 6);
     EXPECT_NE(read.Errors[1].Message.find("14"), std::string::npos);
     EXPECT_EQ(read.Errors[2].Line, 7);
-    EXPECT_NE(read.Errors[2].Message.find("投資"), std::string::npos);
+    EXPECT_NE(read.Errors[2].Message.find("現金の回転数 5400 回"), std::string::npos)
+        << read.Errors[2].Message;
+    EXPECT_EQ(read.Errors[3].Line, 8);
+    EXPECT_NE(read.Errors[3].Message.find("投資"), std::string::npos);
     EXPECT_EQ(read.Sessions.size(), 2u); // the good rows, for the user who asks for them
 }
 

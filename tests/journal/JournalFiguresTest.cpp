@@ -343,3 +343,101 @@ TEST(JournalSessionTest, ProblemsNameTheField)
 }
 
 } // namespace
+
+// Values no machine reaches are refused with the field they are in, and days at the edge of
+// real play pass: a long lucky day, a good machine at a 1-yen hall, a short sitting.
+TEST(JournalSessionTest, ValuesNoMachineReachesAreRefused)
+{
+    HallRules oneYen;
+    oneYen.Lend = 1000;
+    const std::string oneYenHall = EncodeHallValues(DefaultConditions(), &oneYen);
+    struct Case {
+        const char* Label;
+        void (*Change)(JournalSession&);
+        const char* Field; // "" for a day that is kept
+        const char* Expected;
+        bool OneYen = false; // at a hall lending 1000 balls per 1000 yen
+    };
+    const Case cases[] = {
+        {"an extra 0: 18000 spins in an hour",
+         [](JournalSession& s) {
+             s.End = "11:00";
+             s.Cash = 1000;
+             s.CashSpins = 18000;
+             s.HeldSpins = 0;
+             s.BallsOut = 0;
+         },
+         "cash_spins", "現金の回転数 18000 回"},
+        {"held spins beyond the hours", [](JournalSession& s) { s.HeldSpins = 15000; },
+         "held_spins", "持ち玉の回転数"},
+        {"more cash spins than balls bought", [](JournalSession& s) { s.CashSpins = 5001; },
+         "cash_spins", "5000 玉"},
+        {"spins beyond the balls counted in held play",
+         [](JournalSession& s) {
+             s.HeldBalls = 100;
+             s.HeldSpins = 5000;
+             s.CashSpins = 500;
+         },
+         "held_spins", "持ち玉で打った玉数 100 玉"},
+        {"balls out beyond the hours", [](JournalSession& s) { s.BallsOut = 727'000; }, "balls_out",
+         "交換した玉数"},
+        {"balls out without a spin",
+         [](JournalSession& s) {
+             s.CashSpins = s.HeldSpins = 0;
+             s.BallsOut = 5001;
+         },
+         "balls_out", "払い出しはありません"},
+        {"a lucky day from opening to closing",
+         [](JournalSession& s) {
+             s.Start = "09:00";
+             s.End = "23:00";
+             s.CashSpins = 900;
+             s.HeldSpins = 4000;
+             s.BallsOut = 150'000;
+         },
+         "", ""},
+        {"a sitting of a minute",
+         [](JournalSession& s) {
+             s.End = "10:01";
+             s.Cash = 1000;
+             s.CashSpins = 30;
+             s.HeldSpins = 0;
+             s.BallsOut = 0;
+         },
+         "", ""},
+        {"balls bought and exchanged unplayed",
+         [](JournalSession& s) {
+             s.CashSpins = s.HeldSpins = 0;
+             s.BallsOut = 5000;
+         },
+         "", ""},
+        {"a 1-yen hall's balls",
+         [](JournalSession& s) {
+             s.Cash = 5000;
+             s.CashSpins = 800;
+         },
+         "", "", true},
+        {"more spins than a 1-yen hall's balls",
+         [](JournalSession& s) {
+             s.Cash = 1000;
+             s.CashSpins = 1001;
+         },
+         "cash_spins", "1000 玉", true},
+    };
+    TFigureCalculator calculator;
+    for (const Case& c : cases) {
+        JournalSession s = ClassicSession();
+        if (c.OneYen)
+            s.HallValues = oneYenHall;
+        c.Change(s);
+        std::string field;
+        std::string problem = SessionProblem(s, &field);
+        if (problem.empty())
+            problem = calculator.SpecProblem(s, &field);
+        EXPECT_EQ(field, c.Field) << c.Label << ": " << problem;
+        EXPECT_NE(problem.find(c.Expected), std::string::npos) << c.Label << ": " << problem;
+        if (std::string(c.Field).empty()) {
+            EXPECT_EQ(problem, "") << c.Label;
+        }
+    }
+}

@@ -256,6 +256,34 @@ TEST(JournalStoreTest, ReadOnlyOpeningsNeverMakeOrChangeAFile)
     EXPECT_EQ(TJournal(old, JournalAccess::ReadOnly).Find(5)->Note, "古い記録");
 }
 
+// A day stored before the limits on what a machine can do is read as it was stored, never
+// dropped or changed; only a new write of it is held to them.
+TEST(JournalStoreTest, StoredDaysBeyondTheLimitsAreReadAsTheyAre)
+{
+    TScratchFolder folder;
+    const std::string path = folder.File("journal.sqlite");
+    int64_t id = 0;
+    {
+        TJournal journal(path);
+        id = journal.Add(ClassicSession());
+    }
+    RawSql(path, "UPDATE session SET cash_spins = 18000");
+    for (const JournalAccess access : {JournalAccess::ReadWrite, JournalAccess::ReadOnly}) {
+        TJournal journal(path, access);
+        const auto sessions = journal.List();
+        ASSERT_EQ(sessions.size(), 1u);
+        EXPECT_EQ(sessions[0].CashSpins, 18000);
+        EXPECT_TRUE(ComputeFigures(sessions[0]).WorkKnown);
+    }
+    TJournal journal(path);
+    JournalSession kept = *journal.Find(id);
+    EXPECT_THROW(journal.Update(kept), EJournalError);
+    EXPECT_EQ(journal.Find(id)->CashSpins, 18000);
+    kept.CashSpins = 1800;
+    journal.Update(kept);
+    EXPECT_EQ(journal.Find(id)->CashSpins, 1800);
+}
+
 TEST(JournalStoreTest, AJournalMissingATableIsDamaged)
 {
     TScratchFolder folder;

@@ -53,7 +53,7 @@ TEST(LineListTest, AddManyGivesWhatAddingOneByOneGives)
     many.Add("beta,9");
     for (const std::string& line : lines)
         one.Add(line);
-    std::vector<TLineEntry> entries;
+    std::vector<LineEntry> entries;
     for (const std::string& line : lines)
         entries.push_back({line, Cp932SortKey(line)});
     many.AddMany(std::move(entries));

@@ -17,7 +17,7 @@ TEST(StartTest, AnEmptyFolderGetsTheStandardConditionSet)
         EXPECT_EQ(lib.CurrentRecord(), -1);
         EXPECT_FALSE(lib.Modified());
         EXPECT_FALSE(lib.UndoAvailable());
-        EXPECT_EQ(lib.colRates.Items(), (std::vector<std::string>{"2.500", "3.000", "4.000"}));
+        EXPECT_EQ(lib.Rates().Items(), (std::vector<std::string>{"2.500", "3.000", "4.000"}));
     }
     std::string text = ReadBytes(settings);
     std::string line =

@@ -38,11 +38,24 @@ try {
 }
 
 const Cli = process.env.TSR_CLI;
-const Settings = process.env.TSR_SETTINGS;
 const Samples = process.env.TSR_SAMPLES;
 const Artefacts = process.env.TSR_ARTEFACTS || fs.mkdtempSync(path.join(os.tmpdir(), "tsr-pocket-art-"));
 const SheetFile = path.join(Samples, "sheets.toml");
 const Scratch = fs.mkdtempSync(path.join(os.tmpdir(), "tsr-pocket-"));
+
+// The samples' settings with a 28-ball hall beside their halls: 4-yen lending, 貯玉再プレイ at
+// a 10 % fee. The settings file is CP932; the hall's name is written as its bytes.
+const ReplayHall = "28玉貯玉";
+const Settings = path.join(Scratch, "Tsryn.ini");
+{
+  const name = Buffer.from("32388bca92998bca", "hex").toString("latin1");
+  const text = fs.readFileSync(process.env.TSR_SETTINGS, "latin1")
+    .replace(/^\[cond\]\r?\n/m, (header) => header + name +
+      "=3.571,18.0,0011111111111100,2222222222222222,0000000000000000,2,9,0,1,3,1,0,0\r\n")
+    .replace(/^\[hall\]\r?\n/m, (header) => header + name + "=250,3.571,1,2500,10\r\n");
+  assert.ok(text.includes(name + "=250"), "the settings have a [hall] section");
+  fs.writeFileSync(Settings, text, "latin1");
+}
 const PagePath = path.join(Scratch, "pocket.html");
 const PageUrl = "file://" + PagePath;
 fs.mkdirSync(Artefacts, { recursive: true });
@@ -119,7 +132,7 @@ test("the pocket page in chromium", async (t) => {
   await page.goto(PageUrl);
 
   await t.test("the machines list shows the theory's figures under each hall", async () => {
-    for (const hall of ["標準", "駅前3円交換"]) {
+    for (const hall of ["標準", "駅前3円交換", ReplayHall]) {
       await page.selectOption("#hall", { label: hall });
       const rows = await page.$$eval("#machine-rows tr", (trs) => trs.map((tr) => ({
         name: tr.firstChild.firstChild.textContent,
@@ -127,17 +140,31 @@ test("the pocket page in chromium", async (t) => {
         values: Object.fromEntries([...tr.querySelectorAll("td[data-key]")].map((td) =>
           [td.dataset.key, td.hasAttribute("data-value") ? Number(td.getAttribute("data-value")) : null])),
       })));
-      const machines = await page.evaluate(() =>
-        JSON.parse(document.getElementById("pocket-data").textContent).machines.length);
-      assert.equal(rows.length, machines, "every machine is listed");
+      const data = await page.evaluate(() => JSON.parse(document.getElementById("pocket-data").textContent));
+      assert.equal(rows.length, data.machines.length, "every machine is listed");
       let checked = 0;
       for (const row of rows.filter((r) => r.file.includes("スペック表"))) {
         const theory = CliJson(["--cond", hall, "theory", SheetFile, "--name", row.name, "--json"]);
-        Agrees(row.values.wage, theory.hourly_wage, hall + " " + row.name + " 時給");
-        Agrees(row.values.cash, theory.borders[0].cash, hall + " " + row.name + " 現金ボーダー");
-        Agrees(row.values.held, theory.borders[0].held, hall + " " + row.name + " 持玉ボーダー");
-        const equal = theory.borders.slice(1).find((b) => b.rate === 4);
-        Agrees(row.values.eq, equal.cash, hall + " " + row.name + " 等価ボーダー");
+        // The theory's first border is bought with cash, or with saved balls where the hall
+        // replays them; the list's 現金 is bought with cash at 1000 / LEND yen a ball, its 等価
+        // the cash border at 1000 / LEND yen, which is the held border at any rate.
+        const what = hall + " " + row.name;
+        const lend = data.halls.find((h) => h.name === hall).lend;
+        const held = theory.borders[0].held;
+        Agrees(row.values.wage, theory.hourly_wage, what + " 時給");
+        Agrees(row.values.held, held, what + " 持玉ボーダー");
+        Agrees(row.values.eq, held, what + " 等価ボーダー");
+        Agrees(row.values.cash, held * (1000 / lend) / theory.rate, what + " 現金ボーダー");
+        if (data.halls.find((h) => h.name === hall).replay) {
+          await page.click(`#machine-rows tr:nth-child(${rows.indexOf(row) + 1})`);
+          const facts = await page.textContent("#sit-facts");
+          const replay = "貯玉再プレイ " + theory.borders[0].cash.toLocaleString("ja-JP", { minimumFractionDigits: 1, maximumFractionDigits: 1 });
+          assert.ok(facts.includes(replay), what + ": " + facts + " names " + replay);
+          await page.click('.tabs button[data-page="list"]');
+        } else {
+          const equal = theory.borders.slice(1).find((b) => b.rate === 4);
+          Agrees(row.values.eq, equal.cash, what + " 等価ボーダー at 4 yen");
+        }
         ++checked;
       }
       assert.ok(checked > 0, "the sample sheets are listed");

@@ -129,6 +129,13 @@ TEST_P(SheetRefusal, NamesThePlaceAndLoadsTheRest)
     EXPECT_EQ(std::string(c.Expected) + "\n", Problems(contents));
     ASSERT_EQ(1u, contents.Machines.size());
     EXPECT_EQ("二台目", contents.Machines[0].Name);
+    // The broken machine is known by its name, as broken, not as absent.
+    EXPECT_EQ(1u, contents.RefusedNames.size());
+    if (broken.find("\"テスト銀河 ST\"") != std::string::npos) {
+        EXPECT_TRUE(IsRefusedSheet(contents, "テスト銀河 ST"));
+    }
+    EXPECT_FALSE(IsRefusedSheet(contents, "二台目"));
+    EXPECT_FALSE(IsRefusedSheet(contents, "ない機種"));
 }
 
 const RefusalCase RefusalCases[] = {
@@ -214,6 +221,14 @@ TEST(SheetFile, RepeatedNamesAndOtherShapes)
     EXPECT_EQ("f.toml:41:8: 機種名 'テスト銀河 ST' はこのファイルに既にあります\n",
               Problems(contents));
     EXPECT_EQ(1u, contents.Machines.size());
+    EXPECT_FALSE(IsRefusedSheet(contents, "テスト銀河 ST")); // the first one loads
+
+    // A broken machine and a sound one of the same name: the sound one is the machine.
+    std::string broken = GoodMachine;
+    broken.replace(broken.find("odds = 99.4"), 11, "odds = \"abc\"");
+    contents = ParseSheetText(broken + "\n" + GoodMachine);
+    EXPECT_EQ(1u, contents.Machines.size());
+    EXPECT_FALSE(IsRefusedSheet(contents, "テスト銀河 ST"));
 
     contents = ParseSheetText("machine = 3\ntitle = \"x\"\n");
     EXPECT_EQ("f.toml:1:1: machine は [[machine]] の並びで指定します\n"

@@ -39,7 +39,7 @@ QStringList ShareTexts(const TForm3* e)
 QStringList Rates(const TEditorFixture& f)
 {
     QStringList rates;
-    for (const std::string& rate : f.Form->PFile()->colRates.Items())
+    for (const std::string& rate : f.Form->PFile()->Rates().Items())
         rates << Qs(rate);
     return rates;
 }

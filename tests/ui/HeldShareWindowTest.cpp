@@ -3,6 +3,7 @@
 // and taken by every theory figure of the window, each saying it; at 0 everything is as it
 // always was, and the settings file gains no key.
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -18,6 +19,7 @@
 #include "ui/editors/OptionsDialog.h"
 #include "ui/graphs/TRankWindow.h"
 #include "ui/main/StatusPanels.h"
+#include "ui/sheets/TSheetEditor.h"
 
 namespace
 {
@@ -123,6 +125,10 @@ private slots:
                  qPrintable(panel));
         const QString status = form.Controls().HintStatus->PanelText(1);
         QVERIFY2(status.contains(U("貯玉再プレイなし・持ち玉比率 0.50、")), qPrintable(status));
+        if (qEnvironmentVariableIsSet("TSR_SCREENSHOTS")) {
+            form.resize(1100, 420);
+            form.grab().save(QDir::temp().filePath(QStringLiteral("share-main.png")));
+        }
 
         // F7 says the share and gives the border at it, where the wage at the share is 0.
         folder.Script().InputAnswers = {QString::fromStdString(Format("%0.1f", set.Sennen))};
@@ -171,6 +177,10 @@ private slots:
         WhenShown<TForm8>([&](TForm8& dialog) {
             const TForm8Controls& c = dialog.Controls();
             QCOMPARE(c.HeldShareEdit->text(), QStringLiteral("0"));
+            if (qEnvironmentVariableIsSet("TSR_SCREENSHOTS")) {
+                c.HeldShareEdit->setText(QStringLiteral("0.5"));
+                dialog.grab().save(QDir::temp().filePath(QStringLiteral("options-share.png")));
+            }
             QTest::keyClick(c.FontSizeUpDown, Qt::Key_Up);
             c.HeldShareEdit->setText(QStringLiteral("1.5"));
             QTest::mouseClick(c.OKBtn, Qt::LeftButton);
@@ -187,6 +197,37 @@ private slots:
         QCOMPARE(ListWages(*form.Controls().Sheets->List).value(QString::fromStdString(sheet.Name)),
                  WageText(TheoryWage(form, sheet, 0.25)));
         QVERIFY(form.Controls().HintStatus->PanelText(1).contains(U("持ち玉比率 0.25、")));
+    }
+
+    // The options menu's own item asks again after a refused text; the sheet editor's
+    // preview then takes the share, as the list does.
+    void MenuItemAndEditorPreviewTakeTheShare()
+    {
+        TSheetFolder folder;
+        folder.ListSampleSheets();
+        TForm1& form = folder.StartOnSheets();
+        form.Controls().Sheets->List->setCurrentItem(form.Controls().Sheets->List->topLevelItem(0));
+        const Sheet sheet = *form.Controls().Sheets->Selected();
+        QAction* item = nullptr;
+        for (QAction* action : form.Controls().Option1->actions())
+            if (action->text() == U("持ち玉比率(&M)..."))
+                item = action;
+        QVERIFY(item != nullptr);
+        folder.Script().InputAnswers = {QStringLiteral("2"), QStringLiteral("0.4")};
+        item->trigger();
+        QCOMPARE(folder.Script().Messages.back().Text, U(HeldShareRefused));
+        QCOMPARE(folder.Script().Inputs.size(), size_t(2));
+        QCOMPARE(form.HeldShare(), 0.4);
+
+        QString preview;
+        WhenShown<TSheetEditor>([&](TSheetEditor& editor) {
+            preview = editor.PreviewLabel->text();
+            editor.reject();
+        });
+        form.Controls().Sheets->EditMachine();
+        QVERIFY2(preview.startsWith(
+                     U("時給 %1 (持ち玉比率 0.40)   ").arg(WageText(TheoryWage(form, sheet, 0.4)))),
+                 qPrintable(preview));
     }
 
     // Without a choice: cash play's figures and words as before, and the file keeps its bytes

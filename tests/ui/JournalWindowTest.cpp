@@ -519,6 +519,31 @@ private slots:
         QCOMPARE(result->at(2).y(), -10000.0);
     }
 
+    // A value no machine reaches (an extra 0) is refused with the field named; the form keeps
+    // every input and the field to mend has the focus.
+    void AValueNoMachineReachesIsRefusedAtItsField()
+    {
+        ScopedScriptedUi ui;
+        auto w = OpenWindow();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        TypeClassicDay(*w);
+        Type(w->Controls().CashSpinsEdit, QStringLiteral("5400"));
+        QVERIFY(!w->Controls().SaveButton->isEnabled());
+        QVERIFY(w->Controls().ProblemLabel->text().contains(QStringLiteral("現金の回転数")));
+        w->Controls().NoteEdit->setFocus();
+        QTest::keyClick(w->Controls().NoteEdit, Qt::Key_Return);
+        QCOMPARE(w->Journal()->Count(), int64_t{0});
+        QCOMPARE(ui.Services.Messages.size(), size_t{1});
+        QVERIFY2(ui.Services.Messages[0].Text.contains(QStringLiteral("現金の回転数 5400 回")),
+                 qPrintable(ui.Services.Messages[0].Text));
+        QCOMPARE(QApplication::focusWidget(), w->Controls().CashSpinsEdit);
+        QCOMPARE(w->Controls().CashSpinsEdit->text(), QStringLiteral("5400"));
+        QCOMPARE(w->Controls().CashEdit->text(), QStringLiteral("20000"));
+        QCOMPARE(w->Controls().BallsOutEdit->text(), QStringLiteral("6000"));
+        ui.Services.MessageAnswers = {MsgResult::No}; // the typing is dropped at the close
+    }
+
     void EnterAddsAndEscClosesOnlyWhatIsOpen()
     {
         ScopedScriptedUi ui;

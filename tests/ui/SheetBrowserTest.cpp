@@ -12,7 +12,7 @@
 #include "ui/sheets/TSheetEditor.h"
 #include "ui/main/TRecovery.h"
 #include "app/SheetFigures.h"
-#include "app/TSheetRecovery.h"
+#include "app/SheetRecovery.h"
 #include "app/HallTerms.h"
 #include <QApplication>
 #include <QHeaderView>
@@ -571,13 +571,13 @@ private slots:
 
     void RecoveryFileReadsBackOrIsRefusedWhole()
     {
-        TRecoveredSheets sheets;
+        RecoveredSheets sheets;
         sheets.SettingsPath = "/tmp/a b/Tsryn.ini";
         sheets.LibraryNumber = "2";
         // A text holding what looks like the file's own lines must not end its entry.
         sheets.Files = {{"x.toml", true, "name = \"a\"\nend\nfile 3\n"}, {"y.toml", false, ""}};
         const std::string bytes = FormatSheetRecovery(sheets);
-        TRecoveredSheets read;
+        RecoveredSheets read;
         std::string error;
         QVERIFY(ParseSheetRecovery(bytes, read, error));
         QCOMPARE(read.Files.size(), size_t(2));
@@ -585,7 +585,7 @@ private slots:
         QVERIFY(!read.Files[1].Changed);
         QCOMPARE(read.SettingsPath, sheets.SettingsPath);
         for (size_t cut : {size_t(0), size_t(10), bytes.size() / 2, bytes.size() - 1}) {
-            TRecoveredSheets partial;
+            RecoveredSheets partial;
             QVERIFY(!ParseSheetRecovery(bytes.substr(0, cut), partial, error));
             QVERIFY(!error.empty());
         }

@@ -7,10 +7,12 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "app/HallTerms.h"
 #include "conditions/ConditionStore.h"
 #include "platform/NumberText.h"
 #include "sheets/SheetFile.h"
 #include "sheets/SheetTheory.h"
+#include "app/HallTerms.h"
 #include "ui/sheets/TSheetEditor.h"
 #include "ui/platform/UiText.h"
 
@@ -61,6 +63,30 @@ private slots:
         QCOMPARE(editor.StatesTable->rowCount(), 3);
         QCOMPARE(editor.RowsTable->rowCount(), 3);
         QCOMPARE(editor.Result(), sheet);
+    }
+
+    // Under a 28-ball hall with replay the preview lists the borders as the list's F8 box does:
+    // 等価 and the hall's rate, cash at the lending's price, replay labelled with its fee.
+    void PreviewBordersSayTheHallsReplay()
+    {
+        const Sheet sheet = SampleSheet("Pスターダスト航路 ST");
+        ConditionSet set = DefaultConditions();
+        set.Rate = 100.0 / 28;
+        HallRules rules;
+        rules.Replay = true;
+        rules.ReplayFee = 10;
+        TSheetEditor editor(sheet, set, rules);
+        const SheetTheory theory =
+            ComputeSheetTheory(sheet, MakeSheetMoney(set, rules, set.Sennen, 0));
+        const FigureTable table = BorderTable(BallsPerSpin(theory), set, rules);
+        const QString preview = editor.PreviewLabel->text();
+        for (const std::vector<std::string>& row : table.Rows) {
+            const bool shown = row[0] == "等価" || row[0].find("このホール") != std::string::npos;
+            QCOMPARE(preview.contains(QString::fromStdString(row[0] + ":  現金 " + row[1] + "回")),
+                     shown);
+        }
+        QVERIFY2(preview.contains(U("3.57円 (28玉) ← このホール:")), qPrintable(preview));
+        QVERIFY2(preview.contains(U("貯玉再プレイ (手数料10%)")), qPrintable(preview));
     }
 
     // Each row breaks one cell of a sound sheet: the cell is marked with the message, OK is off

@@ -339,7 +339,7 @@ void TForm3::FormShow()
     Strip.CellWidth = PlayImage->width() / 18;
 
     RateCombo->clear();
-    for (const std::string& rate : Owner->Library().colRates.Items())
+    for (const std::string& rate : Owner->Library().Rates().Items())
         RateCombo->addItem(Qs(rate));
     PlayImage->Clear();
     LoadEditor();
@@ -459,7 +459,7 @@ bool TForm3::ValidateBasics()
     // An entry that is no number (a hand-edited list may hold an empty one) matches no rate;
     // it must not stop every set from being stored.
     bool found = false;
-    for (const std::string& entry : Owner->Library().colRates.Items()) {
+    for (const std::string& entry : Owner->Library().Rates().Items()) {
         double value = 0;
         if (TryStrToFloat(entry, value) && value == rate)
             found = true;
@@ -471,8 +471,8 @@ bool TForm3::ValidateBasics()
     ConditionSet& set = Owner->Library().CurrentConditions;
     set.Rate = rate;
     set.Sennen = spins;
-    if (!found && Owner->Library().colRates.Count() < MaxRates)
-        Owner->Library().colRates.Add(FormatFloat("0.000", rate));
+    if (!found && Owner->Library().Rates().Count() < MaxRates)
+        Owner->Library().AddRate(FormatFloat("0.000", rate));
     return true;
 }
 

@@ -115,7 +115,7 @@ int SimulationThreads(const std::string& settingsPath)
     int threads = cores;
     try {
         TIniFile ini(settingsPath, true);
-        const Settings::TIntKey& key = Settings::SimulationThreads;
+        const Settings::IntKey& key = Settings::SimulationThreads;
         threads = ini.ReadInteger(key.Section, key.Name, cores);
     } catch (...) {
         // An unreadable settings file leaves the default; the run itself does not need it.

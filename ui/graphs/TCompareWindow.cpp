@@ -143,7 +143,7 @@ std::vector<CompareEntry> CompareEntries(TMainWindowFacade& form)
             entries.push_back(std::move(entry));
         }
     }
-    const std::vector<TSheetFileEntry>& files = form.SheetLibrary().Files();
+    const std::vector<SheetFileEntry>& files = form.SheetLibrary().Files();
     for (size_t f = 0; f < files.size(); ++f)
         for (size_t m = 0; m < files[f].Machines.size(); ++m) {
             CompareEntry entry;

@@ -75,20 +75,20 @@ std::optional<double> Positive(double value)
 
 } // namespace
 
-std::optional<std::vector<TRankRow>> RankMachines(QWidget* parent, TPFile& lib,
-                                                  const TSheetLibrary& sheets, double heldShare)
+std::optional<std::vector<RankRow>> RankMachines(QWidget* parent, TPFile& lib,
+                                                 const TSheetLibrary& sheets, double heldShare)
 {
-    std::vector<TRankEntry> entries;
+    std::vector<RankEntry> entries;
     for (int file = 0; file < lib.FileCount(); ++file)
         AddLibraryMachines(lib, file, entries);
-    for (const TSheetFileEntry& entry : sheets.Files())
+    for (const SheetFileEntry& entry : sheets.Files())
         AddSheetMachines(entry.Machines, Cp932ToUtf8(TPFile::FileStem(entry.Path)), entries);
     const ConditionSet& set = lib.CurrentConditions;
-    const TRankConditions conditions{
+    const RankConditions conditions{
         set,
         MakeSheetMoney(set, LoadHallRules(lib.Settings(), lib.CondName), set.Sennen, heldShare),
         set.Sennen, heldShare};
-    std::optional<std::vector<TRankRow>> rows;
+    std::optional<std::vector<RankRow>> rows;
     auto work = [&](TWorkControl& control) {
         const size_t total = entries.size();
         rows = RankEntries(std::move(entries), conditions, DefaultThreadCount(), &control.Stop(),
@@ -103,8 +103,8 @@ std::optional<std::vector<TRankRow>> RankMachines(QWidget* parent, TPFile& lib,
     return rows;
 }
 
-TRankWindow::TRankWindow(QWidget* parent, const std::vector<TRankRow>& rows, const QString& heading,
-                         int fontSize, const TRankHall& hall)
+TRankWindow::TRankWindow(QWidget* parent, const std::vector<RankRow>& rows, const QString& heading,
+                         int fontSize, const RankHall& hall)
     : QDialog(parent)
 {
     setWindowTitle(U("時給ﾗﾝｷﾝｸﾞ"));
@@ -119,7 +119,7 @@ TRankWindow::TRankWindow(QWidget* parent, const std::vector<TRankRow>& rows, con
     SizeToTable(fontSize);
 }
 
-void TRankWindow::CreateTable(const std::vector<TRankRow>& rows, const TRankHall& hall)
+void TRankWindow::CreateTable(const std::vector<RankRow>& rows, const RankHall& hall)
 {
     Table = new QTableWidget(static_cast<int>(rows.size()), ColumnCount, this);
     Table->setHorizontalHeaderLabels({U("機種名"), U("ﾌｧｲﾙ"), U("種類"), U("1/N"),
@@ -138,7 +138,7 @@ void TRankWindow::CreateTable(const std::vector<TRankRow>& rows, const TRankHall
     Table->horizontalHeader()->setStretchLastSection(true);
 }
 
-void TRankWindow::FillRow(int r, const TRankRow& row, const TRankHall& hall)
+void TRankWindow::FillRow(int r, const RankRow& row, const RankHall& hall)
 {
     // The cash border at the row's own rate (a sheet's theory gives the replay border where
     // the hall replays), and the border at 等価, which is also the held one.
@@ -202,7 +202,7 @@ void TRankWindow::JumpButtonClick()
 void OpenRankWindow(TMainWindowFacade& form)
 {
     TPFile& lib = form.Library();
-    const std::optional<std::vector<TRankRow>> rows =
+    const std::optional<std::vector<RankRow>> rows =
         RankMachines(form.Window(), lib, form.SheetLibrary(), form.HeldShare());
     if (!rows)
         return;
@@ -216,7 +216,7 @@ void OpenRankWindow(TMainWindowFacade& form)
         QString::fromStdString(Format(":  千円あたり %0.1f回転", set.Sennen) + "\n従来機: " +
                                TermsLine(ClassicHallText(set), ClassicRules(set), share) +
                                "\nスペック表: " + TermsLine(HallText(set, rules), rules, share));
-    const TRankHall hall{set.Rate, ExchangeRate(rules, set), rules.Lend};
+    const RankHall hall{set.Rate, ExchangeRate(rules, set), rules.Lend};
     TRankWindow window(form.Window(), *rows, heading, form.FontSize(), hall);
     // Where each entry's machine is: the classic files' lines, then the sheet files'
     // machines, in the order the ranking read them.
@@ -228,7 +228,7 @@ void OpenRankWindow(TMainWindowFacade& form)
     for (int f = 0; f < lib.FileCount(); ++f)
         for (int i = 0; i < lib.Lines(f).Count(); ++i)
             places.push_back({false, f, i});
-    const std::vector<TSheetFileEntry>& sheetFiles = form.SheetLibrary().Files();
+    const std::vector<SheetFileEntry>& sheetFiles = form.SheetLibrary().Files();
     for (size_t f = 0; f < sheetFiles.size(); ++f)
         for (size_t m = 0; m < sheetFiles[f].Machines.size(); ++m)
             places.push_back({true, static_cast<int>(f), static_cast<int>(m)});

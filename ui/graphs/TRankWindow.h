@@ -22,12 +22,12 @@ class TSheetLibrary;
 // (app/Ranking.h), every wage at held share `heldShare`, behind a progress box. Empty when the
 // user cancelled. The library is left as it was: its current machine, file and lines stay
 // untouched.
-std::optional<std::vector<TRankRow>>
-RankMachines(QWidget* parent, TPFile& lib, const TSheetLibrary& sheets, double heldShare = 0);
+std::optional<std::vector<RankRow>> RankMachines(QWidget* parent, TPFile& lib,
+                                                 const TSheetLibrary& sheets, double heldShare = 0);
 
 // The rates and lending the borders are taken at: classic machines at the set's rate and 4-yen
 // lending, sheets under the hall's rules.
-struct TRankHall {
+struct RankHall {
     double ClassicRate = 2.5;
     double SheetRate = 2.5;
     int SheetLend = 250;
@@ -47,8 +47,8 @@ class TRankWindow : public QDialog, private TRankWindowControls
     Q_OBJECT
 public:
     // `fontSize`: the main window's font size setting, which the table and its rows follow.
-    TRankWindow(QWidget* parent, const std::vector<TRankRow>& rows, const QString& heading,
-                int fontSize = 10, const TRankHall& hall = {});
+    TRankWindow(QWidget* parent, const std::vector<RankRow>& rows, const QString& heading,
+                int fontSize = 10, const RankHall& hall = {});
 
     // The columns; a click on a header sorts by it.
     enum Column {
@@ -64,14 +64,14 @@ public:
 
     const TRankWindowControls& Controls() const { return *this; }
 
-    // Called with the entry index (TRankRow::Entry) of the row double-clicked, entered or
+    // Called with the entry index (RankRow::Entry) of the row double-clicked, entered or
     // jumped to; the window then closes.
     void SetOnJump(std::function<void(size_t entry)> onJump) { FOnJump = std::move(onJump); }
     void JumpButtonClick();
 
 private:
-    void CreateTable(const std::vector<TRankRow>& rows, const TRankHall& hall);
-    void FillRow(int r, const TRankRow& row, const TRankHall& hall);
+    void CreateTable(const std::vector<RankRow>& rows, const RankHall& hall);
+    void FillRow(int r, const RankRow& row, const RankHall& hall);
     QWidget* CreateButtons();
     // Wide enough for every column at the font's size.
     void SizeToTable(int fontSize);

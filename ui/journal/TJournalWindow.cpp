@@ -602,9 +602,11 @@ void TJournalWindow::FillForm(const JournalSession& s)
     FormChange();
 }
 
-JournalSession TJournalWindow::FormSession(std::string& problem) const
+JournalSession TJournalWindow::FormSession(std::string& problem, std::string* field) const
 {
     problem.clear();
+    if (field)
+        field->clear();
     JournalSession s = FEditing;
     s.Date = S8(DateEdit->text());
     s.Start = S8(StartEdit->text());
@@ -635,10 +637,26 @@ JournalSession TJournalWindow::FormSession(std::string& problem) const
     if (problem.empty() && s.Hall.empty())
         problem = "ホールを選んでください";
     if (problem.empty())
-        problem = SessionProblem(s);
+        problem = SessionProblem(s, field);
     if (problem.empty())
-        problem = FCalculator.SpecProblem(s);
+        problem = FCalculator.SpecProblem(s, field);
     return s;
+}
+
+QLineEdit* TJournalWindow::FieldEdit(const std::string& field) const
+{
+    const std::pair<const char*, QLineEdit*> edits[] = {{"cash", CashEdit},
+                                                        {"cash_spins", CashSpinsEdit},
+                                                        {"held_spins", HeldSpinsEdit},
+                                                        {"balls_out", BallsOutEdit},
+                                                        {"saved_balls_used", SavedBallsEdit},
+                                                        {"held_balls", HeldBallsEdit},
+                                                        {"start_count", StartCountEdit},
+                                                        {"end_count", EndCountEdit}};
+    for (const auto& [name, edit] : edits)
+        if (field == name)
+            return edit;
+    return nullptr;
 }
 
 void TJournalWindow::FormChange()
@@ -715,10 +733,15 @@ void TJournalWindow::SaveButtonClick()
 
 bool TJournalWindow::StoreForm()
 {
-    std::string problem;
-    JournalSession s = FormSession(problem);
+    std::string problem, field;
+    JournalSession s = FormSession(problem, &field);
     if (!problem.empty()) {
         Ui().MessageBox(this, Q8(problem), U("稼働記録"), MsgIcon::Warning, MsgButtons::Ok);
+        // The field to mend, ready to be typed over; the rest of the form stays as typed.
+        if (QLineEdit* edit = FieldEdit(field)) {
+            edit->setFocus();
+            edit->selectAll();
+        }
         return false;
     }
     try {

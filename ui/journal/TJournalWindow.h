@@ -130,7 +130,9 @@ public:
     void WriteTypingRecovery();
 
     // The session the form holds, or the reason it cannot be stored ("" when it can).
-    JournalSession FormSession(std::string& problem) const;
+    // `field`: the field the problem names (SessionProblem's names), or "".
+    JournalSession FormSession(std::string& problem, std::string* field = nullptr) const;
+    QLineEdit* FieldEdit(const std::string& field) const;
     int64_t EditingId() const { return FEditing.Id; }
 
     // True while the form holds typing that is not stored: its fields differ from what the form

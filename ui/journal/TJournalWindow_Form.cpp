@@ -53,12 +53,12 @@ bool TakeText(std::string_view& in, std::string& text)
 }
 
 // The recovered form: the day's id and copies, then the typed texts.
-struct TRecoveredForm {
+struct RecoveredForm {
     JournalSession Copies;
     std::vector<std::string> Texts;
 };
 
-bool ParseRecoveredForm(std::string_view in, size_t fields, TRecoveredForm& form)
+bool ParseRecoveredForm(std::string_view in, size_t fields, RecoveredForm& form)
 {
     if (in.substr(0, std::string_view(RecoveryHeader).size()) != RecoveryHeader)
         return false;
@@ -271,7 +271,7 @@ void TJournalWindow::OfferTypingRecovery()
     // A form's typing is small; anything far larger is no file of ours.
     const QByteArray bytes = file.read(4 * 1024 * 1024);
     file.close();
-    TRecoveredForm form;
+    RecoveredForm form;
     const std::vector<QLineEdit*> edits = FormEdits();
     if (!ParseRecoveredForm(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
                             edits.size(), form)) {

@@ -54,7 +54,7 @@ enum SizeKey {
     SizeKeyCount
 };
 // The keys in that order (the settings schema's).
-constexpr const Settings::TIntKey* SizeKeys[SizeKeyCount] = {
+constexpr const Settings::IntKey* SizeKeys[SizeKeyCount] = {
     &Settings::FontSize,       &Settings::GraphSize,   &Settings::WindowWidth,
     &Settings::WindowHeight,   &Settings::TreeWidth,   &Settings::TreeHeight,
     &Settings::ListColumn1,    &Settings::ListColumn2, &Settings::ListColumn3,
@@ -221,7 +221,7 @@ void TForm1::FormShow()
     // Values the window cannot use (a hand-edited file) count as missing.
     int values[SizeKeyCount];
     for (int i = 0; i < SizeKeyCount; ++i) {
-        const Settings::TIntKey& key = *SizeKeys[i];
+        const Settings::IntKey& key = *SizeKeys[i];
         values[i] = key.Usable(ini.ReadInteger(key.Section, key.Name, key.Default));
     }
     ApplyFontSize(values[KeyFontSize]);
@@ -238,7 +238,7 @@ void TForm1::FormShow()
     FLibraryNumber = std::to_string(values[KeyLibNo]);
     FNextLibraryNumber = FLibraryNumber;
     FSimulationDays = values[KeySimDays];
-    const Settings::TIntKey& intervals = Settings::WageIntervals;
+    const Settings::IntKey& intervals = Settings::WageIntervals;
     FWageIntervals = ini.ReadInteger(intervals.Section, intervals.Name, intervals.Default) == 1;
     IntervalMenu->setChecked(FWageIntervals);
     LoadHeldShare(ini);
@@ -375,7 +375,7 @@ void TForm1::WriteSettingsKeys(TIniFile& ini, bool writeLibraryList)
     ini.WriteString(Settings::SearchText.Section, Settings::SearchText.Name,
                     FPFile->CurrentMachine().Name);
     // Written once the user has turned it on, so a classic settings file stays as it was.
-    const Settings::TIntKey& intervals = Settings::WageIntervals;
+    const Settings::IntKey& intervals = Settings::WageIntervals;
     if (FWageIntervals || ini.ValueExists(intervals.Section, intervals.Name))
         ini.WriteInteger(intervals.Section, intervals.Name, FWageIntervals ? 1 : 0);
     WriteFloatSetting(ini, Settings::HeldShare, FHeldShare);

@@ -278,6 +278,8 @@ public:
     // The options menu: condition-set editor and options dialog (MainWindow_Options.cpp).
     void CondMenuClick();
     void K1Click();
+    // Asks for the held share of the theory figures; a refused text is said and asked again.
+    void HeldShareMenuClick();
 
     // Help (MainWindow_Help.cpp).
     void ContentsMenuClick();

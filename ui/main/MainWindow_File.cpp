@@ -152,7 +152,7 @@ bool TForm1::SaveChangedFiles(bool* settingsSaved)
                 return SaveAnswer::Retry;
             return failed == MsgResult::Ignore ? SaveAnswer::Ignore : SaveAnswer::Abort;
         },
-        [this](const TSheetFileEntry& file) { return Sheets->AgreeToOverwrite(file); },
+        [this](const SheetFileEntry& file) { return Sheets->AgreeToOverwrite(file); },
         [this](const std::string& path, int skipped) {
             return AgreeToOverwriteSkipped(this, path, skipped);
         });
@@ -322,7 +322,7 @@ void TForm1::PocketMenuClick()
         hallTexts << Qs(name);
     for (int i = 0; i < lib.FileCount(); ++i)
         fileTexts << Qs(lib.Path(i));
-    for (const TSheetFileEntry& file : sheetFiles)
+    for (const SheetFileEntry& file : sheetFiles)
         fileTexts << Qs(file.Path);
     TPocketDialog dialog(hallTexts, fileTexts, this);
     if (dialog.exec() != QDialog::Accepted)
@@ -339,7 +339,7 @@ void TForm1::PocketMenuClick()
         if (i < lib.FileCount()) {
             AddPocketClassicFile(sources, lib.Path(i), lib.Lines(i));
         } else {
-            const TSheetFileEntry& file = sheetFiles[static_cast<size_t>(i - lib.FileCount())];
+            const SheetFileEntry& file = sheetFiles[static_cast<size_t>(i - lib.FileCount())];
             AddPocketSheetFile(sources, Cp932ToUtf8(file.Path), file.Machines);
         }
     }

@@ -38,7 +38,7 @@ bool LongRunAgreed(TForm1& form)
         !MakeEngineInputs(form.PFile()->CurrentMachine(), form.PFile()->CurrentConditions,
                           form.SimulationDays(), inputs))
         return true;
-    const Settings::TIntKey& key = Settings::SimulationThreads;
+    const Settings::IntKey& key = Settings::SimulationThreads;
     int threads = key.Usable(form.PFile()->Settings().ReadInteger(key.Section, key.Name, 0));
     if (threads < 1)
         threads = DefaultThreadCount();

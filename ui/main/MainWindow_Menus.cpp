@@ -191,6 +191,8 @@ void TForm1::CreateOptionMenu()
     Option1->addSeparator();
     K1 = AddMenuItem(Option1, "設定(&S)...", nullptr, HelpTopic::Options, nullptr,
                      [this] { K1Click(); });
+    AddMenuItem(Option1, "持ち玉比率(&M)...", nullptr, HelpTopic::Options, nullptr,
+                [this] { HeldShareMenuClick(); });
 }
 
 void TForm1::CreateHelpMenu()

@@ -30,6 +30,21 @@ void TForm1::K1Click()
     dialog.exec();
 }
 
+void TForm1::HeldShareMenuClick()
+{
+    QString text = QString::fromStdString(FloatSettingText(FHeldShare));
+    for (;;) {
+        if (!Ui().InputQuery(
+                this, U("持ち玉比率"),
+                U("理論値の時給に使う持ち玉比率（0〜1、0 は現金のみ）を入力して下さい。"), text))
+            return;
+        double share = 0;
+        if (ReadTypedHeldShare(text.toStdString(), share))
+            return SetHeldShare(share);
+        Ui().MessageBox(this, U(HeldShareRefused), AppTitle(), MsgIcon::Warning, MsgButtons::Ok);
+    }
+}
+
 void TForm1::SetHeldShare(double share)
 {
     if (share == FHeldShare)

@@ -120,7 +120,7 @@ QStringList THelpViewer::Search(const QString& text) const
 {
     QString needle = text.trimmed();
     QStringList found;
-    for (const TTopic& topic : FTopics)
+    for (const Topic& topic : FTopics)
         if (needle.isEmpty() || topic.Title.contains(needle, Qt::CaseInsensitive) ||
             topic.PlainText.contains(needle, Qt::CaseInsensitive))
             found << topic.Url;
@@ -131,7 +131,7 @@ void THelpViewer::FillList(const QString& filter)
 {
     QStringList found = Search(filter);
     FList->clear();
-    for (const TTopic& topic : FTopics) {
+    for (const Topic& topic : FTopics) {
         if (!found.contains(topic.Url))
             continue;
         auto* item = new QListWidgetItem(topic.Title, FList);

@@ -25,7 +25,7 @@ public:
     QTextBrowser* Browser() const { return FBrowser; }
 
 private:
-    struct TTopic {
+    struct Topic {
         QString Url;
         QString Title;
         QString PlainText;
@@ -34,7 +34,7 @@ private:
     void FillList(const QString& filter);
     void Open(const QString& url);
 
-    QList<TTopic> FTopics;
+    QList<Topic> FTopics;
     QLineEdit* FSearch;
     QListWidget* FList;
     QTextBrowser* FBrowser;

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "app/HallTerms.h"
 #include "platform/ConvertError.h"
 #include "platform/NumberText.h"
 #include "platform/TypedNumber.h"
@@ -232,7 +233,9 @@ QWidget* TQuickEntry::BuildFigures()
     form->addRow(U("平均連チャン"), ChainLabel);
     form->addRow(U("期待出玉 (初当り1回)"), BallsLabel);
     form->addRow(U("等価ボーダー"), EqualBorderLabel);
-    form->addRow(QString::fromStdString(Format("ボーダー (%.3f円・現金)", FSet.Rate)),
+    form->addRow(QString::fromStdString("ボーダー (" +
+                                        ExchangeTerm(ExchangeRate(FRules, FSet), FRules.Lend) +
+                                        "・現金)"),
                  SetBorderLabel);
     auto* note = new QLabel(U("突入率は時短の引き戻しを含み、期待出玉は遊タイムを除きます。"
                               "ボーダーは遊タイムを含みます。"));

@@ -38,7 +38,7 @@
 #include "ui/sheets/TSheetEditor.h"
 #include "ui/main/TRecovery.h"
 #include "app/SheetFigures.h"
-#include "app/TSheetRecovery.h"
+#include "app/SheetRecovery.h"
 #include "ui/main/MainWindow.h"
 #include "ui/platform/TApplication.h"
 #include "ui/platform/HelpContext.h"
@@ -143,7 +143,7 @@ bool TSheetBrowser::WriteRecovery()
         RemoveRecovery();
         return true;
     }
-    const TRecoveredSheets sheets = FLib.ToRecovery(F.SettingsPath(), F.LibraryNumber());
+    const RecoveredSheets sheets = FLib.ToRecovery(F.SettingsPath(), F.LibraryNumber());
     const std::string path = RecoveryPath();
     QDir().mkpath(QFileInfo(QString::fromStdString(path)).path());
     int error = 0;
@@ -167,7 +167,7 @@ void TSheetBrowser::OfferRecovery()
     if (!ReadWholeFile(path, bytes))
         return;
     const QString shown = QString::fromStdString(path);
-    TRecoveredSheets sheets;
+    RecoveredSheets sheets;
     std::string error;
     if (!ParseSheetRecovery(bytes, sheets, error)) {
         Tell(&F, U("復元ﾌｧｲﾙ %1 を読めません（%2）。\nﾌｧｲﾙはそのまま残します。")
@@ -181,7 +181,7 @@ void TSheetBrowser::OfferRecovery()
         return;
     }
     size_t changed = 0;
-    for (const TRecoveredSheetFile& file : sheets.Files)
+    for (const RecoveredSheetFile& file : sheets.Files)
         changed += file.Changed ? 1 : 0;
     const MsgResult answer = Ui().MessageBox(
         &F,
@@ -232,7 +232,7 @@ void TSheetBrowser::SaveSettings(TIniFile& ini) const
     FLib.SaveList(ini, F.LibraryNumber());
 }
 
-bool TSheetBrowser::AgreeToOverwrite(const TSheetFileEntry& file) const
+bool TSheetBrowser::AgreeToOverwrite(const SheetFileEntry& file) const
 {
     const MsgResult answer = Ui().MessageBox(
         &F,
@@ -287,7 +287,7 @@ void TSheetBrowser::AddTreeNodes()
     const QPixmap file = QIcon(QStringLiteral(":/icons/tree-file.png")).pixmap(16, 16);
     fileIcon.addPixmap(file, QIcon::Normal);
     fileIcon.addPixmap(file, QIcon::Selected);
-    for (const TSheetFileEntry& entry : FLib.Files()) {
+    for (const SheetFileEntry& entry : FLib.Files()) {
         auto* node = new QTreeWidgetItem(root, QStringList(FileStem(entry.Path)));
         node->setIcon(0, fileIcon);
         node->setToolTip(0, Qs(entry.Path));
@@ -573,7 +573,7 @@ void TSheetBrowser::RemoveFile()
     const int current = FLib.CurrentFile();
     if (!FLib.HasFile(current))
         return;
-    const TSheetFileEntry& file = FLib.File(current);
+    const SheetFileEntry& file = FLib.File(current);
     if (file.Modified) {
         MsgResult answer = Ui().MessageBox(
             &F,
@@ -630,7 +630,8 @@ void TSheetBrowser::RunEditor(const Sheet& start, int index, const QString& capt
     // A sheet the file cannot take (another machine has its name) brings the editor back with
     // everything the user typed.
     for (;;) {
-        TSheetEditor editor(sheet, F.PFile()->CurrentConditions, Rules(), &F, F.FontSize());
+        TSheetEditor editor(sheet, F.PFile()->CurrentConditions, Rules(), &F, F.FontSize(),
+                            F.HeldShare());
         editor.setWindowTitle(caption);
         // F1 opens the sheets' topic, not the main window's the editor would inherit.
         SetHelpTopic(&editor, HelpTopic::Sheets);

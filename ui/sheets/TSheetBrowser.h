@@ -39,7 +39,7 @@ public:
     int MachineAt(int row) const;
 
     const TSheetLibrary& Library() const { return FLib; }
-    const std::vector<TSheetFileEntry>& Files() const { return FLib.Files(); }
+    const std::vector<SheetFileEntry>& Files() const { return FLib.Files(); }
     int CurrentFile() const { return FLib.CurrentFile(); }
     int CurrentMachine() const { return FLib.CurrentMachine(); }
     // True while a sheet node is current: the list and the machine commands are the sheets'.
@@ -57,9 +57,9 @@ public:
     // The library for the close's save (app/LibrarySave.h), and the user's word on
     // overwriting a file that did not load whole.
     TSheetLibrary& Store() { return FLib; }
-    bool AgreeToOverwrite(const TSheetFileEntry& file) const;
+    bool AgreeToOverwrite(const SheetFileEntry& file) const;
 
-    // The recovery file of the sheets (TSheetRecovery.h): written a few seconds after each
+    // The recovery file of the sheets (SheetRecovery.h): written a few seconds after each
     // change while a sheet file is changed, and when the library's recovery file is written;
     // removed at a normal close; offered back at the next start.
     std::string RecoveryPath() const;

@@ -228,7 +228,7 @@ void TSheetBrowser::Refresh()
             text = QString::fromStdString(figures.Problem);
     } else {
         size_t machines = 0;
-        for (const TSheetFileEntry& file : FLib.Files())
+        for (const SheetFileEntry& file : FLib.Files())
             machines += file.Machines.size();
         const size_t shown =
             FLib.HasFile(FLib.CurrentFile()) ? FLib.File(FLib.CurrentFile()).Machines.size() : 0;

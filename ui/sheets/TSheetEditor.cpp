@@ -13,6 +13,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <sstream>
+
+#include "app/HallTerms.h"
 #include "platform/ConvertError.h"
 #include "platform/NumberText.h"
 #include "platform/TypedNumber.h"
@@ -66,8 +69,8 @@ QTableWidgetItem* Cell(QTableWidget* table, int row, int column)
 } // namespace
 
 TSheetEditor::TSheetEditor(const Sheet& sheet, const ConditionSet& set, const HallRules& rules,
-                           QWidget* parent, int fontSize)
-    : QDialog(parent), FSet(set), FRules(rules), FResult(sheet)
+                           QWidget* parent, int fontSize, double heldShare)
+    : QDialog(parent), FSet(set), FRules(rules), FHeldShare(heldShare), FResult(sheet)
 {
     setWindowTitle(U("機種表の編集"));
     if (fontSize > 0)
@@ -440,6 +443,19 @@ void TSheetEditor::ShowProblems(const std::vector<Problem>& problems)
     FProblems = problems;
 }
 
+// The borders at 等価 and at the hall's rate, as the list's F8 box words them (cash, replay
+// with its fee, held), so that the entry can be checked against the maker's 等価 border.
+QString TSheetEditor::PreviewBorders(const SheetTheory& theory) const
+{
+    QString text;
+    std::istringstream lines(BorderTableText(BorderTable(BallsPerSpin(theory), FSet, FRules)));
+    bool first = true;
+    for (std::string line; std::getline(lines, line); first = false)
+        if (first || line.find("← このホール") != std::string::npos)
+            text += U("ボーダー ") + QString::fromStdString(line) + U("\n");
+    return text;
+}
+
 void TSheetEditor::ShowPreview(const std::optional<Sheet>& sheet)
 {
     if (!sheet) {
@@ -448,18 +464,17 @@ void TSheetEditor::ShowPreview(const std::optional<Sheet>& sheet)
     }
     try {
         const SheetTheory theory =
-            ComputeSheetTheory(*sheet, MakeSheetMoney(FSet, FRules, FSet.Sennen, 0));
-        // The wage reads as the sheet list and the status bar write it (rounded, signed).
-        QString text = U("時給 %1   回転単価 %2円   1時間 %3回転\n")
-                           .arg(WageText(theory.Wage.HourlyWage))
+            ComputeSheetTheory(*sheet, MakeSheetMoney(FSet, FRules, FSet.Sennen, FHeldShare));
+        // The wage reads as the sheet list and the status bar write it (rounded, signed), with
+        // the share they take once the player chose one.
+        const QString share = FHeldShare > 0
+                                  ? QString::fromStdString(" (" + HeldShareTerm(FHeldShare) + ")")
+                                  : QString();
+        QString text = U("時給 %1%2   回転単価 %3円   1時間 %4回転\n")
+                           .arg(WageText(theory.Wage.HourlyWage), share)
                            .arg(theory.Wage.NetPerSpin, 0, 'f', 2)
                            .arg(theory.Wage.SpinsPerHour, 0, 'f', 1);
-        text += U("ボーダー %1円: 現金 %2回転 / 持ち玉 %3回転\n")
-                    .arg(theory.Borders[0].Rate, 0, 'f', 3)
-                    .arg(theory.Borders[0].Cash ? QString::number(*theory.Borders[0].Cash, 'f', 2)
-                                                : U("-"))
-                    .arg(theory.Borders[0].Held ? QString::number(*theory.Borders[0].Held, 'f', 2)
-                                                : U("-"));
+        text += PreviewBorders(theory);
         text += U("平均連チャン数 %1   1サイクルの訪問:")
                     .arg(theory.MeanJackpotsPerBaseJackpot, 0, 'f', 3);
         for (size_t i = 0; i < sheet->States.size(); ++i)

@@ -46,9 +46,9 @@ public:
     enum RowColumn { RwTable, RwShare, RwBalls, RwTo, RwColumns };
 
     // fontSize: the window font's size in points (the settings' font size); 0 keeps the
-    // parent's font.
+    // parent's font. heldShare: the held share the preview's wage is taken at, as the list's.
     TSheetEditor(const Sheet& sheet, const ConditionSet& set, const HallRules& rules,
-                 QWidget* parent = nullptr, int fontSize = 0);
+                 QWidget* parent = nullptr, int fontSize = 0, double heldShare = 0);
     ~TSheetEditor() override;
 
     // The sheet as the user left it at OK.
@@ -111,6 +111,7 @@ private:
                std::vector<Problem>& problems) const;
     void ShowProblems(const std::vector<Problem>& problems);
     void ShowPreview(const std::optional<Sheet>& sheet);
+    QString PreviewBorders(const struct SheetTheory& theory) const;
     // The second edition's keys of a state's row: its cells from a state, and back.
     void FillStateKeys(int row, const SheetState& state);
     void ReadStateKeys(int row, SheetState& state, std::vector<Problem>& problems) const;
@@ -142,6 +143,7 @@ private:
 
     ConditionSet FSet;
     HallRules FRules;
+    double FHeldShare = 0;
     Sheet FResult;
     bool FFilling = false;
     std::vector<Problem> FProblems;

@@ -2,4 +2,4 @@
 // A schema of one key, for the check's own test.
 #include "conditions/ConditionKeys.h"
 
-inline constexpr TIntKey FontSize{ConditionKeys::SizeSection, "FontSize", 10};
+inline constexpr IntKey FontSize{ConditionKeys::SizeSection, "FontSize", 10};

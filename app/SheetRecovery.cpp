@@ -1,4 +1,4 @@
-#include "app/TSheetRecovery.h"
+#include "app/SheetRecovery.h"
 
 #include <charconv>
 
@@ -41,12 +41,12 @@ bool ReadField(const std::string& in, size_t& at, const char* name, std::string&
 
 } // namespace
 
-std::string FormatSheetRecovery(const TRecoveredSheets& sheets)
+std::string FormatSheetRecovery(const RecoveredSheets& sheets)
 {
     std::string out = Header;
     Field(out, "settings", sheets.SettingsPath);
     Field(out, "library", sheets.LibraryNumber);
-    for (const TRecoveredSheetFile& file : sheets.Files) {
+    for (const RecoveredSheetFile& file : sheets.Files) {
         Field(out, "file", file.Path);
         Field(out, file.Changed ? "changed" : "unchanged", file.Changed ? file.Text : "");
     }
@@ -54,9 +54,9 @@ std::string FormatSheetRecovery(const TRecoveredSheets& sheets)
     return out;
 }
 
-bool ParseSheetRecovery(const std::string& bytes, TRecoveredSheets& sheets, std::string& error)
+bool ParseSheetRecovery(const std::string& bytes, RecoveredSheets& sheets, std::string& error)
 {
-    TRecoveredSheets read;
+    RecoveredSheets read;
     size_t at = std::char_traits<char>::length(Header);
     if (bytes.compare(0, at, Header) != 0) {
         error = "復元ファイルの形式ではありません";
@@ -68,7 +68,7 @@ bool ParseSheetRecovery(const std::string& bytes, TRecoveredSheets& sheets, std:
         return false;
     }
     while (bytes.compare(at, std::string::npos, "end\n") != 0) {
-        TRecoveredSheetFile file;
+        RecoveredSheetFile file;
         std::string text;
         if (!ReadField(bytes, at, "file", file.Path)) {
             error = "復元ファイルが途中で切れています";

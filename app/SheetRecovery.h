@@ -9,20 +9,20 @@
 
 #include "sheets/Sheet.h"
 
-struct TRecoveredSheetFile {
+struct RecoveredSheetFile {
     std::string Path; // CP932, as the settings file keeps it
     bool Changed = false;
     std::string Text; // the sheet file's text when Changed
 };
 
-struct TRecoveredSheets {
+struct RecoveredSheets {
     std::string SettingsPath; // the settings file the edits belong to (OS path)
     std::string LibraryNumber;
-    std::vector<TRecoveredSheetFile> Files;
+    std::vector<RecoveredSheetFile> Files;
 };
 
 inline constexpr const char* SheetRecoveryFileName = "Tsryn.sheets.recovery";
 
-std::string FormatSheetRecovery(const TRecoveredSheets& sheets);
+std::string FormatSheetRecovery(const RecoveredSheets& sheets);
 // False, with the reason (UTF-8), when the text is not a whole recovery file.
-bool ParseSheetRecovery(const std::string& bytes, TRecoveredSheets& sheets, std::string& error);
+bool ParseSheetRecovery(const std::string& bytes, RecoveredSheets& sheets, std::string& error);
