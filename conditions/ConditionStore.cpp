@@ -41,6 +41,21 @@ bool StoreField(ConditionSet& set, int field, std::string_view text)
     return TryStrToInt(text, *wholeFields[field - 5]);
 }
 
+// The stored fields as the condition editor labels them (UTF-8).
+const char* const StoredFieldNames[13] = {"両替レート",
+                                          "回転数／千円",
+                                          "時間枠",
+                                          "通常時のルール",
+                                          "ｻｰﾋﾞｽ時のルール",
+                                          "遊技開始の時間枠",
+                                          "遊技終了の時間枠",
+                                          "無制限の配分",
+                                          "ﾗｯｷｰﾅﾝﾊﾞｰの配分",
+                                          "（関係無し）の配分",
+                                          "ｱﾝﾗｯｷｰの配分",
+                                          "ﾗｯｷｰﾅﾝﾊﾞｰ判定",
+                                          "持玉が無くなったら権利消失"};
+
 // "<name> <value> は <least> から <most> の範囲にありません" for a value outside [least, most].
 std::string RangeText(const char* nameUtf8, const std::string& value, const char* least,
                       const char* most)
@@ -119,20 +134,27 @@ void TConditionStore::SaveRates()
     FSettings->WriteString(RatesSection, RatesKey, text);
 }
 
-bool DecodeConditionSet(std::string_view value, ConditionSet& set)
+bool DecodeConditionSet(std::string_view value, ConditionSet& set,
+                        UnreadableConditionField* unreadable)
 {
+    const auto fail = [unreadable](int field, std::string_view text) {
+        if (unreadable)
+            *unreadable = {field, std::string(text)};
+        return false;
+    };
     // "," is never the second byte of a double-byte character, so a byte scan is safe.
     int field = 0;
     size_t start = 0;
     for (size_t comma; (comma = value.find(',', start)) != std::string_view::npos;
          start = comma + 1) {
-        if (field < 12 && !StoreField(set, field, value.substr(start, comma - start)))
-            return false;
+        const std::string_view text = value.substr(start, comma - start);
+        if (field < 12 && !StoreField(set, field, text))
+            return fail(field, text);
         ++field;
     }
     int32_t motidama = 0;
     if (!TryStrToInt(value.substr(start), motidama))
-        return false;
+        return fail(12, value.substr(start));
     set.Motidama = motidama != 0;
     return true;
 }
@@ -141,7 +163,8 @@ bool TConditionStore::LoadConditionSet(const std::string& name)
 {
     FLastLoadProblem.clear();
     const std::string value = FSettings->ReadString(CondSection, name, " ");
-    if (DecodeConditionSet(value, CurrentConditions)) {
+    UnreadableConditionField unreadable;
+    if (DecodeConditionSet(value, CurrentConditions, &unreadable)) {
         const std::string problem = ConditionSetRangeProblem(CurrentConditions);
         if (problem.empty())
             return true;
@@ -152,6 +175,14 @@ bool TConditionStore::LoadConditionSet(const std::string& name)
     }
 
     UseDefaults();
+    if (FSettings->ValueExists(CondSection, name)) {
+        // A stored set that does not read is the user's text all the same: keep it to be
+        // mended, as a set out of range is kept.
+        FLastLoadProblem = Sj("条件セット「") + name + Sj("」の") +
+                           Sj(StoredFieldNames[unreadable.Index]) + Sj("「") + unreadable.Text +
+                           Sj("」は数値ではありません");
+        return false;
+    }
     // A name the settings file cannot hold as a key (only a hand-edited file gives one) keeps
     // the defaults in memory; storing them would corrupt the file.
     if (IsValidConditionSetName(name))

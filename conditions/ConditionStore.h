@@ -35,10 +35,18 @@ std::string EncodePattern(const SlotPattern& values);
 
 // The stored value of a set (fields 0..12), as written under its key.
 std::string EncodeConditionSet(const ConditionSet& set);
+// The first field of a stored value that does not convert: its index (0..12, 12 is Motidama)
+// and its text as stored.
+struct UnreadableConditionField {
+    int Index = -1;
+    std::string Text;
+};
 // Reads a stored value into `set` field by field, as the settings file's set is read (the last
 // field is Motidama; fields beyond the thirteenth are passed over). False at the first field
-// that does not convert; the fields before it are then already stored.
-bool DecodeConditionSet(std::string_view value, ConditionSet& set);
+// that does not convert, which `unreadable` then names; the fields before it are then already
+// stored.
+bool DecodeConditionSet(std::string_view value, ConditionSet& set,
+                        UnreadableConditionField* unreadable = nullptr);
 
 // Set names are keys of the settings file: at most 40 bytes, not empty, no "=", no control
 // characters (a line break would split the line), no leading "[" or ";" (the line would read
@@ -93,12 +101,15 @@ public:
     void AddRate(const std::string& text) { FRates.Add(text); }
     void LoadRates();
     void SaveRates();
-    // A set that converts but holds a number out of range (ConditionSetRangeProblem) is not
-    // taken: CurrentConditions gets the defaults, as for a set that does not convert, but the
-    // file keeps the set as the user wrote it, and LastLoadProblem() names the set and field.
+    // A missing set gets the defaults, stored under its name and made current. A stored set
+    // that does not convert or holds a number out of range (ConditionSetRangeProblem) is not
+    // taken: CurrentConditions gets the defaults, but the file keeps the set as the user wrote
+    // it (a hand-edited typo must not cost the set), and LastLoadProblem() names the set and
+    // field.
     bool LoadConditionSet(const std::string& name);
-    // CP932, "条件セット「name」の<field> <value> は <least> から <most> の範囲にありません"; ""
-    // when the last LoadConditionSet took its set or fell back for a conversion.
+    // CP932, "条件セット「name」の<field> <value> は <least> から <most> の範囲にありません" or
+    // "条件セット「name」の<field>「text」は数値ではありません"; "" when the last
+    // LoadConditionSet took its set or the set was missing.
     const std::string& LastLoadProblem() const { return FLastLoadProblem; }
     // Throws EConvertError for a name that IsValidConditionSetName refuses; nothing is written.
     void SaveConditionSet(const std::string& name);

@@ -231,39 +231,63 @@ TEST_F(SettingsDir, FieldsTheValueDoesNotReachKeepTheirValues)
     EXPECT_EQ(store.ConditionSetNames().size(), 4u); // nothing was written
 }
 
-TEST_F(SettingsDir, AValueThatDoesNotConvertIsReplacedByTheDefaults)
+// A missing set gets the defaults, stored under its name and made current.
+TEST_F(SettingsDir, AMissingSetIsStoredWithTheDefaults)
+{
+    WriteSettings(std::string("[size]\nCondName=other\n[cond]\nother=") + DefaultValue + "\n");
+    TConditionStore store(Path);
+    store.CurrentConditions.Rate = 4.0;
+    store.CurrentConditions.Kakutei = 0;
+
+    EXPECT_FALSE(store.LoadConditionSet("absent"));
+    ConditionSet expected = DefaultConditions();
+    expected.Kakutei = 0;
+    EXPECT_EQ(store.CurrentConditions, expected);
+    EXPECT_EQ(store.CondName, "absent");
+    EXPECT_EQ(store.LastLoadProblem(), "");
+    EXPECT_EQ(OnDisk("cond", "absent"), DefaultValue);
+    EXPECT_EQ(OnDisk("size", "CondName"), "absent");
+}
+
+// A stored set with a field that does not convert (a hand-edited typo) is not taken and not
+// overwritten: the defaults are in memory only, the file keeps the user's text, and the
+// problem names the set, the field as the editor labels it, and the text.
+TEST_F(SettingsDir, AStoredSetThatDoesNotConvertIsNamedAndKept)
 {
     struct Case {
         const char* Name;
-        const char* Line; // "" leaves the key absent
+        const char* Value;
+        const char* Problem; // UTF-8
     };
     const Case cases[] = {
-        {"absent", ""}, // reads as " ", which is no whole number
-        {"emptySennen", "emptySennen=2.5,,0011111111111100,2222222222222222,0000000000000000,"
-                        "2,9,0,1,3,1,0,0"},
-        {"badRate", "badRate=2,5,25.0"},
-        {"fractionalStart", "fractionalStart=2.5,25.0,0011111111111100,2222222222222222,"
-                            "0000000000000000,1.5,9,0,1,3,1,0,0"},
-        {"trailingComma", "trailingComma=2.5,25.0,"},
-        {"empty", "empty="},
-        {"hugeRate", "hugeRate=1e999,25.0,,,,2,9,0,1,3,1,0,0"},
+        {"emptySennen", "2.5,,0011111111111100,2222222222222222,0000000000000000,2,9,0,1,3,1,0,0",
+         "回転数／千円「」は数値ではありません"},
+        {"badRate", "2,5,25.0", "持玉が無くなったら権利消失「25.0」は数値ではありません"},
+        {"fractionalStart",
+         "2.5,25.0,0011111111111100,2222222222222222,0000000000000000,1.5,9,0,1,3,1,0,0",
+         "遊技開始の時間枠「1.5」は数値ではありません"},
+        {"trailingComma", "2.5,25.0,", "持玉が無くなったら権利消失「」は数値ではありません"},
+        {"empty", "", "持玉が無くなったら権利消失「」は数値ではありません"},
+        {"hugeRate", "1e999,25.0,,,,2,9,0,1,3,1,0,0", "両替レート「1e999」は数値ではありません"},
+        {"fullWidth", "2.5,１８,,,,2,9,0,1,3,1,0,0", "回転数／千円「１８」は数値ではありません"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         WriteSettings(std::string("[size]\nCondName=other\n[cond]\nother=") + DefaultValue + "\n" +
-                      c.Line + "\n");
+                      c.Name + "=" + c.Value + "\n");
+        const std::string before = FileBytes();
         TConditionStore store(Path);
-        store.CurrentConditions.Rate = 4.0;
-        store.CurrentConditions.PlayEnd = 13;
+        store.CondName = "other";
         store.CurrentConditions.Kakutei = 0;
 
         EXPECT_FALSE(store.LoadConditionSet(c.Name));
+        EXPECT_EQ(store.LastLoadProblem(),
+                  Utf8ToCp932(std::string("条件セット「") + c.Name + "」の" + c.Problem));
         ConditionSet expected = DefaultConditions();
         expected.Kakutei = 0;
         EXPECT_EQ(store.CurrentConditions, expected);
-        EXPECT_EQ(store.CondName, c.Name); // the failed set becomes the current one
-        EXPECT_EQ(OnDisk("cond", c.Name), DefaultValue);
-        EXPECT_EQ(OnDisk("size", "CondName"), c.Name);
+        EXPECT_EQ(FileBytes(), before);
+        EXPECT_EQ(store.CondName, "other");
     }
 }
 
@@ -318,14 +342,12 @@ TEST_F(SettingsDir, ASetOutOfTheEditorsRangesIsNamedAndNeverTaken)
         EXPECT_EQ(store.LastLoadProblem(), "");
     }
 
-    // The edges themselves are taken, and a set that fails to convert is no range problem.
+    // The edges themselves are taken.
     WriteSettings("[cond]\nedges=1,100,,,,0,15,100,0,0,100,0,0\nedges2=4,1,,,,15,15,0,0,0,0,0,"
-                  "0\nbad=2.5,x\n");
+                  "0\n");
     TConditionStore store(Path);
     EXPECT_TRUE(store.LoadConditionSet("edges"));
     EXPECT_TRUE(store.LoadConditionSet("edges2"));
-    EXPECT_FALSE(store.LoadConditionSet("bad"));
-    EXPECT_EQ(store.LastLoadProblem(), "");
 }
 
 TEST_F(SettingsDir, AStartOnASetOutOfRangeUsesTheDefaultsAndSaysSo)

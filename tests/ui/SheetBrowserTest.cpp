@@ -639,9 +639,12 @@ private slots:
             std::function<void()> Open;
             const char* Title;
         };
-        const Case cases[] = {{[&] { form.JikyuMenuClick(1); }, " の回転数と時給"},
-                              {[&] { form.JikyuMenuClick(2); }, " の1日の収支"},
+        // Each menu item opens the picture its label names (F6 the play time, not the days).
+        const Case cases[] = {{[&] { QTest::keyClick(&form, Qt::Key_F5); }, " の回転数と時給"},
+                              {[&] { QTest::keyClick(&form, Qt::Key_F6); }, " のﾌﾟﾚｰ時間と時給"},
+                              {[&] { form.Controls().DailyMenu->trigger(); }, " の1日の収支"},
                               {[&] { form.Graph3MenuClick(); }, " の遊ﾀｲﾑ期待値"}};
+        QVERIFY(form.Controls().Graph2Menu->text().startsWith(U("ﾌﾟﾚｰ時間と時給")));
         for (const Case& c : cases) {
             c.Open();
             TSheetChartWindow* window = ShownWindow<TSheetChartWindow>();
@@ -650,7 +653,8 @@ private slots:
             QCOMPARE(window->windowTitle(), QString(U("Pさくら並木 遊タイム") + U(c.Title)));
             QVERIFY(!window->View->chart()->series().empty());
             // The daily results and the ceiling have their table beside them.
-            QCOMPARE(window->Table != nullptr, std::string_view(c.Title) != " の回転数と時給");
+            QCOMPARE(window->Table != nullptr, std::string_view(c.Title) == " の1日の収支" ||
+                                                   std::string_view(c.Title) == " の遊ﾀｲﾑ期待値");
             if (qEnvironmentVariableIsSet("TSR_SCREENSHOTS")) {
                 window->resize(1100, 560);
                 window->grab().save(

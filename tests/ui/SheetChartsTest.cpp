@@ -2,7 +2,11 @@
 // picture saved as PNG and BMP and printed, to a PDF file when there is no printer.
 #include <QChart>
 #include <QChartView>
+#include <QDir>
 #include <QFile>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QPushButton>
@@ -132,6 +136,56 @@ private slots:
         const double wage =
             SheetWageOf(run.Inputs.Machine, SolveSheet(run.Inputs.Machine), at).HourlyWage;
         QVERIFY(ColorNear(window, image, {24, wage}, SheetChartColors::Theory));
+    }
+
+    // The risk of a day beside its histogram, at the window's opening size: every cell's text
+    // and every header fits its column, and no column is hidden to the right, at the
+    // default font and at 16 points.
+    void DayRiskTableFitsItsTextAtEveryFontSize()
+    {
+        const Run run = Simulated();
+        std::vector<double> results;
+        for (const SheetDay& day : run.Passes[1].Days)
+            results.push_back(day.Result);
+        for (const int points : {0, 16}) {
+            TSheetChartWindow* window = NewDailyResultWindow(
+                results, run.Passes[1].Summary, QStringLiteral("days"), QString(), nullptr);
+            if (points > 0)
+                window->ApplyFontSize(points);
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QTableWidget* table = window->Table;
+            QVERIFY(table && table->rowCount() > 10);
+            const QFontMetrics cells(table->font());
+            const QFontMetrics headers(table->horizontalHeader()->font());
+            for (int c = 0; c < table->columnCount(); ++c) {
+                const int room = table->columnWidth(c) - window->CellTextMargin();
+                QVERIFY2(headers.horizontalAdvance(table->horizontalHeaderItem(c)->text()) <= room,
+                         qPrintable(table->horizontalHeaderItem(c)->text()));
+                for (int r = 0; r < table->rowCount(); ++r) {
+                    const QString text = table->item(r, c)->text();
+                    QVERIFY2(cells.horizontalAdvance(text) <= room,
+                             qPrintable(QStringLiteral("%1pt: %2 in %3 px")
+                                            .arg(points)
+                                            .arg(text)
+                                            .arg(table->columnWidth(c))));
+                }
+            }
+            // Every column in sight, unless the window already takes the screen's width.
+            const int screenWidth = window->screen()->availableGeometry().width();
+            QVERIFY2(table->horizontalScrollBar()->maximum() == 0 ||
+                         window->frameGeometry().width() >= screenWidth - 80,
+                     qPrintable(QStringLiteral("%1pt: table %2 px in a window of %3 px")
+                                    .arg(points)
+                                    .arg(table->width())
+                                    .arg(window->width())));
+            if (points == 0)
+                QCOMPARE(table->horizontalScrollBar()->maximum(), 0); // 800 px have room
+            if (qEnvironmentVariableIsSet("TSR_SCREENSHOTS"))
+                window->grab().save(
+                    QDir::temp().filePath(QStringLiteral("day-risk-%1.png").arg(points)));
+            delete window;
+        }
     }
 
     // The table beside a chart: copied whole or by its selected rows, with the header, and

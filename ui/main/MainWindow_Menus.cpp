@@ -155,7 +155,7 @@ void TForm1::CreateToolMenu()
         AddMenuItem(ToolMenu, "1日の収支のｸﾞﾗﾌ(&D)", nullptr, HelpTopic::Sheets, on, [this] {
             // A sheet's days come from the sheet simulation.
             if (Sheets->Active())
-                Sheets->Graph(2);
+                Sheets->Graph(SheetGraph::DailyResults);
             else
                 ShowDailyResults(*this);
         });

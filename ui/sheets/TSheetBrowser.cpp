@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <string_view>
 
 #include "platform/ConvertError.h"
@@ -742,7 +743,7 @@ bool TSheetBrowser::Guard() const
 std::vector<double> TSheetBrowser::GraphSennens(int kind) const
 {
     const double s = F.PFile()->CurrentConditions.Sennen;
-    if (kind != 1)
+    if (kind != SheetGraph::WageBySpins)
         return {s};
     // Five passes around the set's spins, two apart, none below one spin.
     std::vector<double> sennens;
@@ -751,6 +752,44 @@ std::vector<double> TSheetBrowser::GraphSennens(int kind) const
             sennens.push_back(s + d);
     return sennens;
 }
+
+namespace
+{
+
+// The play's last slots of the play-time passes, as the classic graph's: the set's, four
+// earlier and four later, none before the play's first slot and none after closing time.
+std::vector<int32_t> PlayEnds(const ConditionSet& set)
+{
+    std::vector<int32_t> ends;
+    const int64_t last = FindLastOpenSlot(set);
+    for (int64_t d = -4; d <= 4; ++d) {
+        const int64_t end = int64_t(set.PlayEnd) + d;
+        if (end >= set.PlayStart && end <= last)
+            ends.push_back(static_cast<int32_t>(end));
+    }
+    return ends;
+}
+
+// One pass per play end at the set's spins, each on a thread of its own, all with one seed.
+std::vector<SheetPassResult> PlayTimePasses(const SheetSimulationInputs& inputs,
+                                            const std::vector<int32_t>& ends, uint32_t seed,
+                                            const std::atomic<bool>* stop)
+{
+    std::vector<std::future<SheetPassResult>> running;
+    for (int32_t end : ends) {
+        SheetSimulationInputs pass = inputs;
+        pass.Set.PlayEnd = end;
+        running.push_back(std::async(std::launch::async, [pass, seed, stop] {
+            return SimulateSheetPass(pass, pass.Set.Sennen, seed, false, stop);
+        }));
+    }
+    std::vector<SheetPassResult> passes;
+    for (auto& pass : running)
+        passes.push_back(pass.get());
+    return passes;
+}
+
+} // namespace
 
 bool TSheetBrowser::SimulatePasses(const Sheet& sheet, int kind,
                                    std::vector<SheetPassResult>& passes) const
@@ -764,11 +803,14 @@ bool TSheetBrowser::SimulatePasses(const Sheet& sheet, int kind,
     // Seeded from the clock, as the classic runs are.
     const auto seed =
         static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    return TProgressBox::Run(&F, QString::fromStdString(sheet.Name), U("ｼﾐｭﾚｰｼｮﾝしています..."),
-                             [&](TWorkControl& control) {
-                                 passes = SimulateSheetPasses(inputs, sennens, seed, 0, kind == 2,
-                                                              &control.Stop());
-                             });
+    return TProgressBox::Run(
+        &F, QString::fromStdString(sheet.Name), U("ｼﾐｭﾚｰｼｮﾝしています..."),
+        [&](TWorkControl& control) {
+            passes = kind == SheetGraph::WageByPlayTime
+                         ? PlayTimePasses(inputs, PlayEnds(inputs.Set), seed, &control.Stop())
+                         : SimulateSheetPasses(inputs, sennens, seed, 0,
+                                               kind == SheetGraph::DailyResults, &control.Stop());
+        });
 }
 
 namespace
@@ -792,13 +834,20 @@ SheetChart CeilingChart(const Sheet& sheet, const SheetMoney& money)
             CeilingFigureTable(*theory.Ceiling)};
 }
 
-// The wage curve of the passes (graph 1), or the daily results of the one pass (graph 2).
-SheetChart SimulatedChart(const Sheet& sheet, const SheetMoney& money, int kind,
-                          const std::vector<SheetPassResult>& passes)
+// The wage curve of the passes, the wage against the play time, or the daily results of the
+// one pass.
+SheetChart SimulatedChart(const Sheet& sheet, const SheetMoney& money, const ConditionSet& set,
+                          int kind, const std::vector<SheetPassResult>& passes)
 {
     const QString name = QString::fromStdString(sheet.Name);
-    if (kind == 1)
+    if (kind == SheetGraph::WageBySpins)
         return {NewSheetWageChart(sheet, money, passes), name + U(" の回転数と時給"), {}};
+    if (kind == SheetGraph::WageByPlayTime) {
+        std::vector<double> hours;
+        for (int32_t end : PlayEnds(set))
+            hours.push_back(end - set.PlayStart + 1);
+        return {NewSheetPlayTimeChart(sheet, passes, hours), name + U(" のﾌﾟﾚｰ時間と時給"), {}};
+    }
     std::vector<double> results;
     for (const SheetDay& day : passes.front().Days)
         results.push_back(day.Result);
@@ -813,18 +862,19 @@ void TSheetBrowser::Graph(int kind)
     if (!Guard())
         return;
     const Sheet sheet = *Selected();
-    // The ceiling is the theory's, at the chosen share; the simulated charts take the share
-    // their play produced, and cash play's where it produced none.
-    SheetMoney money = Money();
-    if (kind != 3)
-        money.Moti = 0;
+    const SheetMoney money = Money();
+    const ConditionSet& set = F.PFile()->CurrentConditions;
+    if (kind == SheetGraph::WageByPlayTime && PlayEnds(set).empty()) {
+        Tell(&F, U("ﾌﾟﾚｰ時間が営業時間の外にあります。"));
+        return;
+    }
     SheetChart chart;
     try {
         std::vector<SheetPassResult> passes;
-        if (kind == 3)
+        if (kind == SheetGraph::Ceiling)
             chart = CeilingChart(sheet, money);
         else if (SimulatePasses(sheet, kind, passes))
-            chart = SimulatedChart(sheet, money, kind, passes);
+            chart = SimulatedChart(sheet, money, set, kind, passes);
         else
             return;
     } catch (const ECalculationError& error) {
@@ -835,19 +885,27 @@ void TSheetBrowser::Graph(int kind)
         Tell(&F, U("この機種には遊ﾀｲﾑ（天井）がありません。"), MsgIcon::None);
         return;
     }
+    ShowSheetChart(chart.Chart, chart.Title, kind, chart.Figures);
+}
+
+void TSheetBrowser::ShowSheetChart(QChart* chart, const QString& title, int kind,
+                                   const std::optional<FigureTable>& figures)
+{
     // The hall as players say it; the share is the one the simulated play produced (the
-    // wage curve's legend and the daily results) or the chosen one (the ceiling).
+    // wage curves and the daily results) or cash play's (the ceiling).
     const HallRules rules = Rules();
-    AddConditionsLine(chart.Chart, QString::fromStdString(TermsLine(
-                                       HallText(F.PFile()->CurrentConditions, rules), rules,
-                                       kind == 3 ? HeldShareTerm(money.Moti)
-                                                 : "持ち玉比率はシミュレーション値")));
+    AddConditionsLine(chart, QString::fromStdString(TermsLine(
+                                 HallText(F.PFile()->CurrentConditions, rules), rules,
+                                 kind == SheetGraph::Ceiling ? HeldShareTerm(0)
+                                                             : "持ち玉比率はシミュレーション値")));
     // A window of its own, so that machines can be looked at side by side.
-    auto* window = new TSheetChartWindow(chart.Chart, chart.Title, &F);
-    SetHelpTopic(window, kind == 2 ? HelpTopic::DayRisk : HelpTopic::Sheets);
-    if (chart.Figures)
-        window->SetTable(*chart.Figures,
-                         QLatin1StringView(kind == 3 ? "ceiling.csv" : "dayRisk.csv"));
+    auto* window = new TSheetChartWindow(chart, title, &F);
+    SetHelpTopic(window, kind == SheetGraph::DailyResults     ? HelpTopic::DayRisk
+                         : kind == SheetGraph::WageByPlayTime ? HelpTopic::GraphPlayTime
+                                                              : HelpTopic::Sheets);
+    if (figures)
+        window->SetTable(*figures, QLatin1StringView(kind == SheetGraph::Ceiling ? "ceiling.csv"
+                                                                                 : "dayRisk.csv"));
     ShowChartWindow(window);
 }
 

@@ -16,9 +16,11 @@
 #include "conditions/HallRules.h"
 #include "sheets/Sheet.h"
 #include "sheets/SheetTheory.h"
+#include "app/FigureTable.h"
 #include "app/TSheetLibrary.h"
 
 class QAction;
+class QChart;
 class QMenu;
 class QPoint;
 class QTreeWidget;
@@ -26,6 +28,16 @@ class QTreeWidgetItem;
 class TForm1;
 class TIniFile;
 struct SheetPassResult;
+
+// The pictures of a sheet, numbered as the classic graphs of the same menu items are (F5, F6,
+// the dry-run graph's item), with the daily results after them.
+namespace SheetGraph
+{
+inline constexpr int WageBySpins = 1;    // F5
+inline constexpr int WageByPlayTime = 2; // F6
+inline constexpr int Ceiling = 3;        // in place of the dry-run graph
+inline constexpr int DailyResults = 4;   // 1日の収支のｸﾞﾗﾌ
+} // namespace SheetGraph
 
 class TSheetBrowser : public QObject
 {
@@ -108,8 +120,7 @@ public:
     // with the reason in `problem`, when the file has another machine of its name.
     bool StoreMachine(int file, int index, const Sheet& sheet, std::string* problem = nullptr);
 
-    // Graphs and calculators for the selected sheet: 1 the wage curve, 2 the daily results,
-    // 3 the ceiling picture.
+    // Graphs and calculators for the selected sheet: `kind` is a SheetGraph.
     void Graph(int kind);
     void WageBox();   // F7: the wage at a spin rate the user gives
     void BorderBox(); // F8: the borders
@@ -155,6 +166,10 @@ private:
     std::vector<double> GraphSennens(int kind) const;
     // Simulates those passes behind a progress box; false when the user cancelled.
     bool SimulatePasses(const Sheet& sheet, int kind, std::vector<SheetPassResult>& passes) const;
+    // The chart in a window of its own, with the hall's terms under its title and `figures`
+    // beside it.
+    void ShowSheetChart(QChart* chart, const QString& title, int kind,
+                        const std::optional<FigureTable>& figures);
 
     TForm1& F;
     bool FActive = false;

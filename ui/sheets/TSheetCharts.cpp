@@ -12,6 +12,8 @@
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
+#include <QScrollBar>
 #include <QScatterSeries>
 #include <QStyle>
 #include <QTableWidget>
@@ -31,6 +33,10 @@
 
 namespace
 {
+
+// The chart's least width: beside a table on a narrow screen, and otherwise.
+constexpr int ChartNarrowest = 360;
+constexpr int ChartWidest = 560;
 
 QLineSeries* Line(const QString& name, const QColor& color, int width = 2)
 {
@@ -144,29 +150,54 @@ QLineSeries* TheoryCurve(const Sheet& sheet, const SheetMoney& money, double low
     return theory;
 }
 
-// Each pass's wage as a point, and its 95 % interval as a line of its own.
+// Each pass's wage as a point at xs[i] (its spins per 1000 yen, or its play hours), and its
+// 95 % interval as a line of its own.
 QScatterSeries* SimulatedPoints(const std::vector<SheetPassResult>& passes,
-                                std::vector<QLineSeries*>& intervals, TWageRange& range)
+                                const std::vector<double>& xs, std::vector<QLineSeries*>& intervals,
+                                TWageRange& range)
 {
     auto* points = new QScatterSeries;
     points->setName(U("シミュレーション"));
     points->setColor(SheetChartColors::Simulated);
     points->setMarkerSize(9);
-    for (const SheetPassResult& pass : passes) {
+    for (size_t i = 0; i < passes.size() && i < xs.size(); ++i) {
+        const SheetPassResult& pass = passes[i];
         if (!pass.Summary.Wage)
             continue;
-        points->append(pass.Sennen, *pass.Summary.Wage);
+        points->append(xs[i], *pass.Summary.Wage);
         range.Take(*pass.Summary.Wage);
         if (pass.Summary.WageLow && pass.Summary.WageHigh) {
             QLineSeries* interval = Line(U("95%区間"), SheetChartColors::Simulated, 2);
-            interval->append(pass.Sennen, *pass.Summary.WageLow);
-            interval->append(pass.Sennen, *pass.Summary.WageHigh);
+            interval->append(xs[i], *pass.Summary.WageLow);
+            interval->append(xs[i], *pass.Summary.WageHigh);
             range.Take(*pass.Summary.WageLow);
             range.Take(*pass.Summary.WageHigh);
             intervals.push_back(interval);
         }
     }
     return points;
+}
+
+// The zero line, the theory, the intervals and the points on the chart's axes.
+void AttachWageSeries(QChart* chart, QValueAxis* x, QValueAxis* y, QLineSeries* theory,
+                      const std::vector<QLineSeries*>& intervals, QScatterSeries* points,
+                      const QString& xUnit)
+{
+    QLineSeries* zero = Line(U("0円"), Qt::gray, 1);
+    zero->append(x->min(), 0);
+    zero->append(x->max(), 0);
+    Attach(chart, zero, x, y);
+    chart->legend()->markers(zero).front()->setVisible(false);
+    Attach(chart, theory, x, y);
+    ShowValues(theory, xUnit, U("円"));
+    for (size_t i = 0; i < intervals.size(); ++i) {
+        Attach(chart, intervals[i], x, y);
+        // One legend entry speaks for every interval.
+        if (i > 0)
+            chart->legend()->markers(intervals[i]).front()->setVisible(false);
+    }
+    Attach(chart, points, x, y);
+    ShowValues(points, xUnit, U("円"));
 }
 
 } // namespace
@@ -177,37 +208,54 @@ QChart* NewSheetWageChart(const Sheet& sheet, const SheetMoney& money,
     QChart* chart =
         NewChart(U("%1: 千円あたりの回転数と時給").arg(QString::fromStdString(sheet.Name)));
     double low = money.Sennen - 4, high = money.Sennen + 4;
+    std::vector<double> sennens;
     for (const SheetPassResult& pass : passes) {
         low = std::min(low, pass.Sennen);
         high = std::max(high, pass.Sennen);
+        sennens.push_back(pass.Sennen);
     }
     low = std::max(1.0, low - 2);
     high += 2;
     TWageRange range;
     QLineSeries* theory = TheoryCurve(sheet, CurveMoney(money, passes), low, high, range);
     std::vector<QLineSeries*> intervals;
-    QScatterSeries* points = SimulatedPoints(passes, intervals, range);
+    QScatterSeries* points = SimulatedPoints(passes, sennens, intervals, range);
 
     const double margin = std::max(100.0, (range.High - range.Low) * 0.05);
     QValueAxis* x = Axis(U("千円あたりの回転数 (回転)"), low, high);
     QValueAxis* y = Axis(U("時給 (円)"), range.Low - margin, range.High + margin);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
-    QLineSeries* zero = Line(U("0円"), Qt::gray, 1);
-    zero->append(low, 0);
-    zero->append(high, 0);
-    Attach(chart, zero, x, y);
-    chart->legend()->markers(zero).front()->setVisible(false);
-    Attach(chart, theory, x, y);
-    ShowValues(theory, U("回転"), U("円"));
-    for (size_t i = 0; i < intervals.size(); ++i) {
-        Attach(chart, intervals[i], x, y);
-        // One legend entry speaks for every interval.
-        if (i > 0)
-            chart->legend()->markers(intervals[i]).front()->setVisible(false);
+    AttachWageSeries(chart, x, y, theory, intervals, points, U("回転"));
+    return chart;
+}
+
+QChart* NewSheetPlayTimeChart(const Sheet& sheet, const std::vector<SheetPassResult>& passes,
+                              const std::vector<double>& hours)
+{
+    QChart* chart = NewChart(U("%1: ﾌﾟﾚｰ時間と時給").arg(QString::fromStdString(sheet.Name)));
+    double low = 1, high = 1;
+    if (!hours.empty()) {
+        low = *std::min_element(hours.begin(), hours.end());
+        high = *std::max_element(hours.begin(), hours.end());
     }
-    Attach(chart, points, x, y);
-    ShowValues(points, U("回転"), U("円"));
+    TWageRange range;
+    // The theory at each pass's own held share: longer days play more of their own balls.
+    QLineSeries* theory = Line(U("理論時給 (各回の持ち玉比率)"), SheetChartColors::Theory);
+    for (size_t i = 0; i < passes.size() && i < hours.size(); ++i)
+        if (passes[i].Summary.TheoryWage) {
+            theory->append(hours[i], *passes[i].Summary.TheoryWage);
+            range.Take(*passes[i].Summary.TheoryWage);
+        }
+    std::vector<QLineSeries*> intervals;
+    QScatterSeries* points = SimulatedPoints(passes, hours, intervals, range);
+
+    const double margin = std::max(100.0, (range.High - range.Low) * 0.05);
+    QValueAxis* x = Axis(U("1日のﾌﾟﾚｰ時間 (時間)"), std::max(0.0, low - 1), high + 1);
+    QValueAxis* y = Axis(U("時給 (円)"), range.Low - margin, range.High + margin);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    AttachWageSeries(chart, x, y, theory, intervals, points, U("時間"));
     return chart;
 }
 
@@ -361,7 +409,7 @@ TSheetChartWindow::TSheetChartWindow(QChart* chart, const QString& title, QWidge
     setWindowTitle(title);
     View = new QChartView(chart);
     View->setRenderHint(QPainter::Antialiasing);
-    View->setMinimumSize(560, 400);
+    View->setMinimumSize(ChartWidest, 400);
     ValueLabel = new QLabel;
     auto* save = new QPushButton(U("保存(&S)"));
     auto* print = new QPushButton(U("印刷(&P)"));
@@ -427,13 +475,51 @@ void TSheetChartWindow::SetTable(const FigureTable& table, const QString& csvNam
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             Table->setItem(static_cast<int>(r), static_cast<int>(c), item);
         }
-    Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() + 6);
-    Table->resizeColumnsToContents();
-    // Wide enough for every column and a vertical scroll bar, so that no figure is cut.
-    int width = Table->frameWidth() * 2 + 8 + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    for (int c = 0; c < Table->columnCount(); ++c)
-        width += Table->columnWidth(c);
-    Table->setFixedWidth(std::min(width, 560));
+    FitTable();
+}
+
+// Each column as wide as its widest text, header and every row measured in the table's font
+// (the view's own sizing measures only some rows, and the font may change after), and the
+// table as wide as its columns and a vertical scroll bar, so that no figure is cut.
+void TSheetChartWindow::FitTable()
+{
+    if (!Table)
+        return;
+    const QFontMetrics cells(Table->font());
+    const QFontMetrics headers(Table->horizontalHeader()->font());
+    const int cellMargin = CellTextMargin();
+    const int headerMargin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin) + 8;
+    int width = Table->frameWidth() * 2 + 12 +
+                std::max(Table->verticalScrollBar()->sizeHint().width(),
+                         style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    for (int c = 0; c < Table->columnCount(); ++c) {
+        const QTableWidgetItem* header = Table->horizontalHeaderItem(c);
+        int column = header ? headers.horizontalAdvance(header->text()) + headerMargin : 0;
+        for (int r = 0; r < Table->rowCount(); ++r)
+            if (const QTableWidgetItem* item = Table->item(r, c))
+                column = std::max(column, cells.horizontalAdvance(item->text()) + cellMargin);
+        Table->setColumnWidth(c, column);
+        width += column;
+    }
+    Table->verticalHeader()->setDefaultSectionSize(std::max(cells.height(), headers.height()) + 6);
+    // On a narrow screen the chart gives way first, down to ChartNarrowest; beyond that the
+    // table scrolls.
+    const QScreen* shown = screen();
+    const int screenWidth = shown ? shown->availableGeometry().width() : 0;
+    const int frame = 60; // the window's frame and the layout's margins and spacing
+    if (screenWidth <= 0) {
+        Table->setFixedWidth(width);
+        return;
+    }
+    View->setMinimumWidth(std::clamp(screenWidth - width - frame, ChartNarrowest, ChartWidest));
+    Table->setFixedWidth(
+        std::min(width, std::max(screenWidth - View->minimumWidth() - frame, 200)));
+}
+
+int TSheetChartWindow::CellTextMargin() const
+{
+    // The item view draws a cell's text inside a focus frame's margin on each side.
+    return 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Table) + 1) + 8;
 }
 
 void TSheetChartWindow::CopyButtonClick()
@@ -493,6 +579,7 @@ void TSheetChartWindow::ApplyFontSize(int pointSize)
         axis->setLabelsFont(font);
         axis->setTitleFont(font);
     }
+    FitTable();
 }
 
 void ShowChartWindow(TSheetChartWindow* window)

@@ -40,6 +40,10 @@ inline const QColor BreakEven(230, 0, 0);
 // produced (without passes: the share of `money`).
 QChart* NewSheetWageChart(const Sheet& sheet, const SheetMoney& money,
                           const std::vector<SheetPassResult>& passes);
+// The wage against the hours played a day: pass i played hours[i] hours at the set's spins;
+// its simulated wage with its 95 % interval, and the theory at the held share it produced.
+QChart* NewSheetPlayTimeChart(const Sheet& sheet, const std::vector<SheetPassResult>& passes,
+                              const std::vector<double>& hours);
 // `results`: the daily results of a pass, in yen.
 QChart* NewDailyResultChart(const std::vector<double>& results, const RunSummary& summary);
 QChart* NewCeilingChart(const SheetCeilingTable& table);
@@ -83,7 +87,12 @@ public:
     // The window's texts and the chart's title, legend and axes at `pointSize`.
     void ApplyFontSize(int pointSize);
 
+    // The width a cell's text may take less than its column's: the margins the view draws.
+    int CellTextMargin() const;
+
 private:
+    void FitTable();
+
     FigureTable FFigures;
     QString FCsvName;
     QHBoxLayout* FBody = nullptr;
