@@ -25,15 +25,15 @@ double NoHitChance(const MachineRecord& machine)
 }
 
 // Puts the set's rate back however the standard border listing ends.
-class RateKeeper
+class TRateKeeper
 {
 public:
-    explicit RateKeeper(ConditionSet& conditions) : FConditions(conditions), FRate(conditions.Rate)
+    explicit TRateKeeper(ConditionSet& conditions) : FConditions(conditions), FRate(conditions.Rate)
     {
     }
-    ~RateKeeper() { FConditions.Rate = FRate; }
-    RateKeeper(const RateKeeper&) = delete;
-    RateKeeper& operator=(const RateKeeper&) = delete;
+    ~TRateKeeper() { FConditions.Rate = FRate; }
+    TRateKeeper(const TRateKeeper&) = delete;
+    TRateKeeper& operator=(const TRateKeeper&) = delete;
 
 private:
     ConditionSet& FConditions;
@@ -103,7 +103,7 @@ bool OneTimeBorderBoxText(MachineRecord& machine, const ConditionSet& conditions
 
 std::string StandardBorderText(MachineRecord& machine, ConditionSet& conditions, TRandom& gen)
 {
-    RateKeeper keeper(conditions);
+    TRateKeeper keeper(conditions);
     std::string text;
     for (double rate : StandardRates) {
         conditions.Rate = rate;
@@ -116,7 +116,7 @@ bool StandardBorderText(MachineRecord& machine, ConditionSet& conditions,
                         const std::atomic<bool>* stop, const std::function<void(double)>& progress,
                         std::string& text)
 {
-    RateKeeper keeper(conditions);
+    TRateKeeper keeper(conditions);
     std::string lines;
     constexpr double Count = std::size(StandardRates);
     for (size_t i = 0; i < std::size(StandardRates); ++i) {

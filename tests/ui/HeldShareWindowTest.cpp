@@ -69,6 +69,66 @@ QString Rank(TForm1& form, std::vector<QStringList>& rows)
     return heading;
 }
 
+// Each sheet machine's wage in the list is the theory's at the share (and not cash play's);
+// sorted by the wage, the list takes the order of the wages at the share.
+void CheckSheetListAtTheShare(TForm1& form, const std::vector<Sheet>& sheets)
+{
+    QTreeWidget& list = *form.Controls().Sheets->List;
+    const QMap<QString, QString> wages = ListWages(list);
+    std::vector<std::pair<double, QString>> ranked;
+    for (const Sheet& sheet : sheets) {
+        const QString name = QString::fromStdString(sheet.Name);
+        const double wage = TheoryWage(form, sheet, 0.5);
+        QCOMPARE(wages.value(name), WageText(wage));
+        QVERIFY(wage != TheoryWage(form, sheet, 0));
+        ranked.emplace_back(-wage, name);
+    }
+    list.sortByColumn(1, Qt::DescendingOrder);
+    std::sort(ranked.begin(), ranked.end());
+    QStringList order, expected;
+    ListWages(list, &order);
+    for (const auto& [wage, name] : ranked)
+        expected << name;
+    QCOMPARE(order, expected);
+}
+
+// The first row chosen, the status line's panels give its wage at the share and say the share.
+void CheckStatusLineAtTheShare(TForm1& form)
+{
+    QTreeWidget& list = *form.Controls().Sheets->List;
+    list.setCurrentItem(list.topLevelItem(0));
+    const Sheet& best = *form.Controls().Sheets->Selected();
+    const QString panel = form.Controls().HintStatus->PanelText(0);
+    QVERIFY2(panel.startsWith(
+                 U("時給 %1 (持ち玉比率 0.50)  ").arg(WageText(TheoryWage(form, best, 0.5)))),
+             qPrintable(panel));
+    const QString status = form.Controls().HintStatus->PanelText(1);
+    QVERIFY2(status.contains(U("貯玉再プレイなし・持ち玉比率 0.50、")), qPrintable(status));
+}
+
+// The ranking: both kinds at the share, best first, its heading saying it for each.
+void CheckRankingAtTheShare(TForm1& form, MachineRecord alpha, const ConditionSet& set,
+                            const std::vector<Sheet>& sheets)
+{
+    std::vector<QStringList> rows;
+    const QString heading = Rank(form, rows);
+    QCOMPARE(heading.count(U("・持ち玉比率 0.50")), 2);
+    EstimateBairitsu(alpha);
+    const double alphaWage = TheoreticalWage(alpha, set, false, set.Sennen, 0.5);
+    QVERIFY(alphaWage != TheoreticalWage(alpha, set, false, set.Sennen, 0));
+    std::vector<double> shown;
+    for (const QStringList& row : rows) {
+        shown.push_back(row[TRankWindow::WageColumn].chopped(1).toDouble());
+        if (row[0] == QStringLiteral("Alpha"))
+            QCOMPARE(row[TRankWindow::WageColumn], WageText(alphaWage));
+        for (const Sheet& sheet : sheets)
+            if (row[0] == QString::fromStdString(sheet.Name))
+                QCOMPARE(row[TRankWindow::WageColumn], WageText(TheoryWage(form, sheet, 0.5)));
+    }
+    QCOMPARE(rows.size(), sheets.size() + 1);
+    QVERIFY(std::is_sorted(shown.rbegin(), shown.rend()));
+}
+
 } // namespace
 
 class HeldShareWindowTest : public QObject
@@ -97,34 +157,11 @@ private slots:
                  qPrintable(folder.Script().Messages.back().Text));
 
         form.Controls().TV->setCurrentItem(form.Controls().Sheets->FileNode(0));
-        QTreeWidget& list = *form.Controls().Sheets->List;
         const std::vector<Sheet> sheets = folder.SampleSheets();
-        const QMap<QString, QString> wages = ListWages(list);
-        std::vector<std::pair<double, QString>> ranked;
-        for (const Sheet& sheet : sheets) {
-            const QString name = QString::fromStdString(sheet.Name);
-            const double wage = TheoryWage(form, sheet, 0.5);
-            QCOMPARE(wages.value(name), WageText(wage));
-            QVERIFY(wage != TheoryWage(form, sheet, 0));
-            ranked.emplace_back(-wage, name);
-        }
-        // Sorted by the wage, the list takes the order of the wages at the share.
-        list.sortByColumn(1, Qt::DescendingOrder);
-        std::sort(ranked.begin(), ranked.end());
-        QStringList order, expected;
-        ListWages(list, &order);
-        for (const auto& [wage, name] : ranked)
-            expected << name;
-        QCOMPARE(order, expected);
-
-        list.setCurrentItem(list.topLevelItem(0));
-        const Sheet& best = *form.Controls().Sheets->Selected();
-        const QString panel = form.Controls().HintStatus->PanelText(0);
-        QVERIFY2(panel.startsWith(
-                     U("時給 %1 (持ち玉比率 0.50)  ").arg(WageText(TheoryWage(form, best, 0.5)))),
-                 qPrintable(panel));
-        const QString status = form.Controls().HintStatus->PanelText(1);
-        QVERIFY2(status.contains(U("貯玉再プレイなし・持ち玉比率 0.50、")), qPrintable(status));
+        CheckSheetListAtTheShare(form, sheets);
+        if (QTest::currentTestFailed())
+            return;
+        CheckStatusLineAtTheShare(form);
         if (qEnvironmentVariableIsSet("TSR_SCREENSHOTS")) {
             form.resize(1100, 420);
             form.grab().save(QDir::temp().filePath(QStringLiteral("share-main.png")));
@@ -140,24 +177,7 @@ private slots:
         form.OneTimeMenuClick();
         QVERIFY(folder.Script().Messages.back().Text.contains(U(" / 持ち玉比率 0.50 ")));
 
-        // The ranking: both kinds at the share, best first, its heading saying it for each.
-        std::vector<QStringList> rows;
-        const QString heading = Rank(form, rows);
-        QCOMPARE(heading.count(U("・持ち玉比率 0.50")), 2);
-        EstimateBairitsu(alpha);
-        const double alphaWage = TheoreticalWage(alpha, set, false, set.Sennen, 0.5);
-        QVERIFY(alphaWage != TheoreticalWage(alpha, set, false, set.Sennen, 0));
-        std::vector<double> shown;
-        for (const QStringList& row : rows) {
-            shown.push_back(row[TRankWindow::WageColumn].chopped(1).toDouble());
-            if (row[0] == QStringLiteral("Alpha"))
-                QCOMPARE(row[TRankWindow::WageColumn], WageText(alphaWage));
-            for (const Sheet& sheet : sheets)
-                if (row[0] == QString::fromStdString(sheet.Name))
-                    QCOMPARE(row[TRankWindow::WageColumn], WageText(TheoryWage(form, sheet, 0.5)));
-        }
-        QCOMPARE(rows.size(), sheets.size() + 1);
-        QVERIFY(std::is_sorted(shown.rbegin(), shown.rend()));
+        CheckRankingAtTheShare(form, alpha, set, sheets);
 
         form.SaveSettings(false);
         QCOMPARE(folder.Setting(Settings::HeldShare.Section, Settings::HeldShare.Name),
