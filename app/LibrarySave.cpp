@@ -10,15 +10,17 @@
 LibrarySaveOutcome
 SaveLibrary(TPFile& classic, TSheetLibrary& sheets, const std::string* settingsText,
             const SaveFailureHandler& onFailure,
-            const std::function<bool(const SheetFileEntry&)>& overwriteIncomplete)
+            const std::function<bool(const SheetFileEntry&)>& overwriteIncomplete,
+            const SkippedLinesQuestion& overwriteSkipped)
 {
     // One list of files: the classic ones, then the sheets, then the settings file; `listed`
     // names each for the user, and the commit record after them.
     std::vector<TCommitFile> files;
     std::vector<std::string> listed;
-    const bool withClassic = classic.Modified();
+    const bool withClassic = classic.Modified() || classic.AnyFileChanged();
+    std::vector<int> classicFiles;
     if (withClassic)
-        classic.AddSaveFiles(files, listed);
+        classicFiles = classic.AddSaveFiles(files, listed, overwriteSkipped);
     const size_t firstSheet = files.size();
     const std::vector<int> sheetFiles = sheets.AddSaveFiles(files, listed, overwriteIncomplete);
     const size_t settings = files.size();
@@ -40,10 +42,11 @@ SaveLibrary(TPFile& classic, TSheetLibrary& sheets, const std::string* settingsT
 
     // What reached the disk counts as saved, and nothing else.
     if (withClassic) {
-        classic.FilesSaved(files, 0);
-        bool allClassic = outcome.Saved && (settingsText == nullptr || outcome.SettingsSaved);
-        for (size_t i = 0; i < firstSheet; ++i)
-            allClassic = allClassic && files[i].Renamed;
+        classic.FilesSaved(files, 0, classicFiles);
+        // A file left out (its skipped lines kept) or not renamed keeps the library changed.
+        const bool allClassic = outcome.Saved &&
+                                (settingsText == nullptr || outcome.SettingsSaved) &&
+                                !classic.AnyFileChanged();
         if (allClassic)
             classic.MarkSaved();
     }

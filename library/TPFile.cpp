@@ -245,7 +245,7 @@ bool TPFile::AddLibraryFile(const std::string& path)
         return false;
     FFilePaths[FFileCount] = path;
     FFileLines[FFileCount].Clear();
-    FBackupDue[FFileCount] = false;
+    FMarks[FFileCount] = {};
     ++FFileCount;
     FCurrentFile = FFileCount - 1;
     FModified = false;
@@ -274,10 +274,16 @@ bool TPFile::LoadLibraryFile(const std::string& path, OpenMode mode)
     }
     if (!AddLibraryFile(path))
         return false;
+    FileMarks& marks = FMarks[FCurrentFile];
     if (mode == OpenMode::Read) {
-        ReadMachineLines(bytes);
-        FBackupDue[FCurrentFile] = !FSkipped.empty();
+        ReadMachineLines(bytes, FFileLines[FCurrentFile], FSkipped);
+        marks.Skipped = static_cast<int>(FSkipped.size());
+        marks.BackupDue = marks.Skipped > 0;
         RemoveStaleTemporaries(native);
+    } else {
+        // An old file under the chosen name is replaced by the empty one at the save (the
+        // user agreed to that in the dialog).
+        marks.Changed = true;
     }
     FCurrentRecord = FFileLines[FCurrentFile].Count() - 1;
     return true;
@@ -297,19 +303,20 @@ bool TPFile::LoadUtf8LibraryFile(const std::string& path)
         return Refuse(LoadFailure::Utf8, reason);
     if (!AddLibraryFile(path))
         return false;
-    ReadMachineLines(cp932);
+    ReadMachineLines(cp932, FFileLines[FCurrentFile], FSkipped);
     // The close rewrites the file in CP932: the UTF-8 original stays beside it.
-    FBackupDue[FCurrentFile] = true;
+    FMarks[FCurrentFile] = {true, true, static_cast<int>(FSkipped.size())};
     FModified = true;
     FCurrentRecord = FFileLines[FCurrentFile].Count() - 1;
     return true;
 }
 
-// Reads the lines of the file just added (the current one, empty so far). Each line is
-// checked against the lines taken before it, as if added one by one; the keys are computed
-// for all lines at once and the lines taken are sorted once, so a large file loads without
-// shifting the list for every line.
-void TPFile::ReadMachineLines(std::string_view bytes)
+// Reads the lines of a file into `lines` (empty so far), the lines it skips into `skipped`.
+// Each line is checked against the lines taken before it, as if added one by one; the keys are
+// computed for all lines at once and the lines taken are sorted once, so a large file loads
+// without shifting the list for every line.
+void TPFile::ReadMachineLines(std::string_view bytes, TLineList& lines,
+                              std::vector<SkippedLine>& skipped)
 {
     // Step 1: the pieces and their keys, names and hashes.
     const TPieces split = SplitPieces(bytes);
@@ -347,7 +354,7 @@ void TPFile::ReadMachineLines(std::string_view bytes)
         if (takenKeys.Contains(current))
             continue;
         if (!reason.empty()) {
-            FSkipped.push_back({pieceLines[current], std::move(reason)});
+            skipped.push_back({pieceLines[current], std::move(reason)});
             continue;
         }
         takenKeys.Insert(current);
@@ -359,7 +366,20 @@ void TPFile::ReadMachineLines(std::string_view bytes)
     entries.reserve(taken.size());
     for (size_t i : taken)
         entries.push_back({std::string(pieces[i]), std::move(keys[i])});
-    FFileLines[FCurrentFile].AddMany(std::move(entries));
+    lines.AddMany(std::move(entries));
+}
+
+// How `lines`, put in place of the library file `path`, stand against what its file holds.
+TPFile::FileMarks TPFile::MarksAgainstDisk(const std::string& path, const TLineList& lines) const
+{
+    std::string bytes;
+    if (!ReadMachineFile(NativePath(path), bytes) || LooksLikeUtf8(bytes))
+        return {false, true, 0};
+    TLineList onDisk;
+    std::vector<SkippedLine> skipped;
+    ReadMachineLines(bytes, onDisk, skipped);
+    const int count = static_cast<int>(skipped.size());
+    return {count > 0, !(onDisk == lines), count};
 }
 
 bool TPFile::WriteLines(const std::string& path, const TLineList& lines) const
@@ -367,44 +387,88 @@ bool TPFile::WriteLines(const std::string& path, const TLineList& lines) const
     return WriteFileAtomically(NativePath(path), FileBytes(lines));
 }
 
-void TPFile::AddSaveFiles(std::vector<TCommitFile>& files, std::vector<std::string>& listed)
+bool TPFile::FileChanged(int file) const
 {
+    return file >= 0 && file < FFileCount && FMarks[file].Changed;
+}
+
+bool TPFile::AnyFileChanged() const
+{
+    for (int i = 0; i < FFileCount; ++i)
+        if (FMarks[i].Changed)
+            return true;
+    return false;
+}
+
+int TPFile::SkippedOnDisk(int file) const
+{
+    return file >= 0 && file < FFileCount ? FMarks[file].Skipped : 0;
+}
+
+std::vector<int> TPFile::AddSaveFiles(std::vector<TCommitFile>& files,
+                                      std::vector<std::string>& listed,
+                                      const SkippedLinesQuestion& overwriteSkipped)
+{
+    std::vector<int> added;
     for (int i = 0; i < FFileCount; ++i) {
+        // A file as it was read is left alone: rewritten it would only change its line order
+        // and line ends.
+        const FileMarks& marks = FMarks[i];
+        if (!marks.Changed)
+            continue;
+        // The lines the reader skipped are still in the file on the disk; writing over it
+        // would lose them, so only the user's word does that.
+        if (marks.Skipped > 0 &&
+            (!overwriteSkipped || !overwriteSkipped(FFilePaths[i], marks.Skipped)))
+            continue;
         const std::string native = NativePath(FFilePaths[i]);
         TCommitFile file{native, FileBytes(FFileLines[i]), {}, false};
-        if (FBackupDue[i])
+        if (marks.BackupDue)
             file.Before = [native](int& error) { return KeepOriginal(native, error); };
         files.push_back(std::move(file));
         listed.push_back(FFilePaths[i]);
+        added.push_back(i);
+    }
+    return added;
+}
+
+void TPFile::FilesSaved(const std::vector<TCommitFile>& files, size_t first,
+                        const std::vector<int>& saved)
+{
+    for (size_t k = 0; k < saved.size() && first + k < files.size(); ++k) {
+        const int i = saved[k];
+        if (!files[first + k].Renamed || i < 0 || i >= FFileCount)
+            continue;
+        // The disk holds the library's lines now, and nothing the reader skipped.
+        FMarks[i] = {};
+        // What Undo would go back to is no longer what the disk holds.
+        FUndo.Modified = true;
+        for (size_t u = 0; u < FUndo.Paths.size(); ++u)
+            if (FUndo.Paths[u] == FFilePaths[i])
+                FUndo.Marks[u] = {false, true, 0};
     }
 }
 
-void TPFile::FilesSaved(const std::vector<TCommitFile>& files, size_t first)
+bool TPFile::SaveAllFiles(const SaveFailureHandler& onFailure, const std::vector<ExtraSave>& extra,
+                          const SkippedLinesQuestion& overwriteSkipped)
 {
-    for (int i = 0; i < FFileCount && first + size_t(i) < files.size(); ++i)
-        if (files[first + size_t(i)].Renamed)
-            FBackupDue[i] = false;
-}
-
-bool TPFile::SaveAllFiles(const SaveFailureHandler& onFailure, const std::vector<ExtraSave>& extra)
-{
-    // Files 0 .. FileCount() - 1 are the library's, the rest `extra`'s.
+    // The library's changed files first, then `extra`'s.
     std::vector<TCommitFile> files;
     std::vector<std::string> listed;
-    AddSaveFiles(files, listed);
+    const std::vector<int> saved = AddSaveFiles(files, listed, overwriteSkipped);
     for (const ExtraSave& item : extra) {
         files.push_back({item.Path, item.Bytes, {}, false});
         listed.push_back(Utf8ToCp932Lossy(item.Path));
     }
     const std::string record = CommitRecordPath(FSettingsPath);
     listed.push_back(Utf8ToCp932Lossy(record));
-    const bool saved = SaveTogether(record, files, [&](size_t file, int error) {
+    const bool done = SaveTogether(record, files, [&](size_t file, int error) {
         if (!onFailure)
             return SaveAnswer::Abort;
         return onFailure(listed[file], Utf8ToCp932Lossy(std::strerror(error)));
     });
-    FilesSaved(files, 0);
-    return saved;
+    FilesSaved(files, 0, saved);
+    return done;
 }
 
 bool TPFile::WriteAllFiles()
@@ -430,13 +494,13 @@ int TPFile::RemoveFile()
         for (int i = FCurrentFile; i < FFileCount - 1; ++i) {
             FFileLines[i] = std::move(FFileLines[i + 1]);
             FFilePaths[i] = std::move(FFilePaths[i + 1]);
-            FBackupDue[i] = FBackupDue[i + 1];
+            FMarks[i] = FMarks[i + 1];
         }
         --FFileCount;
     }
     FFileLines[FFileCount].Clear();
     FFilePaths[FFileCount].clear();
-    FBackupDue[FFileCount] = false;
+    FMarks[FFileCount] = {};
     return FFileCount;
 }
 
@@ -451,7 +515,7 @@ void TPFile::SwapFiles(int step)
         return;
     std::swap(FFileLines[FCurrentFile], FFileLines[other]);
     std::swap(FFilePaths[FCurrentFile], FFilePaths[other]);
-    std::swap(FBackupDue[FCurrentFile], FBackupDue[other]);
+    std::swap(FMarks[FCurrentFile], FMarks[other]);
     FCurrentFile = other;
 }
 
@@ -484,6 +548,7 @@ void TPFile::ReplaceFiles(std::vector<TReplacement> files, int currentFile, int 
     for (int i = 0; i < FFileCount; ++i) {
         FFileLines[i].Clear();
         FFilePaths[i].clear();
+        FMarks[i] = {};
     }
     FFileCount = 0;
     for (TReplacement& file : files) {
@@ -498,6 +563,8 @@ void TPFile::ReplaceFiles(std::vector<TReplacement> files, int currentFile, int 
         for (size_t i = 0; i < file.Lines.size(); ++i)
             entries.push_back({std::move(file.Lines[i]), std::move(keys[i])});
         FFileLines[slot].AddMany(std::move(entries));
+        // Only the files whose machines differ from the disk's are written at the save.
+        FMarks[slot] = MarksAgainstDisk(FFilePaths[slot], FFileLines[slot]);
     }
     FCurrentFile = currentFile;
     FCurrentRecord = currentRecord;
@@ -524,6 +591,7 @@ bool TPFile::StoreMachine(int checkMode)
         FCurrentRecord = lines.IndexOf(line);
     }
     FModified = true;
+    MarkChanged(FCurrentFile);
     int found = lines.LastIndexOfName(FCurrentMachine.Name);
     if (found >= 0)
         FCurrentRecord = found;
@@ -541,6 +609,7 @@ bool TPFile::DeleteMachine()
         return false;
     lines.Delete(FCurrentRecord);
     FModified = true;
+    MarkChanged(FCurrentFile);
     if (FCurrentRecord > lines.Count() - 1)
         FCurrentRecord = lines.Count() - 1;
     if (FCurrentRecord >= 0)
@@ -569,8 +638,10 @@ void TPFile::PasteMachines(std::string_view text)
         bool any = !added.empty();
         lines.AddMany(std::move(added));
         added.clear();
-        if (any)
+        if (any) {
+            MarkChanged(FCurrentFile);
             FCurrentRecord = lines.LastIndexOfName(lastName);
+        }
     };
 
     try {
@@ -602,7 +673,7 @@ void TPFile::TakeSnapshot()
 {
     FUndo.Lines.assign(FFileLines.begin(), FFileLines.begin() + FFileCount);
     FUndo.Paths.assign(FFilePaths.begin(), FFilePaths.begin() + FFileCount);
-    FUndo.BackupDue.assign(FBackupDue.begin(), FBackupDue.begin() + FFileCount);
+    FUndo.Marks.assign(FMarks.begin(), FMarks.begin() + FFileCount);
     FUndo.FileCount = FFileCount;
     FUndo.CurrentFile = FCurrentFile;
     FUndo.CurrentRecord = FCurrentRecord;
@@ -618,13 +689,13 @@ void TPFile::RestoreSnapshot()
     for (int i = 0; i < FUndo.FileCount; ++i) {
         FFileLines[i] = std::move(FUndo.Lines[i]);
         FFilePaths[i] = std::move(FUndo.Paths[i]);
-        FBackupDue[i] = FUndo.BackupDue[i];
+        FMarks[i] = FUndo.Marks[i];
     }
     // Slots beyond the restored files (a file opened since the snapshot) are free again.
     for (int i = FUndo.FileCount; i < FFileCount; ++i) {
         FFileLines[i].Clear();
         FFilePaths[i].clear();
-        FBackupDue[i] = false;
+        FMarks[i] = {};
     }
     FFileCount = FUndo.FileCount;
     FCurrentFile = FUndo.CurrentFile;
@@ -633,7 +704,7 @@ void TPFile::RestoreSnapshot()
     FCurrentMachine.Name = FUndo.MachineName;
     FUndo.Lines.clear();
     FUndo.Paths.clear();
-    FUndo.BackupDue.clear();
+    FUndo.Marks.clear();
     FUndoAvailable = false;
 }
 

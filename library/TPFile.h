@@ -41,6 +41,10 @@ enum class LoadFailure {
 // Gets the file's path as listed (CP932) and the system's reason (CP932).
 using SaveFailureHandler =
     std::function<SaveAnswer(const std::string& pathCp932, const std::string& reasonCp932)>;
+// Asked before a changed file whose reading skipped lines is written over: the file's path as
+// listed (CP932) and how many lines the disk holds that the library does not. No: the file is
+// not written and stays changed.
+using SkippedLinesQuestion = std::function<bool(const std::string& pathCp932, int skipped)>;
 
 class TPFile : public TConditionStore
 {
@@ -103,16 +107,29 @@ public:
         std::string Path; // the operating system's
         std::string Bytes;
     };
-    bool SaveAllFiles(const SaveFailureHandler& onFailure,
-                      const std::vector<ExtraSave>& extra = {});
+    bool SaveAllFiles(const SaveFailureHandler& onFailure, const std::vector<ExtraSave>& extra = {},
+                      const SkippedLinesQuestion& overwriteSkipped = {});
     // The library's part of a save of several files (SaveTogether, platform/SaveCommit.h):
-    // every file as the close's save writes it, appended to `files` with its path as listed
-    // (CP932) appended to `listed`; a file read from UTF-8 keeps its original first. FilesSaved
-    // takes the outcome for the files from index `first` on.
-    void AddSaveFiles(std::vector<TCommitFile>& files, std::vector<std::string>& listed);
-    void FilesSaved(const std::vector<TCommitFile>& files, size_t first);
+    // every changed file as the close's save writes it, appended to `files` with its path as
+    // listed (CP932) appended to `listed`; the answer is their indices here. A file whose
+    // reading skipped lines is written only when `overwriteSkipped` agrees (no question: it
+    // is left out); a file read from UTF-8 or with skipped lines keeps its original first.
+    // FilesSaved takes the outcome for them, from index `first` of `files` on.
+    std::vector<int> AddSaveFiles(std::vector<TCommitFile>& files, std::vector<std::string>& listed,
+                                  const SkippedLinesQuestion& overwriteSkipped = {});
+    void FilesSaved(const std::vector<TCommitFile>& files, size_t first,
+                    const std::vector<int>& saved);
     // SaveAllFiles that aborts at the first failure.
     bool WriteAllFiles();
+    // File `file`'s machines differ from what its file on the disk holds (edited, pasted,
+    // converted from UTF-8, created over an old file, restored from the recovery): the save
+    // writes only such files. Moving, adding or removing files changes the list alone.
+    bool FileChanged(int file) const;
+    // Some file is changed and not yet written.
+    bool AnyFileChanged() const;
+    // Lines of file `file` on the disk that its reading skipped, and that writing the file
+    // over would lose; 0 once the file is written.
+    int SkippedOnDisk(int file) const;
     // The file's index when `path` names a library file, by its text or as the same file on
     // the disk (a link, another spelling); -1 otherwise.
     int IndexOfFile(const std::string& path) const;
@@ -161,11 +178,19 @@ public:
     static constexpr size_t LinePieceBytes = 199;
 
 private:
+    // How a file of the library stands against its file on the disk.
+    struct FileMarks {
+        // It had skipped lines (or was converted) when read: before its first rewrite the
+        // original is kept as NAME.bak.
+        bool BackupDue = false;
+        bool Changed = false; // its lines differ from the disk's
+        int Skipped = 0;      // lines on the disk the library does not hold
+    };
     // What Undo goes back to: the used slots' lines and paths and the current places.
     struct TUndoSnapshot {
         std::vector<TLineList> Lines;
         std::vector<std::string> Paths;
-        std::vector<bool> BackupDue;
+        std::vector<FileMarks> Marks;
         int FileCount = 0;
         int CurrentFile = -1;
         int CurrentRecord = -1;
@@ -180,16 +205,17 @@ private:
     };
 
     bool CanAddFile(const std::string& path);
-    void ReadMachineLines(std::string_view bytes);
+    static void ReadMachineLines(std::string_view bytes, TLineList& lines,
+                                 std::vector<SkippedLine>& skipped);
+    FileMarks MarksAgainstDisk(const std::string& path, const TLineList& lines) const;
+    void MarkChanged(int file) { FMarks[file].Changed = true; }
     bool WriteLines(const std::string& path, const TLineList& lines) const;
     bool Refuse(LoadFailure failure, std::string reason = {});
 
-    // A file that had skipped lines (or was converted) when read: before its first rewrite
-    // the original is kept as NAME.bak.
     std::array<TLineList, LibrarySlots> FFileLines;
     std::array<std::string, LibrarySlots> FFilePaths;
     int FFileCount = 0;
-    std::array<bool, LibrarySlots> FBackupDue{};
+    std::array<FileMarks, LibrarySlots> FMarks{};
     LoadFailure FLoadFailure = LoadFailure::None;
     std::string FLoadError;
     std::vector<SkippedLine> FSkipped;

@@ -21,6 +21,7 @@ namespace
 {
 
 const std::string OldLine = "M,319.7,2000,3,2.304,3,0.500,2,2000,0,0,0.000,9999,100";
+const std::string NewLine = "M,319.7,2100,3,2.304,3,0.500,2,2000,0,0,0.000,9999,100";
 
 class LibrarySaveTest : public testing::Test
 {
@@ -51,6 +52,11 @@ protected:
     {
         ASSERT_TRUE(Classic->LoadLibraryFile(Dir.File("a.txt"), OpenMode::Read));
         ASSERT_TRUE(Classic->LoadLibraryFile(Dir.File("b.txt"), OpenMode::Read));
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(Classic->SelectMachine(i, 0));
+            Classic->ParseMachineLine(NewLine);
+            ASSERT_TRUE(Classic->StoreMachine(1));
+        }
         Classic->MarkModified();
         ChangeSheets();
     }
@@ -91,8 +97,8 @@ TEST_F(LibrarySaveTest, EveryFileInOneCommitAndEachCountsAsSaved)
     EXPECT_TRUE(outcome.Saved);
     EXPECT_TRUE(outcome.SettingsSaved);
     EXPECT_TRUE(Asked.empty());
-    EXPECT_EQ(Bytes("a.txt"), OldLine + "\r\n");
-    EXPECT_EQ(Bytes("b.txt"), OldLine + "\r\n");
+    EXPECT_EQ(Bytes("a.txt"), NewLine + "\r\n");
+    EXPECT_EQ(Bytes("b.txt"), NewLine + "\r\n");
     EXPECT_TRUE(SheetIsNew("one.toml"));
     EXPECT_TRUE(SheetIsNew("far/two.toml"));
     EXPECT_EQ(Bytes("Tsryn.ini"), "[size]\r\nGen=new\r\n");
@@ -134,7 +140,7 @@ TEST_F(LibrarySaveTest, AnIgnoredSheetFileAloneStaysChanged)
     EXPECT_TRUE(outcome.Saved);
     EXPECT_TRUE(outcome.SettingsSaved);
     EXPECT_EQ(Asked.size(), 1u);
-    EXPECT_EQ(Bytes("a.txt"), OldLine + "\r\n");
+    EXPECT_EQ(Bytes("a.txt"), NewLine + "\r\n");
     EXPECT_TRUE(SheetIsNew("one.toml"));
     EXPECT_FALSE(Classic->Modified());
     EXPECT_FALSE(Sheets.File(0).Modified);
@@ -156,6 +162,40 @@ TEST_F(LibrarySaveTest, OnlySheetChangesAreSavedWithoutTouchingTheClassicFiles)
     EXPECT_EQ(Bytes("a.txt"), OldLine + "\n");
     EXPECT_EQ(Bytes("Tsryn.ini"), "[size]\r\nGen=new\r\n");
     EXPECT_FALSE(Sheets.Modified());
+}
+
+// Opening files changes the list alone; a changed classic file whose reading skipped lines is
+// written only with the user's word, and one left out keeps the library changed.
+TEST_F(LibrarySaveTest, OnlyChangedClassicFilesAreWrittenAndSkippedLinesNeedTheUsersWord)
+{
+    const std::string bad = OldLine + "\nabc,def\n";
+    ASSERT_TRUE(WriteFileAtomically(Dir.File("bad.txt"), bad));
+    for (const char* name : {"a.txt", "b.txt", "bad.txt"})
+        ASSERT_TRUE(Classic->LoadLibraryFile(Dir.File(name), OpenMode::Read));
+    Classic->MarkModified();
+    ASSERT_TRUE(Classic->SelectMachine(2, 0));
+    Classic->ParseMachineLine(NewLine);
+    ASSERT_TRUE(Classic->StoreMachine(1));
+    std::vector<std::string> asked;
+    auto save = [&](bool agree) {
+        return SaveLibrary(
+            *Classic, Sheets, nullptr, nullptr, [](const SheetFileEntry&) { return true; },
+            [&asked, agree](const std::string& path, int skipped) {
+                asked.push_back(path + " " + std::to_string(skipped));
+                return agree;
+            });
+    };
+    EXPECT_TRUE(save(false).Saved);
+    EXPECT_EQ(asked, std::vector<std::string>{Dir.File("bad.txt") + " 1"});
+    EXPECT_EQ(Bytes("bad.txt"), bad);
+    EXPECT_EQ(Bytes("a.txt"), OldLine + "\n");
+    EXPECT_TRUE(Classic->Modified());
+    EXPECT_TRUE(save(true).Saved);
+    EXPECT_EQ(Bytes("bad.txt"), NewLine + "\r\n");
+    EXPECT_EQ(Bytes("bad.txt.bak"), bad);
+    EXPECT_EQ(Bytes("a.txt"), OldLine + "\n");
+    EXPECT_EQ(Bytes("b.txt"), OldLine + "\n");
+    EXPECT_FALSE(Classic->Modified());
 }
 
 // The machines the reader left out are still in the file; only the user's word writes over

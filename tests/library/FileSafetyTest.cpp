@@ -173,18 +173,50 @@ TEST_F(FileSafetyTest, ALoneCrEndsALine)
     EXPECT_EQ(CountStoreLines(ReadBytes(path)), 4);
 }
 
-TEST_F(FileSafetyTest, TheOriginalOfAFileWithSkippedLinesIsKeptOnceBeforeItsFirstRewrite)
+// A file whose reading skipped lines is not written unless it changed, and then only when the
+// user agrees to lose those lines; its original is kept once, before its first rewrite.
+TEST_F(FileSafetyTest, AFileWithSkippedLinesIsWrittenOverOnlyWithTheUsersWord)
 {
-    const std::string original = MachineLine("A") + "\r\n" + MachineLine("B", 3, "x") + "\r\n";
+    const std::string original = MachineLine("A") + "\r\n" + MachineLine("B", 3, "x") + "\r\n" +
+                                 "abc,def\r\n" + MachineLine("C\x82") + "\r\n";
     const std::string path = Load("a.txt", original);
     const std::string clean = LoadNames("clean.txt", {"C"});
-    ASSERT_TRUE(Lib->WriteAllFiles());
-    EXPECT_EQ(ReadBytes(path + ".bak"), original);
-    EXPECT_EQ(ReadBytes(path), MachineLine("A") + "\r\n");
-    EXPECT_FALSE(fs::exists(clean + ".bak"));
-    // The next rewrite has nothing more to keep: the kept original stays as it was.
+    EXPECT_EQ(Lib->SkippedOnDisk(0), 3);
+    std::vector<std::pair<std::string, int>> asked;
+    auto answer = [&asked](bool agree) {
+        return [&asked, agree](const std::string& file, int skipped) {
+            asked.emplace_back(file, skipped);
+            return agree;
+        };
+    };
+    Lib->MarkModified(); // a file added: the list changed, the machine files did not
+    ASSERT_TRUE(Lib->SaveAllFiles(nullptr, {}, answer(true)));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(ReadBytes(path), original);
+    EXPECT_FALSE(fs::exists(path + ".bak"));
+
+    // Changed: without the user's word (or with a No) the file stays as it is, and changed.
     AddTo(0, "N");
+    AddTo(1, "M");
     ASSERT_TRUE(Lib->WriteAllFiles());
+    ASSERT_TRUE(Lib->SaveAllFiles(nullptr, {}, answer(false)));
+    EXPECT_EQ(asked, (std::vector<std::pair<std::string, int>>{{path, 3}}));
+    EXPECT_EQ(ReadBytes(path), original);
+    EXPECT_EQ(ReadBytes(clean), MachineLine("C") + "\r\n" + MachineLine("M") + "\r\n");
+    EXPECT_TRUE(Lib->FileChanged(0));
+    EXPECT_FALSE(Lib->FileChanged(1));
+
+    asked.clear();
+    ASSERT_TRUE(Lib->SaveAllFiles(nullptr, {}, answer(true)));
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(ReadBytes(path + ".bak"), original);
+    EXPECT_EQ(ReadBytes(path), MachineLine("A") + "\r\n" + MachineLine("N") + "\r\n");
+    EXPECT_EQ(Lib->SkippedOnDisk(0), 0);
+    // The next rewrite has nothing more to lose or keep: no question, the kept original stays.
+    asked.clear();
+    AddTo(0, "O");
+    ASSERT_TRUE(Lib->SaveAllFiles(nullptr, {}, answer(false)));
+    EXPECT_TRUE(asked.empty());
     EXPECT_EQ(ReadBytes(path + ".bak"), original);
 }
 

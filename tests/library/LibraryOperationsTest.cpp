@@ -280,15 +280,62 @@ TEST_F(OperationsTest, UndoAfterRemoveBringsTheFileBack)
     EXPECT_EQ(Lib->Path(1), Dir.File("b.csv"));
 }
 
-TEST_F(OperationsTest, WriteAllFilesWritesEveryFileSortedWithCrLf)
+// A file is written, sorted and with CR LF, only when its machines changed: opening, moving
+// or removing files changes the library list alone, and a file as it was read keeps its own
+// line order and line ends on the disk.
+TEST_F(OperationsTest, WriteAllFilesWritesOnlyTheChangedFilesSortedWithCrLf)
 {
-    std::string a = Load("a.csv", MachineLine("b") + "\n" + MachineLine("A") + "\n");
-    std::string b = LoadNames("b.csv", {"C"});
+    const std::string oldA = MachineLine("b") + "\n" + MachineLine("A") + "\n";
+    const std::string oldB = MachineLine("D") + "\n" + MachineLine("C") + "\n";
+    std::string a = Load("a.csv", oldA);
+    std::string b = Load("b.csv", oldB);
+    Lib->SwapFiles(-1);
     Lib->MarkModified();
+    EXPECT_FALSE(Lib->FileChanged(0));
+    EXPECT_FALSE(Lib->FileChanged(1));
     EXPECT_TRUE(Lib->WriteAllFiles());
-    EXPECT_EQ(ReadBytes(a), MachineLine("A") + "\r\n" + MachineLine("b") + "\r\n");
-    EXPECT_EQ(ReadBytes(b), MachineLine("C") + "\r\n");
+    EXPECT_EQ(ReadBytes(a), oldA);
+    EXPECT_EQ(ReadBytes(b), oldB);
+
+    Lib->SelectMachine(1, 0);
+    ASSERT_TRUE(Lib->DeleteMachine()); // "A" of a.csv
+    EXPECT_TRUE(Lib->FileChanged(1));
+    EXPECT_FALSE(Lib->FileChanged(0));
+    EXPECT_TRUE(Lib->WriteAllFiles());
+    EXPECT_EQ(ReadBytes(a), MachineLine("b") + "\r\n");
+    EXPECT_EQ(ReadBytes(b), oldB);
+    EXPECT_FALSE(Lib->FileChanged(1));
     EXPECT_TRUE(Lib->Modified());
+}
+
+// Each edit marks its own file; undo takes the marks back with the lines, except where a save
+// since the snapshot made the disk differ from what undo goes back to.
+TEST_F(OperationsTest, EditsMarkTheirFileAndUndoAfterASaveStillWrites)
+{
+    LoadNames("a.csv", {"A"});
+    std::string b = LoadNames("b.csv", {"B"});
+    LoadNames("c.csv", {"C"});
+    Lib->SelectFile(0);
+    Lib->PasteMachines(MachineLine("P") + "\n");
+    Lib->SelectMachine(2, 0);
+    EditCurrent([&](MachineRecord& m) { m.Dedama = 1500; });
+    ASSERT_TRUE(Lib->StoreMachine(1));
+    EXPECT_EQ((std::vector<bool>{Lib->FileChanged(0), Lib->FileChanged(1), Lib->FileChanged(2)}),
+              (std::vector<bool>{true, false, true}));
+
+    Lib->MarkSaved();
+    Lib->SelectMachine(1, 0);
+    Lib->TakeSnapshot();
+    ASSERT_TRUE(Lib->DeleteMachine());
+    EXPECT_TRUE(Lib->FileChanged(1));
+    ASSERT_TRUE(Lib->WriteAllFiles());
+    EXPECT_EQ(ReadBytes(b), "");
+    EXPECT_FALSE(Lib->AnyFileChanged());
+    Lib->RestoreSnapshot();
+    EXPECT_TRUE(Lib->FileChanged(1));
+    EXPECT_TRUE(Lib->Modified());
+    ASSERT_TRUE(Lib->WriteAllFiles());
+    EXPECT_EQ(ReadBytes(b), MachineLine("B") + "\r\n");
 }
 
 // One file that cannot be written (a folder in its place) is found before any file is
@@ -304,6 +351,9 @@ TEST_F(OperationsTest, WriteAllFilesWritesNoneWhenOneCannotBeWritten)
     Lib->SelectMachine(0, 0);
     EditCurrent([&](MachineRecord& m) { m.Name = "A2"; });
     Lib->StoreMachine(0);
+    Lib->SelectFile(1);
+    EditCurrent([&](MachineRecord& m) { m.Name = "B2"; });
+    Lib->StoreMachine(0);
     Lib->SelectFile(2);
     EditCurrent([&](MachineRecord& m) { m.Name = "C2"; });
     Lib->StoreMachine(0);
@@ -312,6 +362,20 @@ TEST_F(OperationsTest, WriteAllFilesWritesNoneWhenOneCannotBeWritten)
     EXPECT_FALSE(Lib->WriteAllFiles());
     EXPECT_EQ(ReadBytes(a), oldA);
     EXPECT_EQ(ReadBytes(c), oldC);
+}
+
+// Files put in place from the recovery count as changed only where they differ from the disk.
+TEST_F(OperationsTest, ReplacedFilesAreChangedOnlyWhereTheyDifferFromTheDisk)
+{
+    std::string a = Load("a.csv", MachineLine("B") + "\n" + MachineLine("A") + "\n");
+    std::string b = LoadNames("b.csv", {"C"});
+    Lib->ReplaceFiles({{a, {MachineLine("A"), MachineLine("B")}},
+                       {b, {MachineLine("C"), MachineLine("D")}},
+                       {Dir.File("gone.csv"), {MachineLine("E")}}},
+                      0, 0);
+    EXPECT_FALSE(Lib->FileChanged(0));
+    EXPECT_TRUE(Lib->FileChanged(1));
+    EXPECT_TRUE(Lib->FileChanged(2));
 }
 
 TEST_F(OperationsTest, SaveFileAsWritesTheCurrentFileAndChangesNothing)

@@ -15,6 +15,7 @@
 
 #include "MachineEditorSupport.h"
 #include "platform/NumberText.h"
+#include "platform/TIniFile.h"
 #include "ui/main/MainWindow.h"
 #include "ui/editors/MachineEditor.h"
 #include "ui/platform/QtUiServices.h"
@@ -160,6 +161,51 @@ private slots:
         QVERIFY2(text.contains(QString::fromUtf8("2行目")) &&
                      text.contains(QString::fromUtf8("4行目")),
                  qPrintable(text));
+    }
+
+    // Opening a file changes the library list alone: the save writes the settings file and no
+    // machine file, so the files keep the user's line order. A file whose reading skipped
+    // lines is written over only when the user agrees, after its machines changed.
+    void SaveAfterOpenWritesOnlyTheListAndAsksBeforeLosingSkippedLines()
+    {
+        std::string bad = Utf8ToCp932("OK1,300.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0\r\n");
+        bad += "abc,def\r\nCR\x82,300.0,2000,5,1.500,3,0.500,1,2000,0,1,0.500,5,0\r\n";
+        QFile badFile(Scratch->Path(QStringLiteral("bad.txt")));
+        QVERIFY(badFile.open(QIODevice::WriteOnly));
+        badFile.write(bad.data(), static_cast<qint64>(bad.size()));
+        badFile.close();
+        const QByteArray seven = Scratch->ReadFile(QStringLiteral("seven.txt"));
+        Open({QStringLiteral("seven.txt"), QStringLiteral("bad.txt")});
+        Services->Messages.clear(); // the skipped-lines report
+        Form->SaveMenuClick();
+        QCOMPARE(Scratch->ReadFile(QStringLiteral("seven.txt")), seven);
+        QCOMPARE(Scratch->ReadFile(QStringLiteral("bad.txt")), QByteArray::fromStdString(bad));
+        QVERIFY(!QFile::exists(Scratch->Path(QStringLiteral("bad.txt.bak"))));
+        QVERIFY(Services->Messages.empty());
+        QCOMPARE(TIniFile(Scratch->SettingsPath()).ReadString("FileLib0", "file1", ""),
+                 Scratch->LibraryPath(QStringLiteral("bad.txt")));
+        QVERIFY(!Lib().Modified());
+
+        Lib().PasteMachines(Line("P1", 300).toStdString() + "\n");
+        Services->MessageAnswers = {MsgResult::No};
+        Form->SaveMenuClick();
+        QCOMPARE(Services->Messages.size(), size_t(1));
+        const auto& asked = Services->Messages[0];
+        QCOMPARE(asked.Caption, U("変更の保存確認"));
+        QVERIFY2(asked.Text.contains(Scratch->Path(QStringLiteral("bad.txt"))) &&
+                     asked.Text.contains(U("読み込めなかった行が2行")) &&
+                     asked.Text.contains(U("上書きしますか？")),
+                 qPrintable(asked.Text));
+        QCOMPARE(asked.Buttons, MsgButtons::YesNo);
+        QCOMPARE(Scratch->ReadFile(QStringLiteral("bad.txt")), QByteArray::fromStdString(bad));
+        QVERIFY(Lib().Modified());
+
+        Services->MessageAnswers = {MsgResult::Yes};
+        Form->SaveMenuClick();
+        QVERIFY(Scratch->ReadFile(QStringLiteral("bad.txt")).contains("P1,"));
+        QCOMPARE(Scratch->ReadFile(QStringLiteral("bad.txt.bak")), QByteArray::fromStdString(bad));
+        QCOMPARE(Scratch->ReadFile(QStringLiteral("seven.txt")), seven);
+        QVERIFY(!Lib().Modified());
     }
 
     // The open dialog shows both kinds of machine file at first, and all files on request; the

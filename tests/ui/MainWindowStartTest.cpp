@@ -284,7 +284,11 @@ private slots:
         QVERIFY(QFile::remove(folder.Path(QStringLiteral("a.txt"))));
         QVERIFY(QDir(folder.Path(QStringLiteral(""))).mkdir(QStringLiteral("a.txt")));
         QVERIFY(QFile::remove(folder.Path(QStringLiteral("b.txt"))));
-        form.PFile()->MarkModified();
+        // Both files changed: the save writes only those.
+        for (int file = 0; file < 2; ++file) {
+            form.PFile()->SelectFile(file);
+            form.PFile()->PasteMachines(MachineLine("Delta") + "\n");
+        }
 
         folder.Script().MessageAnswers = {MsgResult::Yes, MsgResult(answer)};
         folder.Script().OnMessage = [&folder](const ScriptedUiServices::Message& m) {

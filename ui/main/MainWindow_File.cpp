@@ -48,6 +48,21 @@ void Tell(QWidget* parent, const QString& text)
     Ui().MessageBox(parent, text, AppTitle(), MsgIcon::Warning, MsgButtons::Ok);
 }
 
+// A changed machine file whose reading skipped lines: written over, the file loses them.
+bool AgreeToOverwriteSkipped(QWidget* parent, const std::string& path, int skipped)
+{
+    const MsgResult answer = Ui().MessageBox(
+        parent,
+        U("「%1」には読み込めなかった行が%2行あります。上書きすると、それらの行はﾌｧｲﾙから"
+          "消えます（元のﾌｧｲﾙは %3 として残ります）。上書きしますか？\n"
+          "（いいえ: このﾌｧｲﾙは保存しません）")
+            .arg(Qs(path))
+            .arg(skipped)
+            .arg(Qs(path + ".bak")),
+        U("変更の保存確認"), MsgIcon::Question, MsgButtons::YesNo);
+    return answer == MsgResult::Yes;
+}
+
 } // namespace
 
 bool LibraryPath(QWidget* parent, const QString& path, std::string& out)
@@ -137,7 +152,10 @@ bool TForm1::SaveChangedFiles(bool* settingsSaved)
                 return SaveAnswer::Retry;
             return failed == MsgResult::Ignore ? SaveAnswer::Ignore : SaveAnswer::Abort;
         },
-        [this](const SheetFileEntry& file) { return Sheets->AgreeToOverwrite(file); });
+        [this](const SheetFileEntry& file) { return Sheets->AgreeToOverwrite(file); },
+        [this](const std::string& path, int skipped) {
+            return AgreeToOverwriteSkipped(this, path, skipped);
+        });
     if (withSettings) {
         // Not saved: the settings in memory go back to what the disk holds.
         ini.EndBatchWritten(outcome.SettingsSaved);
