@@ -220,7 +220,7 @@ void RunRank(const RankOptions& options, CliContext& context)
     // set in use: --cond loads another set without making it the current one.
     const SheetConditions hall = LoadSheetConditions(context, *library);
     PrintTable(
-        rows, *library, context.CondName.empty() ? U8(library->CondName) : context.CondName,
+        rows, *library, context.CondName.empty() ? U8(library->ConditionName()) : context.CondName,
         conditions.Sennen, options.Moti,
         TermsLine(BothHallsText(hall.Set, hall.Rules), hall.Rules, HeldShareTerm(options.Moti)));
 }

@@ -1,7 +1,9 @@
 // The journal file in SQLite.
 #include "journal/TJournal.h"
 
+#include <cctype>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <sqlite3.h>
 #include <thread>
@@ -106,6 +108,58 @@ int WaitForTheOtherProgram(void*, int count)
         return 0;
     sqlite3_sleep(PauseMs);
     return 1;
+}
+
+// Why a file cannot be used, in the user's words: missing, a folder, or not allowed; "" when
+// the file system sees nothing in the way (SQLite's own reason then says it).
+std::string AccessReason(const std::string& path, bool write)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path folder = fs::path(path).parent_path();
+    const std::string folderText = folder.empty() ? std::string(".") : folder.string();
+    if (!fs::exists(path, error)) {
+        if (!fs::is_directory(folderText, error))
+            return "フォルダ " + folderText + " がありません";
+        if (!write)
+            return "ファイルがありません";
+        return ::access(folderText.c_str(), W_OK | X_OK) != 0
+                   ? "フォルダ " + folderText + " に書き込む権限がありません"
+                   : std::string();
+    }
+    if (fs::is_directory(path, error))
+        return "ファイルではなくフォルダです";
+    if (::access(path.c_str(), R_OK) != 0)
+        return "ファイルを読む権限がありません";
+    if (write && ::access(path.c_str(), W_OK) != 0)
+        return "ファイルに書き込む権限がありません";
+    return {};
+}
+
+// The file as SQLite's URI names it, every byte beyond the plain ones escaped, so that no
+// character of the path reads as a parameter.
+std::string FileUri(const std::string& path, const char* parameters)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const char c : std::filesystem::absolute(path).string()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || std::strchr("/-._~", c)) {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += hex[byte >> 4];
+            uri += hex[byte & 15];
+        }
+    }
+    return uri + "?" + parameters;
+}
+
+// What tells that the file changed: another program's write between two looks.
+std::pair<uintmax_t, std::filesystem::file_time_type> StampOf(const std::string& path)
+{
+    std::error_code error;
+    return {std::filesystem::file_size(path, error), std::filesystem::last_write_time(path, error)};
 }
 
 JournalProblem ProblemOf(int code)
@@ -232,7 +286,7 @@ TJournal::TJournal(const std::string& path, JournalAccess access) : FPath(path),
                 std::filesystem::create_directories(folder, error);
         }
         if (!OpenFile(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE))
-            throw EJournalError(JournalProblem::CannotOpen, path + " を開けません");
+            CannotOpen(true);
         // Another program creating or bringing forward the same file holds it for a moment;
         // the whole opening is tried again, and each try reads the file's state afresh.
         for (int attempt = 1;; ++attempt) {
@@ -260,7 +314,11 @@ TJournal::~TJournal()
 
 void TJournal::Fail(JournalProblem problem, const std::string& what)
 {
-    const std::string detail = FDb ? sqlite3_errmsg(FDb) : what;
+    std::string detail = FDb ? sqlite3_errmsg(FDb) : what;
+    if (FDb && (sqlite3_errcode(FDb) & 0xff) == SQLITE_READONLY) {
+        const std::string reason = AccessReason(FPath, true);
+        detail = reason.empty() ? "書き込む権限がありません（" + detail + "）" : reason;
+    }
     switch (problem) {
     case JournalProblem::NotAJournal:
         throw EJournalError(problem,
@@ -299,11 +357,22 @@ void TJournal::Rollback()
     sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-bool TJournal::OpenFile(int flags)
+void TJournal::CannotOpen(bool write)
+{
+    std::string reason = AccessReason(FPath, write);
+    if (reason.empty())
+        reason = FOpenError.empty() ? std::string("理由は不明です") : FOpenError;
+    throw EJournalError(JournalProblem::CannotOpen, FPath + " を開けません（" + reason + "）");
+}
+
+bool TJournal::OpenFile(int flags, const std::string& name)
 {
     sqlite3_close_v2(FDb);
     FDb = nullptr;
-    if (sqlite3_open_v2(FPath.c_str(), &FDb, flags, nullptr) != SQLITE_OK) {
+    FOpenError.clear();
+    if (sqlite3_open_v2(name.empty() ? FPath.c_str() : name.c_str(), &FDb, flags, nullptr) !=
+        SQLITE_OK) {
+        FOpenError = FDb ? sqlite3_errmsg(FDb) : "";
         sqlite3_close_v2(FDb);
         FDb = nullptr;
         return false;
@@ -380,44 +449,80 @@ void TJournal::CheckOpen()
 {
     const FileHeader header = ReadHeader();
     CheckHeader(header);
-    if (!header.Empty()) {
-        TStatement s(*this, "PRAGMA quick_check");
-        if (!s.Step() || s.Text(0) != "ok")
-            throw EJournalError(JournalProblem::Damaged,
-                                FPath + " は壊れています。ファイルはそのまま残してあります");
-    }
+    if (!header.Empty())
+        QuickCheck();
     EnsureWal();
     if (header.Empty() || header.Version < SchemaVersion)
         Migrate();
     CheckTables();
 }
 
+// A journal in WAL mode is read through its -shm file, which a reader that may not write in
+// the folder cannot make when no program has the journal open. Then no -wal file holds
+// changes not yet in the file, so the file is whole as it lies: it is read as a snapshot
+// (immutable, copied into memory at once), and read again should a program have written
+// meanwhile. True when the file is read so.
+bool TJournal::OpenForReading()
+{
+    if (!OpenFile(SQLITE_OPEN_READONLY))
+        CannotOpen(false);
+    const int code =
+        sqlite3_exec(FDb, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) & 0xff;
+    if (code != SQLITE_READONLY && code != SQLITE_CANTOPEN)
+        return false;
+    std::error_code error;
+    if (std::filesystem::exists(FPath + "-wal", error))
+        throw EJournalError(
+            JournalProblem::CannotOpen,
+            FPath + " を読めません（まだファイルに入っていない変更が " + FPath +
+                "-wal にあり、このフォルダに書き込む権限がないため読めません。書き込める利用者で"
+                "一度開いて閉じてください）");
+    if (!OpenFile(SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, FileUri(FPath, "immutable=1")))
+        CannotOpen(false);
+    return true;
+}
+
 void TJournal::OpenReadOnly()
 {
-    std::error_code error;
-    const bool exists = std::filesystem::exists(FPath, error);
-    if (!exists || std::filesystem::file_size(FPath, error) == 0) {
-        OpenInMemoryCopy(false);
+    for (int attempt = 1;; ++attempt) {
+        std::error_code error;
+        const bool exists = std::filesystem::exists(FPath, error);
+        if (!exists || std::filesystem::file_size(FPath, error) == 0) {
+            OpenInMemoryCopy(false);
+            return;
+        }
+        const auto before = StampOf(FPath);
+        const bool snapshot = OpenForReading();
+        const FileHeader header = ReadHeader();
+        CheckHeader(header);
+        if (header.Empty()) {
+            OpenInMemoryCopy(false);
+            return;
+        }
+        QuickCheck();
+        if (snapshot || header.Version < SchemaVersion)
+            OpenInMemoryCopy(true);
+        if (snapshot &&
+            (StampOf(FPath) != before || std::filesystem::exists(FPath + "-wal", error))) {
+            if (attempt == OpenAttempts)
+                throw EJournalError(JournalProblem::CannotOpen,
+                                    FPath +
+                                        " を読めません（ほかのプログラムが書き込み続けています）");
+            std::this_thread::sleep_for(OpenRetryPause);
+            continue;
+        }
+        CheckTables();
         return;
     }
-    if (!OpenFile(SQLITE_OPEN_READONLY))
-        throw EJournalError(JournalProblem::CannotOpen, FPath + " を開けません");
-    const FileHeader header = ReadHeader();
-    CheckHeader(header);
-    if (header.Empty()) {
-        OpenInMemoryCopy(false);
-        return;
-    }
-    {
-        // Finished before the file's connection may be closed for a copy in memory.
-        TStatement check(*this, "PRAGMA quick_check");
-        if (!check.Step() || check.Text(0) != "ok")
-            throw EJournalError(JournalProblem::Damaged,
-                                FPath + " は壊れています。ファイルはそのまま残してあります");
-    }
-    if (header.Version < SchemaVersion)
-        OpenInMemoryCopy(true);
-    CheckTables();
+}
+
+void TJournal::QuickCheck()
+{
+    // Finished before the file's connection may be closed for a copy in memory.
+    TStatement check(*this, "PRAGMA quick_check");
+    if (!check.Step() || check.Text(0) != "ok")
+        throw EJournalError(JournalProblem::Damaged,
+                            FPath + " は壊れています。ファイルはそのまま残してあります");
 }
 
 void TJournal::OpenInMemoryCopy(bool copyFile)
@@ -425,7 +530,8 @@ void TJournal::OpenInMemoryCopy(bool copyFile)
     sqlite3* memory = nullptr;
     if (sqlite3_open_v2(":memory:", &memory, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         sqlite3_close_v2(memory);
-        throw EJournalError(JournalProblem::CannotOpen, FPath + " を開けません");
+        throw EJournalError(JournalProblem::CannotOpen,
+                            FPath + " を開けません（作業用のメモリが足りません）");
     }
     if (copyFile) {
         sqlite3_backup* copy = sqlite3_backup_init(memory, "main", FDb, "main");

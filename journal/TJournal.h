@@ -12,8 +12,9 @@
 //
 // Opening or creating the file is one transaction, tried again while another program holds the
 // file, so two programs starting at once both get the same journal. A read-only opening (list,
-// totals, export) never creates or changes the file: a missing, empty or older file is read
-// through a copy in memory.
+// totals, export) never creates or changes the file, nor its WAL files where it may not: a
+// missing, empty or older file is read through a copy in memory, and so is a journal the user
+// may only read in a folder the user may not write.
 //
 // Every statement is prepared with bound parameters; no text of the user's ever becomes SQL.
 #include <cstdint>
@@ -126,9 +127,13 @@ private:
         bool Empty() const { return AppId == 0 && Version == 0 && Objects == 0; }
     };
     void Exec(const char* sql);
-    bool OpenFile(int flags);
+    // `name`: a URI of the file for SQLITE_OPEN_URI; empty: the path itself.
+    bool OpenFile(int flags, const std::string& name = {});
+    [[noreturn]] void CannotOpen(bool write);
     void CheckOpen();
     void OpenReadOnly();
+    bool OpenForReading();
+    void QuickCheck();
     FileHeader ReadHeader();
     void CheckHeader(const FileHeader& header);
     void CheckTables();
@@ -149,5 +154,6 @@ private:
     std::string FPath;
     JournalAccess FAccess = JournalAccess::ReadWrite;
     sqlite3* FDb = nullptr;
-    int FLastCode = 0; // the SQLite result of the last failure, to tell a busy file
+    int FLastCode = 0;      // the SQLite result of the last failure, to tell a busy file
+    std::string FOpenError; // SQLite's reason the last opening failed
 };

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -209,6 +210,44 @@ TEST_F(JournalCliTest, RefusedInputChangesNothing)
         EXPECT_NE(run.Err.find(c.Message), std::string::npos) << c.Label << run.Err;
     }
     EXPECT_EQ(Run("list --json").Out, "[]\n");
+}
+
+// A journal the user may only read (another user's file, a folder the user may not write):
+// the commands that only read read it; a write says why it cannot. Root may write anywhere,
+// so as root the commands run as nobody.
+TEST_F(JournalCliTest, AJournalTheUserMayOnlyReadIsRead)
+{
+    ASSERT_EQ(AddDay("2026-12-20").Status, 0);
+    const std::string before = ReadFile(Journal);
+    fs::permissions(Journal,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(Folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+    const std::string asReader =
+        ::geteuid() == 0 ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
+    auto run = [&](const std::string& arguments) {
+        return RunCliAfter(asReader, "--settings '" + Samples + "/Tsryn.ini' journal --journal '" +
+                                         Journal + "' " + arguments);
+    };
+    for (const char* command : {"list", "stats", "export --csv"}) {
+        const CliRun read = run(command);
+        EXPECT_EQ(read.Status, 0) << command << ": " << read.Err;
+        EXPECT_NE(read.Out.find(command == std::string("stats") ? "20000" : "2026-12-20"),
+                  std::string::npos)
+            << command << ": " << read.Out;
+    }
+    const CliRun write = run("delete 1");
+    EXPECT_EQ(write.Status, 1);
+    EXPECT_NE(write.Err.find("権限がありません"), std::string::npos) << write.Err;
+    fs::permissions(Folder, fs::perms::owner_all);
+    EXPECT_EQ(ReadFile(Journal), before);
+    EXPECT_FALSE(fs::exists(Journal + "-wal"));
+
+    const CliRun folder = RunCli("journal --journal '" + Folder.string() + "' list");
+    EXPECT_EQ(folder.Status, 1);
+    EXPECT_NE(folder.Err.find("を開けません（ファイルではなくフォルダです）"), std::string::npos)
+        << folder.Err;
 }
 
 TEST_F(JournalCliTest, ADayTwiceIsOneDayUnlessForced)

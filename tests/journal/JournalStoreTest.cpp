@@ -1,6 +1,7 @@
 // The journal file: sessions kept and found again, filters, older files brought forward,
 // unusable files left alone, and two programs writing at once.
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -282,6 +283,87 @@ TEST(JournalStoreTest, StoredDaysBeyondTheLimitsAreReadAsTheyAre)
     kept.CashSpins = 1800;
     journal.Update(kept);
     EXPECT_EQ(journal.Find(id)->CashSpins, 1800);
+}
+
+// A journal the user may only read, in a folder the user may not write (no WAL files can be
+// made beside it): list, totals and export read it, and change nothing. Root may write
+// anywhere, so as root the reading runs in a child that has given root up.
+TEST(JournalStoreTest, AJournalTheUserMayOnlyReadIsRead)
+{
+    namespace fs = std::filesystem;
+    TScratchFolder folder;
+    const std::string path = folder.File("journal.sqlite");
+    int64_t id = 0;
+    {
+        TJournal journal(path);
+        id = journal.Add(ClassicSession());
+    }
+    const std::string before = ReadBytes(path);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(folder.Path, fs::perms::owner_read | fs::perms::owner_exec |
+                                     fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        try {
+            TJournal journal(path, JournalAccess::ReadOnly);
+            const auto sessions = journal.List();
+            if (sessions.size() != 1 || sessions[0].Id != id || journal.Count() != 1)
+                ::_exit(3);
+        } catch (const EJournalError& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            ::_exit(1);
+        }
+        // A write says so in the user's words, and changes nothing.
+        try {
+            TJournal journal(path);
+            journal.Add(ClassicSession());
+        } catch (const EJournalError& e) {
+            const std::string message = e.what();
+            ::_exit(message.find("権限がありません") != std::string::npos &&
+                            message.find("readonly") == std::string::npos
+                        ? 0
+                        : 4);
+        }
+        ::_exit(5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    fs::permissions(folder.Path, fs::perms::owner_all);
+    ASSERT_TRUE(WIFEXITED(status));
+    // 1: not read; 3: read wrong; 4: the write's message; 5: the write was not refused.
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_FALSE(fs::exists(path + "-wal"));
+    EXPECT_FALSE(fs::exists(path + "-shm"));
+}
+
+// A journal that cannot be opened says why.
+TEST(JournalStoreTest, AnOpeningThatFailsSaysWhy)
+{
+    TScratchFolder folder;
+    struct Case {
+        std::string Path;
+        JournalAccess Access;
+        const char* Reason;
+    };
+    const Case cases[] = {
+        {folder.Path.string(), JournalAccess::ReadOnly, "フォルダです"},
+        {folder.File("no/such/folder/journal.sqlite"), JournalAccess::ReadOnly, ""},
+        {folder.Path.string(), JournalAccess::ReadWrite, "フォルダです"},
+    };
+    for (const Case& c : cases) {
+        try {
+            TJournal journal(c.Path, c.Access);
+            EXPECT_EQ(std::string(c.Reason), "") << c.Path << " opened";
+        } catch (const EJournalError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Reason), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("（"), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST(JournalStoreTest, AJournalMissingATableIsDamaged)

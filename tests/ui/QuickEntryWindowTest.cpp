@@ -114,17 +114,39 @@ private slots:
         TQuickEntry dialog(DefaultConditions(), HallRules{}, 10);
         dialog.KindCombo->setCurrentIndex(3); // LT
         QVERIFY(dialog.UpperBox->isVisibleTo(&dialog));
-        // No row leads there yet.
-        QCOMPARE(dialog.Problems(),
-                 QStringList{U("RUSH中の振り分け: 上位RUSH に入る行がありません")});
-        QTest::keyClick(dialog.RushSplit->Rows[0].To, Qt::Key_End);
-        QVERIFY(dialog.Problems().isEmpty());
-        QCOMPARE(dialog.UpperContinuationLabel->text(), U("80.2 %"));
         dialog.KindCombo->setCurrentIndex(1); // 確変ループ: no spin count
         QVERIFY(!dialog.RushSpinsEdit->isVisibleTo(&dialog));
         dialog.KindCombo->setCurrentIndex(2); // 1種2種混合
         QVERIFY(dialog.RushSpinsEdit->isVisibleTo(&dialog));
         QCOMPARE(dialog.Spec().Kind, QuickKind::Mixed);
+    }
+
+    // A kind chosen on untouched fields brings its own template, which builds as it stands,
+    // with the name the player typed; once a figure is typed, a kind changes no field.
+    void AKindOnUntouchedFieldsBringsItsTemplate()
+    {
+        TQuickEntry dialog(DefaultConditions(), HallRules{}, 10);
+        dialog.NameEdit->setText(U("P試打"));
+        const QuickKind kinds[] = {QuickKind::Lt, QuickKind::Amadeji, QuickKind::Loop,
+                                   QuickKind::Mixed, QuickKind::St};
+        const int indices[] = {3, 4, 1, 2, 0};
+        for (size_t i = 0; i < std::size(kinds); ++i) {
+            dialog.KindCombo->setCurrentIndex(indices[i]);
+            QuickSpec expected = QuickDefaults(kinds[i]);
+            expected.Name = "P試打";
+            QCOMPARE(dialog.Spec(), expected);
+            QVERIFY2(dialog.Problems().isEmpty(), qPrintable(dialog.Problems().join(u'\n')));
+        }
+
+        dialog.NormalOddsEdit->setText(U("1/349.9"));
+        dialog.KindCombo->setCurrentIndex(3); // LT over typed figures: the rows stay the ST's
+        QCOMPARE(dialog.Spec().NormalOdds, 349.9);
+        QCOMPARE(dialog.Spec().Rush.Rows, QuickDefaults(QuickKind::St).Rush.Rows);
+        QCOMPARE(dialog.Problems(),
+                 QStringList{U("RUSH中の振り分け: 上位RUSH に入る行がありません")});
+        QTest::keyClick(dialog.RushSplit->Rows[0].To, Qt::Key_End);
+        QVERIFY(dialog.Problems().isEmpty());
+        QCOMPARE(dialog.UpperContinuationLabel->text(), U("80.2 %"));
     }
 
     void EscAfterAChangeAsks()

@@ -104,7 +104,7 @@ void TForm1::BrowserRefresh(int rebuildTree)
         TV->clear();
         QTreeWidgetItem* library = AddTopNode(
             TV, U("ﾃﾞｰﾀﾗｲﾌﾞﾗﾘ [") + QString::fromStdString(FLibraryNumber) + u']', ImageLibrary);
-        AddTopNode(TV, U("条件ｾｯﾄ [") + Qs(lib.CondName) + u']', ImageConditions);
+        AddTopNode(TV, U("条件ｾｯﾄ [") + Qs(lib.ConditionName()) + u']', ImageConditions);
         QTreeWidgetItem* graphs = AddTopNode(TV, U("ｸﾞﾗﾌ"), ImageGraph);
         for (int i = 0; i < lib.FileCount(); ++i)
             AddNode(library, Qs(TPFile::FileStem(lib.Path(i))), ImageFile);

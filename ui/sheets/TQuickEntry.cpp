@@ -309,6 +309,20 @@ void TQuickEntry::FitToScreen()
 
 void TQuickEntry::ConnectSignals()
 {
+    // A figure the player changes ends the templates: a kind chosen afterwards keeps the
+    // fields (the name is no figure of a template).
+    const auto touched = [this] {
+        if (!FFilling)
+            FTouched = true;
+    };
+    for (QLineEdit* edit :
+         {NormalOddsEdit, HesoPrizeEdit, RushOddsEdit, RushSpinsEdit, RemainingEdit, SupportNetEdit,
+          UpperOddsEdit, UpperSpinsEdit, JitanEdit, YutimeTriggerEdit, YutimeSpinsEdit, CutEdit})
+        connect(edit, &QLineEdit::textChanged, this, touched);
+    for (QCheckBox* check : {YutimeCheck, YutimeCountsCheck})
+        connect(check, &QCheckBox::toggled, this, touched);
+    for (TQuickEntrySplit* split : {HesoSplit, RushSplit, UpperSplit})
+        connect(split, &TQuickEntrySplit::Changed, this, touched);
     for (QLineEdit* edit : {NameEdit, NormalOddsEdit, HesoPrizeEdit, RushOddsEdit, RushSpinsEdit,
                             RemainingEdit, SupportNetEdit, UpperOddsEdit, UpperSpinsEdit, JitanEdit,
                             YutimeTriggerEdit, YutimeSpinsEdit, CutEdit})
@@ -355,7 +369,7 @@ void TQuickEntry::SetSpec(const QuickSpec& spec)
     UpperSplit->SetRows(upper.Rows);
     FFilling = false;
     YutimeChanged();
-    KindChanged();
+    ShowKind();
 }
 
 void TQuickEntry::YutimeChanged()
@@ -366,6 +380,22 @@ void TQuickEntry::YutimeChanged()
 }
 
 void TQuickEntry::KindChanged()
+{
+    if (!FFilling && !FTouched) {
+        // Fields still holding a kind's template take the chosen kind's (an LT its upper rush,
+        // a 甘デジ its odds and balls), keeping the name typed; once the player typed a figure,
+        // every field stays as typed.
+        QuickSpec next = QuickDefaults(Kind());
+        next.Name = NameEdit->text().toStdString();
+        next.Cut = FRules.Cut;
+        SetSpec(next);
+        Refresh();
+        return;
+    }
+    ShowKind();
+}
+
+void TQuickEntry::ShowKind()
 {
     const QuickKind kind = Kind();
     const bool lt = kind == QuickKind::Lt;

@@ -89,6 +89,7 @@ private:
     QWidget* BuildFigures();
     void ConnectSignals();
     void KindChanged();
+    void ShowKind();
     void YutimeChanged();
     void Refresh();
     QuickSpec ReadSpec(std::vector<Mark>& unread) const;
@@ -102,7 +103,8 @@ private:
     ConditionSet FSet;
     HallRules FRules;
     Sheet FResult;
-    QuickSpec FStart; // the entry the dialog opened with: Esc asks only after a change
+    QuickSpec FStart;      // the entry the dialog opened with: Esc asks only after a change
+    bool FTouched = false; // a figure was typed: a kind chosen now keeps the fields
     bool FFilling = false;
     std::vector<Mark> FMarks;
     QLabel* FRushSpinsLabel = nullptr;

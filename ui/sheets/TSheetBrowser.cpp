@@ -203,7 +203,7 @@ void TSheetBrowser::OfferRecovery()
 HallRules TSheetBrowser::Rules() const
 {
     // A value the file cannot read leaves the defaults; the condition-set editor says why.
-    return LoadHallRules(F.PFile()->Settings(), F.PFile()->CondName);
+    return LoadHallRules(F.PFile()->Settings(), F.PFile()->ConditionName());
 }
 
 SheetMoney TSheetBrowser::Money(double sennen) const
