@@ -438,11 +438,82 @@ void AddTables(const QuickSpec& spec, const QuickNames& names, const QuickBuild&
             {names.UpperTable, TableRows(spec.Upper->Rows, spec.Cut, names, normalGoal)});
 }
 
+// The screen's fields behind a built state: its odds, and its spins where it has them.
+struct QuickStateFields {
+    std::string Name; // as the screen says it
+    QuickField Odds = QuickField::Sheet;
+    std::optional<QuickField> Spins;
+    QuickField Rows = QuickField::Sheet; // the split its jackpots go by
+};
+
+QuickStateFields FieldsOfState(const QuickSpec& spec, const QuickBuild& build,
+                               const std::string& name, int state)
+{
+    const QuickNames names = NamesForSheets();
+    if (name == names.Jitan || name == names.JitanRest)
+        return {"時短", QuickField::Jitan, std::nullopt};
+    if (name == names.Yutime)
+        return {"遊タイム", QuickField::YutimeSpins, std::nullopt};
+    if (state == build.Rush || state == build.RushRemaining)
+        return {"RUSH", QuickField::RushOdds,
+                spec.Kind != QuickKind::Loop && spec.Rush.Spins
+                    ? std::optional<QuickField>(QuickField::RushSpins)
+                    : std::nullopt,
+                QuickField::RushRows};
+    if (state == build.Upper || state == build.UpperRemaining)
+        return {"上位RUSH", QuickField::UpperOdds,
+                spec.Upper && spec.Upper->Spins ? std::optional<QuickField>(QuickField::UpperSpins)
+                                                : std::nullopt,
+                QuickField::UpperRows};
+    return {"通常", QuickField::NormalOdds, std::nullopt, QuickField::HesoRows};
+}
+
+void Replace(std::string& text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+}
+
+// A problem of the built sheet in the screen's words: a state's streak or cycle too long is
+// the odds and spins of the rush the player typed, not the file's keys of a state it never saw.
+void AddSheetIssue(const QuickSpec& spec, const QuickBuild& build, const Sheet& sheet,
+                   const SheetIssue& issue, TQuickCheck& check)
+{
+    const int state = issue.Place.State;
+    if (issue.Place.Of != SheetPlace::Kind::State || state < 0 ||
+        state >= static_cast<int>(sheet.States.size())) {
+        check.Add(QuickField::Sheet, issue.Message);
+        return;
+    }
+    const std::string& name = sheet.States[static_cast<size_t>(state)].Name;
+    QuickStateFields fields = FieldsOfState(spec, build, name, state);
+    // The cycle's bounds are the state's odds and spins (key odds; a state without spins, a
+    // loop, ends only by its split) or the ceiling's count; the rest (no way back, say) is
+    // where its jackpots go.
+    QuickField field = fields.Rows;
+    if (issue.Place.Key == "odds" && fields.Spins)
+        field = fields.Odds;
+    else if (issue.Place.Key == "ceiling")
+        field = QuickField::YutimeTrigger;
+    std::string text = issue.Message;
+    Replace(text, "状態 '" + name + "' ", fields.Name);
+    Replace(text, "odds と spins を",
+            (fields.Spins ? QuickFieldLabel(fields.Odds, spec.Kind) + "と" +
+                                QuickFieldLabel(*fields.Spins, spec.Kind)
+                          : QuickFieldLabel(fields.Rows, spec.Kind)) +
+                "を");
+    Replace(text, "天井の spins を",
+            QuickFieldLabel(QuickField::YutimeTrigger, spec.Kind) + "の回転数を");
+    check.Add(field, text);
+}
+
 // The built sheet's own problems, then whether its rushes can be reached at all.
-void CheckBuiltSheet(const Sheet& sheet, const QuickBuild& build, TQuickCheck& check)
+void CheckBuiltSheet(const QuickSpec& spec, const Sheet& sheet, const QuickBuild& build,
+                     TQuickCheck& check)
 {
     for (const SheetIssue& issue : ValidateSheet(sheet))
-        check.Add(QuickField::Sheet, issue.Message);
+        AddSheetIssue(spec, build, sheet, issue, check);
     if (!check.FProblems.empty())
         return;
     try {
@@ -478,7 +549,7 @@ QuickBuild BuildQuickSheet(const QuickSpec& spec)
     AddJitanStates(spec, names, sheet);
     AddTables(spec, names, build, sheet);
 
-    CheckBuiltSheet(sheet, build, check);
+    CheckBuiltSheet(spec, sheet, build, check);
     build.Problems = std::move(check.FProblems);
     if (build.Problems.empty())
         build.Sheet = std::move(sheet);

@@ -280,7 +280,30 @@ INSTANTIATE_TEST_SUITE_P(
                         s.Rush.Rows = {{100, 10, 1500, QuickGoal::Normal}};
                     },
                     QuickField::HesoRows, -1, QuickColumn::None,
-                    "ヘソの振り分け: RUSH に入る行がありません"}),
+                    "ヘソの振り分け: RUSH に入る行がありません"},
+        // A typo that makes the rush endless speaks of the fields the player typed.
+        BadSpecCase{
+            "rush odds typed a tenth", [](QuickSpec& s) { s.Rush.Odds = 9.94; },
+            QuickField::RushOdds, -1, QuickColumn::None,
+            "RUSH中の確率: RUSHの大当りが続きすぎます: 1サイクルの大当りが平均 614851 回です"
+            "（10000 回まで。RUSH中の確率とST回数を確かめてください）"},
+        BadSpecCase{"rush with no way back",
+                    [](QuickSpec& s) {
+                        s.Kind = QuickKind::Loop;
+                        s.Rush.Odds = 1.01;
+                    },
+                    QuickField::RushRows, -1, QuickColumn::None,
+                    "RUSH中の振り分け: RUSHから通常状態に戻れません"},
+        BadSpecCase{"loop that hardly ends",
+                    [](QuickSpec& s) {
+                        s.Kind = QuickKind::Loop;
+                        s.Rush.Odds = 1.2;
+                        s.Rush.Rows = {{99.999, 10, 1500, QuickGoal::Rush},
+                                       {0.001, 10, 1500, QuickGoal::Normal}};
+                    },
+                    QuickField::RushRows, -1, QuickColumn::None,
+                    "RUSH中の振り分け: RUSHの大当りが続きすぎます: 1サイクルの大当りが平均 86792 回"
+                    "です（10000 回まで。RUSH中の振り分けを確かめてください）"}),
     [](const ::testing::TestParamInfo<BadSpecCase>& param) {
         std::string name = param.param.Title;
         for (char& ch : name)

@@ -3,6 +3,7 @@
 // of a player's first try goes in with the keyboard alone in a counted number of steps.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -107,6 +108,33 @@ private slots:
         dialog.HesoSplit->Rows[1].Share->setText(U("40"));
         QCOMPARE(dialog.Problems(),
                  QStringList{U("ヘソの振り分け: 割合の合計が 100 % ではありません (90 %)")});
+    }
+
+    // A typo that makes the rush endless: the message names the fields as the screen labels
+    // them, marks the odds, and wraps in the problem list instead of running off its edge.
+    void AnEndlessRushNamesItsFieldsAndWraps()
+    {
+        TQuickEntry dialog(DefaultConditions(), HallRules{}, 10);
+        dialog.resize(520, dialog.height());
+        dialog.show();
+        dialog.RushOddsEdit->setText(U("9.94"));
+        QCOMPARE(dialog.Problems().size(), 1);
+        const QString message = dialog.Problems().front();
+        QVERIFY2(message.startsWith(U("RUSH中の確率: RUSHの大当りが続きすぎます")) &&
+                     message.contains(U("RUSH中の確率とST回数を確かめてください")) &&
+                     !message.contains(U("odds")) && !message.contains(U("スペック")),
+                 qPrintable(message));
+        QCOMPARE(dialog.RushOddsEdit->toolTip(), message);
+        QVERIFY(!dialog.OkButton->isEnabled());
+        QListWidget* list = dialog.ProblemList;
+        QVERIFY(list->wordWrap());
+        QCoreApplication::processEvents();
+        const QRect item = list->visualItemRect(list->item(0));
+        QVERIFY2(item.width() <= list->viewport()->width(), "the message runs off the box");
+        QVERIFY2(item.height() > list->fontMetrics().height() * 3 / 2,
+                 "the message is not wrapped");
+        if (qEnvironmentVariableIsSet("TSR_SCREENSHOTS"))
+            dialog.grab().save(QDir::temp().filePath(QStringLiteral("quick-problem.png")));
     }
 
     void KindsShowTheirOwnFields()

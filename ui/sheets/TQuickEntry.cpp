@@ -243,6 +243,11 @@ QWidget* TQuickEntry::BuildFigures()
     form->addRow(note);
 
     ProblemList = new QListWidget;
+    // A message is a sentence: wrapped at the box's width, never cut at its right edge.
+    ProblemList->setWordWrap(true);
+    ProblemList->setTextElideMode(Qt::ElideNone);
+    ProblemList->setResizeMode(QListView::Adjust);
+    ProblemList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ProblemList->setMinimumHeight(fontMetrics().height() * 3);
     ProblemList->setMaximumHeight(fontMetrics().height() * 6);
     auto* side = new QWidget;
