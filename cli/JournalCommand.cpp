@@ -185,7 +185,7 @@ void RunAdd(CliContext& context)
     }
     const std::string hall =
         context.CondName.empty() ? library->ConditionName() : Utf8ToCp932(context.CondName);
-    StartAtHall(library->Settings(), hall, library->CurrentConditions, start);
+    StartAtHall(library->Settings(), hall, library->Conditions(), start);
     JournalSession s = options.Session;
     ApplyStart(start, s);
     if (const std::string problem = SessionProblem(s); !problem.empty())

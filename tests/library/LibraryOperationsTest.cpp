@@ -18,7 +18,7 @@ TEST_F(OperationsTest, SelectMachineReadsTheLineOrRefusesOutOfRange)
     EXPECT_TRUE(Lib->SelectMachine(0, 1));
     EXPECT_EQ(Lib->CurrentMachine().Name, "B");
     EXPECT_EQ(Lib->CurrentRecord(), 1);
-    EXPECT_EQ(Lib->CurrentConditions.Kakutei, 0); // Type 3
+    EXPECT_EQ(Lib->Conditions().Kakutei, 0); // Type 3
     for (auto [f, i] : {std::pair{0, 2}, {0, -1}, {1, 0}, {-1, 0}})
         EXPECT_FALSE(Lib->SelectMachine(f, i));
     EXPECT_EQ(Lib->CurrentRecord(), 1);
