@@ -185,7 +185,7 @@ void RunAdd(CliContext& context)
         StartOnClassic(library->Lines(library->CurrentFile())[library->CurrentRecord()], start);
     }
     const std::string hall =
-        context.CondName.empty() ? library->CondName : Utf8ToCp932(context.CondName);
+        context.CondName.empty() ? library->ConditionName() : Utf8ToCp932(context.CondName);
     StartAtHall(library->Settings(), hall, library->CurrentConditions, start);
     JournalSession s = options.Session;
     ApplyStart(start, s);

@@ -12,7 +12,7 @@ SheetConditions LoadSheetConditions(const CliContext& context, const TPFile& lib
     SheetConditions conditions;
     conditions.Set = library.CurrentConditions;
     // --cond names the set in use; otherwise the start's current set.
-    std::string name = library.CondName;
+    std::string name = library.ConditionName();
     if (!context.CondName.empty())
         TryUtf8ToCp932(context.CondName, name);
     // The settings the library was read from (at a first start, the installed samples').

@@ -206,7 +206,7 @@ void TConditionStore::SaveConditionSet(const std::string& name)
     FSettings->BeginBatch();
     try {
         FSettings->WriteString(CondSection, name, EncodeConditionSet(CurrentConditions));
-        CondName = name;
+        FCondName = name;
         FSettings->WriteString(SizeSection, CondNameKey, name);
     } catch (...) {
         FSettings->EndBatch();
@@ -226,7 +226,7 @@ std::string TConditionStore::DeleteConditionSet(const std::string& name)
         return name;
     const std::string& first = rest.front();
     LoadConditionSet(first);
-    CondName = first;
+    FCondName = first;
     FSettings->WriteString(SizeSection, CondNameKey, first);
     return first;
 }
@@ -239,16 +239,16 @@ std::vector<std::string> TConditionStore::ConditionSetNames() const
 void TConditionStore::LoadStartConditions()
 {
     LoadRates();
-    CondName = FSettings->ReadString(SizeSection, CondNameKey, ConditionKeys::DefaultSetName);
+    FCondName = FSettings->ReadString(SizeSection, CondNameKey, ConditionKeys::DefaultSetName);
     // A hand-edited selection that can name no set falls back to the default name, which
     // LoadConditionSet then creates if it is missing.
-    if (!IsValidConditionSetName(CondName))
-        CondName = ConditionKeys::DefaultSetName;
+    if (!IsValidConditionSetName(FCondName))
+        FCondName = ConditionKeys::DefaultSetName;
     try {
-        LoadConditionSet(CondName);
+        LoadConditionSet(FCondName);
     } catch (const EWriteError&) {
         // A settings file that cannot be written must not stop the start: the defaults are
-        // current in memory under CondName, and the close, which writes again, reports it.
+        // current in memory under that name, and the close, which writes again, reports it.
     }
     CurrentConditions.Kakutei = 1;
 }

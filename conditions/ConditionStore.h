@@ -92,8 +92,10 @@ public:
     virtual ~TConditionStore() = default;
 
     ConditionSet CurrentConditions;
-    std::string CondName; // CP932
 
+    // The name of the current set (CP932), as "CondName" of "size" keeps it: the start reads
+    // it, saving a set and deleting one change it, loading a set for editing does not.
+    const std::string& ConditionName() const { return FCondName; }
     // The exchange-rate list the condition editor offers.
     const TRateList& Rates() const { return FRates; }
     // A rate the user typed joins the list (kept sorted, a repeat passed over); SaveRates and
@@ -127,13 +129,14 @@ public:
     const TIniFile& Settings() const { return *FSettings; }
 
 protected:
-    // The start of a run: LoadRates, CondName from "CondName", LoadConditionSet, Kakutei 1.
+    // The start of a run: LoadRates, the current name from "CondName", LoadConditionSet, Kakutei 1.
     void LoadStartConditions();
 
 private:
     void UseDefaults(); // fields 0..12 from DefaultConditions, Kakutei kept
 
     std::unique_ptr<TIniFile> FSettings;
+    std::string FCondName;
     TRateList FRates;
     std::string FLastLoadProblem;
 };

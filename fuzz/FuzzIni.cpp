@@ -113,8 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Require(View(disk) == View(store.Settings()));
         Store again(path, true);
         // (A set out of range stays in the file as written, and is named when read.)
-        if (IsValidConditionSetName(store.CondName))
-            Require(again.LoadConditionSet(store.CondName) || !again.LastLoadProblem().empty());
+        if (IsValidConditionSetName(store.ConditionName()))
+            Require(again.LoadConditionSet(store.ConditionName()) ||
+                    !again.LastLoadProblem().empty());
     }
 
     try {

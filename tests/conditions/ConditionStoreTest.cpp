@@ -185,7 +185,7 @@ TEST_F(SettingsDir, LoadsEveryFieldOfAStoredSet)
     expected.Motidama = true;
     expected.Kakutei = 0; // never touched by a load
     EXPECT_EQ(store.CurrentConditions, expected);
-    EXPECT_EQ(store.CondName, ""); // loading for editing does not change the current name
+    EXPECT_EQ(store.ConditionName(), ""); // loading for editing does not change the current name
 }
 
 TEST_F(SettingsDir, FieldsTheValueDoesNotReachKeepTheirValues)
@@ -227,7 +227,7 @@ TEST_F(SettingsDir, FieldsTheValueDoesNotReachKeepTheirValues)
     EXPECT_EQ(store.CurrentConditions.Rate, 3.5);
     EXPECT_EQ(store.CurrentConditions.Sennen, 20.0);
 
-    EXPECT_EQ(store.CondName, "");
+    EXPECT_EQ(store.ConditionName(), "");
     EXPECT_EQ(store.ConditionSetNames().size(), 4u); // nothing was written
 }
 
@@ -243,7 +243,7 @@ TEST_F(SettingsDir, AMissingSetIsStoredWithTheDefaults)
     ConditionSet expected = DefaultConditions();
     expected.Kakutei = 0;
     EXPECT_EQ(store.CurrentConditions, expected);
-    EXPECT_EQ(store.CondName, "absent");
+    EXPECT_EQ(store.ConditionName(), "absent");
     EXPECT_EQ(store.LastLoadProblem(), "");
     EXPECT_EQ(OnDisk("cond", "absent"), DefaultValue);
     EXPECT_EQ(OnDisk("size", "CondName"), "absent");
@@ -276,8 +276,8 @@ TEST_F(SettingsDir, AStoredSetThatDoesNotConvertIsNamedAndKept)
         WriteSettings(std::string("[size]\nCondName=other\n[cond]\nother=") + DefaultValue + "\n" +
                       c.Name + "=" + c.Value + "\n");
         const std::string before = FileBytes();
-        TConditionStore store(Path);
-        store.CondName = "other";
+        TTestStore store(Path);
+        store.LoadStartConditions(); // the current name from "CondName"
         store.CurrentConditions.Kakutei = 0;
 
         EXPECT_FALSE(store.LoadConditionSet(c.Name));
@@ -287,7 +287,7 @@ TEST_F(SettingsDir, AStoredSetThatDoesNotConvertIsNamedAndKept)
         expected.Kakutei = 0;
         EXPECT_EQ(store.CurrentConditions, expected);
         EXPECT_EQ(FileBytes(), before);
-        EXPECT_EQ(store.CondName, "other");
+        EXPECT_EQ(store.ConditionName(), "other");
     }
 }
 
@@ -323,8 +323,8 @@ TEST_F(SettingsDir, ASetOutOfTheEditorsRangesIsNamedAndNeverTaken)
         WriteSettings(std::string("[size]\nCondName=other\n[cond]\nother=") + DefaultValue + "\n" +
                       c.Name + "=" + c.Value + "\n");
         const std::string before = FileBytes();
-        TConditionStore store(Path);
-        store.CondName = "other";
+        TTestStore store(Path);
+        store.LoadStartConditions(); // the current name from "CondName"
         store.CurrentConditions.Kakutei = 0;
 
         EXPECT_FALSE(store.LoadConditionSet(c.Name));
@@ -335,7 +335,7 @@ TEST_F(SettingsDir, ASetOutOfTheEditorsRangesIsNamedAndNeverTaken)
         EXPECT_EQ(store.CurrentConditions, expected);
         // The set stays in the file as the user wrote it, to be mended there or in the editor.
         EXPECT_EQ(FileBytes(), before);
-        EXPECT_EQ(store.CondName, "other");
+        EXPECT_EQ(store.ConditionName(), "other");
 
         // The next good load clears the report.
         EXPECT_TRUE(store.LoadConditionSet("other"));
@@ -355,7 +355,7 @@ TEST_F(SettingsDir, AStartOnASetOutOfRangeUsesTheDefaultsAndSaysSo)
     WriteSettings("[size]\nCondName=手書き\n[cond]\n手書き=-2147483648,25.0,,,,2,9,0,1,3,1,0,0\n");
     TTestStore store(Path, true);
     store.LoadStartConditions();
-    EXPECT_EQ(store.CondName, Sj("手書き"));
+    EXPECT_EQ(store.ConditionName(), Sj("手書き"));
     EXPECT_EQ(store.CurrentConditions, DefaultConditions());
     EXPECT_NE(store.LastLoadProblem().find(Sj("両替レート")), std::string::npos);
 }
@@ -366,18 +366,18 @@ TEST_F(SettingsDir, AFailedSetWhoseNameNoKeyMayHoldKeepsTheDefaultsInMemory)
     const std::string longName(41, 'L');
     WriteSettings("[size]\nCondName=B\n[cond]\n" + longName + "=2.5,,\nB=" + DefaultValue + "\n");
     const std::string before = FileBytes();
-    TConditionStore store(Path);
-    store.CondName = "B";
+    TTestStore store(Path);
+    store.LoadStartConditions(); // the current name from "CondName"
     store.CurrentConditions.Rate = 4.0;
 
     EXPECT_FALSE(store.LoadConditionSet(longName));
     EXPECT_EQ(store.CurrentConditions.Rate, 2.5);
-    EXPECT_EQ(store.CondName, "B");
+    EXPECT_EQ(store.ConditionName(), "B");
     EXPECT_EQ(FileBytes(), before);
 
     // Deleting "B" makes the long set current; its defaults again stay in memory only.
     EXPECT_EQ(store.DeleteConditionSet("B"), longName);
-    EXPECT_EQ(store.CondName, longName);
+    EXPECT_EQ(store.ConditionName(), longName);
     EXPECT_EQ(OnDisk("cond", longName), "2.5,,");
 }
 
@@ -391,7 +391,7 @@ TEST_F(SettingsDir, SavingWritesTheSetAndMakesItCurrent)
     store.CurrentConditions = DefaultConditions();
     store.SaveConditionSet(Sj("標準"));
 
-    EXPECT_EQ(store.CondName, Sj("標準"));
+    EXPECT_EQ(store.ConditionName(), Sj("標準"));
     const std::string bytes = FileBytes();
     EXPECT_NE(bytes.find(Sj("標準=") + DefaultValue + "\r\n"), std::string::npos);
     EXPECT_NE(bytes.find(Sj("CondName=標準") + "\r\n"), std::string::npos);
@@ -409,8 +409,8 @@ TEST_F(SettingsDir, SavingUnderANameAKeyCannotHoldChangesNothing)
 {
     WriteSettings(std::string("[size]\nCondName=標準\n[cond]\n標準=") + DefaultValue + "\n");
     const std::string before = FileBytes();
-    TConditionStore store(Path);
-    store.CondName = Sj("標準");
+    TTestStore store(Path);
+    store.LoadStartConditions(); // the current name from "CondName"
     for (const std::string name : {"", "a=b", "[x]", ";x", "a\nb", " x"}) {
         SCOPED_TRACE(name);
         try {
@@ -419,7 +419,7 @@ TEST_F(SettingsDir, SavingUnderANameAKeyCannotHoldChangesNothing)
         } catch (const EConvertError& e) {
             EXPECT_FALSE(e.Message.empty());
         }
-        EXPECT_EQ(store.CondName, Sj("標準"));
+        EXPECT_EQ(store.ConditionName(), Sj("標準"));
     }
     EXPECT_EQ(FileBytes(), before);
     EXPECT_EQ(store.ConditionSetNames(), std::vector<std::string>{Sj("標準")});
@@ -428,8 +428,8 @@ TEST_F(SettingsDir, SavingUnderANameAKeyCannotHoldChangesNothing)
 TEST_F(SettingsDir, DeletingNeverRemovesTheLastSet)
 {
     WriteSettings(std::string("[size]\nCondName=標準\n[cond]\n標準=") + DefaultValue + "\n");
-    TConditionStore store(Path);
-    store.CondName = Sj("標準");
+    TTestStore store(Path);
+    store.LoadStartConditions(); // the current name from "CondName"
     EXPECT_EQ(store.DeleteConditionSet(Sj("標準")), Sj("標準"));
     EXPECT_EQ(store.ConditionSetNames(), std::vector<std::string>{Sj("標準")});
     EXPECT_EQ(OnDisk("cond", Sj("標準")), DefaultValue);
@@ -441,13 +441,12 @@ TEST_F(SettingsDir, DeletingMakesTheFirstRemainingSetCurrent)
                              "4,11,1,1,1,1,2,1";
     WriteSettings("[size]\nCondName=C\n[cond]\nA=" + setA + "\nB=" + DefaultValue +
                   "\nC=4.000,20.0,,,,2,9,0,1,3,1,0,0\n");
-    TConditionStore store(Path);
-    store.CondName = "C";
-    store.LoadConditionSet("C");
+    TTestStore store(Path);
+    store.LoadStartConditions(); // the current name from "CondName"
 
     // The deleted set was not the current one; the first set becomes current all the same.
     EXPECT_EQ(store.DeleteConditionSet("B"), "A");
-    EXPECT_EQ(store.CondName, "A");
+    EXPECT_EQ(store.ConditionName(), "A");
     EXPECT_EQ(store.CurrentConditions.Rate, 3.0);
     EXPECT_EQ(OnDisk("size", "CondName"), "A");
     EXPECT_EQ(store.ConditionSetNames(), (std::vector<std::string>{"A", "C"}));
@@ -504,7 +503,7 @@ TEST_F(SettingsDir, FirstStartCreatesTheStandardSet)
     store.CurrentConditions.Kakutei = 0;
     store.LoadStartConditions();
 
-    EXPECT_EQ(store.CondName, Sj("標準"));
+    EXPECT_EQ(store.ConditionName(), Sj("標準"));
     EXPECT_EQ(store.CurrentConditions, DefaultConditions()); // Kakutei 1 again
     EXPECT_EQ(store.Rates().Items(), (std::vector<std::string>{"2.500", "3.000", "4.000"}));
     EXPECT_NE(FileBytes().find(Sj("標準=") + DefaultValue + "\r\n"), std::string::npos);
@@ -516,7 +515,7 @@ TEST_F(SettingsDir, StartGoesOnWhenTheSettingsCannotBeWritten)
     TTestStore store((Dir / "missing" / "Tsryn.ini").string());
     store.CurrentConditions.Kakutei = 0;
     EXPECT_NO_THROW(store.LoadStartConditions());
-    EXPECT_EQ(store.CondName, Sj("標準"));
+    EXPECT_EQ(store.ConditionName(), Sj("標準"));
     EXPECT_EQ(store.CurrentConditions, DefaultConditions());
     // The next write still tells of the failure.
     EXPECT_THROW(store.SaveRates(), EWriteError);
@@ -528,7 +527,7 @@ TEST_F(SettingsDir, StartLoadsTheSetNamedCurrent)
                   "\n店B=3.000,28.0,,,,3,12,0,1,3,1,0,1\n");
     TTestStore store(Path);
     store.LoadStartConditions();
-    EXPECT_EQ(store.CondName, Sj("店B"));
+    EXPECT_EQ(store.ConditionName(), Sj("店B"));
     EXPECT_EQ(store.CurrentConditions.Sennen, 28.0);
     EXPECT_EQ(store.CurrentConditions.Kakutei, 1);
     EXPECT_EQ(store.Rates().Items(), std::vector<std::string>{"3.000"});
@@ -539,7 +538,7 @@ TEST_F(SettingsDir, StartWithASelectionThatCanNameNoSetUsesTheStandardName)
     WriteSettings("[size]\nCondName=\n[cond]\n標準=3.000,28.0,,,,3,12,0,1,3,1,0,1\n");
     TTestStore store(Path);
     store.LoadStartConditions();
-    EXPECT_EQ(store.CondName, Sj("標準"));
+    EXPECT_EQ(store.ConditionName(), Sj("標準"));
     EXPECT_EQ(store.CurrentConditions.Sennen, 28.0);
 }
 
@@ -559,7 +558,7 @@ TEST_F(SettingsDir, ReadOnlyStoreNeverWritesTheDisk)
     const std::string before = FileBytes();
     TTestStore store(Path, true);
     store.LoadStartConditions(); // falls back to the defaults in memory only
-    EXPECT_EQ(store.CondName, "broken");
+    EXPECT_EQ(store.ConditionName(), "broken");
     EXPECT_EQ(store.CurrentConditions, DefaultConditions());
     EXPECT_EQ(store.DeleteConditionSet("broken"), "broken");
     EXPECT_EQ(FileBytes(), before);

@@ -10,7 +10,7 @@ TEST(StartTest, AnEmptyFolderGetsTheStandardConditionSet)
     std::string settings = dir.File("Tsryn.ini");
     {
         TPFile lib(settings);
-        EXPECT_EQ(lib.CondName, Sj("標準"));
+        EXPECT_EQ(lib.ConditionName(), Sj("標準"));
         EXPECT_EQ(lib.CurrentConditions.Kakutei, 1);
         EXPECT_EQ(lib.FileCount(), 0);
         EXPECT_EQ(lib.CurrentFile(), -1);
@@ -38,7 +38,7 @@ TEST(StartTest, ReadOnlyWritesNoSettingsFile)
     std::string settings = dir.File("Tsryn.ini");
     {
         TPFile lib(settings, true);
-        EXPECT_EQ(lib.CondName, Sj("標準"));
+        EXPECT_EQ(lib.ConditionName(), Sj("標準"));
         EXPECT_EQ(lib.CurrentConditions.Sennen, 25.0);
     }
     EXPECT_FALSE(fs::exists(settings));

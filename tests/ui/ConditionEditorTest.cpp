@@ -201,7 +201,7 @@ void ConditionEditorTest::CancelAfterSwitchingSetsChangesNothing()
 
     QVERIFY(!e->isVisible());
     QVERIFY(f.FileBytes() == before);
-    QCOMPARE(Qs(f.Form->PFile()->CondName), U("標準"));
+    QCOMPARE(Qs(f.Form->PFile()->ConditionName()), U("標準"));
     QVERIFY(f.Form->Controls().HintStatus->PanelText(1).startsWith(
         U("25.0回転、交換 2.50円 (40玉)・4円貸し・貯玉再プレイなし・持ち玉比率 0 "
           "(現金のみ)、1日8h、")));
@@ -223,7 +223,7 @@ void ConditionEditorTest::OkStoresUnderTheSelectedSet()
         QStringLiteral("3.000,31.0,0000111111111110,0000000000000000,1111111111111111,4,11,1,1,1,1,"
                        "2,0"));
     QCOMPARE(f.Stored("size", "CondName"), U("ホール"));
-    QCOMPARE(Qs(f.Form->PFile()->CondName), U("ホール"));
+    QCOMPARE(Qs(f.Form->PFile()->ConditionName()), U("ホール"));
     QCOMPARE(f.Form->PFile()->CurrentConditions.Sennen, 31.0);
     QCOMPARE(
         f.Form->Controls().HintStatus->PanelText(1),
@@ -242,7 +242,7 @@ void ConditionEditorTest::ReopeningWhileOpenKeepsTheSetBeingEdited()
     QCOMPARE(e->Controls().RateCombo->currentText(), QStringLiteral("3.000"));
     e->Controls().OKBtn->click();
     QCOMPARE(f.Stored("cond", "標準"), standard);
-    QCOMPARE(Qs(f.Form->PFile()->CondName), U("ホール"));
+    QCOMPARE(Qs(f.Form->PFile()->ConditionName()), U("ホール"));
 }
 
 void ConditionEditorTest::EditsOutliveMinimising()
@@ -271,7 +271,7 @@ void ConditionEditorTest::AddingAnExistingNameReplacesIt()
     QCOMPARE(f.Ui.Inputs[0].Prompt, U("全角20文字以内で、条件名を入力して下さい。"));
     QVERIFY(f.Stored("cond", "ホール").startsWith(QStringLiteral("4.000,25.0,0011111111111100,")));
     QCOMPARE(f.Form->PFile()->ConditionSetNames().size(), size_t(2));
-    QCOMPARE(Qs(f.Form->PFile()->CondName), U("ホール"));
+    QCOMPARE(Qs(f.Form->PFile()->ConditionName()), U("ホール"));
     QCOMPARE(f.Form->PFile()->CurrentConditions.Rate, 4.0);
     QVERIFY(!e->isVisible());
 }
@@ -334,7 +334,7 @@ void ConditionEditorTest::DeleteAsksAndNeverDeletesTheLastSet()
 
     e->Controls().DelCond->click();
     QCOMPARE(f.Stored("cond", "ホール"), QStringLiteral("?"));
-    QCOMPARE(Qs(f.Form->PFile()->CondName), U("標準"));
+    QCOMPARE(Qs(f.Form->PFile()->ConditionName()), U("標準"));
     QVERIFY(!e->isVisible());
 }
 

@@ -131,7 +131,7 @@ private slots:
         ReadRanking(form, heading, rows);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY2(heading.contains(Qs(lib.CondName)), qPrintable(heading));
+        QVERIFY2(heading.contains(Qs(lib.ConditionName())), qPrintable(heading));
         QCOMPARE(rows.size(), 3 + samples.size());
         CheckBestWageFirstAndDryLast(rows);
         if (QTest::currentTestFailed())

@@ -307,7 +307,7 @@ void TForm3::FillConditionNames()
     }
     for (int i = 0; i < condCombo->count() && selected < 0; ++i) {
         if (Cp932SameText(condCombo->itemData(i).toByteArray().toStdString(),
-                          Owner->Library().CondName))
+                          Owner->Library().ConditionName()))
             selected = i;
     }
     condCombo->setCurrentIndex(selected);
@@ -316,7 +316,7 @@ void TForm3::FillConditionNames()
 std::string TForm3::SelectedName() const
 {
     if (condCombo->currentIndex() < 0)
-        return Owner->Library().CondName;
+        return Owner->Library().ConditionName();
     return condCombo->currentData().toByteArray().toStdString();
 }
 
@@ -515,7 +515,7 @@ bool TForm3::StoreEditor(const std::string& name)
 void TForm3::CloseWithCurrentSet()
 {
     try {
-        Owner->Library().LoadConditionSet(Owner->Library().CondName);
+        Owner->Library().LoadConditionSet(Owner->Library().ConditionName());
     } catch (...) {
         // The defaults could not be stored for an unreadable set; they are current anyway.
         TApplication::ShowCurrentError();

@@ -94,7 +94,8 @@ public:
 
     // Fills condCombo with the names of all sets, sorted, and selects the current one.
     void FillConditionNames();
-    // The name of the set selected in condCombo (CP932); CondName when none is selected.
+    // The name of the set selected in condCombo (CP932); the current set's name when none is
+    // selected.
     std::string SelectedName() const;
 
     void LoadEditor();

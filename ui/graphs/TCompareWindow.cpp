@@ -41,8 +41,8 @@ QString ConditionsText(TMainWindowFacade& form, const HallRules& rules, double h
 {
     const ConditionSet& set = form.Library().CurrentConditions;
     return U("条件ｾｯﾄ「%1」 %2  %3")
-        .arg(Qs(form.Library().CondName), QString::fromStdString(BothHallsText(set, rules)),
-             QString::fromStdString(HeldShareTerm(heldShare)));
+        .arg(Qs(form.Library().ConditionName()), QString::fromStdString(BothHallsText(set, rules)),
+             QString::fromStdString(BothSharesTerm(heldShare, rules)));
 }
 
 } // namespace
@@ -165,7 +165,8 @@ void OpenCompareWindow(TMainWindowFacade& form)
     const std::vector<ComparedMachine> machines = dialog.Chosen();
     const double heldShare = dialog.HeldShare();
     const ConditionSet set = form.Library().CurrentConditions;
-    const HallRules rules = LoadHallRules(form.Library().Settings(), form.Library().CondName);
+    const HallRules rules =
+        LoadHallRules(form.Library().Settings(), form.Library().ConditionName());
     // The span around the set's spins, widened to the borders a first look finds.
     std::optional<WageComparison> comparison;
     if (!TProgressBox::Run(form.Window(), U("機種を比較"), U("時給を計算しています..."),
