@@ -1,6 +1,5 @@
 #include "app/LibrarySave.h"
 
-#include <cstring>
 #include <vector>
 
 #include "platform/Cp932.h"
@@ -36,7 +35,7 @@ SaveLibrary(TPFile& classic, TSheetLibrary& sheets, const std::string* settingsT
     outcome.Saved = SaveTogether(record, files, [&](size_t file, int error) {
         if (!onFailure)
             return SaveAnswer::Abort;
-        return onFailure(listed[file], Utf8ToCp932Lossy(std::strerror(error)));
+        return onFailure(listed[file], error);
     });
     outcome.SettingsSaved = settingsText != nullptr && files[settings].Renamed;
 

@@ -17,7 +17,7 @@ struct LibrarySaveOutcome {
 
 // `settingsText` (may be null: the settings file is not part of the save) is the settings
 // file's whole new text (TIniFile::BatchText). A file that cannot be written is asked about
-// through `onFailure` (its path as listed, the system's reason; no handler: Abort): Retry,
+// through `onFailure` (its path as listed, the system's error number; no handler: Abort): Retry,
 // Ignore (that file stays as it is on the disk, and changed), or Abort (before the renames,
 // every file stays as it was). Only the classic files whose machines changed are written. A
 // sheet file that did not load whole is written only when `overwriteIncomplete` agrees, a

@@ -465,7 +465,7 @@ bool TPFile::SaveAllFiles(const SaveFailureHandler& onFailure, const std::vector
     const bool done = SaveTogether(record, files, [&](size_t file, int error) {
         if (!onFailure)
             return SaveAnswer::Abort;
-        return onFailure(listed[file], Utf8ToCp932Lossy(std::strerror(error)));
+        return onFailure(listed[file], error);
     });
     FilesSaved(files, 0, saved);
     return done;

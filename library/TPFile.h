@@ -38,9 +38,9 @@ enum class LoadFailure {
     Full        // MaxLibraryFiles files are in the library
 };
 
-// Gets the file's path as listed (CP932) and the system's reason (CP932).
-using SaveFailureHandler =
-    std::function<SaveAnswer(const std::string& pathCp932, const std::string& reasonCp932)>;
+// Gets the file's path as listed (CP932) and the system's error number (SaveErrorReason and
+// SaveErrorCaption, platform/SaveError.h, tell it to the user).
+using SaveFailureHandler = std::function<SaveAnswer(const std::string& pathCp932, int error)>;
 // Asked before a changed file whose reading skipped lines is written over: the file's path as
 // listed (CP932) and how many lines the disk holds that the library does not. No: the file is
 // not written and stays changed.

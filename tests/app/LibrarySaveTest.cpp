@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "app/LibrarySave.h"
+#include "platform/Cp932.h"
 #include "platform/FileIo.h"
+#include "platform/SaveError.h"
 #include "platform/TIniFile.h"
 #include "sheets/SheetFile.h"
 #include "support/ScratchDir.h"
@@ -72,8 +74,8 @@ protected:
         const std::string text = "[size]\r\nGen=new\r\n";
         return SaveLibrary(
             *Classic, Sheets, &text,
-            [this, answer](const std::string& path, const std::string& reason) {
-                Asked.push_back(path + ": " + reason);
+            [this, answer](const std::string& path, int error) {
+                Asked.push_back(path + ": " + Cp932ToUtf8(SaveErrorReason(error)));
                 return answer;
             },
             [](const SheetFileEntry&) { return true; });
@@ -117,7 +119,7 @@ TEST_F(LibrarySaveTest, AFailedSheetWriteTakesTheWholeSaveBack)
     EXPECT_FALSE(outcome.Saved);
     EXPECT_FALSE(outcome.SettingsSaved);
     ASSERT_EQ(Asked.size(), 1u);
-    EXPECT_EQ(Asked[0], Dir.File("far/two.toml") + ": No such file or directory");
+    EXPECT_EQ(Asked[0], Dir.File("far/two.toml") + ": 保存先のﾌｫﾙﾀﾞがありません");
     EXPECT_EQ(Bytes("a.txt"), OldLine + "\n");
     EXPECT_EQ(Bytes("b.txt"), OldLine + "\n");
     EXPECT_FALSE(SheetIsNew("one.toml"));

@@ -5,7 +5,6 @@
 #include "LibraryTestSupport.h"
 
 #include <cerrno>
-#include <cstring>
 #include <unistd.h>
 
 #include "library/LibraryHtml.h"
@@ -109,10 +108,10 @@ TEST_F(FileSafetyTest, IgnoreSkipsTheFailingFileAndTheRestAreWritten)
         AddTo(i, "N" + std::to_string(i));
     fs::remove_all(Dir.Path() / "gone"); // the folder of b went away (a removed drive)
 
-    std::vector<std::pair<std::string, std::string>> asked;
+    std::vector<std::pair<std::string, int>> asked;
     auto answer = [&](SaveAnswer given) {
-        return [&asked, given](const std::string& path, const std::string& reason) {
-            asked.emplace_back(path, reason);
+        return [&asked, given](const std::string& path, int error) {
+            asked.emplace_back(path, error);
             return given;
         };
     };
@@ -122,19 +121,19 @@ TEST_F(FileSafetyTest, IgnoreSkipsTheFailingFileAndTheRestAreWritten)
     EXPECT_EQ(ReadBytes(c), MachineLine("C") + "\r\n");
     EXPECT_EQ(Folder(), (std::vector<std::string>{"Tsryn.ini", "a.txt", "c.txt"}));
 
-    // Ignore: the box learns the file and the reason, and every other file is written.
+    // Ignore: the box learns the file and the error, and every other file is written.
     asked.clear();
     EXPECT_TRUE(Lib->SaveAllFiles(answer(SaveAnswer::Ignore)));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].first, b);
-    EXPECT_EQ(asked[0].second, std::strerror(ENOENT));
+    EXPECT_EQ(asked[0].second, ENOENT);
     EXPECT_EQ(ReadBytes(a), MachineLine("A") + "\r\n" + MachineLine("N0") + "\r\n");
     EXPECT_EQ(ReadBytes(c), MachineLine("C") + "\r\n" + MachineLine("N2") + "\r\n");
 
     // Retry after the cause is gone writes the file.
     asked.clear();
     int retries = 0;
-    EXPECT_TRUE(Lib->SaveAllFiles([&](const std::string&, const std::string&) {
+    EXPECT_TRUE(Lib->SaveAllFiles([&](const std::string&, int) {
         ++retries;
         fs::create_directories(Dir.Path() / "gone");
         return SaveAnswer::Retry;
@@ -152,11 +151,11 @@ TEST_F(FileSafetyTest, AFailedRenameIsReportedAndIgnoreGoesOn)
     fs::remove(a);
     fs::create_directory(a); // no file can replace a folder
     std::vector<std::string> asked;
-    EXPECT_TRUE(Lib->SaveAllFiles([&](const std::string& path, const std::string& reason) {
-        asked.push_back(path + ": " + reason);
+    EXPECT_TRUE(Lib->SaveAllFiles([&](const std::string& path, int error) {
+        asked.push_back(path + ": " + std::to_string(error));
         return SaveAnswer::Ignore;
     }));
-    EXPECT_EQ(asked, std::vector<std::string>{a + ": " + std::strerror(EISDIR)});
+    EXPECT_EQ(asked, std::vector<std::string>{a + ": " + std::to_string(EISDIR)});
     EXPECT_EQ(ReadBytes(b), MachineLine("B") + "\r\n" + MachineLine("N1") + "\r\n");
     EXPECT_EQ(Folder(), (std::vector<std::string>{"Tsryn.ini", "a.txt", "b.txt"}));
 }

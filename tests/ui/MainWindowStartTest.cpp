@@ -3,8 +3,6 @@
 #include <QDir>
 #include <QSysInfo>
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QGuiApplication>
@@ -302,9 +300,9 @@ private slots:
         QVERIFY2(failure.Text.startsWith(U(SaveFailed)), qPrintable(failure.Text));
         QVERIFY2(failure.Text.contains(folder.Path(QStringLiteral("a.txt"))),
                  qPrintable(failure.Text));
-        QVERIFY2(failure.Text.contains(QString::fromLocal8Bit(std::strerror(EISDIR))),
-                 qPrintable(failure.Text));
-        QCOMPARE(failure.Caption, U("ドライブが使えない?"));
+        // A folder in the file's place: said in Japanese, and not blamed on the drive.
+        QVERIFY2(failure.Text.contains(U("同じ名前のﾌｫﾙﾀﾞがあります")), qPrintable(failure.Text));
+        QCOMPARE(failure.Caption, U("保存できません"));
         QCOMPARE(failure.Icon, MsgIcon::Error);
         QCOMPARE(failure.Buttons, MsgButtons::AbortRetryIgnore);
         QCOMPARE(folder.ReadFile(QStringLiteral("a.txt")).contains("Beta"), written);

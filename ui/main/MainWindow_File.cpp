@@ -12,6 +12,7 @@
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
 #include "platform/FileIo.h"
+#include "platform/SaveError.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/TPocketDialog.h"
 #include "ui/main/TRecovery.h"
@@ -140,14 +141,15 @@ bool TForm1::SaveChangedFiles(bool* settingsSaved)
         WriteSettingsKeys(ini, true);
         settingsText = ini.BatchText();
     }
-    // Each file that cannot be written is named with the system's reason; Ignore leaves that
+    // Each file that cannot be written is named with the reason; Ignore leaves that
     // one file as it is on the disk and goes on with the rest.
     const LibrarySaveOutcome outcome = SaveLibrary(
         *FPFile, Sheets->Store(), withSettings ? &settingsText : nullptr,
-        [this](const std::string& path, const std::string& reason) {
+        [this](const std::string& path, int error) {
+            // The caption asks about the drive only when the drive is what failed.
             const MsgResult failed = Ui().MessageBox(
-                this, U("保存に失敗しました。\n%1\n%2").arg(Qs(path), Qs(reason)),
-                U("ドライブが使えない?"), MsgIcon::Error, MsgButtons::AbortRetryIgnore);
+                this, U("保存に失敗しました。\n%1\n%2").arg(Qs(path), Qs(SaveErrorReason(error))),
+                Qs(SaveErrorCaption(error)), MsgIcon::Error, MsgButtons::AbortRetryIgnore);
             if (failed == MsgResult::Retry)
                 return SaveAnswer::Retry;
             return failed == MsgResult::Ignore ? SaveAnswer::Ignore : SaveAnswer::Abort;

@@ -198,6 +198,9 @@ void AttachWageSeries(QChart* chart, QValueAxis* x, QValueAxis* y, QLineSeries* 
     }
     Attach(chart, points, x, y);
     ShowValues(points, xUnit, U("円"));
+    // Points as dots and the lines as lines, so that the simulated wage and its interval,
+    // which share their colour, read apart in the legend.
+    chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
 }
 
 } // namespace
