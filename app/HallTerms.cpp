@@ -31,6 +31,13 @@ std::optional<double> Finite(double value)
     return std::isfinite(value) && value > 0 ? std::optional<double>(value) : std::nullopt;
 }
 
+// What a bought ball costs where the hall replays: the cap, said with the hall, leaves the
+// figure's price as it is.
+std::string ReplayPrice(const HallRules& rules)
+{
+    return "貯玉再プレイ " + ReplayFeeTerm(rules);
+}
+
 } // namespace
 
 std::string ExchangeTerm(double yenPerBall, int lend)
@@ -117,6 +124,32 @@ std::string HeldShareTerm(double heldShare)
     if (heldShare == 0)
         return "持ち玉比率 0 (現金のみ)";
     return "持ち玉比率 " + FormatFloat("0.00", heldShare);
+}
+
+std::string SheetShareTerm(double heldShare, const HallRules& rules)
+{
+    if (!rules.Replay)
+        return HeldShareTerm(heldShare);
+    if (heldShare == 0)
+        return "持ち玉比率 0 (" + ReplayPrice(rules) + ")";
+    return HeldShareTerm(heldShare) + " (残りは" + ReplayPrice(rules) + ")";
+}
+
+std::string SheetShareBrief(double heldShare, const HallRules& rules)
+{
+    if (heldShare != 0)
+        return SheetShareTerm(heldShare, rules);
+    return rules.Replay ? ReplayPrice(rules) : "現金のみ";
+}
+
+std::string BothSharesTerm(double heldShare, const HallRules& rules)
+{
+    if (!rules.Replay)
+        return HeldShareTerm(heldShare);
+    const std::string sheet = SheetShareTerm(heldShare, rules);
+    // The sheet term ends in its parenthesis; the classic machines' cash goes inside it.
+    return sheet.substr(0, sheet.size() - 1) +
+           (heldShare == 0 ? "。従来機は現金のみ)" : "。従来機は現金)");
 }
 
 std::string CashOnlyTerm(double chosenShare)

@@ -43,6 +43,19 @@ std::string ClassicHallText(const ConditionSet& set);
 std::string BothHallsText(const ConditionSet& set, const HallRules& rules);
 // "持ち玉比率 0.62", and for 0 "持ち玉比率 0 (現金のみ)".
 std::string HeldShareTerm(double heldShare);
+// A sheet figure's held share, with how the balls not held are paid for where the hall
+// replays saved balls (a sheet buys them as replay, priced at the exchange plus the fee):
+// HeldShareTerm without replay, else "持ち玉比率 0 (貯玉再プレイ 手数料10%)" and
+// "持ち玉比率 0.50 (残りは貯玉再プレイ 手数料10%)".
+std::string SheetShareTerm(double heldShare, const HallRules& rules);
+// The same, short, beside a wage: "現金のみ" or "貯玉再プレイ 手数料10%" at share 0, else
+// SheetShareTerm.
+std::string SheetShareBrief(double heldShare, const HallRules& rules);
+// One share for a line that covers both kinds, said as the sheets take it with the classic
+// machines' cash beside it where they differ: "持ち玉比率 0 (貯玉再プレイ 手数料10%。従来機は
+// 現金のみ)", "持ち玉比率 0.50 (残りは貯玉再プレイ 手数料10%。従来機は現金)"; HeldShareTerm
+// without replay.
+std::string BothSharesTerm(double heldShare, const HallRules& rules);
 // For a figure that is cash play's whatever share the player chose (a classic machine's
 // one-time-exchange border): HeldShareTerm(0), and with a chosen share that it does not take
 // it: "持ち玉比率 0 (現金のみ。この数値に持ち玉比率 0.50 の形はありません)".

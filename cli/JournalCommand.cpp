@@ -122,6 +122,7 @@ Json EntryJson(const JournalEntry& e)
     out["work_per_hour"] = Nullable(f.WorkKnown, f.WorkPerHour);
     out["result_per_hour"] = f.ResultPerHour;
     out["work_problem"] = f.WorkProblem.empty() ? Json(nullptr) : Json(f.WorkProblem);
+    out["limit_problem"] = f.LimitProblem.empty() ? Json(nullptr) : Json(f.LimitProblem);
     return out;
 }
 

@@ -219,10 +219,11 @@ void RunRank(const RankOptions& options, CliContext& context)
     // The hall as the ranking window says it: the sheets' terms, the classic rate beside. The
     // set in use: --cond loads another set without making it the current one.
     const SheetConditions hall = LoadSheetConditions(context, *library);
-    PrintTable(
-        rows, *library, context.CondName.empty() ? U8(library->ConditionName()) : context.CondName,
-        conditions.Sennen, options.Moti,
-        TermsLine(BothHallsText(hall.Set, hall.Rules), hall.Rules, HeldShareTerm(options.Moti)));
+    PrintTable(rows, *library,
+               context.CondName.empty() ? U8(library->ConditionName()) : context.CondName,
+               conditions.Sennen, options.Moti,
+               TermsLine(BothHallsText(hall.Set, hall.Rules), hall.Rules,
+                         BothSharesTerm(options.Moti, hall.Rules)));
 }
 
 void SetupRank(CLI::App& app, CliContext& context)

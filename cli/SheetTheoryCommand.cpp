@@ -99,14 +99,16 @@ void PrintTheoryText(const Sheet& sheet, const TheoryUnderHall& figured)
               << Format("%0.2f", money.Moti) << "  貸玉 " << Format("%0.0f", money.Lend)
               << "玉/1000円" << (money.Replay ? "  貯玉再プレイ" : "") << "\n";
     std::cout << "条件: " << HallText(figured.Hall.Set, figured.Hall.Rules) << "  "
-              << HeldShareTerm(money.Moti) << "\n";
+              << SheetShareTerm(money.Moti, figured.Hall.Rules) << "\n";
     std::cout << "1サイクル: 出玉 " << Format("%0.1f", theory.Cycle.Balls) << "玉  通常回転 "
               << Format("%0.1f", theory.Cycle.Spins) << "回  電サポ回転 "
               << Format("%0.1f", theory.Cycle.SupportSpins) << "回  大当り "
               << Format("%0.3f", theory.Cycle.Jackpots) << "回  "
               << Format("%0.0f", theory.Cycle.Seconds) << "秒\n";
     std::cout << "通常状態で大当りする確率: " << Format("%0.4f", theory.BaseHitProbability) << "\n";
-    std::cout << "平均連チャン数: " << Format("%0.3f", theory.MeanJackpotsPerBaseJackpot) << "\n";
+    // Per base-state jackpot; the state table's own 平均連チャン counts from entering a state.
+    std::cout << "平均連チャン数 (初当り1回から): "
+              << Format("%0.3f", theory.MeanJackpotsPerBaseJackpot) << "\n";
     std::cout << "回転単価: " << Format("%0.3f", theory.Wage.NetPerSpin) << "円  (1回転の価値 "
               << Format("%0.3f", theory.Wage.ValuePerSpin) << "円 - 1回転の費用 "
               << Format("%0.3f", theory.Wage.CostPerSpin) << "円, 1玉 "
@@ -118,7 +120,10 @@ void PrintTheoryText(const Sheet& sheet, const TheoryUnderHall& figured)
     if (theory.BallsPerFirstHit)
         std::cout << "初当り1回あたりの期待出玉: " << Format("%0.1f", *theory.BallsPerFirstHit)
                   << "玉\n";
-    std::cout << "状態\t訪問回数/サイクル\t継続率\t突入率\t平均連チャン\t実質継続率\t潜伏\n";
+    // A state's reach is per cycle, 遊タイム and other ways in without a base jackpot
+    // included, so it is not the RUSH突入率 of the quick entry and the list (per 初当り).
+    std::cout << "状態\t訪問回数/サイクル\t継続率\t1サイクルの到達率\t入ってからの平均連チャン\t"
+                 "実質継続率\t潜伏\n";
     auto optional = [](const std::optional<double>& value, const char* format) {
         return value ? Format(format, *value) : std::string("-");
     };

@@ -52,6 +52,40 @@ TEST(HallTerms, Words)
     EXPECT_EQ(HeldShareTerm(0.625), "持ち玉比率 0.63");
 }
 
+// A sheet's figure under a replay hall buys its balls by replay and says so, the day's cap
+// left to the hall's text; without replay it reads as a classic figure.
+TEST(HallTermsTest, SheetSharesSayTheirPrice)
+{
+    HallRules cash;
+    HallRules replay;
+    replay.Replay = true;
+    replay.ReplayFee = 10;
+    replay.ReplayCap = 2500;
+    struct Case {
+        const HallRules& Rules;
+        double Share;
+        const char* Term;
+        const char* Brief;
+        const char* Both;
+    };
+    const Case cases[] = {
+        {cash, 0, "持ち玉比率 0 (現金のみ)", "現金のみ", "持ち玉比率 0 (現金のみ)"},
+        {cash, 0.5, "持ち玉比率 0.50", "持ち玉比率 0.50", "持ち玉比率 0.50"},
+        {replay, 0, "持ち玉比率 0 (貯玉再プレイ 手数料10%)", "貯玉再プレイ 手数料10%",
+         "持ち玉比率 0 (貯玉再プレイ 手数料10%。従来機は現金のみ)"},
+        {replay, 0.5, "持ち玉比率 0.50 (残りは貯玉再プレイ 手数料10%)",
+         "持ち玉比率 0.50 (残りは貯玉再プレイ 手数料10%)",
+         "持ち玉比率 0.50 (残りは貯玉再プレイ 手数料10%。従来機は現金)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SheetShareTerm(c.Share, c.Rules), c.Term);
+        EXPECT_EQ(SheetShareBrief(c.Share, c.Rules), c.Brief);
+        EXPECT_EQ(BothSharesTerm(c.Share, c.Rules), c.Both);
+    }
+    replay.ReplayFee = 0;
+    EXPECT_EQ(SheetShareTerm(0, replay), "持ち玉比率 0 (貯玉再プレイ 手数料なし)");
+}
+
 std::vector<std::string> Exchanges(const std::vector<BorderListRow>& rows)
 {
     std::vector<std::string> out;

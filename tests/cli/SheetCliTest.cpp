@@ -94,19 +94,26 @@ TEST(SheetCli, TheoryJsonIsTheCoreTheoryUnderTheSetsHallRules)
 }
 
 // The text says the hall's terms and lists each rate players compare once, the hall's marked,
-// with the replay border labelled as such: the hall's 3.00円 is none of the five, and at 2.50円
-// (the sample's other sets) the hall's rate is the 40-ball row, not a second one.
+// with the replay border labelled as such and the figures said to be priced at replay: the
+// hall's 3.00円 is none of the five, and at 2.50円 (the sample's other sets) the hall's rate is the
+// 40-ball row, not a second one.
 TEST(SheetCli, TheoryTextSaysTheHallAndListsEachRateOnce)
 {
     const CliRun replay = RunCli(Settings + "--cond 駅前3円交換 theory " + SheetFile + " --name '" +
                                  CeilingMachine + "' --sennen 30");
     ASSERT_EQ(0, replay.Status) << replay.Err;
     EXPECT_NE(std::string::npos,
-              replay.Out.find("条件: 交換 3.00円 (33.3玉)・4円貸し・貯玉再プレイ 手数料なし"))
+              replay.Out.find("条件: 交換 3.00円 (33.3玉)・4円貸し・貯玉再プレイ 手数料なし、"
+                              "1日2500玉まで  持ち玉比率 0 (貯玉再プレイ 手数料なし)\n"))
         << replay.Out;
     EXPECT_NE(std::string::npos, replay.Out.find("  3.00円 (33.3玉) ← このホール:  現金 "))
         << replay.Out;
     EXPECT_NE(std::string::npos, replay.Out.find(" / 貯玉再プレイ (手数料なし) ")) << replay.Out;
+    // Two 平均連チャン and two reach figures, each said for what it counts.
+    EXPECT_NE(std::string::npos, replay.Out.find("\n平均連チャン数 (初当り1回から): "))
+        << replay.Out;
+    EXPECT_NE(std::string::npos, replay.Out.find("\t1サイクルの到達率\t入ってからの平均連チャン\t"))
+        << replay.Out;
 
     const CliRun plain =
         RunCli(Settings + "theory " + SheetFile + " --name '" + CeilingMachine + "'");

@@ -1,7 +1,8 @@
 // A hall at 28 balls with saved-ball replay at a 10 % fee: the status bar, the sheet's F7 and
 // F8 and its status panel say the exchange as players say it and the replay with its fee, and
 // the border the theory takes with replay is called the replay border. The status bar, the
-// ranking's heading and the sheet charts say the same terms line, the held share with them.
+// ranking's heading and the sheet charts say the same terms line, the held share with them,
+// and every sheet figure says it is priced at replay (the classic ones say cash).
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
@@ -29,15 +30,18 @@ void CheckStatusBar(TForm1& form)
     const QString status = form.Controls().HintStatus->PanelText(1);
     QVERIFY2(status.contains(U("交換 3.57円 (28玉)・4円貸し・貯玉再プレイ 手数料10%")),
              qPrintable(status));
-    QVERIFY(status.contains(U("（従来機は 2.50円 (40玉)）・持ち玉比率 0 (現金のみ)、")));
+    QVERIFY(status.contains(U(
+        "（従来機は 2.50円 (40玉)）・持ち玉比率 0 (貯玉再プレイ 手数料10%。従来機は現金のみ)、")));
     TStatusPanels& bar = *form.Controls().HintStatus;
     const QPoint end(bar.width() - 3, bar.height() / 2);
     QHelpEvent help(QEvent::ToolTip, end, bar.mapToGlobal(end));
     QApplication::sendEvent(&bar, &help);
     QCOMPARE(QToolTip::text(), status);
     const QString panel = form.Controls().HintStatus->PanelText(0);
-    QVERIFY2(panel.contains(U("(現金のみ)")) && panel.contains(U("(貯玉再プレイ)")) &&
-                 panel.contains(U("等価 ")),
+    // The wage is priced at replay, and says so.
+    QVERIFY2(panel.contains(U("円 (貯玉再プレイ 手数料10%)  ﾎﾞｰﾀﾞｰ ")) &&
+                 panel.contains(U("(貯玉再プレイ)")) && panel.contains(U("等価 ")) &&
+                 !panel.contains(U("現金")),
              qPrintable(panel));
 }
 
@@ -49,7 +53,8 @@ void CheckWageAndBorderMessages(TForm1& form, ScriptedUiServices& script)
     const QString wage = script.Messages.back().Text;
     QVERIFY2(wage.contains(U("交換 3.57円 (28玉)・4円貸し・貯玉再プレイ 手数料10%")),
              qPrintable(wage));
-    QVERIFY(wage.contains(U("持ち玉比率 0 (現金のみ)")));
+    QVERIFY(wage.contains(U("持ち玉比率 0 (貯玉再プレイ 手数料10%)")));
+    QVERIFY(!wage.contains(U("現金のみ")));
     QVERIFY(wage.contains(U("ﾎﾞｰﾀﾞｰ(貯玉再プレイ): ")));
     QVERIFY(!wage.contains(U("ﾎﾞｰﾀﾞｰ(現金)")));
 
@@ -70,7 +75,7 @@ void CheckRankingHeading(TForm1& form)
                                     "持ち玉比率 0 (現金のみ)")),
                  qPrintable(heading));
         QVERIFY(heading.contains(U("スペック表: 交換 3.57円 (28玉)・4円貸し・貯玉再プレイ "
-                                   "手数料10%・持ち玉比率 0 (現金のみ)")));
+                                   "手数料10%・持ち玉比率 0 (貯玉再プレイ 手数料10%)")));
         rank.reject();
     });
     OpenRankWindow(form);
@@ -101,7 +106,7 @@ private slots:
         CheckWageAndBorderMessages(form, folder.Script());
         CheckRankingHeading(form);
 
-        // The ceiling picture of a machine that has one, at cash play's share.
+        // The ceiling picture of a machine that has one, at the chosen share, bought by replay.
         form.Controls().Sheets->List->setCurrentItem(form.Controls().Sheets->List->topLevelItem(2));
         form.Graph3MenuClick();
         auto* chart = ShownWindow<TSheetChartWindow>();
@@ -109,7 +114,7 @@ private slots:
         const QString title = chart->View->chart()->title();
         QVERIFY2(
             title.contains(U("交換 3.57円 (28玉)・4円貸し・貯玉再プレイ 手数料10%・持ち玉比率 0 "
-                             "(現金のみ)")),
+                             "(貯玉再プレイ 手数料10%)")),
             qPrintable(title));
         CloseShown(chart);
     }

@@ -87,6 +87,14 @@ private slots:
         }
         QVERIFY2(preview.contains(U("3.57円 (28玉) ← このホール:")), qPrintable(preview));
         QVERIFY2(preview.contains(U("貯玉再プレイ (手数料10%)")), qPrintable(preview));
+        // The wage is priced at replay and says so; the state figures say they are per cycle
+        // and from entering the state, not the per-初当り figures of quick entry.
+        QVERIFY2(preview.contains(U(" (持ち玉比率 0 (貯玉再プレイ 手数料10%))   回転単価")),
+                 qPrintable(preview));
+        QVERIFY(preview.contains(U("平均連チャン数 (初当り1回から) ")));
+        QVERIFY(preview.contains(U("  1サイクルの到達率 ")));
+        QVERIFY(preview.contains(U("  入ってからの平均連チャン ")));
+        QVERIFY(!preview.contains(U("突入率")));
     }
 
     // Each row breaks one cell of a sound sheet: the cell is marked with the message, OK is off

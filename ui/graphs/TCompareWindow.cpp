@@ -42,7 +42,7 @@ QString ConditionsText(TMainWindowFacade& form, const HallRules& rules, double h
     const ConditionSet& set = form.Library().CurrentConditions;
     return U("条件ｾｯﾄ「%1」 %2  %3")
         .arg(Qs(form.Library().ConditionName()), QString::fromStdString(BothHallsText(set, rules)),
-             QString::fromStdString(HeldShareTerm(heldShare)));
+             QString::fromStdString(BothSharesTerm(heldShare, rules)));
 }
 
 } // namespace

@@ -210,13 +210,15 @@ void OpenRankWindow(TMainWindowFacade& form)
     const ConditionSet& set = lib.CurrentConditions;
     const HallRules rules = LoadHallRules(lib.Settings(), lib.ConditionName());
     // The conditions as players say them, for each kind of machine, with the share of held
-    // balls every wage is taken at (the border column is cash play's, as its heading says).
+    // balls every wage is taken at (the border column is cash play's, as its heading says);
+    // the sheets buy the rest of their balls as the hall sells them, replayed where it replays.
     const std::string share = HeldShareTerm(form.HeldShare());
     const QString heading =
         Qs(lib.ConditionName()) +
-        QString::fromStdString(Format(":  千円あたり %0.1f回転", set.Sennen) + "\n従来機: " +
-                               TermsLine(ClassicHallText(set), ClassicRules(set), share) +
-                               "\nスペック表: " + TermsLine(HallText(set, rules), rules, share));
+        QString::fromStdString(
+            Format(":  千円あたり %0.1f回転", set.Sennen) + "\n従来機: " +
+            TermsLine(ClassicHallText(set), ClassicRules(set), share) + "\nスペック表: " +
+            TermsLine(HallText(set, rules), rules, SheetShareTerm(form.HeldShare(), rules)));
     const RankHall hall{set.Rate, ExchangeRate(rules, set), rules.Lend};
     TRankWindow window(form.Window(), *rows, heading, form.FontSize(), hall);
     // Where each entry's machine is: the classic files' lines, then the sheet files'

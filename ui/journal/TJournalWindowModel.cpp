@@ -1,6 +1,8 @@
 #include "ui/journal/TJournalWindowModel.h"
 
+#include <QApplication>
 #include <QColor>
+#include <QStyle>
 
 namespace
 {
@@ -101,6 +103,13 @@ QVariant TJournalWindowModel::data(const QModelIndex& index, int role) const
         const bool shown = column == Result || f.WorkKnown;
         return shown && value < 0 && YenText(value).startsWith(u'-') ? QVariant(QColor(Qt::red))
                                                                      : QVariant();
+    }
+    // A day stored beyond what any machine does is shown as stored, and marked.
+    if (!f.LimitProblem.empty() && column == Date) {
+        if (role == Qt::DecorationRole)
+            return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        if (role == Qt::ToolTipRole)
+            return QString::fromStdString("どの台でもありえない値があります: " + f.LimitProblem);
     }
     if (role == Qt::ToolTipRole && column == WorkDone && !f.WorkKnown)
         return QString::fromStdString(f.WorkProblem);

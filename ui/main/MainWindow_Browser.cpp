@@ -163,10 +163,11 @@ void TForm1::StatusRefresh()
     // which every theory figure of the window takes.
     const ConditionSet& c = FPFile->CurrentConditions;
     const HallRules rules = Sheets->Rules();
-    std::string text = Format("%0.1f回転、", c.Sennen) +
-                       TermsLine(BothHallsText(c, rules), rules, HeldShareTerm(FHeldShare)) +
-                       Format("、1日%ih、ｻｰﾋﾞｽ%ih、", static_cast<int>(FPFile->PlayHours()),
-                              FPFile->ServiceHours());
+    std::string text =
+        Format("%0.1f回転、", c.Sennen) +
+        TermsLine(BothHallsText(c, rules), rules, BothSharesTerm(FHeldShare, rules)) +
+        Format("、1日%ih、ｻｰﾋﾞｽ%ih、", static_cast<int>(FPFile->PlayHours()),
+               FPFile->ServiceHours());
     HintStatus->SetPanelText(1, QString::fromStdString(text) + Qs(FPFile->RuleName()));
     Sheets->RefreshFigures();
 }

@@ -855,6 +855,14 @@ SheetChart SimulatedChart(const Sheet& sheet, const SheetMoney& money, const Con
             DayRiskTable(passes.front().Summary)};
 }
 
+// The share of a simulated play is what the play produced; the rest of its balls are bought as
+// the hall sells them, replayed (up to the day's cap) where it replays.
+std::string SimulatedShareTerm(const HallRules& rules)
+{
+    return "持ち玉比率はシミュレーション値" +
+           (rules.Replay ? " (残りは" + ReplayTerm(rules) + ")" : std::string());
+}
+
 } // namespace
 
 void TSheetBrowser::Graph(int kind)
@@ -892,12 +900,12 @@ void TSheetBrowser::ShowSheetChart(QChart* chart, const QString& title, int kind
                                    const std::optional<FigureTable>& figures)
 {
     // The hall as players say it; the share is the one the simulated play produced (the
-    // wage curves and the daily results) or cash play's (the ceiling).
+    // wage curves and the daily results) or the chosen one, which the ceiling is taken at.
     const HallRules rules = Rules();
     AddConditionsLine(chart, QString::fromStdString(TermsLine(
                                  HallText(F.PFile()->CurrentConditions, rules), rules,
-                                 kind == SheetGraph::Ceiling ? HeldShareTerm(0)
-                                                             : "持ち玉比率はシミュレーション値")));
+                                 kind == SheetGraph::Ceiling ? SheetShareTerm(F.HeldShare(), rules)
+                                                             : SimulatedShareTerm(rules))));
     // A window of its own, so that machines can be looked at side by side.
     auto* window = new TSheetChartWindow(chart, title, &F);
     SetHelpTopic(window, kind == SheetGraph::DailyResults     ? HelpTopic::DayRisk
@@ -936,7 +944,7 @@ void TSheetBrowser::WageBox()
     text << U("千円あたり %1回転、%2")
                 .arg(QString::fromStdString(Format("%0.1f", sennen)),
                      QString::fromStdString(HallText(set, rules)));
-    text << QString::fromStdString(HeldShareTerm(t.Money.Moti));
+    text << QString::fromStdString(SheetShareTerm(t.Money.Moti, rules));
     text << U("時給: %1").arg(Yen(t.Wage.HourlyWage));
     text << U("回転単価: %1").arg(QString::fromStdString(Format("%+0.2f円", t.Wage.NetPerSpin)));
     text << U("1時間の回転数: %1")
@@ -957,7 +965,7 @@ void TSheetBrowser::WageBox()
                 .arg(SpinsText(t.Borders[0].Cash));
     if (t.Money.Moti > 0)
         text << U("ﾎﾞｰﾀﾞｰ(%1): %2")
-                    .arg(QString::fromStdString(HeldShareTerm(t.Money.Moti)),
+                    .arg(QString::fromStdString(SheetShareTerm(t.Money.Moti, rules)),
                          SpinsText(
                              BorderAtShare(t.Borders[0].Cash, t.Borders[0].Held, t.Money.Moti)));
     text << U("等価ﾎﾞｰﾀﾞｰ: %1").arg(SpinsText(BorderList(BallsPerSpin(t), rules.Lend, 0)[0].Cash));

@@ -213,11 +213,11 @@ void TSheetBrowser::Refresh()
     if (const Sheet* sheet = Selected()) {
         const SheetFigures figures = ComputeSheetFigures(*sheet, Money());
         const HallRules rules = Rules();
-        // The share and the kind of border are said: the wage is at the chosen share, and with
-        // replay the border is the replay border.
+        // The share and the kind of border are said: the wage is at the chosen share with the
+        // rest bought as the hall sells it (replayed where it replays), and with replay the
+        // border is the replay border.
         const double share = figures.Theory ? figures.Theory->Money.Moti : 0;
-        const QString shareText =
-            share == 0 ? U("現金のみ") : QString::fromStdString(HeldShareTerm(share));
+        const QString shareText = QString::fromStdString(SheetShareBrief(share, rules));
         if (figures.Theory)
             text = U("時給 %1 (%2)  ﾎﾞｰﾀﾞｰ %3 (%4)  等価 %5")
                        .arg(WageText(figures.Theory->Wage.HourlyWage), shareText,

@@ -467,15 +467,16 @@ void TSheetEditor::ShowPreview(const std::optional<Sheet>& sheet)
             ComputeSheetTheory(*sheet, MakeSheetMoney(FSet, FRules, FSet.Sennen, FHeldShare));
         // The wage reads as the sheet list and the status bar write it (rounded, signed), with
         // the share they take once the player chose one.
-        const QString share = FHeldShare > 0
-                                  ? QString::fromStdString(" (" + HeldShareTerm(FHeldShare) + ")")
-                                  : QString();
+        const QString share =
+            FHeldShare > 0 || FRules.Replay
+                ? QString::fromStdString(" (" + SheetShareTerm(FHeldShare, FRules) + ")")
+                : QString();
         QString text = U("時給 %1%2   回転単価 %3円   1時間 %4回転\n")
                            .arg(WageText(theory.Wage.HourlyWage), share)
                            .arg(theory.Wage.NetPerSpin, 0, 'f', 2)
                            .arg(theory.Wage.SpinsPerHour, 0, 'f', 1);
         text += PreviewBorders(theory);
-        text += U("平均連チャン数 %1   1サイクルの訪問:")
+        text += U("平均連チャン数 (初当り1回から) %1   1サイクルの訪問:")
                     .arg(theory.MeanJackpotsPerBaseJackpot, 0, 'f', 3);
         for (size_t i = 0; i < sheet->States.size(); ++i)
             text += U(" %1 %2")
@@ -716,12 +717,14 @@ QString TSheetEditor::StateFiguresText(const Sheet& sheet, const SheetTheory& th
         if (static_cast<int>(i) == sheet.StateIndex(sheet.Base))
             continue;
         const SheetStateFigures& figures = theory.States[i];
-        text += U("\n%1: 継続率 %2%  突入率 %3%")
+        // Per cycle and from entering the state: not the RUSH突入率 and 平均連チャン per 初当り.
+        text += U("\n%1: 継続率 %2%  1サイクルの到達率 %3%")
                     .arg(QString::fromStdString(sheet.States[i].Name))
                     .arg(figures.HitProbability * 100, 0, 'f', 1)
                     .arg(figures.ReachProbability * 100, 0, 'f', 1);
         if (figures.MeanJackpotsFromEntry)
-            text += U("  平均連チャン %1").arg(*figures.MeanJackpotsFromEntry, 0, 'f', 2);
+            text +=
+                U("  入ってからの平均連チャン %1").arg(*figures.MeanJackpotsFromEntry, 0, 'f', 2);
         if (figures.EffectiveContinuation)
             text += U("  実質継続率 %1%").arg(*figures.EffectiveContinuation * 100, 0, 'f', 1);
         if (figures.HiddenShare)
