@@ -18,17 +18,17 @@ bool ReadPocketHalls(TConditionStore& store, const std::vector<std::string>& nam
             return false;
         }
     // Each set is read as switching to it reads it; the current set is put back.
-    const ConditionSet current = store.CurrentConditions;
+    const ConditionSet current = store.Conditions();
     std::vector<PocketHall> read;
     for (const std::string& name : wanted) {
         PocketHall hall;
         hall.Name = Cp932ToUtf8(name);
         store.LoadConditionSet(name);
-        hall.Set = store.CurrentConditions;
+        hall.Set = store.Conditions();
         hall.Rules = LoadHallRules(store.Settings(), name);
         read.push_back(std::move(hall));
     }
-    store.CurrentConditions = current;
+    store.ReplaceConditions(current);
     halls = std::move(read);
     return true;
 }

@@ -100,7 +100,7 @@ class TDirectHost : public TSimHost
 public:
     explicit TDirectHost(TForm1& form) : FForm(form), FMachine(form.PFile()->CurrentMachine()) {}
     MachineRecord& CurrentMachine() override { return FMachine; }
-    const ConditionSet& CurrentConditions() override { return FForm.PFile()->CurrentConditions; }
+    const ConditionSet& CurrentConditions() override { return FForm.PFile()->Conditions(); }
     int32_t SimulationDays() override { return FForm.SimulationDays(); }
 
 private:

@@ -122,6 +122,7 @@ Json EntryJson(const JournalEntry& e)
     out["work_per_hour"] = Nullable(f.WorkKnown, f.WorkPerHour);
     out["result_per_hour"] = f.ResultPerHour;
     out["work_problem"] = f.WorkProblem.empty() ? Json(nullptr) : Json(f.WorkProblem);
+    out["limit_problem"] = f.LimitProblem.empty() ? Json(nullptr) : Json(f.LimitProblem);
     return out;
 }
 
@@ -185,7 +186,7 @@ void RunAdd(CliContext& context)
     }
     const std::string hall =
         context.CondName.empty() ? library->ConditionName() : Utf8ToCp932(context.CondName);
-    StartAtHall(library->Settings(), hall, library->CurrentConditions, start);
+    StartAtHall(library->Settings(), hall, library->Conditions(), start);
     JournalSession s = options.Session;
     ApplyStart(start, s);
     if (const std::string problem = SessionProblem(s); !problem.empty())

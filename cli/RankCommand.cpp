@@ -56,9 +56,9 @@ void PrintTable(const std::vector<RankRow>& rows, const TPFile& library,
                 const std::string& setNameUtf8, double sennen, double moti,
                 const std::string& termsUtf8)
 {
-    std::cout << "# " << setNameUtf8 << ": 交換率 "
-              << Format("%0.3f", library.CurrentConditions.Rate) << "円  千円あたり "
-              << Format("%0.1f", sennen) << "回転  持ち玉比率 " << Format("%0.2f", moti) << "\n";
+    std::cout << "# " << setNameUtf8 << ": 交換率 " << Format("%0.3f", library.Conditions().Rate)
+              << "円  千円あたり " << Format("%0.1f", sennen) << "回転  持ち玉比率 "
+              << Format("%0.2f", moti) << "\n";
     std::cout << "# 条件: " << termsUtf8 << "  ボーダーは現金 (交換率どおり)\n";
     size_t nameWidth = Sj("機種名").size();
     size_t stemWidth = Sj("ファイル").size();
@@ -166,8 +166,8 @@ void RunRank(const RankOptions& options, CliContext& context)
 {
     auto library = context.OpenLibrary();
     RankConditions conditions;
-    conditions.Set = library->CurrentConditions;
-    conditions.Sennen = options.Sennen.value_or(library->CurrentConditions.Sennen);
+    conditions.Set = library->Conditions();
+    conditions.Sennen = options.Sennen.value_or(library->Conditions().Sennen);
     conditions.Moti = options.Moti;
     // The rows in the order of the files; a sheet file's are ranked as it is read (its exact
     // theory is cheap), the classic machines together afterwards.

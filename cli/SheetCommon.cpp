@@ -10,7 +10,7 @@
 SheetConditions LoadSheetConditions(const CliContext& context, const TPFile& library)
 {
     SheetConditions conditions;
-    conditions.Set = library.CurrentConditions;
+    conditions.Set = library.Conditions();
     // --cond names the set in use; otherwise the start's current set.
     std::string name = library.ConditionName();
     if (!context.CondName.empty())

@@ -60,7 +60,7 @@ public:
     }
 
     MachineRecord& CurrentMachine() override { return FMachine; }
-    const ConditionSet& CurrentConditions() override { return FLibrary.CurrentConditions; }
+    const ConditionSet& CurrentConditions() override { return FLibrary.Conditions(); }
     int32_t SimulationDays() override { return FDays; }
 
     void ProgressDrawn(const ProgressStep&) override
@@ -191,7 +191,7 @@ void PrintPlain(const TCliHost& host, int mode, const ConditionSet& conditions)
 void AgreeToLongRun(const TPFile& library, int mode, int32_t days, int threads, bool yes)
 {
     EngineInputs inputs;
-    if (yes || !MakeEngineInputs(library.CurrentMachine(), library.CurrentConditions, days, inputs))
+    if (yes || !MakeEngineInputs(library.CurrentMachine(), library.Conditions(), days, inputs))
         return;
     const double seconds = PredictedRunSeconds(inputs, mode == 0 ? 1 : 9, threads);
     if (seconds <= LongRunSeconds)
@@ -311,7 +311,7 @@ void RunClassicSimulate(const SimulateOptions& options, const std::string& name,
         if (options.JsonOutput)
             std::cout << DumpJson(SimulateJson(host, options.Mode, days)) << "\n";
         else
-            PrintPlain(host, options.Mode, library->CurrentConditions);
+            PrintPlain(host, options.Mode, library->Conditions());
     }
     ReportStop(host, options.File, library->CurrentMachine().Name, context);
 }

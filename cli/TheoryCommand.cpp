@@ -58,7 +58,8 @@ Json BordersJson(const MachineRecord& machine, const ConditionSet& conditions)
 Json ClassicTheoryJson(TPFile& library, const TheoryOptions& options)
 {
     MachineRecord machine = library.CurrentMachine();
-    ConditionSet& conditions = library.CurrentConditions;
+    // A copy: the standard border box sets each of its rates in turn (and puts the rate back).
+    ConditionSet conditions = library.Conditions();
     // The spins given to the wage; the set keeps its Sennen for the box calculation.
     const double sennen = options.Sennen.value_or(conditions.Sennen);
     const double bairitsu = machine.Bairitsu;

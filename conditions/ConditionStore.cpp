@@ -164,8 +164,8 @@ bool TConditionStore::LoadConditionSet(const std::string& name)
     FLastLoadProblem.clear();
     const std::string value = FSettings->ReadString(CondSection, name, " ");
     UnreadableConditionField unreadable;
-    if (DecodeConditionSet(value, CurrentConditions, &unreadable)) {
-        const std::string problem = ConditionSetRangeProblem(CurrentConditions);
+    if (DecodeConditionSet(value, FCurrentConditions, &unreadable)) {
+        const std::string problem = ConditionSetRangeProblem(FCurrentConditions);
         if (problem.empty())
             return true;
         // The user's text stays in the file to be mended; only the engine is kept from it.
@@ -192,9 +192,9 @@ bool TConditionStore::LoadConditionSet(const std::string& name)
 
 void TConditionStore::UseDefaults()
 {
-    const int32_t kakutei = CurrentConditions.Kakutei;
-    CurrentConditions = DefaultConditions();
-    CurrentConditions.Kakutei = kakutei;
+    const int32_t kakutei = FCurrentConditions.Kakutei;
+    FCurrentConditions = DefaultConditions();
+    FCurrentConditions.Kakutei = kakutei;
 }
 
 void TConditionStore::SaveConditionSet(const std::string& name)
@@ -205,7 +205,7 @@ void TConditionStore::SaveConditionSet(const std::string& name)
     // One file write for both keys, so the disk never holds the set without its selection.
     FSettings->BeginBatch();
     try {
-        FSettings->WriteString(CondSection, name, EncodeConditionSet(CurrentConditions));
+        FSettings->WriteString(CondSection, name, EncodeConditionSet(FCurrentConditions));
         FCondName = name;
         FSettings->WriteString(SizeSection, CondNameKey, name);
     } catch (...) {
@@ -250,5 +250,5 @@ void TConditionStore::LoadStartConditions()
         // A settings file that cannot be written must not stop the start: the defaults are
         // current in memory under that name, and the close, which writes again, reports it.
     }
-    CurrentConditions.Kakutei = 1;
+    FCurrentConditions.Kakutei = 1;
 }

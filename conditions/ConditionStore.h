@@ -91,8 +91,14 @@ public:
     explicit TConditionStore(std::string settingsPath, bool readOnly = false);
     virtual ~TConditionStore() = default;
 
-    ConditionSet CurrentConditions;
-
+    // The current set's values: the set last loaded or saved, with the changes made in memory.
+    const ConditionSet& Conditions() const { return FCurrentConditions; }
+    // Puts `values` in place of the current set's values in memory, as a set read and put back
+    // or the editor's values before SaveConditionSet; the file keeps the set as stored.
+    void ReplaceConditions(const ConditionSet& values) { FCurrentConditions = values; }
+    // The current set's spins per 1000 yen, in memory only (the status bar's click and the
+    // tree's graphs change it for the run; the file keeps the set's own).
+    void SetSennen(double sennen) { FCurrentConditions.Sennen = sennen; }
     // The name of the current set (CP932), as "CondName" of "size" keeps it: the start reads
     // it, saving a set and deleting one change it, loading a set for editing does not.
     const std::string& ConditionName() const { return FCondName; }
@@ -105,7 +111,7 @@ public:
     void SaveRates();
     // A missing set gets the defaults, stored under its name and made current. A stored set
     // that does not convert or holds a number out of range (ConditionSetRangeProblem) is not
-    // taken: CurrentConditions gets the defaults, but the file keeps the set as the user wrote
+    // taken: the current set gets the defaults, but the file keeps the set as the user wrote
     // it (a hand-edited typo must not cost the set), and LastLoadProblem() names the set and
     // field.
     bool LoadConditionSet(const std::string& name);
@@ -113,22 +119,26 @@ public:
     // "条件セット「name」の<field>「text」は数値ではありません"; "" when the last
     // LoadConditionSet took its set or the set was missing.
     const std::string& LastLoadProblem() const { return FLastLoadProblem; }
-    // Throws EConvertError for a name that IsValidConditionSetName refuses; nothing is written.
+    // Stores the current set under `name` and makes that name current. Throws EConvertError
+    // for a name that IsValidConditionSetName refuses; nothing is written.
     void SaveConditionSet(const std::string& name);
     std::string DeleteConditionSet(const std::string& name);
     // The names of all sets in file order, for lists shown to the user.
     std::vector<std::string> ConditionSetNames() const;
 
-    // Answers about CurrentConditions.
-    std::string RuleName() const { return ::RuleName(CurrentConditions); }
-    double PlayHours() const { return ::PlayHours(CurrentConditions); }
-    int ServiceHours() const { return ::ServiceHours(CurrentConditions); }
-    int FindLastOpenSlot() const { return ::FindLastOpenSlot(CurrentConditions); }
+    // Answers about the current set.
+    std::string RuleName() const { return ::RuleName(FCurrentConditions); }
+    double PlayHours() const { return ::PlayHours(FCurrentConditions); }
+    int ServiceHours() const { return ::ServiceHours(FCurrentConditions); }
+    int FindLastOpenSlot() const { return ::FindLastOpenSlot(FCurrentConditions); }
 
     TIniFile& Settings() { return *FSettings; }
     const TIniFile& Settings() const { return *FSettings; }
 
 protected:
+    // The machine's type decides whether its next hit is certain (Kakutei): TPFile sets it as
+    // it reads the machine's line. The set itself never stores it.
+    void SetKakutei(int32_t kakutei) { FCurrentConditions.Kakutei = kakutei; }
     // The start of a run: LoadRates, the current name from "CondName", LoadConditionSet, Kakutei 1.
     void LoadStartConditions();
 
@@ -136,6 +146,7 @@ private:
     void UseDefaults(); // fields 0..12 from DefaultConditions, Kakutei kept
 
     std::unique_ptr<TIniFile> FSettings;
+    ConditionSet FCurrentConditions;
     std::string FCondName;
     TRateList FRates;
     std::string FLastLoadProblem;

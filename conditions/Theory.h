@@ -1,7 +1,7 @@
 #pragma once
 // The theory: the payout multiplier by a Monte-Carlo run over first hits, the spins per hour,
 // and the theoretical hourly wage. They work on the current machine and condition set, which
-// the callers pass (TPFile's CurrentMachine and CurrentConditions).
+// the callers pass (TPFile's CurrentMachine() and Conditions()).
 //
 // Results are bit-identical for a seed on every build: plain double arithmetic in the order
 // written below, except the per-mille rates and the bonus percentage, whose products are taken

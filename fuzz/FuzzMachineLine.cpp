@@ -88,7 +88,7 @@ void FuzzCheckAndParse(std::string_view line, int mode)
                 m.KeizokuMode <= 2 && m.Keizoku >= 0 && m.Keizoku < 1 && m.Limit >= 1 &&
                 m.Omake >= 0);
         Require(m.Name == TPFile::LineName(line));
-        Require(lib.CurrentConditions.Kakutei == ((m.Type == 2 || m.Type == 3) ? 0 : 1));
+        Require(lib.Conditions().Kakutei == ((m.Type == 2 || m.Type == 3) ? 0 : 1));
     } else {
         try {
             lib.ParseMachineLine(line);

@@ -320,6 +320,8 @@ SessionFigures TFigureCalculator::Compute(const JournalSession& session)
         return f;
     }
     AddResult(session, p.Hall, p.Theory.Exchange, f);
+    f.LimitProblem =
+        LimitProblem(session, std::max<double>(p.Theory.Lend, p.Hall.Rules.Lend), nullptr);
     const SpinRates rates = MeasureSpinRate(session, p.Theory.Lend, p.Hall.Set.Sennen, f);
     if (const std::string problem = CountProblem(session, p.Theory); !problem.empty()) {
         f.WorkProblem = problem;

@@ -153,6 +153,8 @@ std::string LimitProblem(const JournalSession& s, double lend, std::string* fiel
 {
     if (!(lend > 0) || ClockMinutes(s.Start) < 0 || ClockMinutes(s.End) <= ClockMinutes(s.Start))
         return {};
+    if (std::string pace = PaceProblem(s, field); !pace.empty())
+        return pace;
     const double bought =
         static_cast<double>(s.Cash) * lend / 1000 + static_cast<double>(s.SavedBallsUsed);
     const std::string boughtText =

@@ -60,8 +60,9 @@ struct SessionLimits {
     static constexpr int64_t SpinsPerBall = 1;
 };
 
-// The limits that need the hall's lending (balls per 1000 yen): the spins against the balls
-// fed, the balls out against what the spins and the time could pay. "" when within them.
+// The limits of SessionLimits at the hall's lending (balls per 1000 yen): the spins against the
+// time and the balls fed, the balls out against what the spins and the time could pay. "" when
+// within them.
 std::string LimitProblem(const JournalSession& session, double lend, std::string* field = nullptr);
 
 // The same day as far as a duplicate goes: everything but the id, the note and the copies of
@@ -99,4 +100,7 @@ struct SessionFigures {
     double WorkPerHour = 0;
     double ResultPerHour = 0;
     std::string WorkProblem; // UTF-8
+    // A day stored before the limits no machine passes, and beyond them: shown as stored, with
+    // this mark (LimitProblem's message); "" for any other day.
+    std::string LimitProblem;
 };

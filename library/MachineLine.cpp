@@ -46,7 +46,7 @@ void TPFile::ParseMachineLine(std::string_view line)
     auto store = [&](int field, std::string_view text) {
         StoreMachineField(m, field, text);
         if (field == TypeField)
-            CurrentConditions.Kakutei = (m.Type == 2 || m.Type == 3) ? 0 : 1;
+            SetKakutei((m.Type == 2 || m.Type == 3) ? 0 : 1);
     };
     size_t start = 0;
     int field = 0;

@@ -480,7 +480,12 @@ bool TPFile::SaveFileAs(const std::string& path)
 {
     if (FCurrentFile < 0 || FCurrentFile >= FFileCount)
         return false;
-    return WriteLines(path, FFileLines[FCurrentFile]);
+    if (!WriteLines(path, FFileLines[FCurrentFile]))
+        return false;
+    // Written over its own file (the user agreed to replace it): the disk holds the lines now.
+    if (IndexOfFile(path) == FCurrentFile)
+        FMarks[FCurrentFile] = {};
+    return true;
 }
 
 int TPFile::RemoveFile()

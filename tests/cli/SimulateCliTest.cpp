@@ -159,7 +159,7 @@ TEST_F(SimulateCli, Mode0PrintsTheTableAndItsPass)
     const double moti = pass["moti"].get<double>();
     EXPECT_EQ(report[2][1], FormatFloat("0.00", moti));
     MachineRecord machine = s.Library.CurrentMachine();
-    const double wage = TheoreticalWage(machine, s.Library.CurrentConditions, true, 25, moti);
+    const double wage = TheoreticalWage(machine, s.Library.Conditions(), true, 25, moti);
     EXPECT_EQ(pass["wage"].get<double>(), wage);
     EXPECT_EQ(report[3][1], Format("%d", TruncToInt(wage)) + "円/H");
 }
@@ -184,8 +184,8 @@ TEST_F(SimulateCli, Mode1PrintsNinePassesAroundTheSetsSpins)
         EXPECT_EQ(pass["index"], i);
         EXPECT_EQ(pass["sennen"].get<double>(), 21 + i);
         // Only the first point estimates the payout multiplier anew.
-        const double wage = TheoreticalWage(m, s.Library.CurrentConditions, i == 0, 21 + i,
-                                            pass["moti"].get<double>());
+        const double wage =
+            TheoreticalWage(m, s.Library.Conditions(), i == 0, 21 + i, pass["moti"].get<double>());
         EXPECT_EQ(pass["wage"].get<double>(), wage) << i;
         EXPECT_EQ(lines[size_t(i)],
                   std::to_string(21 + i) + "回\t" + std::to_string(TruncToInt(wage)));

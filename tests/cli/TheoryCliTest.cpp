@@ -108,7 +108,7 @@ TEST_P(TheoryCli, PrintsWhatTheCoreComputes)
     ASSERT_TRUE(library.UseConditionSet(c.Cond));
     ASSERT_TRUE(library.Select(file, name));
     MachineRecord m = library.File.CurrentMachine();
-    ConditionSet& set = library.File.CurrentConditions;
+    ConditionSet set = library.File.Conditions();
     const double sennen = c.Sennen > 0 ? c.Sennen : set.Sennen;
     EstimateBairitsu(m);
     WageParts parts;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "conditions/ConditionStore.h"
+#include "support/ChangeConditions.h"
 #include "platform/ConvertError.h"
 #include "platform/Cp932.h"
 #include "platform/FileIo.h"
@@ -169,7 +170,7 @@ TEST_F(SettingsDir, LoadsEveryFieldOfAStoredSet)
     WriteSettings("[cond]\n店A=3.000,30.0,0000111111111110,0000000000000000,1111111111111111,"
                   "4,11,1,1,1,1,2,1\n");
     TConditionStore store(Path);
-    store.CurrentConditions.Kakutei = 0;
+    ChangeConditions(store, [&](ConditionSet& changed) { changed.Kakutei = 0; });
     ASSERT_TRUE(store.LoadConditionSet(Sj("店A")));
 
     ConditionSet expected;
@@ -184,7 +185,7 @@ TEST_F(SettingsDir, LoadsEveryFieldOfAStoredSet)
     expected.LnTiming = 2;
     expected.Motidama = true;
     expected.Kakutei = 0; // never touched by a load
-    EXPECT_EQ(store.CurrentConditions, expected);
+    EXPECT_EQ(store.Conditions(), expected);
     EXPECT_EQ(store.ConditionName(), ""); // loading for editing does not change the current name
 }
 
@@ -203,29 +204,29 @@ TEST_F(SettingsDir, FieldsTheValueDoesNotReachKeepTheirValues)
     before.PlayStart = 5;
     before.SRule = Pattern("2222222222222222");
 
-    store.CurrentConditions = before;
+    store.ReplaceConditions(before);
     ASSERT_TRUE(store.LoadConditionSet("short"));
     ConditionSet expected = before;
     expected.Rate = 2.5;
     expected.Motidama = true; // "25" after the last comma is the Motidama text
-    EXPECT_EQ(store.CurrentConditions, expected);
+    EXPECT_EQ(store.Conditions(), expected);
 
     // Fourteen fields: the thirteenth is thrown away unconverted, the fourteenth is Motidama.
-    store.CurrentConditions = before;
+    store.ReplaceConditions(before);
     ASSERT_TRUE(store.LoadConditionSet("long"));
     expected = DefaultConditions();
     expected.Motidama = true;
-    EXPECT_EQ(store.CurrentConditions, expected);
+    EXPECT_EQ(store.Conditions(), expected);
 
     // Short pattern texts are no error: they read as their defaults.
-    store.CurrentConditions = before;
+    store.ReplaceConditions(before);
     ASSERT_TRUE(store.LoadConditionSet("blankPatterns"));
-    EXPECT_EQ(store.CurrentConditions, DefaultConditions());
+    EXPECT_EQ(store.Conditions(), DefaultConditions());
 
-    store.CurrentConditions = before;
+    store.ReplaceConditions(before);
     ASSERT_TRUE(store.LoadConditionSet("padded")); // blanks before a number are allowed
-    EXPECT_EQ(store.CurrentConditions.Rate, 3.5);
-    EXPECT_EQ(store.CurrentConditions.Sennen, 20.0);
+    EXPECT_EQ(store.Conditions().Rate, 3.5);
+    EXPECT_EQ(store.Conditions().Sennen, 20.0);
 
     EXPECT_EQ(store.ConditionName(), "");
     EXPECT_EQ(store.ConditionSetNames().size(), 4u); // nothing was written
@@ -236,13 +237,15 @@ TEST_F(SettingsDir, AMissingSetIsStoredWithTheDefaults)
 {
     WriteSettings(std::string("[size]\nCondName=other\n[cond]\nother=") + DefaultValue + "\n");
     TConditionStore store(Path);
-    store.CurrentConditions.Rate = 4.0;
-    store.CurrentConditions.Kakutei = 0;
+    ChangeConditions(store, [&](ConditionSet& changed) {
+        changed.Rate = 4.0;
+        changed.Kakutei = 0;
+    });
 
     EXPECT_FALSE(store.LoadConditionSet("absent"));
     ConditionSet expected = DefaultConditions();
     expected.Kakutei = 0;
-    EXPECT_EQ(store.CurrentConditions, expected);
+    EXPECT_EQ(store.Conditions(), expected);
     EXPECT_EQ(store.ConditionName(), "absent");
     EXPECT_EQ(store.LastLoadProblem(), "");
     EXPECT_EQ(OnDisk("cond", "absent"), DefaultValue);
@@ -278,14 +281,14 @@ TEST_F(SettingsDir, AStoredSetThatDoesNotConvertIsNamedAndKept)
         const std::string before = FileBytes();
         TTestStore store(Path);
         store.LoadStartConditions(); // the current name from "CondName"
-        store.CurrentConditions.Kakutei = 0;
+        ChangeConditions(store, [&](ConditionSet& changed) { changed.Kakutei = 0; });
 
         EXPECT_FALSE(store.LoadConditionSet(c.Name));
         EXPECT_EQ(store.LastLoadProblem(),
                   Utf8ToCp932(std::string("条件セット「") + c.Name + "」の" + c.Problem));
         ConditionSet expected = DefaultConditions();
         expected.Kakutei = 0;
-        EXPECT_EQ(store.CurrentConditions, expected);
+        EXPECT_EQ(store.Conditions(), expected);
         EXPECT_EQ(FileBytes(), before);
         EXPECT_EQ(store.ConditionName(), "other");
     }
@@ -325,14 +328,14 @@ TEST_F(SettingsDir, ASetOutOfTheEditorsRangesIsNamedAndNeverTaken)
         const std::string before = FileBytes();
         TTestStore store(Path);
         store.LoadStartConditions(); // the current name from "CondName"
-        store.CurrentConditions.Kakutei = 0;
+        ChangeConditions(store, [&](ConditionSet& changed) { changed.Kakutei = 0; });
 
         EXPECT_FALSE(store.LoadConditionSet(c.Name));
         EXPECT_EQ(store.LastLoadProblem(),
                   Utf8ToCp932(std::string("条件セット「") + c.Name + "」の" + c.Problem));
         ConditionSet expected = DefaultConditions();
         expected.Kakutei = 0;
-        EXPECT_EQ(store.CurrentConditions, expected);
+        EXPECT_EQ(store.Conditions(), expected);
         // The set stays in the file as the user wrote it, to be mended there or in the editor.
         EXPECT_EQ(FileBytes(), before);
         EXPECT_EQ(store.ConditionName(), "other");
@@ -356,7 +359,7 @@ TEST_F(SettingsDir, AStartOnASetOutOfRangeUsesTheDefaultsAndSaysSo)
     TTestStore store(Path, true);
     store.LoadStartConditions();
     EXPECT_EQ(store.ConditionName(), Sj("手書き"));
-    EXPECT_EQ(store.CurrentConditions, DefaultConditions());
+    EXPECT_EQ(store.Conditions(), DefaultConditions());
     EXPECT_NE(store.LastLoadProblem().find(Sj("両替レート")), std::string::npos);
 }
 
@@ -368,10 +371,10 @@ TEST_F(SettingsDir, AFailedSetWhoseNameNoKeyMayHoldKeepsTheDefaultsInMemory)
     const std::string before = FileBytes();
     TTestStore store(Path);
     store.LoadStartConditions(); // the current name from "CondName"
-    store.CurrentConditions.Rate = 4.0;
+    ChangeConditions(store, [&](ConditionSet& changed) { changed.Rate = 4.0; });
 
     EXPECT_FALSE(store.LoadConditionSet(longName));
-    EXPECT_EQ(store.CurrentConditions.Rate, 2.5);
+    EXPECT_EQ(store.Conditions().Rate, 2.5);
     EXPECT_EQ(store.ConditionName(), "B");
     EXPECT_EQ(FileBytes(), before);
 
@@ -388,7 +391,7 @@ TEST_F(SettingsDir, SavingWritesTheSetAndMakesItCurrent)
     WriteSettings("[size]\nFontSize=12\n[cond]\n標準=1.000,10.0,,,,2,9,0,1,3,1,0,0\n"
                   "店B=2.500,25.0,,,,2,9,0,1,3,1,0,0\n");
     TConditionStore store(Path);
-    store.CurrentConditions = DefaultConditions();
+    store.ReplaceConditions(DefaultConditions());
     store.SaveConditionSet(Sj("標準"));
 
     EXPECT_EQ(store.ConditionName(), Sj("標準"));
@@ -399,7 +402,7 @@ TEST_F(SettingsDir, SavingWritesTheSetAndMakesItCurrent)
     // Replaced in place, not added: the file order of the sets stays.
     EXPECT_EQ(store.ConditionSetNames(), (std::vector<std::string>{Sj("標準"), Sj("店B")}));
 
-    store.CurrentConditions.Rate = 3;
+    ChangeConditions(store, [&](ConditionSet& changed) { changed.Rate = 3; });
     store.SaveConditionSet(Sj("新店"));
     EXPECT_EQ(store.ConditionSetNames().back(), Sj("新店"));
     EXPECT_EQ(OnDisk("size", "CondName"), Sj("新店"));
@@ -447,12 +450,12 @@ TEST_F(SettingsDir, DeletingMakesTheFirstRemainingSetCurrent)
     // The deleted set was not the current one; the first set becomes current all the same.
     EXPECT_EQ(store.DeleteConditionSet("B"), "A");
     EXPECT_EQ(store.ConditionName(), "A");
-    EXPECT_EQ(store.CurrentConditions.Rate, 3.0);
+    EXPECT_EQ(store.Conditions().Rate, 3.0);
     EXPECT_EQ(OnDisk("size", "CondName"), "A");
     EXPECT_EQ(store.ConditionSetNames(), (std::vector<std::string>{"A", "C"}));
 
     EXPECT_EQ(store.DeleteConditionSet("A"), "C");
-    EXPECT_EQ(store.CurrentConditions.Rate, 4.0);
+    EXPECT_EQ(store.Conditions().Rate, 4.0);
     EXPECT_EQ(OnDisk("cond", "A"), "<absent>");
     EXPECT_EQ(OnDisk("size", "CondName"), "C");
 }
@@ -500,11 +503,11 @@ TEST_F(SettingsDir, RatesAreWrittenInListOrder)
 TEST_F(SettingsDir, FirstStartCreatesTheStandardSet)
 {
     TTestStore store(Path);
-    store.CurrentConditions.Kakutei = 0;
+    ChangeConditions(store, [&](ConditionSet& changed) { changed.Kakutei = 0; });
     store.LoadStartConditions();
 
     EXPECT_EQ(store.ConditionName(), Sj("標準"));
-    EXPECT_EQ(store.CurrentConditions, DefaultConditions()); // Kakutei 1 again
+    EXPECT_EQ(store.Conditions(), DefaultConditions()); // Kakutei 1 again
     EXPECT_EQ(store.Rates().Items(), (std::vector<std::string>{"2.500", "3.000", "4.000"}));
     EXPECT_NE(FileBytes().find(Sj("標準=") + DefaultValue + "\r\n"), std::string::npos);
     EXPECT_EQ(OnDisk("size", "CondName"), Sj("標準"));
@@ -513,10 +516,10 @@ TEST_F(SettingsDir, FirstStartCreatesTheStandardSet)
 TEST_F(SettingsDir, StartGoesOnWhenTheSettingsCannotBeWritten)
 {
     TTestStore store((Dir / "missing" / "Tsryn.ini").string());
-    store.CurrentConditions.Kakutei = 0;
+    ChangeConditions(store, [&](ConditionSet& changed) { changed.Kakutei = 0; });
     EXPECT_NO_THROW(store.LoadStartConditions());
     EXPECT_EQ(store.ConditionName(), Sj("標準"));
-    EXPECT_EQ(store.CurrentConditions, DefaultConditions());
+    EXPECT_EQ(store.Conditions(), DefaultConditions());
     // The next write still tells of the failure.
     EXPECT_THROW(store.SaveRates(), EWriteError);
 }
@@ -528,8 +531,8 @@ TEST_F(SettingsDir, StartLoadsTheSetNamedCurrent)
     TTestStore store(Path);
     store.LoadStartConditions();
     EXPECT_EQ(store.ConditionName(), Sj("店B"));
-    EXPECT_EQ(store.CurrentConditions.Sennen, 28.0);
-    EXPECT_EQ(store.CurrentConditions.Kakutei, 1);
+    EXPECT_EQ(store.Conditions().Sennen, 28.0);
+    EXPECT_EQ(store.Conditions().Kakutei, 1);
     EXPECT_EQ(store.Rates().Items(), std::vector<std::string>{"3.000"});
 }
 
@@ -539,7 +542,7 @@ TEST_F(SettingsDir, StartWithASelectionThatCanNameNoSetUsesTheStandardName)
     TTestStore store(Path);
     store.LoadStartConditions();
     EXPECT_EQ(store.ConditionName(), Sj("標準"));
-    EXPECT_EQ(store.CurrentConditions.Sennen, 28.0);
+    EXPECT_EQ(store.Conditions().Sennen, 28.0);
 }
 
 TEST_F(SettingsDir, ReadOnlyStoreNeverWritesTheDisk)
@@ -549,7 +552,7 @@ TEST_F(SettingsDir, ReadOnlyStoreNeverWritesTheDisk)
         store.LoadStartConditions();
         store.SaveConditionSet("x");
         store.SaveRates();
-        EXPECT_EQ(store.CurrentConditions, DefaultConditions());
+        EXPECT_EQ(store.Conditions(), DefaultConditions());
         EXPECT_EQ(store.ConditionSetNames(), (std::vector<std::string>{Sj("標準"), "x"}));
     }
     EXPECT_FALSE(fs::exists(Path));
@@ -559,7 +562,7 @@ TEST_F(SettingsDir, ReadOnlyStoreNeverWritesTheDisk)
     TTestStore store(Path, true);
     store.LoadStartConditions(); // falls back to the defaults in memory only
     EXPECT_EQ(store.ConditionName(), "broken");
-    EXPECT_EQ(store.CurrentConditions, DefaultConditions());
+    EXPECT_EQ(store.Conditions(), DefaultConditions());
     EXPECT_EQ(store.DeleteConditionSet("broken"), "broken");
     EXPECT_EQ(FileBytes(), before);
     EXPECT_EQ(fs::directory_iterator(Dir)->path().filename(), "Tsryn.ini"); // no temporary left

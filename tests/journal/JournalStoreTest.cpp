@@ -274,8 +274,12 @@ TEST(JournalStoreTest, StoredDaysBeyondTheLimitsAreReadAsTheyAre)
         const auto sessions = journal.List();
         ASSERT_EQ(sessions.size(), 1u);
         EXPECT_EQ(sessions[0].CashSpins, 18000);
-        EXPECT_TRUE(ComputeFigures(sessions[0]).WorkKnown);
+        const SessionFigures f = ComputeFigures(sessions[0]);
+        EXPECT_TRUE(f.WorkKnown);
+        EXPECT_NE(f.LimitProblem.find("現金の回転数 18000 回"), std::string::npos)
+            << f.LimitProblem; // marked
     }
+    EXPECT_EQ(ComputeFigures(ClassicSession()).LimitProblem, "");
     TJournal journal(path);
     JournalSession kept = *journal.Find(id);
     EXPECT_THROW(journal.Update(kept), EJournalError);
@@ -339,6 +343,53 @@ TEST(JournalStoreTest, AJournalTheUserMayOnlyReadIsRead)
     EXPECT_EQ(ReadBytes(path), before);
     EXPECT_FALSE(fs::exists(path + "-wal"));
     EXPECT_FALSE(fs::exists(path + "-shm"));
+}
+
+// A journal whose last program ended without closing it, in a folder the reader may not write:
+// the changes in its -wal file cannot be read without the -shm file, so it is refused with
+// what to do, not read short.
+TEST(JournalStoreTest, AJournalLeftOpenIsNotReadShort)
+{
+    namespace fs = std::filesystem;
+    TScratchFolder folder;
+    const std::string path = folder.File("journal.sqlite");
+    const fs::path left = folder.Path / "left";
+    fs::create_directory(left);
+    {
+        TJournal journal(path);
+        journal.Add(ClassicSession()); // in the -wal file while the journal is open
+        fs::copy_file(path, left / "journal.sqlite");
+        fs::copy_file(path + "-wal", left / "journal.sqlite-wal");
+    }
+    const auto readable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const auto exec = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    for (const char* name : {"journal.sqlite", "journal.sqlite-wal"})
+        fs::permissions(left / name, readable);
+    fs::permissions(left, readable | exec);
+    fs::permissions(folder.Path, readable | exec | fs::perms::owner_write);
+    const std::string copy = (left / "journal.sqlite").string();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        try {
+            TJournal journal(copy, JournalAccess::ReadOnly);
+        } catch (const EJournalError& e) {
+            const std::string message = e.what();
+            ::_exit(message.find("-wal") != std::string::npos &&
+                            message.find("書き込める利用者") != std::string::npos
+                        ? 0
+                        : 3);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    fs::permissions(left, fs::perms::owner_all);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: read; 3: the message";
+    EXPECT_FALSE(fs::exists(left / "journal.sqlite-shm"));
 }
 
 // A journal that cannot be opened says why.

@@ -18,7 +18,7 @@ TEST_F(OperationsTest, SelectMachineReadsTheLineOrRefusesOutOfRange)
     EXPECT_TRUE(Lib->SelectMachine(0, 1));
     EXPECT_EQ(Lib->CurrentMachine().Name, "B");
     EXPECT_EQ(Lib->CurrentRecord(), 1);
-    EXPECT_EQ(Lib->CurrentConditions.Kakutei, 0); // Type 3
+    EXPECT_EQ(Lib->Conditions().Kakutei, 0); // Type 3
     for (auto [f, i] : {std::pair{0, 2}, {0, -1}, {1, 0}, {-1, 0}})
         EXPECT_FALSE(Lib->SelectMachine(f, i));
     EXPECT_EQ(Lib->CurrentRecord(), 1);
@@ -378,7 +378,7 @@ TEST_F(OperationsTest, ReplacedFilesAreChangedOnlyWhereTheyDifferFromTheDisk)
     EXPECT_TRUE(Lib->FileChanged(2));
 }
 
-TEST_F(OperationsTest, SaveFileAsWritesTheCurrentFileAndChangesNothing)
+TEST_F(OperationsTest, SaveFileAsWritesTheCurrentFileAndAddsNothing)
 {
     LoadNames("a.csv", {"A", "B"});
     std::string copy = Dir.File("copy.txt");
@@ -386,6 +386,15 @@ TEST_F(OperationsTest, SaveFileAsWritesTheCurrentFileAndChangesNothing)
     EXPECT_EQ(ReadBytes(copy), MachineLine("A") + "\r\n" + MachineLine("B") + "\r\n");
     EXPECT_EQ(Lib->FileCount(), 1);
     EXPECT_FALSE(Lib->SaveFileAs(Dir.File("missing/copy.txt")));
+
+    // Over its own file, it leaves the file as written: unchanged, nothing skipped on the disk.
+    std::string own = Load("own.txt", MachineLine("C") + "\nabc,def\n");
+    Lib->PasteMachines(MachineLine("D") + "\n");
+    ASSERT_EQ(Lib->SkippedOnDisk(1), 1);
+    EXPECT_TRUE(Lib->SaveFileAs(own));
+    EXPECT_EQ(ReadBytes(own), MachineLine("C") + "\r\n" + MachineLine("D") + "\r\n");
+    EXPECT_FALSE(Lib->FileChanged(1));
+    EXPECT_EQ(Lib->SkippedOnDisk(1), 0);
 }
 
 TEST_F(OperationsTest, AFailedWriteLeavesTheOldFileWhole)

@@ -3,6 +3,7 @@
 
 #include "model/MachineLine.h"
 #include "platform/ConvertError.h"
+#include "support/ChangeConditions.h"
 
 namespace
 {
@@ -64,9 +65,9 @@ class KakuteiFromType : public MachineLineTest, public testing::WithParamInterfa
 TEST_P(KakuteiFromType, IsZeroOnlyForRightTypeAndCardReader)
 {
     int type = GetParam();
-    Lib->CurrentConditions.Kakutei = 7;
+    ChangeConditions(*Lib, [&](ConditionSet& changed) { changed.Kakutei = 7; });
     Lib->ParseMachineLine(MachineLine("A", 5, std::to_string(type)));
-    EXPECT_EQ(Lib->CurrentConditions.Kakutei, (type == 2 || type == 3) ? 0 : 1);
+    EXPECT_EQ(Lib->Conditions().Kakutei, (type == 2 || type == 3) ? 0 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, KakuteiFromType, testing::Range(0, 5));

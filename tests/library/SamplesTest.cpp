@@ -34,7 +34,7 @@ TEST(SampleLibrary, SettingsHoldTwoReadableSets)
 
     TPFile library(path, true);
     EXPECT_EQ(library.ConditionName(), Sj("標準"));
-    EXPECT_EQ(library.CurrentConditions, DefaultConditions());
+    EXPECT_EQ(library.Conditions(), DefaultConditions());
     EXPECT_EQ(library.Rates().Items(), (std::vector<std::string>{"2.500", "3.000", "4.000"}));
     const std::vector<std::string> names = library.ConditionSetNames();
     ASSERT_EQ(names.size(), 2u);

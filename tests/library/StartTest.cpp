@@ -11,7 +11,7 @@ TEST(StartTest, AnEmptyFolderGetsTheStandardConditionSet)
     {
         TPFile lib(settings);
         EXPECT_EQ(lib.ConditionName(), Sj("標準"));
-        EXPECT_EQ(lib.CurrentConditions.Kakutei, 1);
+        EXPECT_EQ(lib.Conditions().Kakutei, 1);
         EXPECT_EQ(lib.FileCount(), 0);
         EXPECT_EQ(lib.CurrentFile(), -1);
         EXPECT_EQ(lib.CurrentRecord(), -1);
@@ -39,7 +39,7 @@ TEST(StartTest, ReadOnlyWritesNoSettingsFile)
     {
         TPFile lib(settings, true);
         EXPECT_EQ(lib.ConditionName(), Sj("標準"));
-        EXPECT_EQ(lib.CurrentConditions.Sennen, 25.0);
+        EXPECT_EQ(lib.Conditions().Sennen, 25.0);
     }
     EXPECT_FALSE(fs::exists(settings));
 }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "MainWindowSupport.h"
+#include "support/ChangeConditions.h"
 #include "conditions/Calculators.h"
 #include "conditions/Theory.h"
 #include "conditions/Theory.h"
@@ -134,7 +135,7 @@ private slots:
         folder.ListFiles({QStringLiteral("long.txt")});
         TForm1& form = folder.Start();
         MachineRecord machine = form.PFile()->CurrentMachine();
-        ConditionSet conditions = form.PFile()->CurrentConditions;
+        ConditionSet conditions = form.PFile()->Conditions();
         const std::string expected = standard ? StandardBorderText(machine, conditions)
                                               : OneTimeBorderBoxText(machine, conditions);
         ClearEstimateCache(); // else the menu takes the kept estimate at once, with no box
@@ -193,15 +194,15 @@ private slots:
         if (setup == QStringLiteral("dedama 0"))
             machine.Dedama = 0;
         if (setup == QStringLiteral("rate 0"))
-            lib.CurrentConditions.Rate = 0;
+            ChangeConditions(lib, [&](ConditionSet& changed) { changed.Rate = 0; });
         if (setup == QStringLiteral("sennen 0"))
-            lib.CurrentConditions.Sennen = 0;
+            ChangeConditions(lib, [&](ConditionSet& changed) { changed.Sennen = 0; });
         if (setup == QStringLiteral("kakuhen 0")) {
             machine.Kakuhen = 0;
-            lib.CurrentConditions.PlayStart = 9999;
+            ChangeConditions(lib, [&](ConditionSet& changed) { changed.PlayStart = 9999; });
         }
         lib.SetCurrentMachine(machine);
-        const double rate = lib.CurrentConditions.Rate;
+        const double rate = lib.Conditions().Rate;
         if (calculator == QStringLiteral("F8"))
             form.OneTimeMenuClick();
         else if (calculator == QStringLiteral("Ctrl+F8"))
@@ -212,7 +213,7 @@ private slots:
         const auto& box = folder.Script().Messages[0];
         QVERIFY2(box.Text.startsWith(answer), qPrintable(box.Text));
         QCOMPARE(box.Icon == MsgIcon::Warning, warning);
-        QCOMPARE(lib.CurrentConditions.Rate, rate);
+        QCOMPARE(lib.Conditions().Rate, rate);
         lib.MarkSaved();
     }
 
@@ -225,13 +226,13 @@ private slots:
         folder.ListFiles({QStringLiteral("long.txt")});
         TForm1& form = folder.Start();
         const MachineRecord before = form.PFile()->CurrentMachine();
-        const ConditionSet conditions = form.PFile()->CurrentConditions;
+        const ConditionSet conditions = form.PFile()->Conditions();
         TBoxWatch watch(form.Controls().LV->viewport(), true);
         form.doubleborderClick();
         QVERIFY(watch.BoxShown);
         QVERIFY(folder.Script().Messages.empty());
         QVERIFY(form.PFile()->CurrentMachine() == before);
-        QCOMPARE(form.PFile()->CurrentConditions.Rate, conditions.Rate);
+        QCOMPARE(form.PFile()->Conditions().Rate, conditions.Rate);
     }
 };
 

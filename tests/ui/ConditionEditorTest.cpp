@@ -206,8 +206,8 @@ void ConditionEditorTest::CancelAfterSwitchingSetsChangesNothing()
         U("25.0回転、交換 2.50円 (40玉)・4円貸し・貯玉再プレイなし・持ち玉比率 0 "
           "(現金のみ)、1日8h、")));
     ConditionSet standard = DefaultConditions();
-    standard.Kakutei = f.Form->PFile()->CurrentConditions.Kakutei;
-    QVERIFY(f.Form->PFile()->CurrentConditions == standard);
+    standard.Kakutei = f.Form->PFile()->Conditions().Kakutei;
+    QVERIFY(f.Form->PFile()->Conditions() == standard);
 }
 
 void ConditionEditorTest::OkStoresUnderTheSelectedSet()
@@ -224,7 +224,7 @@ void ConditionEditorTest::OkStoresUnderTheSelectedSet()
                        "2,0"));
     QCOMPARE(f.Stored("size", "CondName"), U("ホール"));
     QCOMPARE(Qs(f.Form->PFile()->ConditionName()), U("ホール"));
-    QCOMPARE(f.Form->PFile()->CurrentConditions.Sennen, 31.0);
+    QCOMPARE(f.Form->PFile()->Conditions().Sennen, 31.0);
     QCOMPARE(
         f.Form->Controls().HintStatus->PanelText(1),
         U("31.0回転、交換 3.00円 (33.3玉)・4円貸し・貯玉再プレイなし・持ち玉比率 0 (現金のみ)、"
@@ -272,7 +272,7 @@ void ConditionEditorTest::AddingAnExistingNameReplacesIt()
     QVERIFY(f.Stored("cond", "ホール").startsWith(QStringLiteral("4.000,25.0,0011111111111100,")));
     QCOMPARE(f.Form->PFile()->ConditionSetNames().size(), size_t(2));
     QCOMPARE(Qs(f.Form->PFile()->ConditionName()), U("ホール"));
-    QCOMPARE(f.Form->PFile()->CurrentConditions.Rate, 4.0);
+    QCOMPARE(f.Form->PFile()->Conditions().Rate, 4.0);
     QVERIFY(!e->isVisible());
 }
 

@@ -17,6 +17,7 @@
 #include "ui/main/MainWindow.h"
 #include "ui/graphs/GraphWindow.h"
 #include "ui/platform/ScriptedUiServices.h"
+#include "support/ChangeConditions.h"
 
 class TGraphHost
 {
@@ -35,7 +36,7 @@ public:
     }
 
     TPFile& Lib() { return *Form->PFile(); }
-    ConditionSet& Conditions() { return Form->PFile()->CurrentConditions; }
+    const ConditionSet& Conditions() { return Form->PFile()->Conditions(); }
 
     QTemporaryDir Dir;
     std::unique_ptr<TForm1> Form;

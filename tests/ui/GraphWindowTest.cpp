@@ -740,8 +740,10 @@ void GraphWindowTest::LauncherRefusals()
     if (setup == QStringLiteral("empty list"))
         form.Controls().LV->clear();
     if (setup == QStringLiteral("4 hours")) {
-        host.Conditions().PlayStart = 2;
-        host.Conditions().PlayEnd = 5;
+        ChangeConditions(host.Lib(), [&](ConditionSet& changed) {
+            changed.PlayStart = 2;
+            changed.PlayEnd = 5;
+        });
     }
     Opened seen = Launch(form, [&] { RunLauncher(form, launch); });
     QVERIFY(!seen.Shown);
@@ -786,19 +788,21 @@ void GraphWindowTest::TreeNodeRoundsSennenFirst()
 {
     ScopedScriptedUi ui;
     TGraphHost host;
-    host.Conditions().PlayEnd = host.Conditions().PlayStart + 3;
-    host.Conditions().Sennen = 50.5; // half away from zero, not to the even 50
+    ChangeConditions(host.Lib(), [&](ConditionSet& changed) {
+        changed.PlayEnd = changed.PlayStart + 3;
+        changed.Sennen = 50.5; // half away from zero, not to the even 50
+    });
     host.Form->OpenGraphNode(2);
     QCOMPARE(host.Conditions().Sennen, 51.0);
     QCOMPARE(ui.Services.Messages.size(), size_t(1));
 
-    host.Conditions().Sennen = 24.4;
+    ChangeConditions(host.Lib(), [&](ConditionSet& changed) { changed.Sennen = 24.4; });
     Opened seen = Launch(*host.Form, [&] { host.Form->OpenGraphNode(1); });
     QVERIFY(seen.Shown);
     QCOMPARE(host.Conditions().Sennen, 24.0);
 
     // The menu items leave Sennen alone.
-    host.Conditions().Sennen = 24.4;
+    ChangeConditions(host.Lib(), [&](ConditionSet& changed) { changed.Sennen = 24.4; });
     Launch(*host.Form, [&] { host.Form->JikyuMenuClick(1); });
     QCOMPARE(host.Conditions().Sennen, 24.4);
 }
@@ -868,7 +872,9 @@ void GraphWindowTest::RunWithoutWageSaysWhy()
         machine.Kakuhen = 0;
         host.Lib().SetCurrentMachine(machine);
     } else {
-        host.Conditions().PlayStart = 9999; // a hand-edited settings file
+        ChangeConditions(host.Lib(), [&](ConditionSet& changed) {
+            changed.PlayStart = 9999; // a hand-edited settings file
+        });
     }
     TForm1& form = *host.Form;
     bool done = false;
@@ -901,7 +907,9 @@ void GraphWindowTest::Mode0WithoutPassClosesAfterItsMessage()
 {
     ScopedScriptedUi ui;
     TGraphHost host;
-    host.Conditions().Sennen = 0; // a hand-edited settings file
+    ChangeConditions(host.Lib(), [&](ConditionSet& changed) {
+        changed.Sennen = 0; // a hand-edited settings file
+    });
     TForm1& form = *host.Form;
     Launch(
         form, [&] { form.JikyuMenuClick(0); },
@@ -974,7 +982,7 @@ void GraphWindowTest::Mode2StopsAtClosingTime()
 {
     TGraphWindowFixture f(2, false);
     // The hall's last open slot is 13; pass i plays to slot 12 + i - 4, too far from pass 6.
-    f.Host.Conditions().PlayEnd = 12;
+    ChangeConditions(f.Host.Lib(), [&](ConditionSet& changed) { changed.PlayEnd = 12; });
     TForm2& w = f.W();
     w.show();
     QTRY_VERIFY_WITH_TIMEOUT(w.GraphDone(), 60000);

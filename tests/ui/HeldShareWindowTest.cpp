@@ -32,7 +32,7 @@ struct TFixedSeed {
 // The core theory's wage of a sheet at the window's set and hall, at held share `share`.
 double TheoryWage(TForm1& form, const Sheet& sheet, double share)
 {
-    const ConditionSet& set = form.PFile()->CurrentConditions;
+    const ConditionSet& set = form.PFile()->Conditions();
     return ComputeSheetTheory(
                sheet, MakeSheetMoney(set, form.Controls().Sheets->Rules(), set.Sennen, share))
         .Wage.HourlyWage;
@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(form.HeldShare(), 0.5);
         TPFile& lib = *form.PFile();
         MachineRecord alpha = lib.CurrentMachine();
-        const ConditionSet set = lib.CurrentConditions;
+        const ConditionSet set = lib.Conditions();
 
         // The classic one-time border is cash play's, and says it does not take the share.
         form.OneTimeMenuClick();

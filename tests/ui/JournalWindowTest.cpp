@@ -524,7 +524,24 @@ private slots:
     void AValueNoMachineReachesIsRefusedAtItsField()
     {
         ScopedScriptedUi ui;
+        {
+            // A day stored before the limits, beyond them: listed as stored, marked.
+            TJournal journal(Path);
+            JournalSession day = ClassicSession();
+            day.Date = "2026-12-01";
+            journal.Add(day);
+        }
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(Path.c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db, "UPDATE session SET cash_spins = 18000", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
         auto w = OpenWindow();
+        const QModelIndex stored = w->Controls().Model->index(0, 0);
+        QVERIFY(w->Controls().Model->data(stored, Qt::BackgroundRole).isValid());
+        QVERIFY(w->Controls()
+                    .Model->data(stored, Qt::ToolTipRole)
+                    .toString()
+                    .contains(QStringLiteral("現金の回転数 18000 回")));
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         TypeClassicDay(*w);
@@ -533,7 +550,7 @@ private slots:
         QVERIFY(w->Controls().ProblemLabel->text().contains(QStringLiteral("現金の回転数")));
         w->Controls().NoteEdit->setFocus();
         QTest::keyClick(w->Controls().NoteEdit, Qt::Key_Return);
-        QCOMPARE(w->Journal()->Count(), int64_t{0});
+        QCOMPARE(w->Journal()->Count(), int64_t{1});
         QCOMPARE(ui.Services.Messages.size(), size_t{1});
         QVERIFY2(ui.Services.Messages[0].Text.contains(QStringLiteral("現金の回転数 5400 回")),
                  qPrintable(ui.Services.Messages[0].Text));

@@ -210,7 +210,7 @@ private slots:
         QCOMPARE(list.SortOrder(), Qt::AscendingOrder);
         QCOMPARE(ShownNames(list), FileNames(form, 0));
         // Each border is the theory's one-time-exchange border at 4 yen a ball.
-        ConditionSet equal = form.PFile()->CurrentConditions;
+        ConditionSet equal = form.PFile()->Conditions();
         equal.Rate = 4.0;
         for (int row = 0; row < 4; ++row) {
             const BorderMachine& m = FourMachines[row];

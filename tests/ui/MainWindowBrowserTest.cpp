@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "MainWindowSupport.h"
+#include "support/ChangeConditions.h"
 #include "ui/main/StatusPanels.h"
 
 namespace
@@ -393,12 +394,12 @@ private slots:
         QFETCH(double, again);
         TMainWindowFolder folder;
         TForm1& form = folder.Start(); // font size 10: the figure spans 157 < x < 210
-        form.PFile()->CurrentConditions.Sennen = sennen;
+        ChangeConditions(*form.PFile(), [&](ConditionSet& changed) { changed.Sennen = sennen; });
         const QPoint at(x, form.Controls().HintStatus->height() / 2);
         QTest::mouseClick(form.Controls().HintStatus, Qt::MouseButton(button), {}, at);
-        QCOMPARE(form.PFile()->CurrentConditions.Sennen, after);
+        QCOMPARE(form.PFile()->Conditions().Sennen, after);
         QTest::mouseClick(form.Controls().HintStatus, Qt::MouseButton(button), {}, at);
-        QCOMPARE(form.PFile()->CurrentConditions.Sennen, again);
+        QCOMPARE(form.PFile()->Conditions().Sennen, again);
         QVERIFY(form.Controls().HintStatus->PanelText(1).startsWith(QString::number(again, 'f', 1) +
                                                                     U("回転、")));
     }

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "MainWindowSupport.h"
+#include "support/ChangeConditions.h"
 #include "ui/editors/ConditionEditor.h"
 #include "ui/platform/HelpViewer.h"
 
@@ -238,7 +239,7 @@ private slots:
             QVERIFY2(lines[i].startsWith(U("一回交換ﾎﾞｰﾀﾞｰ")) &&
                          lines[i].endsWith(QLatin1StringView(rates[i])),
                      qPrintable(lines[i]));
-        QCOMPARE(form.PFile()->CurrentConditions.Rate, 2.5);
+        QCOMPARE(form.PFile()->Conditions().Rate, 2.5);
     }
 
     void LosingStreakAsksForTheSpins_data()
@@ -281,7 +282,7 @@ private slots:
     {
         TMainWindowFolder folder;
         TForm1& form = OneMachine(folder);
-        form.PFile()->CurrentConditions.Sennen = 0;
+        ChangeConditions(*form.PFile(), [&](ConditionSet& changed) { changed.Sennen = 0; });
         form.HakoMenuClick();
         const auto& box = OnlyMessage(folder);
         QCOMPARE(box.Icon, MsgIcon::Warning);

@@ -525,7 +525,7 @@ private slots:
         QCOMPARE(folder.Script().Messages[0].Text,
                  U("条件セット「hand」の両替レート -2147483648.000 は 1 から 4 の範囲に"
                    "ありません。\n既定の条件を使います。"));
-        QVERIFY(form.PFile()->CurrentConditions == DefaultConditions());
+        QVERIFY(form.PFile()->Conditions() == DefaultConditions());
         QVERIFY(form.close());
         // The user's text stays in the file to be mended.
         QCOMPARE(folder.Setting("cond", "hand"),

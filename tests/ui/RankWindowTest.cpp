@@ -57,7 +57,7 @@ double ClassicWage(TPFile& lib, const char* ratio)
     MachineRecord machine = lib.CurrentMachine();
     lib.SetCurrentMachine(selected);
     EstimateBairitsu(machine);
-    return TheoreticalWage(machine, lib.CurrentConditions, false, lib.CurrentConditions.Sennen, 0);
+    return TheoreticalWage(machine, lib.Conditions(), false, lib.Conditions().Sennen, 0);
 }
 
 // Opens the ranking from its menu item, reads its heading and rows, and closes it with Esc.

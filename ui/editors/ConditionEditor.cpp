@@ -363,7 +363,7 @@ void TForm3::ShowBasicPage()
 
 void TForm3::LoadEditor()
 {
-    const ConditionSet& set = Owner->Library().CurrentConditions;
+    const ConditionSet& set = Owner->Library().Conditions();
     RateCombo->setEditText(Qs(FormatFloat("0.000", set.Rate)));
     WorkSennen = set.Sennen;
     SennenEdit->setText(Qs(FormatFloat("0.0", WorkSennen)));
@@ -401,7 +401,7 @@ void TForm3::UpdateShareTexts()
 
 void TForm3::DrawStrip()
 {
-    Strip.DrawStrip(Owner->Library().CurrentConditions);
+    Strip.DrawStrip(Owner->Library().Conditions());
     PlayImage->Redraw();
 }
 
@@ -451,7 +451,7 @@ void TForm3::SennenEditChange()
         WorkSennen = 1.0;
 }
 
-bool TForm3::ValidateBasics()
+bool TForm3::ValidateBasics(ConditionSet& set)
 {
     double rate = 0;
     if (!TryReadTypedFloat(RateCombo->currentText().toStdString(), rate) || rate < 1 || rate > 4)
@@ -468,7 +468,6 @@ bool TForm3::ValidateBasics()
     if (!(spins >= 1 && spins <= 100))
         return false;
 
-    ConditionSet& set = Owner->Library().CurrentConditions;
     set.Rate = rate;
     set.Sennen = spins;
     if (!found && Owner->Library().Rates().Count() < MaxRates)
@@ -487,11 +486,11 @@ bool TForm3::StoreEditor(const std::string& name)
     HallRules hall;
     if (!CheckHallPage(hall))
         return false;
-    if (!ValidateBasics()) {
+    ConditionSet set = Owner->Library().Conditions();
+    if (!ValidateBasics(set)) {
         ShowMessage(U("不適切な数値があったので更新を中止しました。"));
         return false;
     }
-    ConditionSet& set = Owner->Library().CurrentConditions;
     Strip.StoreInto(set);
     set.LnUnlimited = ud1_->Position();
     set.LnLucky = ud2_->Position();
@@ -503,6 +502,7 @@ bool TForm3::StoreEditor(const std::string& name)
     if (hTimingItems->checkedId() >= 0)
         set.LnTiming = hTimingItems->checkedId();
     set.Motidama = cMotidama->isChecked();
+    Owner->Library().ReplaceConditions(set);
     try {
         Owner->Library().SaveConditionSet(name);
     } catch (...) {

@@ -1,10 +1,10 @@
 #pragma once
 // TForm3, the condition-set editor: a modeless window, created once at start and shown and
-// hidden, that edits the data library's CurrentConditions and switches, adds and deletes the
+// hidden, that edits the data library's current condition set and switches, adds and deletes the
 // condition sets of the settings file. Its basic page holds the exchange rate, the spins per
 // 1000 yen, the rule boxes and the hour strip (PlayImage); its lucky-number page the symbol
 // shares and the lucky-number rules. The edits live in the controls and in the strip's
-// working state until StoreEditor copies them into CurrentConditions and saves the set.
+// working state until StoreEditor puts them in place of the current set and saves it.
 #include <QDialog>
 #include <optional>
 #include <string>
@@ -99,7 +99,8 @@ public:
     std::string SelectedName() const;
 
     void LoadEditor();
-    bool ValidateBasics();
+    // The typed rate and spins into `set`; false (nothing changed) when one is out of range.
+    bool ValidateBasics(ConditionSet& set);
     // False when the values were refused (with a message); nothing is stored then.
     bool StoreEditor(const std::string& name);
     void UpdateShareTexts();

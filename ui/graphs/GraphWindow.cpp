@@ -652,7 +652,7 @@ void TForm2::TakeInputs()
     const TPFile& library = FOwner->Library();
     FMachine = library.CurrentMachine();
     FTakenMachine = FMachine;
-    FConditions = library.CurrentConditions;
+    FConditions = library.Conditions();
     FSimulationDays = FOwner->SimulationDays();
     FHasFile = library.CurrentFile() >= 0;
 }

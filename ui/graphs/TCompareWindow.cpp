@@ -39,7 +39,7 @@ QString Stem(const std::string& pathCp932)
 // The hall and the share the curves are taken under, as the chart's title says them.
 QString ConditionsText(TMainWindowFacade& form, const HallRules& rules, double heldShare)
 {
-    const ConditionSet& set = form.Library().CurrentConditions;
+    const ConditionSet& set = form.Library().Conditions();
     return U("条件ｾｯﾄ「%1」 %2  %3")
         .arg(Qs(form.Library().ConditionName()), QString::fromStdString(BothHallsText(set, rules)),
              QString::fromStdString(BothSharesTerm(heldShare, rules)));
@@ -164,7 +164,7 @@ void OpenCompareWindow(TMainWindowFacade& form)
         return;
     const std::vector<ComparedMachine> machines = dialog.Chosen();
     const double heldShare = dialog.HeldShare();
-    const ConditionSet set = form.Library().CurrentConditions;
+    const ConditionSet set = form.Library().Conditions();
     const HallRules rules =
         LoadHallRules(form.Library().Settings(), form.Library().ConditionName());
     // The span around the set's spins, widened to the borders a first look finds.

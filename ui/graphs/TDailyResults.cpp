@@ -17,7 +17,7 @@ void ShowDailyResults(TMainWindowFacade& form)
     if (!form.MachineGuard())
         return;
     const MachineRecord machine = form.Library().CurrentMachine();
-    const ConditionSet set = form.Library().CurrentConditions;
+    const ConditionSet set = form.Library().Conditions();
     const int32_t days = form.SimulationDays();
     // Seeded from the clock, as the graph runs are.
     const auto seed =

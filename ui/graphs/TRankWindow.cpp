@@ -83,7 +83,7 @@ std::optional<std::vector<RankRow>> RankMachines(QWidget* parent, TPFile& lib,
         AddLibraryMachines(lib, file, entries);
     for (const SheetFileEntry& entry : sheets.Files())
         AddSheetMachines(entry.Machines, Cp932ToUtf8(TPFile::FileStem(entry.Path)), entries);
-    const ConditionSet& set = lib.CurrentConditions;
+    const ConditionSet& set = lib.Conditions();
     const RankConditions conditions{
         set,
         MakeSheetMoney(set, LoadHallRules(lib.Settings(), lib.ConditionName()), set.Sennen,
@@ -207,7 +207,7 @@ void OpenRankWindow(TMainWindowFacade& form)
         RankMachines(form.Window(), lib, form.SheetLibrary(), form.HeldShare());
     if (!rows)
         return;
-    const ConditionSet& set = lib.CurrentConditions;
+    const ConditionSet& set = lib.Conditions();
     const HallRules rules = LoadHallRules(lib.Settings(), lib.ConditionName());
     // The conditions as players say them, for each kind of machine, with the share of held
     // balls every wage is taken at (the border column is cash play's, as its heading says);

@@ -980,7 +980,7 @@ void OpenJournalWindow(TMainWindowFacade& owner)
         auto current = [form] {
             JournalStart start;
             TPFile& file = form->Library();
-            StartAtHall(file.Settings(), file.ConditionName(), file.CurrentConditions, start);
+            StartAtHall(file.Settings(), file.ConditionName(), file.Conditions(), start);
             if (form->SheetsShown()) {
                 // A sheet node is current: the day is played on its selected sheet, stored as
                 // the sheet's own text so a later edit of the file changes no stored day.

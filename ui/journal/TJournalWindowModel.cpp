@@ -99,8 +99,20 @@ QVariant TJournalWindowModel::data(const QModelIndex& index, int role) const
         // Every figure of money below zero in red; a work done that has no value is no figure.
         const double value = column == Result ? f.Result : column == Luck ? f.Luck : f.WorkDone;
         const bool shown = column == Result || f.WorkKnown;
-        return shown && value < 0 && YenText(value).startsWith(u'-') ? QVariant(QColor(Qt::red))
-                                                                     : QVariant();
+        if (shown && value < 0 && YenText(value).startsWith(u'-'))
+            return QColor(Qt::red);
+        return f.LimitProblem.empty() ? QVariant() : QVariant(QColor(Qt::black));
+    }
+    // A day stored beyond what any machine does is shown as stored, and marked: a warning's
+    // background (which takes no room from the figures) and the reason on its date.
+    if (!f.LimitProblem.empty()) {
+        // Dark text on it whatever the theme's.
+        if (role == Qt::BackgroundRole)
+            return QColor(255, 236, 179);
+        if (role == Qt::ForegroundRole)
+            return QColor(Qt::black);
+        if (role == Qt::ToolTipRole && column == Date)
+            return QString::fromStdString("どの台でもありえない値があります: " + f.LimitProblem);
     }
     if (role == Qt::ToolTipRole && column == WorkDone && !f.WorkKnown)
         return QString::fromStdString(f.WorkProblem);

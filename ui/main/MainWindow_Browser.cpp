@@ -161,7 +161,7 @@ void TForm1::StatusRefresh()
     // The hall as players say it: the sheets' exchange, lending and replay, the classic
     // machines' rate beside it where they take another, and the held share the player chose,
     // which every theory figure of the window takes.
-    const ConditionSet& c = FPFile->CurrentConditions;
+    const ConditionSet& c = FPFile->Conditions();
     const HallRules rules = Sheets->Rules();
     std::string text =
         Format("%0.1f回転、", c.Sennen) +
@@ -241,11 +241,11 @@ void TForm1::HintStatusMouseDown(Qt::MouseButton button, int x)
     // The spins figure at the start of the conditions panel.
     if (!(w + 7 < x && x < w + 6 * s))
         return;
-    double& sennen = FPFile->CurrentConditions.Sennen;
+    const double sennen = FPFile->Conditions().Sennen;
     if (button == Qt::LeftButton)
-        sennen = std::min(sennen + 1, 100.0);
+        FPFile->SetSennen(std::min(sennen + 1, 100.0));
     else
-        sennen = std::max(sennen - 1, 1.0);
+        FPFile->SetSennen(std::max(sennen - 1, 1.0));
     StatusRefresh();
 }
 

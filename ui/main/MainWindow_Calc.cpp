@@ -43,7 +43,7 @@ void ShowEstimatedAnswer(TForm1& form, const EstimatingCalculation& calculation,
 {
     TPFile& lib = *form.PFile();
     MachineRecord machine = lib.CurrentMachine();
-    ConditionSet conditions = lib.CurrentConditions;
+    ConditionSet conditions = lib.Conditions();
     const QString caption = Qs(machine.Name);
     std::string answer;
     QString text;
@@ -130,7 +130,7 @@ void TForm1::HakoMenuClick()
         return;
     TPFile& lib = *FPFile;
     ShowAnswer(*this, AppTitle(), [&lib] {
-        return BoxLossText(lib.CurrentMachine(), lib.CurrentConditions, lib.CurrentFile());
+        return BoxLossText(lib.CurrentMachine(), lib.Conditions(), lib.CurrentFile());
     });
 }
 

@@ -35,7 +35,7 @@ bool LongRunAgreed(TForm1& form)
 {
     EngineInputs inputs;
     if (!Simulates(form.GraphMode()) ||
-        !MakeEngineInputs(form.PFile()->CurrentMachine(), form.PFile()->CurrentConditions,
+        !MakeEngineInputs(form.PFile()->CurrentMachine(), form.PFile()->Conditions(),
                           form.SimulationDays(), inputs))
         return true;
     const Settings::IntKey& key = Settings::SimulationThreads;
@@ -96,8 +96,7 @@ void TForm1::OpenGraphNode(int mode)
     FGraphMode = GraphModeFromInt(mode).value_or(GraphMode::LosingStreak);
     // The tree's graphs start from whole spins; the rounding stays even when the play time
     // then turns out too short.
-    ConditionSet& conditions = FPFile->CurrentConditions;
-    conditions.Sennen = std::round(conditions.Sennen);
+    FPFile->SetSennen(std::round(FPFile->Conditions().Sennen));
     StatusRefresh();
     if (!PlayTimeLongEnough(*this))
         return;

@@ -208,12 +208,12 @@ HallRules TSheetBrowser::Rules() const
 
 SheetMoney TSheetBrowser::Money(double sennen) const
 {
-    return MakeSheetMoney(F.PFile()->CurrentConditions, Rules(), sennen, F.HeldShare());
+    return MakeSheetMoney(F.PFile()->Conditions(), Rules(), sennen, F.HeldShare());
 }
 
 SheetMoney TSheetBrowser::Money() const
 {
-    return Money(F.PFile()->CurrentConditions.Sennen);
+    return Money(F.PFile()->Conditions().Sennen);
 }
 
 // ---- start and close
@@ -631,7 +631,7 @@ void TSheetBrowser::RunEditor(const Sheet& start, int index, const QString& capt
     // A sheet the file cannot take (another machine has its name) brings the editor back with
     // everything the user typed.
     for (;;) {
-        TSheetEditor editor(sheet, F.PFile()->CurrentConditions, Rules(), &F, F.FontSize(),
+        TSheetEditor editor(sheet, F.PFile()->Conditions(), Rules(), &F, F.FontSize(),
                             F.HeldShare());
         editor.setWindowTitle(caption);
         // F1 opens the sheets' topic, not the main window's the editor would inherit.
@@ -658,7 +658,7 @@ void TSheetBrowser::QuickEntry()
     const int file = FLib.CurrentFile();
     if (!FLib.HasFile(file))
         return;
-    TQuickEntry dialog(F.PFile()->CurrentConditions, Rules(), F.FontSize(), &F);
+    TQuickEntry dialog(F.PFile()->Conditions(), Rules(), F.FontSize(), &F);
     // A name the file already has brings the dialog back with everything typed.
     while (dialog.exec() == QDialog::Accepted) {
         std::string problem;
@@ -742,7 +742,7 @@ bool TSheetBrowser::Guard() const
 
 std::vector<double> TSheetBrowser::GraphSennens(int kind) const
 {
-    const double s = F.PFile()->CurrentConditions.Sennen;
+    const double s = F.PFile()->Conditions().Sennen;
     if (kind != SheetGraph::WageBySpins)
         return {s};
     // Five passes around the set's spins, two apart, none below one spin.
@@ -796,7 +796,7 @@ bool TSheetBrowser::SimulatePasses(const Sheet& sheet, int kind,
 {
     SheetSimulationInputs inputs;
     inputs.Machine = sheet;
-    inputs.Set = F.PFile()->CurrentConditions;
+    inputs.Set = F.PFile()->Conditions();
     inputs.Rules = Rules();
     inputs.Days = F.SimulationDays();
     const std::vector<double> sennens = GraphSennens(kind);
@@ -871,7 +871,7 @@ void TSheetBrowser::Graph(int kind)
         return;
     const Sheet sheet = *Selected();
     const SheetMoney money = Money();
-    const ConditionSet& set = F.PFile()->CurrentConditions;
+    const ConditionSet& set = F.PFile()->Conditions();
     if (kind == SheetGraph::WageByPlayTime && PlayEnds(set).empty()) {
         Tell(&F, U("ﾌﾟﾚｰ時間が営業時間の外にあります。"));
         return;
@@ -903,7 +903,7 @@ void TSheetBrowser::ShowSheetChart(QChart* chart, const QString& title, int kind
     // wage curves and the daily results) or the chosen one, which the ceiling is taken at.
     const HallRules rules = Rules();
     AddConditionsLine(chart, QString::fromStdString(TermsLine(
-                                 HallText(F.PFile()->CurrentConditions, rules), rules,
+                                 HallText(F.PFile()->Conditions(), rules), rules,
                                  kind == SheetGraph::Ceiling ? SheetShareTerm(F.HeldShare(), rules)
                                                              : SimulatedShareTerm(rules))));
     // A window of its own, so that machines can be looked at side by side.
@@ -922,7 +922,7 @@ void TSheetBrowser::WageBox()
     if (!Guard())
         return;
     const Sheet& sheet = *Selected();
-    const ConditionSet& set = F.PFile()->CurrentConditions;
+    const ConditionSet& set = F.PFile()->Conditions();
     QString answer = QString::fromStdString(Format("%0.1f", set.Sennen));
     double sennen = 0;
     if (!AskValue(&F, U("回転数から時給を計算"), U("千円あたりの回転数を入力して下さい。"), answer,
@@ -982,7 +982,7 @@ void TSheetBrowser::BorderBox()
         Tell(&F, QString::fromStdString(figures.Problem));
         return;
     }
-    const ConditionSet& set = F.PFile()->CurrentConditions;
+    const ConditionSet& set = F.PFile()->Conditions();
     const HallRules rules = Rules();
     QStringList text;
     text << QString::fromStdString(sheet.Name) << QString();
