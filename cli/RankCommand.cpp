@@ -162,6 +162,60 @@ void RankSheetFile(const std::string& path, const TPFile& library, RankCondition
     }
 }
 
+// The rows in the order of the files: a sheet file's ranked as it is read (its exact theory is
+// cheap), a classic file's machines held back to be ranked together, each in its slot.
+struct GatheredRows {
+    std::vector<std::optional<RankRow>> Slots;
+    std::vector<RankEntry> Classic;
+    std::vector<size_t> ClassicSlots;
+    std::vector<std::string> ClassicPaths; // UTF-8, as given
+};
+
+GatheredRows GatherRows(const RankOptions& options, TPFile& library, RankConditions& conditions,
+                        CliContext& context)
+{
+    GatheredRows gathered;
+    for (const std::string& path : options.Files) {
+        if (IsSheetFilePath(path)) {
+            RankSheetFile(path, library, conditions, context, gathered.Slots);
+            continue;
+        }
+        std::optional<int> loaded = LoadFileOrReport(library, path, context);
+        if (!loaded)
+            continue;
+        const size_t before = gathered.Classic.size();
+        AddLibraryMachines(library, *loaded, gathered.Classic);
+        for (size_t i = before; i < gathered.Classic.size(); ++i) {
+            gathered.ClassicSlots.push_back(gathered.Slots.size());
+            gathered.Slots.emplace_back();
+            gathered.ClassicPaths.push_back(path);
+        }
+        // Its machines are taken: the file leaves the library, so that any number of files,
+        // or one file given twice, can be ranked.
+        if (const int count = library.Lines(*loaded).Count(); count > 0)
+            library.SelectMachine(*loaded, count - 1);
+        library.RemoveFile();
+    }
+    return gathered;
+}
+
+// The classic machines side by side, each into its slot, their problems told in file order.
+void RankClassicRows(GatheredRows& gathered, const RankConditions& conditions,
+                     const RankOptions& options)
+{
+    TRankProgress progress(gathered.Classic.size(), ::isatty(STDERR_FILENO) == 1);
+    std::vector<RankRow> classicRows = *RankEntries(
+        std::move(gathered.Classic), conditions, options.Threads.value_or(DefaultThreadCount()),
+        nullptr, [&progress](size_t) { progress.Done(); });
+    progress.Clear();
+    for (RankRow& row : classicRows) {
+        if (!row.Problem.empty())
+            std::cerr << gathered.ClassicPaths[row.Entry] << ": " << Shown(row.Name) << ": "
+                      << Shown(row.Problem) << "\n";
+        gathered.Slots[gathered.ClassicSlots[row.Entry]] = std::move(row);
+    }
+}
+
 void RunRank(const RankOptions& options, CliContext& context)
 {
     auto library = context.OpenLibrary();
@@ -169,47 +223,10 @@ void RunRank(const RankOptions& options, CliContext& context)
     conditions.Set = library->Conditions();
     conditions.Sennen = options.Sennen.value_or(library->Conditions().Sennen);
     conditions.Moti = options.Moti;
-    // The rows in the order of the files; a sheet file's are ranked as it is read (its exact
-    // theory is cheap), the classic machines together afterwards.
-    std::vector<std::optional<RankRow>> slots;
-    std::vector<RankEntry> classic;
-    std::vector<size_t> classicSlots;
-    std::vector<std::string> classicPaths; // UTF-8, as given
-    for (const std::string& path : options.Files) {
-        if (IsSheetFilePath(path)) {
-            RankSheetFile(path, *library, conditions, context, slots);
-            continue;
-        }
-        std::optional<int> loaded = LoadFileOrReport(*library, path, context);
-        if (!loaded)
-            continue;
-        const size_t before = classic.size();
-        AddLibraryMachines(*library, *loaded, classic);
-        for (size_t i = before; i < classic.size(); ++i) {
-            classicSlots.push_back(slots.size());
-            slots.emplace_back();
-            classicPaths.push_back(path);
-        }
-        // Its machines are taken: the file leaves the library, so that any number of files,
-        // or one file given twice, can be ranked.
-        if (const int count = library->Lines(*loaded).Count(); count > 0)
-            library->SelectMachine(*loaded, count - 1);
-        library->RemoveFile();
-    }
-
-    TRankProgress progress(classic.size(), ::isatty(STDERR_FILENO) == 1);
-    std::vector<RankRow> classicRows =
-        *RankEntries(std::move(classic), conditions, options.Threads.value_or(DefaultThreadCount()),
-                     nullptr, [&progress](size_t) { progress.Done(); });
-    progress.Clear();
-    for (RankRow& row : classicRows) {
-        if (!row.Problem.empty())
-            std::cerr << classicPaths[row.Entry] << ": " << Shown(row.Name) << ": "
-                      << Shown(row.Problem) << "\n";
-        slots[classicSlots[row.Entry]] = std::move(row);
-    }
+    GatheredRows gathered = GatherRows(options, *library, conditions, context);
+    RankClassicRows(gathered, conditions, options);
     std::vector<RankRow> rows;
-    for (std::optional<RankRow>& slot : slots)
+    for (std::optional<RankRow>& slot : gathered.Slots)
         rows.push_back(std::move(*slot));
     SortByWage(rows);
     if (options.AsJson) {

@@ -83,6 +83,69 @@ QString TJournalWindowModel::SpinRateText(const SessionFigures& f)
         .arg(f.SpinRateHigh, 0, 'f', 1);
 }
 
+namespace
+{
+
+using Column = TJournalWindowModel::Column;
+
+// Every figure of money below zero in red (a work done that has no value is no figure); a day
+// beyond the limits in dark text on its warning background, whatever the theme's.
+QVariant CellForeground(const SessionFigures& f, int column)
+{
+    if (column == Column::Result || column == Column::WorkDone || column == Column::Luck) {
+        const double value = column == Column::Result ? f.Result
+                             : column == Column::Luck ? f.Luck
+                                                      : f.WorkDone;
+        const bool shown = column == Column::Result || f.WorkKnown;
+        if (shown && value < 0 && TJournalWindowModel::YenText(value).startsWith(u'-'))
+            return QColor(Qt::red);
+    }
+    return f.LimitProblem.empty() ? QVariant() : QVariant(QColor(Qt::black));
+}
+
+// A long name is elided in its column: the tip tells it whole, and the day's note with it. A
+// day stored beyond what any machine does tells why on its date.
+QVariant CellToolTip(const JournalSession& s, const SessionFigures& f, int column)
+{
+    if (!f.LimitProblem.empty() && column == Column::Date)
+        return QString::fromStdString("どの台でもありえない値があります: " + f.LimitProblem);
+    if (column == Column::WorkDone && !f.WorkKnown)
+        return QString::fromStdString(f.WorkProblem);
+    if (column == Column::Hall)
+        return QString::fromStdString(s.Hall);
+    if (column == Column::Machine)
+        return QString::fromStdString(s.Note.empty() ? s.Machine : s.Machine + "\n" + s.Note);
+    return {};
+}
+
+QVariant CellText(const JournalSession& s, const SessionFigures& f, int column)
+{
+    switch (column) {
+    case Column::Date:
+        return QString::fromStdString(s.Date);
+    case Column::Time:
+        return QString::fromStdString(s.Start + "–" + s.End);
+    case Column::Hall:
+        return QString::fromStdString(s.Hall);
+    case Column::Machine:
+        return QString::fromStdString(s.Machine);
+    case Column::Result:
+        return TJournalWindowModel::YenText(f.Result);
+    case Column::WorkDone:
+        return f.WorkKnown ? TJournalWindowModel::YenText(f.WorkDone) : QStringLiteral("-");
+    case Column::Luck:
+        return f.WorkKnown ? TJournalWindowModel::YenText(f.Luck) : QStringLiteral("-");
+    case Column::SpinRate:
+        return TJournalWindowModel::SpinRateText(f);
+    case Column::Hours:
+        return QString::number(f.Hours, 'f', 2);
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
 QVariant TJournalWindowModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
@@ -90,58 +153,20 @@ QVariant TJournalWindowModel::data(const QModelIndex& index, int role) const
     const JournalEntry* e = EntryAt(index.row());
     if (!e)
         return {};
-    const JournalSession& s = e->Session;
-    const SessionFigures& f = e->Figures;
     const int column = index.column();
-    if (role == Qt::TextAlignmentRole)
+    switch (role) {
+    case Qt::TextAlignmentRole:
         return column >= Result ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
-    if (role == Qt::ForegroundRole && (column == Result || column == WorkDone || column == Luck)) {
-        // Every figure of money below zero in red; a work done that has no value is no figure.
-        const double value = column == Result ? f.Result : column == Luck ? f.Luck : f.WorkDone;
-        const bool shown = column == Result || f.WorkKnown;
-        if (shown && value < 0 && YenText(value).startsWith(u'-'))
-            return QColor(Qt::red);
-        return f.LimitProblem.empty() ? QVariant() : QVariant(QColor(Qt::black));
-    }
-    // A day stored beyond what any machine does is shown as stored, and marked: a warning's
-    // background (which takes no room from the figures) and the reason on its date.
-    if (!f.LimitProblem.empty()) {
-        // Dark text on it whatever the theme's.
-        if (role == Qt::BackgroundRole)
-            return QColor(255, 236, 179);
-        if (role == Qt::ForegroundRole)
-            return QColor(Qt::black);
-        if (role == Qt::ToolTipRole && column == Date)
-            return QString::fromStdString("どの台でもありえない値があります: " + f.LimitProblem);
-    }
-    if (role == Qt::ToolTipRole && column == WorkDone && !f.WorkKnown)
-        return QString::fromStdString(f.WorkProblem);
-    // A long name is elided in its column: the tip tells it whole, and the day's note with it.
-    if (role == Qt::ToolTipRole && column == Hall)
-        return QString::fromStdString(s.Hall);
-    if (role == Qt::ToolTipRole && column == Machine)
-        return QString::fromStdString(s.Note.empty() ? s.Machine : s.Machine + "\n" + s.Note);
-    if (role != Qt::DisplayRole)
-        return {};
-    switch (column) {
-    case Date:
-        return QString::fromStdString(s.Date);
-    case Time:
-        return QString::fromStdString(s.Start + "–" + s.End);
-    case Hall:
-        return QString::fromStdString(s.Hall);
-    case Machine:
-        return QString::fromStdString(s.Machine);
-    case Result:
-        return YenText(f.Result);
-    case WorkDone:
-        return f.WorkKnown ? YenText(f.WorkDone) : QStringLiteral("-");
-    case Luck:
-        return f.WorkKnown ? YenText(f.Luck) : QStringLiteral("-");
-    case SpinRate:
-        return SpinRateText(f);
-    case Hours:
-        return QString::number(f.Hours, 'f', 2);
+    case Qt::ForegroundRole:
+        return CellForeground(e->Figures, column);
+    case Qt::BackgroundRole:
+        // A day stored beyond what any machine does is shown as stored, and marked: a
+        // warning's background takes no room from the figures.
+        return e->Figures.LimitProblem.empty() ? QVariant() : QVariant(QColor(255, 236, 179));
+    case Qt::ToolTipRole:
+        return CellToolTip(e->Session, e->Figures, column);
+    case Qt::DisplayRole:
+        return CellText(e->Session, e->Figures, column);
     default:
         return {};
     }
