@@ -395,16 +395,7 @@ const PinnedRun pinnedRuns[] = {
          ConditionSet& c = h.Conditions;
          c.Rate = 3.0;
          c.Sennen = 21.5;
-         c.SlotKind = {0, 1, 1, 2, 2, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 0};
-         c.SRule = {0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
-         c.PlayStart = 1;
-         c.PlayEnd = 12;
-         c.LnUnlimited = 1;
-         c.LnLucky = 2;
-         c.LnNeutral = 3;
-         c.LnUnlucky = 1;
-         c.LnTiming = 1;
-         c.Motidama = true;
+         UseEveryRule(c);
          c.Kakutei = 0;
      },
      1,
@@ -510,16 +501,7 @@ const PinnedRun pinnedRuns[] = {
          m.Omake = 20;
          ConditionSet& c = h.Conditions;
          c.Sennen = 30;
-         c.SlotKind = {0, 1, 1, 2, 2, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 0};
-         c.SRule = {0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
-         c.PlayStart = 1;
-         c.PlayEnd = 12;
-         c.LnUnlimited = 1;
-         c.LnLucky = 2;
-         c.LnNeutral = 3;
-         c.LnUnlucky = 1;
-         c.LnTiming = 1;
-         c.Motidama = true;
+         UseEveryRule(c);
          c.Kakutei = 0;
      },
      9,

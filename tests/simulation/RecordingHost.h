@@ -25,6 +25,22 @@ inline ConditionSet SampleConditions()
     return c;
 }
 
+// A day that meets every rule: normal and service-time slots, each service rule, every lucky
+// number share judged also in probability change, rights lost when the held balls run out.
+inline void UseEveryRule(ConditionSet& c)
+{
+    c.SlotKind = {0, 1, 1, 2, 2, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 0};
+    c.SRule = {0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
+    c.PlayStart = 1;
+    c.PlayEnd = 12;
+    c.LnUnlimited = 1;
+    c.LnLucky = 2;
+    c.LnNeutral = 3;
+    c.LnUnlucky = 1;
+    c.LnTiming = 1;
+    c.Motidama = true;
+}
+
 class TRecordingHost : public TSimHost
 {
 public:

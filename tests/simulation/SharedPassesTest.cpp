@@ -28,16 +28,7 @@ EngineInputs SharedInputs(int32_t kakutei)
     m.Limit = 400;
     m.Omake = 10;
     ConditionSet c = SampleConditions();
-    c.SlotKind = {0, 1, 1, 2, 2, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 0};
-    c.SRule = {0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
-    c.PlayStart = 1;
-    c.PlayEnd = 12;
-    c.LnUnlimited = 1;
-    c.LnLucky = 2;
-    c.LnNeutral = 3;
-    c.LnUnlucky = 1;
-    c.LnTiming = 1;
-    c.Motidama = true;
+    UseEveryRule(c);
     c.Kakutei = kakutei;
     EngineInputs inputs;
     EXPECT_TRUE(MakeEngineInputs(m, c, 30, inputs));
