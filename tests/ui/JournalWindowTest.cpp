@@ -25,6 +25,7 @@
 #include <sstream>
 #include <sqlite3.h>
 
+#include "PageMnemonics.h"
 #include "SheetWindowSupport.h"
 #include "journal/JournalCsv.h"
 #include "journal/JournalTestSupport.h"
@@ -304,6 +305,21 @@ private slots:
         QCOMPARE(
             ui.Services.Messages.back().Text,
             QStringLiteral("0 件を取り込みました。\nすでに記録にある 1 件は取り込んでいません。"));
+    }
+
+    // The list page and the totals page: each button and each field's label reached by an Alt
+    // key of its own (a day is typed from the keyboard). The second field of a row of two
+    // (〜, →) is reached by Tab from the first.
+    void EveryFieldAndButtonHasItsKey()
+    {
+        ScopedScriptedUi ui;
+        auto w = OpenWindow();
+        QVERIFY(w);
+        const TJournalWindowControls& c = w->Controls();
+        const std::set<const QWidget*> secondOfRow = {c.ToEdit, c.EndEdit, c.EndCountEdit};
+        PageKeys::CheckPage(w.get(), "journal list", secondOfRow);
+        c.Pages->setCurrentIndex(1);
+        PageKeys::CheckPage(w.get(), "journal totals", secondOfRow);
     }
 
     void MainWindowMenuOpensTheJournal()

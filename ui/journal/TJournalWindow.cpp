@@ -48,6 +48,14 @@
 namespace
 {
 
+// A label whose key puts the focus on `buddy`.
+QLabel* Buddied(const QString& text, QWidget* buddy)
+{
+    auto* label = new QLabel(text);
+    label->setBuddy(buddy);
+    return label;
+}
+
 QString Q8(const std::string& utf8)
 {
     return QString::fromStdString(utf8);
@@ -215,14 +223,14 @@ void TJournalWindow::CreateControls()
     MachineCombo = new QComboBox;
     HallCombo->setMinimumContentsLength(10);
     MachineCombo->setMinimumContentsLength(14);
-    filters->addWidget(new QLabel(U("期間")));
+    filters->addWidget(Buddied(U("期間(&P)"), FromEdit));
     filters->addWidget(FromEdit);
     filters->addWidget(new QLabel(U("〜")));
     filters->addWidget(ToEdit);
     filters->addSpacing(12);
-    filters->addWidget(new QLabel(U("ホール")));
+    filters->addWidget(Buddied(U("ホール(&L)"), HallCombo));
     filters->addWidget(HallCombo);
-    filters->addWidget(new QLabel(U("機種")));
+    filters->addWidget(Buddied(U("機種(&K)"), MachineCombo));
     filters->addWidget(MachineCombo);
     filters->addStretch();
 
@@ -235,12 +243,12 @@ void TJournalWindow::CreateControls()
     TotalsLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A line of its own, the window's width at any font size; a narrow window wraps it.
     TotalsLabel->setWordWrap(true);
-    ExportButton = new QPushButton(U("CSV書き出し..."));
-    ImportButton = new QPushButton(U("CSV取り込み..."));
-    BackupButton = new QPushButton(U("写しを保存..."));
+    ExportButton = new QPushButton(U("CSV書き出し(&E)..."));
+    ImportButton = new QPushButton(U("CSV取り込み(&I)..."));
+    BackupButton = new QPushButton(U("写しを保存(&B)..."));
     BackupButton->setToolTip(U("使用中の稼働記録をそのまま別のファイルに写します"));
-    HelpButton = new QPushButton(U("ﾍﾙﾌﾟ"));
-    CloseButton = new QPushButton(U("閉じる"));
+    HelpButton = new QPushButton(U("ﾍﾙﾌﾟ(&H)"));
+    CloseButton = new QPushButton(U("閉じる(&C)"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ExportButton);
@@ -295,9 +303,9 @@ QWidget* TJournalWindow::CreateFormBox()
     ProblemLabel->setWordWrap(true);
     ProblemLabel->setStyleSheet(QStringLiteral("color: #b00000"));
 
-    NewButton = new QPushButton(U("新規"));
-    SaveButton = new QPushButton(U("保存"));
-    DeleteButton = new QPushButton(U("削除"));
+    NewButton = new QPushButton(U("新規(&N)"));
+    SaveButton = new QPushButton(U("保存(&S)"));
+    DeleteButton = new QPushButton(U("削除(&D)"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(NewButton);
     buttons->addWidget(SaveButton);
@@ -319,7 +327,7 @@ void TJournalWindow::CreateFormPickers()
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         combo->setMinimumContentsLength(12);
     }
-    QuickMachineButton = new QPushButton(U("その場で作る..."));
+    QuickMachineButton = new QPushButton(U("その場で作る(&Q)..."));
     QuickMachineButton->setToolTip(U("ライブラリにない機種を確率と振り分けから作ります"));
 }
 
@@ -358,20 +366,22 @@ void TJournalWindow::AddFormRows(QFormLayout* form)
     counts->addWidget(StartCountEdit);
     counts->addWidget(new QLabel(U("→")));
     counts->addWidget(EndCountEdit);
-    form->addRow(U("ホール"), FormHallCombo);
-    form->addRow(U("機種"), FormMachineCombo);
+    // Each field has its key: a day is typed from the keyboard, and Alt+key goes back to a
+    // field the figures show wrong. A row of two fields takes its key to the first.
+    form->addRow(U("ホール(&O)"), FormHallCombo);
+    form->addRow(U("機種(&M)"), FormMachineCombo);
     form->addRow(QString(), QuickMachineButton);
-    form->addRow(U("日付"), DateEdit);
-    form->addRow(U("時間"), times);
-    form->addRow(U("現金投資"), CashEdit);
-    form->addRow(U("現金の回転数"), CashSpinsEdit);
-    form->addRow(U("持ち玉の回転数"), HeldSpinsEdit);
-    form->addRow(U("大当り回数"), JackpotsEdit);
-    form->addRow(U("交換した玉数"), BallsOutEdit);
-    form->addRow(U("貯玉再プレイ"), SavedBallsEdit);
-    form->addRow(U("持ち玉で打った玉数"), HeldBallsEdit);
-    form->addRow(U("データカウンタ"), counts);
-    form->addRow(U("メモ"), NoteEdit);
+    form->addRow(U("日付(&T)"), DateEdit);
+    form->addRow(Buddied(U("時間(&J)"), StartEdit), times);
+    form->addRow(U("現金投資(&Y)"), CashEdit);
+    form->addRow(U("現金の回転数(&G)"), CashSpinsEdit);
+    form->addRow(U("持ち玉の回転数(&R)"), HeldSpinsEdit);
+    form->addRow(U("大当り回数(&A)"), JackpotsEdit);
+    form->addRow(U("交換した玉数(&X)"), BallsOutEdit);
+    form->addRow(U("貯玉再プレイ(&V)"), SavedBallsEdit);
+    form->addRow(U("持ち玉で打った玉数(&U)"), HeldBallsEdit);
+    form->addRow(Buddied(U("データカウンタ(&W)"), StartCountEdit), counts);
+    form->addRow(U("メモ(&Z)"), NoteEdit);
 }
 
 void TJournalWindow::AddFigureRows(QFormLayout* form)
@@ -596,7 +606,7 @@ void TJournalWindow::FillForm(const JournalSession& s)
     EndCountEdit->setText(s.EndCount ? QString::number(s.EndCount) : QString());
     NoteEdit->setText(Q8(s.Note));
     DeleteButton->setEnabled(!fresh);
-    SaveButton->setText(fresh ? U("追加") : U("保存"));
+    SaveButton->setText(fresh ? U("追加(&S)") : U("保存(&S)"));
     FFilledTexts = FormTexts();
     FFilling = false;
     FormChange();
@@ -759,7 +769,7 @@ bool TJournalWindow::StoreForm()
             // Deleted by another program while it was being edited: what the form holds is
             // kept, and the next press stores it as a new session.
             FEditing.Id = 0;
-            SaveButton->setText(U("追加"));
+            SaveButton->setText(U("追加(&S)"));
             DeleteButton->setEnabled(false);
             Ui().MessageBox(this,
                             U("この記録は別のプログラムで削除されていました。入力した内容は"

@@ -136,7 +136,9 @@ QWidget* TJournalWindow::CreateTotalsPage()
     TotalsTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* layout = new QVBoxLayout(page);
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(U("集計の単位")));
+    auto* unit = new QLabel(U("集計の単位(&F)"));
+    unit->setBuddy(TotalsByCombo);
+    top->addWidget(unit);
     top->addWidget(TotalsByCombo);
     top->addStretch();
     layout->addLayout(top);
