@@ -124,7 +124,7 @@ void BM_ImportOfSameDayRows(benchmark::State& state)
         s.Machine = "CR新基準";
         s.Cash = 1000 * (1 + i % 40);
         s.CashSpins = s.Cash / 1000 * 20 + i % 7;
-        s.HeldSpins = i;
+        s.HeldSpins = i % 2000; // a day a machine can play: at most 30 spins a minute
         s.BallsOut = i % 20000;
         sessions.push_back(std::move(s));
     }
