@@ -13,8 +13,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <sstream>
-
 #include "app/HallTerms.h"
 #include "platform/ConvertError.h"
 #include "platform/NumberText.h"
@@ -447,12 +445,19 @@ void TSheetEditor::ShowProblems(const std::vector<Problem>& problems)
 // with its fee, held), so that the entry can be checked against the maker's 等価 border.
 QString TSheetEditor::PreviewBorders(const SheetTheory& theory) const
 {
+    const double ballsPerSpin = BallsPerSpin(theory);
+    const FigureTable table = BorderTable(ballsPerSpin, FSet, FRules);
+    // The table's rows are BorderList's, in its order: 等価 first, and the hall's flagged.
+    const std::vector<BorderListRow> rates =
+        BorderList(ballsPerSpin, FRules.Lend, ExchangeRate(FRules, FSet));
+    FigureTable shown{table.Headers, {}};
+    for (size_t i = 0; i < rates.size() && i < table.Rows.size(); ++i)
+        if (i == 0 || rates[i].Hall)
+            shown.Rows.push_back(table.Rows[i]);
     QString text;
-    std::istringstream lines(BorderTableText(BorderTable(BallsPerSpin(theory), FSet, FRules)));
-    bool first = true;
-    for (std::string line; std::getline(lines, line); first = false)
-        if (first || line.find("← このホール") != std::string::npos)
-            text += U("ボーダー ") + QString::fromStdString(line) + U("\n");
+    for (const QString& line : QString::fromStdString(BorderTableText(shown)).split(u'\n'))
+        if (!line.isEmpty())
+            text += U("ボーダー ") + line + U("\n");
     return text;
 }
 
